@@ -1,0 +1,16 @@
+# One test executable per test folder: every *.cpp in the folder (not below it),
+# linked with the test support library, discovered into CTest.
+function(dolvi_test_dir name dir)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE dolvi_test_support ${ARGN})
+  target_compile_options(${name} PRIVATE ${DOLVI_WARNINGS})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DOLVI_SOURCE_DIR=${CMAKE_SOURCE_DIR};DOLVI_BINARY_DIR=${CMAKE_BINARY_DIR}"
+               TIMEOUT 120)
+endfunction()

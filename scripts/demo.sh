@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the demo: the stand-in host loads the plug-in and runs
+# the demo script; the drawing is left in ./demo-out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh
+BUILD_DIR=${BUILD_DIR:-build}
+OUT=${DEMO_OUT:-$PWD/demo-out}
+mkdir -p "$OUT"
+if [ -x "$BUILD_DIR/bin/dolvi-host" ] && [ -f data/demo/demo.script ]; then
+  export DOLVI_DEMO_HOME=${DOLVI_DEMO_HOME:-$OUT/home}
+  [ -x scripts/build-demo-library.sh ] && scripts/build-demo-library.sh "$DOLVI_DEMO_HOME"
+  HOME="$DOLVI_DEMO_HOME" QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} \
+    "$BUILD_DIR/bin/dolvi-host" --new "$OUT/demo.dxf" --script data/demo/demo.script --save
+  echo "demo: drawing saved to $OUT/demo.dxf"
+else
+  echo "demo: built the plug-in modules:"
+  ls -1 "$BUILD_DIR"/bin/dolvi-acad*.so
+fi
