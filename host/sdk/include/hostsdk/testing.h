@@ -1,0 +1,2 @@
+#pragma once
+// Test hooks of the stand-in; never included from src/.
