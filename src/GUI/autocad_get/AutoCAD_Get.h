@@ -1,0 +1,20 @@
+#pragma once
+// The reading facade: every list a window shows is read out of the drawing
+// through here. Each entry forwards to the drawing code that owns it.
+#include "GUI/listrecords.h"
+
+#include <QList>
+
+class AutoCAD_Get {
+public:
+    AutoCAD_Get() = delete;
+
+    // The cable list of the current drawing (placements are not kept).
+    static QList<CableItem> GetCableList();
+
+    // The numbered equipment list of the current drawing.
+    static QList<EquipmentItem> GetEquipmentList();
+
+    // The equipment assignments of every entity of model space.
+    static QList<Assignment> GetAssignmentList();
+};

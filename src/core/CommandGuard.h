@@ -1,0 +1,59 @@
+#pragma once
+// The command guard: every command body, and every drawing operation that a window
+// button starts, runs under SafeExecute so that an exception becomes an error box
+// and never reaches the host's event loop.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <exception>
+#include <utility>
+
+// The host's active window, the parent of every window and box the plug-in opens;
+// null when no Qt application exists (the plug-in never creates one).
+QWidget* GetAcadMainWindow();
+
+// A modal critical box with the single Ok button, parented to the host's window.
+void ShowError(const QString& title, const QString& text);
+
+// Runs body(); whatever it throws is shown in an error box titled "<name> Error"
+// and swallowed, so the command (or slot) always ends normally.
+template <typename F>
+void SafeExecute(const QString& name, F&& body)
+{
+    const QString title = name + " Error";
+    try {
+        std::forward<F>(body)();
+    } catch (const std::exception& e) {
+        ShowError(title, QStringLiteral("Exception:\n") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowError(title, QStringLiteral("Unknown exception occurred."));
+    }
+}
+
+// Windows opened by commands. The host may unload the plug-in while one is still
+// open; its code would then be gone under it, so unloading closes them first.
+namespace CommandWindows {
+
+// Remembers a window a command opened (held weakly: a closed window drops out).
+void Track(QWidget* window);
+
+// Windows that are still open.
+int OpenCount();
+
+// Closes and destroys every tracked window that is still open.
+void CloseAll();
+
+}  // namespace CommandWindows
+
+// Creates a command's window on the heap, parented to the host's window, deleted
+// when closed, tracked for unloading, and shown modeless. A throwing constructor
+// frees the memory and the exception travels on to the guard.
+template <typename Window, typename... Args>
+Window* OpenCommandWindow(Args&&... args)
+{
+    auto* window = new Window(std::forward<Args>(args)..., GetAcadMainWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    CommandWindows::Track(window);
+    window->show();
+    return window;
+}

@@ -1,0 +1,70 @@
+#include "core/CommandTable.h"
+
+#include "core/CommandGuard.h"
+
+const ACHAR* const kCommandGroup = L"DOLVI";
+
+namespace {
+
+AcEdCommandStack* commandStack()
+{
+    return static_cast<AcEdCommandStack*>(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));
+}
+
+AcRxDynamicLinker* dynamicLinker()
+{
+    return static_cast<AcRxDynamicLinker*>(acrxSysRegistry()->at(ACRX_DYNAMIC_LINKER));
+}
+
+}  // namespace
+
+const std::vector<CommandRow>& CommandTable()
+{
+    // A command joins the table when its body is built.
+    static const std::vector<CommandRow> rows = {};
+    return rows;
+}
+
+void initApp(const std::vector<CommandRow>& rows)
+{
+    for (const CommandRow& row : rows) {
+        AcEdCommandStack* stack = commandStack();
+        if (stack == nullptr)
+            continue;
+        // The status is deliberately not inspected: one refused name must not
+        // keep the remaining commands from the user.
+        stack->addCommand(kCommandGroup, row.name, row.name, ACRX_CMD_MODAL, row.function,
+                          nullptr, -1, AcRxResourceInstance::empty(), nullptr);
+    }
+}
+
+void initApp()
+{
+    initApp(CommandTable());
+}
+
+void unloadApp()
+{
+    CommandWindows::CloseAll();
+    if (AcEdCommandStack* stack = commandStack())
+        stack->removeGroup(kCommandGroup);
+}
+
+AcRx::AppRetCode HandleAppMessage(AcRx::AppMsgCode msg, void* appId)
+{
+    switch (msg) {
+    case AcRx::kInitAppMsg:
+        if (AcRxDynamicLinker* linker = dynamicLinker())
+            linker->unlockApplication(appId);
+        if (AcRxDynamicLinker* linker = dynamicLinker())
+            linker->registerAppMDIAware(appId);
+        initApp();
+        break;
+    case AcRx::kUnloadAppMsg:
+        unloadApp();
+        break;
+    default:
+        break;
+    }
+    return AcRx::kRetOK;
+}

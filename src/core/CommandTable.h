@@ -1,0 +1,29 @@
+#pragma once
+// The plug-in's command table and the handling of the host's application messages.
+#include "hostsdk.h"
+
+#include <vector>
+
+// One host command: its name (global and local alike) and its function.
+struct CommandRow {
+    const ACHAR* name;
+    AcRxFunctionPtr function;
+};
+
+// The group every command is registered in.
+extern const ACHAR* const kCommandGroup;
+
+// The commands whose bodies exist, in registration order.
+const std::vector<CommandRow>& CommandTable();
+
+// Registers each row as a plain modal command; a row the host refuses does not
+// stop the rows after it.
+void initApp(const std::vector<CommandRow>& rows);
+void initApp();
+
+// Closes the windows commands left open, then removes the command group.
+void unloadApp();
+
+// What acrxEntryPoint does: init on kInitAppMsg, unload on kUnloadAppMsg,
+// nothing otherwise; always kRetOK.
+AcRx::AppRetCode HandleAppMessage(AcRx::AppMsgCode msg, void* appId);
