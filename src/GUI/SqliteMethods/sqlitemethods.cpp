@@ -1,0 +1,396 @@
+// Device library: the manufacturer library files and the helpers every database
+// read of SqliteMethods shares.
+#include "GUI/SqliteMethods/sqlitemethods.h"
+
+#include "GUI/SqliteMethods/sqlitehandles.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QListView>
+#include <QStandardItem>
+#include <QStandardItemModel>
+#include <QStringListModel>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+using dolvi::sql::Access;
+using dolvi::sql::Connection;
+using dolvi::sql::Statement;
+
+std::map<std::string, std::string> SqliteMethods::_searchEverywhere;
+
+namespace {
+
+std::string upperAscii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// A name that stays inside the library folder as one file name.
+bool isPlainFileName(const std::string& name)
+{
+    if (name.empty() || name.find("..") != std::string::npos)
+        return false;
+    for (unsigned char c : name) {
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+// "..." with a backslash before every '"' and '\', as the message shows a folder.
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+const char* const kModelSearch =
+    "SELECT Model FROM Full_Table WHERE upper(Model) LIKE '%' || ?1 || '%' ORDER BY Model";
+
+}  // namespace
+
+std::string SqliteMethods::LibraryFolder()
+{
+    return (QDir::homePath() + QStringLiteral("/Library/Application Support/DOLVI/Databases")).toStdString();
+}
+
+std::string SqliteMethods::ParametersDatabasePath()
+{
+    return LibraryFolder() + "/Parameters.sqlite3";
+}
+
+std::string SqliteMethods::GetDatabasePath(const std::string& manufacturer)
+{
+    if (!isPlainFileName(manufacturer))
+        return {};
+    const QDir folder(QString::fromStdString(LibraryFolder()));
+    return folder.filePath(QString::fromStdString(manufacturer + ".xml")).toStdString();
+}
+
+bool SqliteMethods::IsLibraryFile(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    return upperAscii(path.substr(path.size() - 4)) == ".XML";
+}
+
+std::string SqliteMethods::QuoteIdentifier(const std::string& name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string SqliteMethods::GetColumnText(sqlite3_stmt* statement, const std::string& column)
+{
+    if (!statement)
+        return {};
+    const int count = sqlite3_column_count(statement);
+    for (int i = 0; i < count; ++i) {
+        const char* name = sqlite3_column_name(statement, i);
+        if (name && column == name) {
+            const unsigned char* text = sqlite3_column_text(statement, i);
+            if (!text)
+                return {};
+            return std::string(reinterpret_cast<const char*>(text),
+                               static_cast<size_t>(sqlite3_column_bytes(statement, i)));
+        }
+    }
+    return {};
+}
+
+double SqliteMethods::GetDouble(const std::string& text, double defaultValue)
+{
+    std::string s = text;
+    for (char& c : s) {
+        if (c == ',')
+            c = '.';
+    }
+    // Parsed independently of the process locale, which the host may have set to
+    // one with a decimal comma.
+    const char* first = s.c_str();
+    const char* last = first + s.size();
+    while (first < last && (*first == ' ' || (*first >= '\t' && *first <= '\r')))
+        ++first;
+    if (first < last && *first == '+')
+        ++first;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec != std::errc() || end == first || !std::isfinite(value))
+        return defaultValue;
+    return value;
+}
+
+std::vector<std::string> SqliteMethods::ReturnList(const std::string& path, const std::string& sql,
+                                                   const std::string& column)
+{
+    return ReturnList(path, sql, {}, column);
+}
+
+std::vector<std::string> SqliteMethods::ReturnList(const std::string& path, const std::string& sql,
+                                                   const SqlValues& values, const std::string& column)
+{
+    std::vector<std::string> result;
+    std::string file = path;
+    const std::string prefix = "Data Source=";
+    if (file.compare(0, prefix.size(), prefix) == 0)
+        file.erase(0, prefix.size());
+
+    std::error_code ec;
+    std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    if (!file.empty() && !parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+        std::cerr << "Error: Directory does not exist: " << quoted(parent.string()) << std::endl;
+        return result;
+    }
+
+    // A reader: it never writes and never creates, whatever file it is given.
+    Connection db(file, Access::ReadOnly);
+    if (!db.ok()) {
+        std::cerr << "Can't open database: " << db.error() << std::endl;
+        return result;
+    }
+    Statement st(db, sql);
+    if (!st.prepared()) {
+        std::cerr << "SQL prepare error: " << db.error() << std::endl;
+        return result;
+    }
+    if (!st.bind(values)) {
+        std::cerr << "SQL prepare error: " << "the statement does not take " << values.size() << " values"
+                  << std::endl;
+        return result;
+    }
+    if (!st.ok())
+        return result;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        result.push_back(GetColumnText(st.get(), column));
+    if (rc != SQLITE_DONE)
+        std::cerr << "SQL step error: " << db.error() << std::endl;
+    return result;
+}
+
+std::vector<HardOption> SqliteMethods::GetHardOptions(const std::string& manufacturer, const std::string& model)
+{
+    std::vector<HardOption> result;
+    Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
+    if (!db.ok()) {
+        std::cerr << "Cannot open database: " << db.error() << std::endl;
+        return result;
+    }
+    Statement st(db,
+                 "SELECT * FROM Options_Hard WHERE upper(Manufacturer) = upper(?1) AND upper(Model) = upper(?2) "
+                 "ORDER BY Manufacturer;");
+    if (!st.ok() || !st.bind({manufacturer, model}))
+        return result;
+    while (st.step() == SQLITE_ROW) {
+        HardOption o;
+        o.Manufacturer = GetColumnText(st.get(), "Manufacturer");
+        o.Model = GetColumnText(st.get(), "Model");
+        o.INs = GetColumnText(st.get(), "INs");
+        o.OUTs = GetColumnText(st.get(), "OUTs");
+        o.Comment = GetColumnText(st.get(), "Comment");
+        o.Power = GetColumnText(st.get(), "Power");
+        o.OptName = GetColumnText(st.get(), "OptName");
+        result.push_back(std::move(o));
+    }
+    return result;
+}
+
+std::vector<SoftOption> SqliteMethods::GetSoftOptions(const std::string& manufacturer, const std::string& model)
+{
+    std::vector<SoftOption> result;
+    Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
+    if (!db.ok())
+        return result;
+    Statement st(db,
+                 "SELECT * FROM Options WHERE upper(Manufacturer) = upper(?1) AND upper(Model) = upper(?2) "
+                 "ORDER BY Manufacturer;");
+    if (!st.ok() || !st.bind({manufacturer, model}))
+        return result;
+    while (st.step() == SQLITE_ROW) {
+        SoftOption o;
+        o.Manufacturer = GetColumnText(st.get(), "Manufacturer");
+        o.Model = GetColumnText(st.get(), "Model");
+        o.Comment = GetColumnText(st.get(), "Comment");
+        o.OptName = GetColumnText(st.get(), "OptName");
+        result.push_back(std::move(o));
+    }
+    return result;
+}
+
+HardOption SqliteMethods::GetHardOption(const std::string& manufacturer, const std::string& optionName)
+{
+    HardOption o;
+    Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
+    Statement st(db, "SELECT * FROM Options_Hard WHERE upper(OptName) = upper(?1);");
+    if (!st.ok() || !st.bind({optionName}) || st.step() != SQLITE_ROW)
+        return o;
+    o.Manufacturer = GetColumnText(st.get(), "Manufacturer");
+    o.Model = GetColumnText(st.get(), "Model");
+    o.INs = GetColumnText(st.get(), "INs");
+    o.OUTs = GetColumnText(st.get(), "OUTs");
+    o.Comment = GetColumnText(st.get(), "Comment");
+    o.Power = GetColumnText(st.get(), "Power");
+    o.OptName = GetColumnText(st.get(), "OptName");
+    return o;
+}
+
+SoftOption SqliteMethods::GetSoftOption(const std::string& manufacturer, const std::string& optionName)
+{
+    SoftOption o;
+    Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
+    Statement st(db, "SELECT * FROM Options WHERE upper(OptName) = upper(?1);");
+    if (!st.ok() || !st.bind({optionName}) || st.step() != SQLITE_ROW)
+        return o;
+    o.Manufacturer = GetColumnText(st.get(), "Manufacturer");
+    o.Model = GetColumnText(st.get(), "Model");
+    o.Comment = GetColumnText(st.get(), "Comment");
+    o.OptName = GetColumnText(st.get(), "OptName");
+    return o;
+}
+
+Device SqliteMethods::GetDeviceInfo(const std::string&, const std::string& table, const std::string& manufacturer,
+                                    const std::string& model)
+{
+    Device device;
+    Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
+    // Each field is read from its own column, so a value holding any character
+    // (a '?' included) comes back exactly as stored; a NULL column reads as "".
+    Statement st(db, "SELECT Manuf, Mod, Sysname, INs, OUTs, Power, Options, Type, Options_Hard, User, Comment FROM " +
+                         QuoteIdentifier(table) + " WHERE upper(Model) = ?1");
+    if (!st.ok() || !st.bind({upperAscii(model)}) || st.step() != SQLITE_ROW)
+        return device;
+    device.Manuf = st.text(0);
+    device.Mod = st.text(1);
+    device.Sysname = st.text(2);
+    device.INs = st.text(3);
+    device.OUTs = st.text(4);
+    device.Power = GetDouble(st.text(5), 0);
+    device.Options = st.text(6);
+    device.Type = st.text(7);
+    device.Options_Hard = st.text(8);
+    device.User = st.text(9);
+    device.Comment = st.text(10);
+    return device;
+}
+
+Dimensions SqliteMethods::GetDeviceDimensions(const std::string&, const std::string& table,
+                                              const std::string& manufacturer, const std::string& model)
+{
+    Dimensions d;
+    Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
+    Statement st(db, "SELECT Width, Height, Depth FROM " + QuoteIdentifier(table) + " WHERE upper(Model) = ?1");
+    if (!st.ok() || !st.bind({upperAscii(model)}) || st.step() != SQLITE_ROW)
+        return d;
+    d.Width = GetDouble(st.text(0), 0);
+    d.Height = GetDouble(st.text(1), 0);
+    d.Depth = GetDouble(st.text(2), 0);
+    return d;
+}
+
+void SqliteMethods::GetDatabaseCache(std::vector<DeviceCache>& devices, std::vector<OptionCache>& options)
+{
+    devices.clear();
+    options.clear();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder = fs::absolute(fs::path(LibraryFolder()), ec);
+    if (ec)
+        return;
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+        return;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
+            break;
+        const fs::path file = it->path();
+        if (file.extension() != ".xml")
+            continue;
+        const std::string path = file.string();
+        {
+            Connection db(path, Access::ReadOnly);
+            Statement st(db, "SELECT * FROM Full_Table");
+            while (st.ok() && st.step() == SQLITE_ROW)
+                devices.push_back({GetColumnText(st.get(), "Manufacturer"), GetColumnText(st.get(), "Model"),
+                                   GetColumnText(st.get(), "Comment")});
+        }
+        for (const char* table : {"SELECT * FROM Options", "SELECT * FROM Options_Hard"}) {
+            Connection db(path, Access::ReadOnly);
+            Statement st(db, table);
+            while (st.ok() && st.step() == SQLITE_ROW)
+                options.push_back({GetColumnText(st.get(), "Manufacturer"), GetColumnText(st.get(), "Model"),
+                                   GetColumnText(st.get(), "OptName"), GetColumnText(st.get(), "Comment")});
+        }
+    }
+}
+
+void SqliteMethods::GetModelsFromFull(const std::string& search, QComboBox* combo, QListView* view)
+{
+    if (!view)
+        return;
+    try {
+        const std::string path = combo ? GetDatabasePath(combo->currentText().toStdString()) : std::string();
+        const std::vector<std::string> hits = ReturnList(path, kModelSearch, {upperAscii(search)}, "Model");
+        QStringList list;
+        list.reserve(static_cast<qsizetype>(hits.size()));
+        for (const std::string& hit : hits)
+            list.append(QString::fromStdString(hit));
+        view->setModel(new QStringListModel(list, view));
+    } catch (...) {
+        view->setModel(new QStringListModel(view));
+    }
+}
+
+void SqliteMethods::GetModelsFromAllDatabases(const std::string& search, QComboBox* combo, QListView* view)
+{
+    if (!view)
+        return;
+    try {
+        _searchEverywhere.clear();
+        std::vector<std::string> hits;
+        const std::string pattern = upperAscii(search);
+        const int count = combo ? combo->count() : 0;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = combo->itemText(i).toStdString();
+            if (name == "Parameters")
+                continue;
+            try {
+                const std::string path = GetDatabasePath(name);
+                if (path.empty())
+                    continue;
+                for (const std::string& hit : ReturnList(path, kModelSearch, {pattern}, "Model")) {
+                    _searchEverywhere[hit] = name;
+                    hits.push_back(hit);
+                }
+            } catch (...) {
+                // One manufacturer's failure leaves the others' hits in place.
+            }
+        }
+        auto* model = new QStandardItemModel(view);
+        for (const std::string& hit : hits)
+            model->appendRow(new QStandardItem(QString::fromStdString(hit)));
+        view->setModel(model);
+    } catch (...) {
+        view->setModel(new QStandardItemModel(view));
+    }
+}

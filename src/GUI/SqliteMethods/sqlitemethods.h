@@ -1,0 +1,132 @@
+#pragma once
+// The SQLite access layer: the manufacturer library files, the shared parameters
+// database "Parameters.sqlite3" and the project database "DolviParameters.sqlite3".
+//
+// Every call opens its own connection and closes it before it returns. Library
+// files ("<Manufacturer>.xml") are only ever opened read-only: no call writes to
+// one or creates one, whichever function reaches it. Failures give empty results
+// (and, where noted, a line on standard error); nothing here throws.
+//
+// Values that come from outside (library text, drawing text, typed text, workbook
+// cells) must reach SQL as bound parameters: use the forms that take a statement
+// with "?" placeholders and a list of values. The forms that take a bare SQL text
+// are for constant statements only.
+#include "GUI/SqliteMethods/libraryrecords.h"
+#include "GUI/SqliteMethods/parameterrecords.h"
+#include "GUI/listrecords.h"
+
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct sqlite3_stmt;
+class QComboBox;
+class QListView;
+
+// Values bound in order to the placeholders ?1, ?2, ... of one statement, as text.
+using SqlValues = std::vector<std::string>;
+
+class SqliteMethods {
+public:
+    SqliteMethods() = delete;
+
+    // Model name -> manufacturer of the hits of the last search over all libraries.
+    static std::map<std::string, std::string> _searchEverywhere;
+
+    // ---- library folder and shared helpers ----
+
+    // "<home>/Library/Application Support/DOLVI/Databases".
+    static std::string LibraryFolder();
+    // "<library folder>/Parameters.sqlite3".
+    static std::string ParametersDatabasePath();
+    // Path of the manufacturer's library file; empty when the name is not a plain
+    // file name (a path separator, "..", a control character), so that a name read
+    // from a drawing can never reach a file outside the library folder.
+    static std::string GetDatabasePath(const std::string& manufacturer);
+    // True for a path that names a library file (extension ".xml"): such files are
+    // opened read-only by every function here.
+    static bool IsLibraryFile(const std::string& path);
+    // The name quoted as an SQL identifier, for table names read from a library.
+    static std::string QuoteIdentifier(const std::string& name);
+
+    // Text of the named column (exact, case-sensitive) in the current row; "" for
+    // NULL or a name no column has.
+    static std::string GetColumnText(sqlite3_stmt* statement, const std::string& column);
+    // Decimal number with ',' or '.' as separator, the longest numeric prefix;
+    // the default when nothing reads or the value is out of range.
+    static double GetDouble(const std::string& text, double defaultValue);
+
+    // One text per row of the named column. Opens read-only, never creates. A
+    // leading "Data Source=" is ignored.
+    static std::vector<std::string> ReturnList(const std::string& path, const std::string& sql,
+                                               const std::string& column);
+    static std::vector<std::string> ReturnList(const std::string& path, const std::string& sql,
+                                               const SqlValues& values, const std::string& column);
+
+    // ---- library look-ups ----
+
+    static std::vector<HardOption> GetHardOptions(const std::string& manufacturer, const std::string& model);
+    static std::vector<SoftOption> GetSoftOptions(const std::string& manufacturer, const std::string& model);
+    static HardOption GetHardOption(const std::string& manufacturer, const std::string& optionName);
+    static SoftOption GetSoftOption(const std::string& manufacturer, const std::string& optionName);
+    // The path argument is not used: the file is the manufacturer's library file.
+    static Device GetDeviceInfo(const std::string& path, const std::string& table, const std::string& manufacturer,
+                                const std::string& model);
+    static Dimensions GetDeviceDimensions(const std::string& path, const std::string& table,
+                                          const std::string& manufacturer, const std::string& model);
+    // Every row of Full_Table, Options and Options_Hard of every library file.
+    static void GetDatabaseCache(std::vector<DeviceCache>& devices, std::vector<OptionCache>& options);
+    // Model search in the library of the combo box's current manufacturer; installs
+    // a new model on the view.
+    static void GetModelsFromFull(const std::string& search, QComboBox* combo, QListView* view);
+    // Model search over every manufacturer of the combo box; installs a new model on
+    // the view and rebuilds _searchEverywhere.
+    static void GetModelsFromAllDatabases(const std::string& search, QComboBox* combo, QListView* view);
+
+    // ---- shared parameters and project databases ----
+    // These open read-write and create a missing file, except on a library file,
+    // which they open read-only.
+
+    // Runs every statement of a constant SQL text in order; false on failure
+    // ("SQLite Error: " on standard error).
+    static bool RunQuery(const std::string& path, const std::string& sql);
+    // Runs exactly one statement with its values bound; a text holding further
+    // statements is refused and runs nothing.
+    static bool RunQuery(const std::string& path, const std::string& sql, const SqlValues& values);
+
+    // First column of the first row, "" for NULL, no row or any failure.
+    static std::string ReturnValue(const std::string& path, const std::string& sql);
+    static std::string ReturnValue(const std::string& path, const std::string& sql, const SqlValues& values);
+
+    // Rows of Devices; each name is looked up in Parameters by the row's id.
+    static std::vector<Parameter> ReturnParameters(const std::string& path, const std::string& sql);
+    static std::vector<Parameter> ReturnParameters(const std::string& path, const std::string& sql,
+                                                   const SqlValues& values);
+    static std::vector<ProjectAttribute> ReturnProjectAttributes(const std::string& path, const std::string& sql);
+    static std::vector<ProjectAttribute> ReturnProjectAttributes(const std::string& path, const std::string& sql,
+                                                                 const SqlValues& values);
+
+    // Create the assignment tables when missing and report on their columns.
+    static void CheckIfTableExistsDeviceAssignments(const std::string& path);
+    static void CheckIfTableExistsAssignments(const std::string& path);
+    // Rows of Assignments / EquipmentAssignments; a non-empty filter matches
+    // anywhere in any column (LIKE, '%' and '_' are wildcards).
+    static std::vector<DeviceAssignment> LoadDeviceAssignments(const std::string& path, const std::string& filter);
+    static std::vector<Assignment> LoadAssignments(const std::string& path, const std::string& filter);
+
+    static AllParametersResult GetAllParameters(const QString& path, const QString& manufacturer,
+                                                const QString& model);
+    static AllParametersResult GetAllProjectAttributes(const QString& path, const QString& manufacturer,
+                                                       const QString& model, const QString& sysname);
+
+    static std::vector<Kit> ReturnKits(const std::string& path, const std::string& sql);
+    static std::vector<Kit> ReturnKits(const std::string& path, const std::string& sql, const SqlValues& values);
+    static std::vector<KitDevice> ReturnKitDevices(const std::string& path, const std::string& sql);
+    static std::vector<KitDevice> ReturnKitDevices(const std::string& path, const std::string& sql,
+                                                   const SqlValues& values);
+    static std::vector<KitAdditional> ReturnKitAdditional(const std::string& path, const std::string& sql);
+    static std::vector<KitAdditional> ReturnKitAdditional(const std::string& path, const std::string& sql,
+                                                          const SqlValues& values);
+};

@@ -1,0 +1,370 @@
+// The shared parameters database and the project databases: statement helpers,
+// parameter and project-attribute readers, assignment tables and kits.
+#include "GUI/SqliteMethods/sqlitemethods.h"
+
+#include "GUI/SqliteMethods/sqlitehandles.h"
+
+#include <iostream>
+
+using dolvi::sql::Access;
+using dolvi::sql::Connection;
+using dolvi::sql::Statement;
+using dolvi::sql::accessFor;
+
+namespace {
+
+// Prepares sql on db and binds the values; the statement is usable when ok().
+// A statement that does not take exactly these values is left unusable.
+bool prepareBound(Statement& st, const SqlValues& values)
+{
+    return st.ok() && st.bind(values);
+}
+
+// Looks a parameter name up by its id, on the caller's connection.
+class ParameterNames {
+public:
+    explicit ParameterNames(const Connection& db) : st_(db, "SELECT parameter FROM Parameters WHERE id=?1") {}
+    std::string nameOf(const std::string& id)
+    {
+        if (!st_.ok())
+            return {};
+        st_.reset();
+        if (!st_.bind({id}) || st_.step() != SQLITE_ROW)
+            return {};
+        return st_.text(0);
+    }
+
+private:
+    Statement st_;
+};
+
+// Creates a missing assignment table and reports whether the required columns
+// are there with the type "TEXT".
+void checkAssignmentTable(const std::string& path, const std::string& table, const std::string& createSql,
+                          const std::vector<std::string>& requiredColumns)
+{
+    Connection db(path, accessFor(path));
+    if (!db.ok()) {
+        std::cerr << "Error opening database: " << db.error() << "\n" << std::flush;
+        return;
+    }
+
+    bool exists = false;
+    {
+        Statement st(db, "SELECT name FROM sqlite_master WHERE type='table' AND name='" + table + "';");
+        exists = st.ok() && st.step() == SQLITE_ROW;
+    }
+    if (exists) {
+        std::cout << "Table '" << table << "' already exists.\n";
+    } else {
+        char* message = nullptr;
+        if (sqlite3_exec(db.get(), createSql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
+            std::cout << "Table '" << table << "' has been created.\n";
+        else
+            std::cerr << "Failed to create table.\n" << std::flush;
+        sqlite3_free(message);
+    }
+
+    std::vector<bool> found(requiredColumns.size(), false);
+    {
+        Statement st(db, "PRAGMA table_info(" + table + ");");
+        while (st.ok() && st.step() == SQLITE_ROW) {
+            const std::string name = st.text(1);
+            const std::string type = st.text(2);
+            for (size_t i = 0; i < requiredColumns.size(); ++i) {
+                if (name == requiredColumns[i] && type == "TEXT")
+                    found[i] = true;
+            }
+        }
+    }
+    bool all = true;
+    for (bool f : found)
+        all = all && f;
+    std::cout << (all ? "All required columns are present.\n" : "Some required columns are missing or have wrong types.\n")
+              << std::flush;
+}
+
+AllParametersResult allParameters(const QString& path, const std::string& valuesSql, const SqlValues& values)
+{
+    AllParametersResult result;
+    const std::string file = path.toStdString();
+    Connection db(file, accessFor(file));
+    if (!db.ok())
+        return result;
+    {
+        Statement st(db, valuesSql);
+        if (prepareBound(st, values)) {
+            while (st.step() == SQLITE_ROW)
+                result.valuesById.insert(QString::fromStdString(st.text(0)), QString::fromStdString(st.text(1)));
+        }
+    }
+    {
+        Statement st(db, "SELECT parameter, id FROM Parameters;");
+        while (st.ok() && st.step() == SQLITE_ROW) {
+            const QString name = QString::fromStdString(st.text(0));
+            result.idsByName.insert(name, QString::fromStdString(st.text(1)));
+            result.names.append(name);
+        }
+    }
+    return result;
+}
+
+// Opens path, runs the statement with its values and hands every row to make.
+template <typename Record, typename Make>
+std::vector<Record> readRows(const std::string& path, const std::string& sql, const SqlValues& values, Make make)
+{
+    std::vector<Record> result;
+    Connection db(path, accessFor(path));
+    Statement st(db, sql);
+    if (!prepareBound(st, values))
+        return result;
+    while (st.step() == SQLITE_ROW)
+        result.push_back(make(st.get()));
+    return result;
+}
+
+}  // namespace
+
+bool SqliteMethods::RunQuery(const std::string& path, const std::string& sql)
+{
+    Connection db(path, accessFor(path));
+    if (!db.ok())
+        return false;
+    char* message = nullptr;
+    const bool ok = sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+    if (!ok)
+        std::cerr << "SQLite Error: " << (message ? message : db.error().c_str()) << std::endl;
+    sqlite3_free(message);
+    return ok;
+}
+
+bool SqliteMethods::RunQuery(const std::string& path, const std::string& sql, const SqlValues& values)
+{
+    Connection db(path, accessFor(path));
+    if (!db.ok())
+        return false;
+    Statement st(db, sql);
+    if (!st.prepared()) {
+        std::cerr << "SQLite Error: " << db.error() << std::endl;
+        return false;
+    }
+    if (dolvi::sql::hasFurtherStatement(db, st)) {
+        std::cerr << "SQLite Error: one statement per call; nothing was run" << std::endl;
+        return false;
+    }
+    if (!st.bind(values)) {
+        std::cerr << "SQLite Error: the statement does not take " << values.size() << " values" << std::endl;
+        return false;
+    }
+    if (!st.ok())
+        return true;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        std::cerr << "SQLite Error: " << db.error() << std::endl;
+        return false;
+    }
+    return true;
+}
+
+std::string SqliteMethods::ReturnValue(const std::string& path, const std::string& sql)
+{
+    return ReturnValue(path, sql, {});
+}
+
+std::string SqliteMethods::ReturnValue(const std::string& path, const std::string& sql, const SqlValues& values)
+{
+    Connection db(path, accessFor(path));
+    Statement st(db, sql);
+    if (!prepareBound(st, values) || st.step() != SQLITE_ROW)
+        return {};
+    return st.text(0);
+}
+
+std::vector<Parameter> SqliteMethods::ReturnParameters(const std::string& path, const std::string& sql)
+{
+    return ReturnParameters(path, sql, {});
+}
+
+std::vector<Parameter> SqliteMethods::ReturnParameters(const std::string& path, const std::string& sql,
+                                                       const SqlValues& values)
+{
+    std::vector<Parameter> result;
+    Connection db(path, accessFor(path));
+    Statement st(db, sql);
+    if (!prepareBound(st, values))
+        return result;
+    ParameterNames names(db);
+    while (st.step() == SQLITE_ROW) {
+        Parameter p;
+        p.manufacturer = GetColumnText(st.get(), "manufacturer");
+        p.model = GetColumnText(st.get(), "model");
+        p.value = GetColumnText(st.get(), "value");
+        p.name = names.nameOf(GetColumnText(st.get(), "parameter"));
+        result.push_back(std::move(p));
+    }
+    return result;
+}
+
+std::vector<ProjectAttribute> SqliteMethods::ReturnProjectAttributes(const std::string& path, const std::string& sql)
+{
+    return ReturnProjectAttributes(path, sql, {});
+}
+
+std::vector<ProjectAttribute> SqliteMethods::ReturnProjectAttributes(const std::string& path, const std::string& sql,
+                                                                     const SqlValues& values)
+{
+    std::vector<ProjectAttribute> result;
+    Connection db(path, accessFor(path));
+    Statement st(db, sql);
+    if (!prepareBound(st, values))
+        return result;
+    ParameterNames names(db);
+    while (st.step() == SQLITE_ROW) {
+        ProjectAttribute a;
+        a.sysname = GetColumnText(st.get(), "sysname");
+        a.manufacturer = GetColumnText(st.get(), "manufacturer");
+        a.model = GetColumnText(st.get(), "model");
+        a.value = GetColumnText(st.get(), "value");
+        a.name = names.nameOf(GetColumnText(st.get(), "parameter"));
+        result.push_back(std::move(a));
+    }
+    return result;
+}
+
+void SqliteMethods::CheckIfTableExistsDeviceAssignments(const std::string& path)
+{
+    checkAssignmentTable(path, "Assignments",
+                         "CREATE TABLE Assignments (Family TEXT,Manufacturer TEXT,Model TEXT,Description TEXT);",
+                         {"Manufacturer", "Model", "Description"});
+}
+
+void SqliteMethods::CheckIfTableExistsAssignments(const std::string& path)
+{
+    checkAssignmentTable(path, "EquipmentAssignments",
+                         "CREATE TABLE EquipmentAssignments (Family TEXT,Description TEXT,Quantity TEXT);",
+                         {"Quantity", "Description"});
+}
+
+std::vector<DeviceAssignment> SqliteMethods::LoadDeviceAssignments(const std::string& path, const std::string& filter)
+{
+    std::vector<DeviceAssignment> result;
+    Connection db(path, accessFor(path));
+    if (!db.ok()) {
+        std::cerr << "Error opening DB: " << db.error() << "\n" << std::flush;
+        return result;
+    }
+    const std::string sql =
+        filter.empty() ? "SELECT Family, Manufacturer, Model, Description FROM Assignments;"
+                       : "SELECT Family, Manufacturer, Model, Description FROM Assignments WHERE Family LIKE ?1 OR "
+                         "Manufacturer LIKE ?1 OR Model LIKE ?1 OR Description LIKE ?1;";
+    Statement st(db, sql);
+    if (!st.prepared()) {
+        std::cerr << "Query error: " << db.error() << "\n" << std::flush;
+        return result;
+    }
+    if (!filter.empty())
+        st.bind({"%" + filter + "%"});
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        result.push_back({st.text(0), st.text(1), st.text(2), st.text(3)});
+    if (rc != SQLITE_DONE)
+        std::cerr << "Step error: " << db.error() << "\n" << std::flush;
+    return result;
+}
+
+std::vector<Assignment> SqliteMethods::LoadAssignments(const std::string& path, const std::string& filter)
+{
+    std::vector<Assignment> result;
+    Connection db(path, accessFor(path));
+    if (!db.ok()) {
+        std::cerr << "Error opening DB: " << db.error() << "\n" << std::flush;
+        return result;
+    }
+    const std::string sql = filter.empty() ? "SELECT Family, Description, Quantity FROM EquipmentAssignments;"
+                                           : "SELECT Family, Description, Quantity FROM EquipmentAssignments WHERE "
+                                             "Family LIKE ?1 OR Description LIKE ?1;";
+    Statement st(db, sql);
+    if (!st.prepared()) {
+        std::cerr << "Query error: " << db.error() << "\n" << std::flush;
+        return result;
+    }
+    if (!filter.empty())
+        st.bind({"%" + filter + "%"});
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        Assignment a;
+        a.Family = QString::fromStdString(st.text(0));
+        a.Description = QString::fromStdString(st.text(1));
+        a.Quantity = QString::fromStdString(st.text(2));
+        result.push_back(a);
+    }
+    if (rc != SQLITE_DONE)
+        std::cerr << "Step error: " << db.error() << "\n" << std::flush;
+    return result;
+}
+
+AllParametersResult SqliteMethods::GetAllParameters(const QString& path, const QString& manufacturer,
+                                                    const QString& model)
+{
+    return allParameters(path, "SELECT parameter, value FROM Devices WHERE manufacturer=?1 AND model=?2;",
+                         {manufacturer.toStdString(), model.toStdString()});
+}
+
+AllParametersResult SqliteMethods::GetAllProjectAttributes(const QString& path, const QString& manufacturer,
+                                                           const QString& model, const QString& sysname)
+{
+    return allParameters(path,
+                         "SELECT parameter, value FROM Devices WHERE manufacturer=?1 AND model=?2 AND sysname=?3;",
+                         {manufacturer.toStdString(), model.toStdString(), sysname.toStdString()});
+}
+
+std::vector<Kit> SqliteMethods::ReturnKits(const std::string& path, const std::string& sql)
+{
+    return ReturnKits(path, sql, {});
+}
+
+std::vector<Kit> SqliteMethods::ReturnKits(const std::string& path, const std::string& sql, const SqlValues& values)
+{
+    return readRows<Kit>(path, sql, values, [](sqlite3_stmt* s) {
+        return Kit{GetColumnText(s, "id"), GetColumnText(s, "kit_title"), GetColumnText(s, "kit_version")};
+    });
+}
+
+std::vector<KitDevice> SqliteMethods::ReturnKitDevices(const std::string& path, const std::string& sql)
+{
+    return ReturnKitDevices(path, sql, {});
+}
+
+std::vector<KitDevice> SqliteMethods::ReturnKitDevices(const std::string& path, const std::string& sql,
+                                                       const SqlValues& values)
+{
+    return readRows<KitDevice>(path, sql, values, [](sqlite3_stmt* s) {
+        KitDevice d;
+        d.id = GetColumnText(s, "id");
+        d.kit_id = GetColumnText(s, "kit_id");
+        d.manufacturer = GetColumnText(s, "manufacturer");
+        d.model = GetColumnText(s, "model");
+        d.quantity = GetColumnText(s, "quantity");
+        return d;
+    });
+}
+
+std::vector<KitAdditional> SqliteMethods::ReturnKitAdditional(const std::string& path, const std::string& sql)
+{
+    return ReturnKitAdditional(path, sql, {});
+}
+
+std::vector<KitAdditional> SqliteMethods::ReturnKitAdditional(const std::string& path, const std::string& sql,
+                                                              const SqlValues& values)
+{
+    return readRows<KitAdditional>(path, sql, values, [](sqlite3_stmt* s) {
+        KitAdditional a;
+        a.id = GetColumnText(s, "id");
+        a.kit_id = GetColumnText(s, "kit_id");
+        a.description = GetColumnText(s, "description");
+        a.quantity = GetColumnText(s, "quantity");
+        return a;
+    });
+}

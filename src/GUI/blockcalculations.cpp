@@ -1,0 +1,150 @@
+#include "GUI/blockcalculations.h"
+
+#include "GUI/appsettings.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// Groups: 1 type, 2 count, 3 name, 4 label. Group 1 swallows the backslash that
+// separates two entries (and any stray text before the next type), so every
+// reader strips backslashes from the type.
+const QRegularExpression connectorsRegex(R"(([^:]+):(\d+)_([^()]*)?\(([^)\\]*)\)?)");
+
+Connector connectorFromMatch(const QRegularExpressionMatch& match)
+{
+    Connector c;
+    c.Type = match.captured(1).remove(QLatin1Char('\\'));
+    c.Count = match.captured(2);
+    c.Name = match.captured(3);
+    c.Label = match.captured(4);
+    return c;
+}
+
+bool passes(const QString& type, const QList<QString>& filter)
+{
+    return filter.isEmpty() || filter.contains(type);
+}
+
+// All entries of the list that pass the filter, in list order.
+QList<Connector> parse(const QString& list, const QList<QString>& filter)
+{
+    QList<Connector> result;
+    if (list.isEmpty())
+        return result;
+    auto it = connectorsRegex.globalMatch(list);
+    while (it.hasNext()) {
+        Connector c = connectorFromMatch(it.next());
+        if (passes(c.Type, filter))
+            result.append(c);
+    }
+    return result;
+}
+
+// Copies of one entry when expanding: a count that does not read or is below 1 is 1.
+int copiesOf(const Connector& c)
+{
+    bool ok = false;
+    const int n = c.Count.toInt(&ok);
+    return (ok && n >= 1) ? n : 1;
+}
+
+// Sum of the counts; a count that does not read adds 0. Summed wide and clamped
+// so that absurd library counts cannot overflow.
+int countSum(const QList<Connector>& connectors)
+{
+    long long sum = 0;
+    for (const Connector& c : connectors) {
+        bool ok = false;
+        const int n = c.Count.toInt(&ok);
+        if (ok)
+            sum += n;
+    }
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
+QString keyOf(const Connector& c)
+{
+    return c.Type + QLatin1Char('|') + c.Name + QLatin1Char('|') + c.Label;
+}
+
+}  // namespace
+
+bool BlockCalculations::IsSpacer(const Connector& connector)
+{
+    return connector.Type == QLatin1String("AudioA") && connector.Name == QLatin1String("SPACE") &&
+           connector.Label == QLatin1String("SPACE");
+}
+
+QList<Connector> BlockCalculations::GetConnectors(const QString& list, const QList<QString>& filter)
+{
+    return parse(list, filter);
+}
+
+QList<Connector> BlockCalculations::GetConnectorsExpanded(const QString& list, const QList<QString>& filter)
+{
+    const QList<Connector> entries = parse(list, filter);
+
+    QHash<QString, long long> totals;
+    for (const Connector& c : entries) {
+        if (!IsSpacer(c))
+            totals[keyOf(c)] += copiesOf(c);
+    }
+
+    QList<Connector> result;
+    QHash<QString, long long> running;
+    for (const Connector& c : entries) {
+        const int n = copiesOf(c);
+        const bool spacer = IsSpacer(c);
+        const QString key = keyOf(c);
+        const long long total = spacer ? 0 : totals.value(key);
+        for (int i = 0; i < n; ++i) {
+            Connector copy = c;
+            copy.Count = QStringLiteral("1");
+            if (!spacer) {
+                const long long number = ++running[key];
+                if (total > 1)
+                    copy.Label = c.Label + QLatin1Char(' ') +
+                                 QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+            }
+            result.append(copy);
+        }
+    }
+    return result;
+}
+
+QString BlockCalculations::GetStringFromConnectors(QList<Connector> connectors)
+{
+    QStringList entries;
+    entries.reserve(connectors.size());
+    for (const Connector& c : connectors)
+        entries.append(c.Type + QLatin1Char(':') + c.Count + QLatin1Char('_') + c.Name + QLatin1Char('(') +
+                       c.Label);
+    return entries.join(QLatin1Char('\\'));
+}
+
+int BlockCalculations::BlockHeight(const QList<Connector>& inputs, const QList<Connector>& outputs, bool)
+{
+    return std::max(countSum(inputs), countSum(outputs));
+}
+
+int BlockCalculations::BlockHeight(const QList<Connector>& inputs, const QList<Connector>& outputs)
+{
+    const long long n = BlockHeight(inputs, outputs, false);
+    return static_cast<int>(std::clamp<long long>(4 * n + 8, INT_MIN, INT_MAX));
+}
+
+double BlockCalculations::GetBlockHeight(AppSettings& settings, const QList<Connector>& inputs,
+                                         const QList<Connector>& outputs)
+{
+    const double pitch = std::trunc(settings.spaceHeight());
+    const long long h = std::isfinite(pitch) ? static_cast<long long>(std::clamp(pitch, -1e9, 1e9)) : 0;
+    const long long n = BlockHeight(inputs, outputs, false);
+    const long long edge = settings.addFirstLastSpace() ? h - 4 : 4 - h;
+    return static_cast<double>(h * n + 8 + edge);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Equipment, cable and assignment records to and from maps keyed by field name, one
+// map per table row.
+#include "GUI/listrecords.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+class ItemToMapConversion {
+public:
+    ItemToMapConversion();
+
+    static QList<QMap<QString, QVariant>> ConvertToVariantMap(const QList<EquipmentItem>& items);
+    static QList<QMap<QString, QVariant>> ConvertToVariantMap(const QList<CableItem>& items);
+    static QList<QMap<QString, QVariant>> ConvertToVariantMap(const QList<Assignment>& items);
+
+    static QMap<QString, QVariant> ConvertToVariantMap(const EquipmentItem& item);
+    static QMap<QString, QVariant> ConvertToVariantMap(const CableItem& item);
+    static QMap<QString, QVariant> ConvertToVariantMap(const Assignment& item);
+
+    // Id is not read back for equipment and cables; it is for assignments, whose
+    // Id names the drawing entity that carries them.
+    static EquipmentItem ConvertFromVariantMapToEquipmentItem(const QMap<QString, QVariant>& row);
+    static CableItem ConvertFromVariantMapToCableItem(const QMap<QString, QVariant>& row);
+    static Assignment ConvertFromVariantMapToAssignment(const QMap<QString, QVariant>& row);
+
+    static QList<EquipmentItem> ConvertFromVariantMapToEquipmentItemList(const QList<QMap<QString, QVariant>>& rows);
+    static QList<CableItem> ConvertFromVariantMapToCableItemList(const QList<QMap<QString, QVariant>>& rows);
+    static QList<Assignment> ConvertFromVariantMapToAssignmentList(const QList<QMap<QString, QVariant>>& rows);
+};
