@@ -7,6 +7,7 @@
 #include <hostsdk/resbuf.h>
 #include <hostsdk/database.h>
 #include <hostsdk/entities.h>
+#include <hostsdk/textmetrics.h>
 #include <hostsdk/rx.h>
 #include <hostsdk/documents.h>
 #include <hostsdk/printer.h>
