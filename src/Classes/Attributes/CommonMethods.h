@@ -1,0 +1,79 @@
+#pragma once
+// Helpers over the drawing database that every drawing operation uses: attribute
+// definitions, model space, uniquely named block records, attributes from a block
+// definition, the connector-end text of the cable report, the string conversions
+// between the three string families, and the interactive selections.
+//
+// Writers here take no document lock: the operation that calls them holds it.
+#include "hostsdk.h"
+
+#include "Classes/AutoCAD/DrawingScopes.h"
+#include "Classes/AutoCAD/StaticGeometry.h"
+
+#include <QList>
+#include <QString>
+#include <string>
+#include <vector>
+
+class CommonMethods {
+public:
+    // A new centred attribute definition, position locked in the block, not yet in
+    // any database: the caller appends it to a block definition or deletes it.
+    // The three texts are UTF-8 (std::range_error on bytes that are not).
+    static AcDbAttributeDefinition* AttributeAdd(const AcGePoint3d& point, const std::string& layer,
+                                                 const std::string& tag, const std::string& text,
+                                                 double height, bool invisible);
+    // As AttributeAdd, but right-aligned and with the position not locked.
+    static AcDbAttributeDefinition* AttributeAddRight(const AcGePoint3d& point, const std::string& layer,
+                                                      const std::string& tag, const std::string& text,
+                                                      double height, bool invisible);
+
+    // Opens "*Model_Space" of db in the given mode into out (set only on success).
+    // The caller closes the record.
+    static Acad::ErrorStatus GetModelSpace(AcDbBlockTableRecord*& out, AcDbDatabase* db, AcDb::OpenMode mode);
+
+    // A new block record named base + "_" + n (the smallest n from 1 the table does
+    // not hold), added to table (open for write) and returned open for write; the
+    // caller closes the record and the table. When the host refuses the record
+    // (a name with characters it forbids, a table not open for write) the result
+    // is null, the record is gone, the table has been CLOSED here and the caller
+    // must neither use nor close it; status (when given) tells why.
+    static AcDbBlockTableRecord* CreateUniqueBlock(AcDbDatabase* db, QString base, AcDbBlockTable* table,
+                                                   Acad::ErrorStatus* status = nullptr);
+    // The same with the table in a holder, so that there is one owner on every
+    // path: on failure the holder is emptied (the table closed once), on success it
+    // still holds the open table.
+    static AcDbBlockTableRecord* CreateUniqueBlock(AcDbDatabase* db, QString base,
+                                                   DrawingScopes::OpenedObject<AcDbBlockTable>& table,
+                                                   Acad::ErrorStatus* status = nullptr);
+
+    // Gives the reference one attribute per attribute definition of blockDefinition
+    // whose tag is in tags (exact), in the definition's order. The reference is
+    // upgraded to write and stays open for the caller. space is not used.
+    static Acad::ErrorStatus UpdateAttributes(std::vector<std::wstring> tags, AcDbBlockReference* reference,
+                                              AcDbBlockTableRecord* space, AcDbObjectId blockDefinition);
+
+    // The connector-end text of the cable report: name|connector|port||location|model.
+    static AcString MakeXDataString(const ConnectorInfo& info);
+
+    // UTF-8 to UTF-16 code units, one per wide character; std::range_error on
+    // bytes that are not valid UTF-8.
+    static std::wstring Utf8ToWstring(const std::string& text);
+    // Each UTF-16 code unit widened to one wide character (surrogates not paired).
+    static AcString formatQStringToAcString(const QString& text);
+    // The strings concatenated without separator, then widened as above.
+    static AcString formatStringToAcString(const QList<QString>& parts);
+    // Each code unit widened, then a terminating zero: for host calls taking const wchar_t*.
+    static std::vector<wchar_t> QStringToWCharBuffer(const QString& text);
+    // Wide characters read as Unicode scalar values, encoded as UTF-8;
+    // std::range_error on a surrogate or a value above U+10FFFF.
+    static std::string AcStringToStdString(const AcString& text);
+
+    // The interactive selections; each frees its selection set before it returns
+    // and reports on the command line.
+    static AcDbObjectId SelectSingleBlockReference();
+    static std::vector<AcDbObjectId> SelectMultipleBlockReferences();
+    static std::vector<AcDbObjectId> SelectSinglePolyline();
+    static std::vector<AcDbObjectId> SelectMultiplePolylines();
+    static std::vector<AcDbObjectId> SelectMultipleObjects();
+};

@@ -1,0 +1,149 @@
+#pragma once
+// Small scope types for what the host hands out during a drawing operation:
+// an open object, the document lock, a selection set, the temporary pieces of an
+// exploded block. Each releases its resource in its destructor, so every exit of
+// an operation (return, cancel, exception) gives it back exactly once.
+#include "hostsdk.h"
+
+#include <memory>
+#include <utility>
+
+namespace DrawingScopes {
+
+// Closes an opened database object (table, record, entity) when the holder goes.
+struct ObjectCloser {
+    void operator()(AcDbObject* object) const
+    {
+        if (object)
+            object->close();
+    }
+};
+
+// An object opened with acdbOpenObject or a table getter; closed on scope exit.
+// release() hands the object back to the caller, who closes it.
+template <typename T>
+using OpenedObject = std::unique_ptr<T, ObjectCloser>;
+
+// Holds the document write lock for one operation; released on every exit.
+// Locks nest in the host, so an operation may take one inside another.
+class DocumentLock {
+public:
+    explicit DocumentLock(AcApDocument* doc)
+    {
+        if (doc && acDocManager
+            && acDocManager->lockDocument(doc, AcAp::kWrite, nullptr, nullptr, true) == Acad::eOk)
+            doc_ = doc;
+    }
+    ~DocumentLock()
+    {
+        if (doc_ && acDocManager)
+            acDocManager->unlockDocument(doc_);
+    }
+    bool locked() const { return doc_ != nullptr; }
+    AcApDocument* document() const { return doc_; }
+
+    DocumentLock(const DocumentLock&) = delete;
+    DocumentLock& operator=(const DocumentLock&) = delete;
+
+private:
+    AcApDocument* doc_ = nullptr;
+};
+
+// One selection set of acedSSGet; freed when the scope ends, whatever happened.
+class SelectionSet {
+public:
+    SelectionSet() { name_[0] = name_[1] = 0; }
+    ~SelectionSet() { free(); }
+
+    // The name to pass to acedSSGet; call adopt() once the host has filled it.
+    Adesk::Int64* target() { return name_; }
+    void adopt() { live_ = true; }
+    const Adesk::Int64* name() const { return name_; }
+    bool live() const { return live_; }
+
+    Adesk::Int32 length() const
+    {
+        Adesk::Int32 n = 0;
+        if (!live_ || acedSSLength(name_, &n) != RTNORM)
+            return 0;
+        return n;
+    }
+
+    // Frees the set now (the destructor then does nothing).
+    void free()
+    {
+        if (live_) {
+            acedSSFree(name_);
+            live_ = false;
+        }
+    }
+
+    SelectionSet(const SelectionSet&) = delete;
+    SelectionSet& operator=(const SelectionSet&) = delete;
+
+private:
+    ads_name name_;
+    bool live_ = false;
+};
+
+// The temporary, non-database pieces of an exploded block reference. They are
+// deleted when the scope ends; nothing of them reaches the drawing.
+class ExplodedPieces {
+public:
+    ExplodedPieces() = default;
+    ~ExplodedPieces() { clear(); }
+
+    // Explodes the reference into this holder; false (and no pieces) on failure.
+    bool explode(const AcDbBlockReference* reference)
+    {
+        clear();
+        if (!reference)
+            return false;
+        if (reference->explode(pieces_) != Acad::eOk) {
+            clear();
+            return false;
+        }
+        return true;
+    }
+
+    int length() const { return pieces_.length(); }
+    AcDbEntity* at(int i) const { return static_cast<AcDbEntity*>(pieces_.at(i)); }
+
+    void clear()
+    {
+        for (int i = 0; i < pieces_.length(); ++i)
+            delete static_cast<AcDbEntity*>(pieces_.at(i));
+        pieces_.removeAll();
+    }
+
+    ExplodedPieces(const ExplodedPieces&) = delete;
+    ExplodedPieces& operator=(const ExplodedPieces&) = delete;
+
+private:
+    AcDbVoidPtrArray pieces_;
+};
+
+// Model space of a database opened in the given mode (through the block table,
+// which is closed at once). Empty on failure; the status says why.
+inline OpenedObject<AcDbBlockTableRecord> OpenModelSpace(AcDbDatabase* db, AcDb::OpenMode mode,
+                                                         Acad::ErrorStatus* status = nullptr)
+{
+    Acad::ErrorStatus es = Acad::eNoDatabase;
+    OpenedObject<AcDbBlockTableRecord> space;
+    if (db) {
+        AcDbBlockTable* rawTable = nullptr;
+        es = db->getBlockTable(rawTable, AcDb::kForRead);
+        if (es == Acad::eOk) {
+            OpenedObject<AcDbBlockTable> table(rawTable);
+            AcDbBlockTableRecord* rawSpace = nullptr;
+            es = table->getAt(ACDB_MODEL_SPACE, rawSpace, mode);
+            if (es == Acad::eOk)
+                space.reset(rawSpace);
+        }
+    }
+    if (status)
+        *status = es;
+    return space;
+}
+
+}  // namespace DrawingScopes

@@ -1,0 +1,365 @@
+#include "Classes/AutoCAD/StaticGeometry.h"
+
+#include "Classes/AutoCAD/DrawingScopes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using DrawingScopes::ExplodedPieces;
+using DrawingScopes::OpenedObject;
+
+namespace {
+
+constexpr double kLineTolerance = 1e-6;
+
+// A host-allocated string copied into a host string and freed.
+AcString TakeString(ACHAR* raw)
+{
+    AcString text(raw ? raw : L"");
+    if (raw)
+        acutDelString(raw);
+    return text;
+}
+
+// Walks the reference's attributes in order, each opened for read and closed at
+// once; stops when the visitor returns true. Attributes that cannot be opened are
+// skipped.
+template <typename Visitor>
+void ForEachAttribute(AcDbBlockReference* reference, AcDb::OpenMode mode, Visitor visit)
+{
+    if (!reference)
+        return;
+    std::unique_ptr<AcDbObjectIterator> iterator(reference->attributeIterator());
+    if (!iterator)
+        return;
+    for (iterator->start(); !iterator->done(); iterator->step()) {
+        AcDbAttribute* raw = nullptr;
+        if (acdbOpenObject(raw, iterator->objectId(), mode) != Acad::eOk || !raw)
+            continue;
+        OpenedObject<AcDbAttribute> attribute(raw);
+        if (visit(*attribute))
+            return;
+    }
+}
+
+std::wstring TagOf(const AcDbAttribute& attribute)
+{
+    const ACHAR* tag = attribute.tagConst();
+    return tag ? std::wstring(tag) : std::wstring();
+}
+
+struct DefinitionPiece {
+    AcGePoint2d position;
+    AcString text;
+    AcString layer;
+};
+
+struct TextPiece {
+    AcGePoint2d location;
+    AcString contents;
+};
+
+void SortByDistance(std::vector<TextPiece>& texts, const AcGePoint2d& p)
+{
+    std::stable_sort(texts.begin(), texts.end(), [&p](const TextPiece& a, const TextPiece& b) {
+        return a.location.distanceTo(p) < b.location.distanceTo(p);
+    });
+}
+
+}  // namespace
+
+AcGePoint3d StaticGeometry::Point2dTo3d(const AcGePoint2d& p, double z)
+{
+    return AcGePoint3d(p.x, p.y, z);
+}
+
+AcGePoint2d StaticGeometry::Point3dTo2d(const AcGePoint3d& p)
+{
+    return AcGePoint2d(p.x, p.y);
+}
+
+int StaticGeometry::GetQuantityOfEntities(AcDbBlockReference* reference)
+{
+    ExplodedPieces pieces;
+    if (!pieces.explode(reference))
+        return 0;
+    return pieces.length();
+}
+
+double StaticGeometry::TriangleArea(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& c)
+{
+    const double ab = a.distanceTo(b);
+    const double bc = b.distanceTo(c);
+    const double ca = c.distanceTo(a);
+    const double s = (ab + bc + ca) / 2.0;
+    // A point on a side makes a flat triangle whose product can come out a hair
+    // below zero; clamped so that such a point counts as inside, not as NaN.
+    const double product = s * (s - ab) * (s - bc) * (s - ca);
+    return std::sqrt(std::max(0.0, product));
+}
+
+bool StaticGeometry::IsPointInsideExtents2d(const AcGePoint2d& p, const AcDbExtents2d& box)
+{
+    const AcGePoint2d min = box.minPoint();
+    const AcGePoint2d max = box.maxPoint();
+    const AcGePoint2d ul(min.x, max.y);
+    const AcGePoint2d lr(max.x, min.y);
+    double sum = TriangleArea(min, ul, p);
+    sum += TriangleArea(ul, max, p);
+    sum += TriangleArea(max, lr, p);
+    sum += TriangleArea(lr, min, p);
+    const double area = min.distanceTo(ul) * ul.distanceTo(max);
+    return std::round(area - sum) == 0.0;
+}
+
+std::wstring StaticGeometry::GetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, bool exact)
+{
+    std::wstring result = L"not_found";
+    if (!reference || !tag)
+        return result;
+    const std::wstring wanted(tag);
+    ForEachAttribute(reference, AcDb::kForRead, [&](AcDbAttribute& attribute) {
+        const std::wstring have = TagOf(attribute);
+        const bool match = exact ? have == wanted : have.compare(0, wanted.size(), wanted) == 0;
+        if (!match)
+            return false;
+        const ACHAR* text = attribute.textStringConst();
+        result = text ? text : L"";
+        return true;
+    });
+    return result;
+}
+
+bool StaticGeometry::SetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, const wchar_t* value)
+{
+    if (!reference || !tag || !value)
+        return false;
+    const std::wstring wanted(tag);
+    bool changed = false;
+    // Opened for read first: the write open is taken only for the one that matches.
+    std::unique_ptr<AcDbObjectIterator> iterator(reference->attributeIterator());
+    if (!iterator)
+        return false;
+    for (iterator->start(); !iterator->done() && !changed; iterator->step()) {
+        const AcDbObjectId id = iterator->objectId();
+        bool matches = false;
+        {
+            AcDbAttribute* raw = nullptr;
+            if (acdbOpenObject(raw, id, AcDb::kForRead) != Acad::eOk || !raw)
+                continue;
+            OpenedObject<AcDbAttribute> attribute(raw);
+            matches = TagOf(*attribute) == wanted;
+        }
+        if (!matches)
+            continue;
+        AcDbAttribute* raw = nullptr;
+        if (acdbOpenObject(raw, id, AcDb::kForWrite) != Acad::eOk || !raw)
+            return false;
+        OpenedObject<AcDbAttribute> attribute(raw);
+        changed = attribute->setTextString(value) == Acad::eOk;
+    }
+    return changed;
+}
+
+AcString StaticGeometry::CheckBlockType(AcDbBlockReference* reference)
+{
+    static const struct {
+        const wchar_t* tag;
+        const wchar_t* kind;
+    } kinds[] = {
+        {L"SYSNAME", L"Device"}, {L"PATCHNAME", L"PP"}, {L"TERMNAME", L"TP"},
+        {L"RACKNAME", L"Rack"},  {L"FRAMENAME", L"Chassis"},
+    };
+    AcString kind;
+    ForEachAttribute(reference, AcDb::kForRead, [&](AcDbAttribute& attribute) {
+        const std::wstring tag = TagOf(attribute);
+        for (const auto& k : kinds) {
+            if (tag == k.tag) {
+                kind = k.kind;
+                return true;
+            }
+        }
+        return false;
+    });
+    return kind;
+}
+
+AcDbObjectId StaticGeometry::AddMText(const AcGePoint2d& p, const AcString& text)
+{
+    AcDbDatabase* db = acdbHostApplicationServices() ? acdbHostApplicationServices()->workingDatabase() : nullptr;
+    auto space = DrawingScopes::OpenModelSpace(db, AcDb::kForWrite);
+    if (!space)
+        return AcDbObjectId::kNull;
+    std::unique_ptr<AcDbMText> mtext(new AcDbMText());
+    mtext->setLocation(AcGePoint3d(p.x, p.y, 0.0));
+    mtext->setContents(text.kwszPtr());
+    mtext->setTextHeight(1.8);
+    AcDbObjectId id;
+    if (space->appendAcDbEntity(id, mtext.get()) != Acad::eOk)
+        return AcDbObjectId::kNull;  // the holder deletes the text
+    mtext.release()->close();
+    return id;
+}
+
+ConnectorInfo StaticGeometry::GetConnectorInfo(AcDbBlockReference* reference, const AcGePoint2d& p)
+{
+    ConnectorInfo info;
+    if (!reference)
+        return info;
+    const AcString kind = CheckBlockType(reference);
+
+    std::vector<DefinitionPiece> definitions;
+    std::vector<TextPiece> texts;
+    {
+        ExplodedPieces pieces;
+        pieces.explode(reference);
+        for (int i = 0; i < pieces.length(); ++i) {
+            AcDbEntity* piece = pieces.at(i);
+            if (const AcDbAttributeDefinition* definition = AcDbAttributeDefinition::cast(piece)) {
+                const ACHAR* text = definition->textStringConst();
+                definitions.push_back({Point3dTo2d(definition->position()), AcString(text ? text : L""),
+                                       TakeString(definition->layer())});
+            } else if (const AcDbMText* mtext = AcDbMText::cast(piece)) {
+                texts.push_back({Point3dTo2d(mtext->location()), TakeString(mtext->contents())});
+            }
+        }
+    }  // the temporary pieces are gone here
+
+    if (kind == L"Device") {
+        std::stable_sort(definitions.begin(), definitions.end(),
+                         [&p](const DefinitionPiece& a, const DefinitionPiece& b) {
+                             return a.position.distanceTo(p) < b.position.distanceTo(p);
+                         });
+        if (!definitions.empty()) {
+            info.connector = definitions.front().text;
+            info.layer = definitions.front().layer;
+        }
+        // The label sits one unit below the stub; equal heights keep the order by
+        // distance, so the text on the picked side wins a tie with the other side.
+        const double qy = p.y - 1.0;
+        std::stable_sort(definitions.begin(), definitions.end(),
+                         [qy](const DefinitionPiece& a, const DefinitionPiece& b) {
+                             return std::fabs(qy - a.position.y) < std::fabs(qy - b.position.y);
+                         });
+        if (!definitions.empty())
+            info.port = definitions.front().text;
+        info.name = GetAttributeValue(reference, L"SYSNAME", true);
+        info.location = GetAttributeValue(reference, L"LOCATION", true);
+        info.model = GetAttributeValue(reference, L"MODEL", true);
+    } else if (kind == L"PP") {
+        SortByDistance(texts, p);
+        info.connector = GetAttributeValue(reference, L"TYPE", true);
+        if (texts.size() >= 2)
+            info.port = texts[0].contents + texts[1].contents;
+        info.name = GetAttributeValue(reference, L"PATCHNAME", true);
+        info.location = GetAttributeValue(reference, L"LOCATION", true);
+        info.model = L"Panel";
+    } else if (kind == L"TP") {
+        SortByDistance(texts, p);
+        info.connector = GetAttributeValue(reference, L"TYPE", true);
+        if (!texts.empty())
+            info.port = texts[0].contents;
+        info.name = GetAttributeValue(reference, L"TERMNAME", true);
+        info.location = GetAttributeValue(reference, L"LOCATION", true);
+        info.model = L"Panel";
+    }
+    return info;
+}
+
+double StaticGeometry::GetXDistanceBetweenLines(AcDbBlockReference* reference)
+{
+    ExplodedPieces pieces;
+    if (!pieces.explode(reference))
+        return 0.0;
+    std::vector<double> xs;
+    for (int i = 0; i < pieces.length(); ++i) {
+        const AcDbLine* line = AcDbLine::cast(pieces.at(i));
+        if (!line)
+            continue;
+        const AcGePoint3d start = line->startPoint();
+        const AcGePoint3d end = line->endPoint();
+        if (std::fabs(start.x - end.x) < kLineTolerance)
+            xs.push_back(start.x);
+    }
+    if (xs.size() != 2)
+        return 0.0;
+    return std::fabs(xs[1] - xs[0]) * 10.0;
+}
+
+double StaticGeometry::GetYDistanceBetweenHorizontalLines(AcDbBlockReference* reference)
+{
+    ExplodedPieces pieces;
+    if (!pieces.explode(reference))
+        return 0.0;
+    bool any = false;
+    double low = std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::lowest();
+    for (int i = 0; i < pieces.length(); ++i) {
+        const AcDbLine* line = AcDbLine::cast(pieces.at(i));
+        if (!line)
+            continue;
+        const AcGePoint3d start = line->startPoint();
+        const AcGePoint3d end = line->endPoint();
+        if (std::fabs(start.y - end.y) >= kLineTolerance)
+            continue;
+        any = true;
+        low = std::min(low, start.y);
+        high = std::max(high, start.y);
+    }
+    // The exploded lines carry the reference's scale already: no second factor.
+    return any ? high - low : 0.0;
+}
+
+AcDbExtents2d StaticGeometry::MakeExtents(const AcGePoint2d& a, const AcGePoint2d& b)
+{
+    return AcDbExtents2d(AcGePoint2d(std::min(a.x, b.x), std::min(a.y, b.y)),
+                         AcGePoint2d(std::max(a.x, b.x), std::max(a.y, b.y)));
+}
+
+AcString StaticGeometry::GetDuplicates(const AcString& prefix, double start, const AcString& suffix, int count,
+                                       bool join)
+{
+    std::vector<std::wstring> wanted;
+    for (int i = 0; i < count; ++i) {
+        const long long n = static_cast<long long>(start) + i;
+        std::wstring number = std::to_wstring(n);
+        if (n >= 0 && n <= 9)
+            number = L"0" + number;
+        wanted.push_back(prefix.wstring() + number + suffix.wstring());
+    }
+
+    std::vector<std::wstring> found;
+    AcDbDatabase* db = acdbHostApplicationServices() ? acdbHostApplicationServices()->workingDatabase() : nullptr;
+    auto space = DrawingScopes::OpenModelSpace(db, AcDb::kForRead);
+    if (space) {
+        AcDbBlockTableRecordIterator* rawIterator = nullptr;
+        if (space->newIterator(rawIterator, true, true) == Acad::eOk && rawIterator) {
+            std::unique_ptr<AcDbBlockTableRecordIterator> iterator(rawIterator);
+            for (; !iterator->done(); iterator->step()) {
+                AcDbEntity* raw = nullptr;
+                if (iterator->getEntity(raw, AcDb::kForRead) != Acad::eOk)
+                    continue;
+                OpenedObject<AcDbEntity> entity(raw);
+                const AcDbMText* mtext = AcDbMText::cast(entity.get());
+                if (!mtext)
+                    continue;
+                const AcString contents = TakeString(mtext->contents());
+                if (std::find(wanted.begin(), wanted.end(), contents.wstring()) != wanted.end())
+                    found.push_back(contents.wstring());
+            }
+        }
+    }
+    if (!join)
+        return AcString();
+    std::wstring joined;
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (i)
+            joined += L',';
+        joined += found[i];
+    }
+    return AcString(std::move(joined));
+}

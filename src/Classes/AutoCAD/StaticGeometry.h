@@ -1,0 +1,64 @@
+#pragma once
+// Reading block references and the small plane geometry the drawing code needs:
+// point conversions, pieces of a block, point-in-box, attribute texts by tag, the
+// kind of a block, multiline texts, the connector at a picked point, and the
+// distances between a block's frame lines.
+//
+// Readers open everything for read and take no lock; the two writers
+// (SetAttributeValue, AddMText) run inside their caller's document lock.
+#include "hostsdk.h"
+
+#include <string>
+
+// One connector end of a device or panel block, as the cable report stores it.
+struct ConnectorInfo {
+    AcString name;       // system name of the block
+    AcString location;   // installation location
+    AcString connector;  // connector type
+    AcString port;       // connector label
+    AcString model;      // model text, or "Panel"
+    AcString layer;      // layer of the connector's type text (devices only)
+};
+
+class StaticGeometry {
+public:
+    static AcGePoint3d Point2dTo3d(const AcGePoint2d& p, double z);
+    static AcGePoint2d Point3dTo2d(const AcGePoint3d& p);
+
+    // Pieces that exploding the reference yields; 0 when exploding fails.
+    static int GetQuantityOfEntities(AcDbBlockReference* reference);
+
+    // Heron's formula; never NaN (a degenerate triangle has area 0).
+    static double TriangleArea(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& c);
+    // Inside (border included) when the box area minus the four triangle areas
+    // rounds to 0; the tolerance grows with the box.
+    static bool IsPointInsideExtents2d(const AcGePoint2d& p, const AcDbExtents2d& box);
+
+    // Text of the first attribute whose tag equals tag (exact) or begins with it,
+    // case-sensitive; "not_found" when none matches or an argument is null.
+    static std::wstring GetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, bool exact);
+    // Sets the text of the first attribute tagged exactly tag; false when none.
+    static bool SetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, const wchar_t* value);
+
+    // "Device", "PP", "TP", "Rack" or "Chassis" by the first attribute tagged
+    // SYSNAME, PATCHNAME, TERMNAME, RACKNAME or FRAMENAME; "" otherwise.
+    static AcString CheckBlockType(AcDbBlockReference* reference);
+
+    // A multiline text of height 1.8 in model space of the working drawing; its id,
+    // or the null id when it cannot be added.
+    static AcDbObjectId AddMText(const AcGePoint2d& p, const AcString& text);
+
+    // The connector of the block nearest p (the outer end of a connector stub).
+    static ConnectorInfo GetConnectorInfo(AcDbBlockReference* reference, const AcGePoint2d& p);
+
+    // Exactly two vertical lines: the distance between them times 10; else 0.
+    static double GetXDistanceBetweenLines(AcDbBlockReference* reference);
+    // The spread in y of the block's horizontal lines as drawn (world units: the
+    // reference's scale is in the exploded lines already); 0 when there is none.
+    static double GetYDistanceBetweenHorizontalLines(AcDbBlockReference* reference);
+
+    static AcDbExtents2d MakeExtents(const AcGePoint2d& a, const AcGePoint2d& b);
+    // Model-space multiline texts reading prefix + number + suffix for count
+    // numbers from start (up to 9 with a leading "0"); joined with "," when join.
+    static AcString GetDuplicates(const AcString& prefix, double start, const AcString& suffix, int count, bool join);
+};
