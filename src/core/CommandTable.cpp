@@ -1,6 +1,7 @@
 #include "core/CommandTable.h"
 
 #include "core/CommandGuard.h"
+#include "core/Commands.h"
 
 const ACHAR* const kCommandGroup = L"DOLVI";
 
@@ -21,7 +22,9 @@ AcRxDynamicLinker* dynamicLinker()
 const std::vector<CommandRow>& CommandTable()
 {
     // A command joins the table when its body is built.
-    static const std::vector<CommandRow> rows = {};
+    static const std::vector<CommandRow> rows = {
+        {L"DOLVIBlocksAlign", BlocksAlignCommand},
+    };
     return rows;
 }
 

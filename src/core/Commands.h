@@ -1,0 +1,6 @@
+#pragma once
+// The command functions the command table registers. Each runs its body under
+// the command guard, named after its command.
+
+// "DOLVIBlocksAlign": opens a new block alignment dialog, modeless, and ends.
+void BlocksAlignCommand();
