@@ -1,0 +1,544 @@
+#include "Classes/CableList/CableListMethods.h"
+
+#include "Classes/Attributes/CommonMethods.h"
+#include "Classes/AutoCAD/DrawingScopes.h"
+#include "Classes/AutoCAD/StaticGeometry.h"
+#include "Classes/AutoCAD/XDataClass.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kStringItem = AcDb::kDxfXdAsciiString;  // group 1000
+constexpr int kNameItem = AcDb::kDxfRegAppName;       // group 1001
+
+// Frees a whole result-buffer chain when the scope ends.
+struct ChainReleaser {
+    void operator()(resbuf* chain) const
+    {
+        if (chain)
+            acutRelRb(chain);
+    }
+};
+using Chain = std::unique_ptr<resbuf, ChainReleaser>;
+
+QString ToQString(const ACHAR* text)
+{
+    return text ? QString::fromWCharArray(text) : QString();
+}
+
+AcString ToAcString(const QString& text)
+{
+    return CommonMethods::formatQStringToAcString(text);
+}
+
+bool IsString(const resbuf* item)
+{
+    return item && item->restype == kStringItem && item->resval.rstring;
+}
+
+// The raw contents of a multiline text, format codes included.
+AcString ContentsOf(const AcDbMText* text)
+{
+    ACHAR* raw = text->contents();
+    AcString contents(raw);
+    acutDelString(raw);
+    return contents;
+}
+
+// True when any group-1000 string of the chain equals text.
+bool ChainHoldsString(const resbuf* chain, const AcString& text)
+{
+    for (const resbuf* item = chain; item; item = item->rbnext) {
+        if (IsString(item) && text == item->resval.rstring)
+            return true;
+    }
+    return false;
+}
+
+// Prints why a value was refused; true when it may be stored.
+bool AcceptCableField(const QString& value)
+{
+    const QString error = CableListMethods::CableFieldError(value);
+    if (error.isEmpty())
+        return true;
+    const QString line = QStringLiteral("\n") + error + QStringLiteral(" Nothing was changed.\n");
+    acutPrintf(L"%ls", ToAcString(line).kwszPtr());
+    return false;
+}
+
+// Calls visit(id) for every entity of model space that is not erased. False when
+// model space cannot be read.
+template <typename Visit>
+bool ForEachModelSpaceEntity(AcDbDatabase* db, Visit&& visit)
+{
+    DrawingScopes::OpenedObject<AcDbBlockTableRecord> space =
+        DrawingScopes::OpenModelSpace(db, AcDb::kForRead);
+    if (!space)
+        return false;
+    AcDbBlockTableRecordIterator* rawIterator = nullptr;
+    if (space->newIterator(rawIterator, true, true) != Acad::eOk || !rawIterator)
+        return false;
+    std::unique_ptr<AcDbBlockTableRecordIterator> iterator(rawIterator);
+    for (; !iterator->done(); iterator->step(true, true)) {
+        AcDbObjectId id;
+        if (iterator->getEntityId(id) == Acad::eOk)
+            visit(id);
+    }
+    return true;
+}
+
+// The shared frame of the drawing editors: the current document, locked for
+// write for the whole walk over its model space; nothing without a document.
+template <typename Visit>
+void EditCurrentDrawing(Visit&& visit)
+{
+    AcApDocument* doc = acDocManager ? acDocManager->curDocument() : nullptr;
+    if (!doc)
+        return;
+    DrawingScopes::DocumentLock lock(doc);
+    if (!lock.locked())
+        return;
+    ForEachModelSpaceEntity(doc->database(), visit);
+}
+
+// What one entity carries, read with one open for read.
+struct EntityRecords {
+    bool isMText = false;
+    AcString contents;  // multiline texts only
+    Chain report;       // "KUVOMarkCablesReport", multiline texts only
+    Chain cabling;      // "KUVOAdvancedCabling"
+};
+
+// False when the entity cannot be opened; it is closed again before returning.
+bool ReadEntity(const AcDbObjectId& id, EntityRecords& out, bool wantContents, bool wantCabling)
+{
+    AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+    if (entity.openStatus() != Acad::eOk)
+        return false;
+    if (const AcDbMText* text = AcDbMText::cast(entity.object())) {
+        out.isMText = true;
+        out.report.reset(text->xData(XDataClass::kCableReportApp));
+        if (wantContents)
+            out.contents = ContentsOf(text);
+    }
+    if (wantCabling)
+        out.cabling.reset(entity->xData(XDataClass::kAdvancedCablingApp));
+    return true;
+}
+
+// The cable of a report record, or false when the record yields no cable text.
+bool CableFromReport(resbuf* chain, CableItem& cable)
+{
+    QList<QString> seen;
+    const QList<QString> texts = CollectKUVOMarkCablesReportXData(chain, seen);
+    if (texts.isEmpty())
+        return false;
+    cable = ParseCableItemFromString(texts.first());
+    return true;
+}
+
+// Rewrites the report record of one text from the cable; the text must be closed.
+bool WriteReport(const AcDbObjectId& id, const CableItem& cable)
+{
+    ConnectorInfo out;
+    out.name = ToAcString(cable.SysnameOut);
+    out.connector = ToAcString(cable.ConnectorOut);
+    out.port = ToAcString(cable.PortOut);
+    out.location = ToAcString(cable.LocationOut);
+    out.model = ToAcString(cable.ModelOut);
+    ConnectorInfo in;
+    in.name = ToAcString(cable.SysnameIn);
+    in.connector = ToAcString(cable.ConnectorIn);
+    in.port = ToAcString(cable.PortIn);
+    in.location = ToAcString(cable.LocationIn);
+    in.model = ToAcString(cable.ModelIn);
+    XDataClass writer;
+    return writer.AttachXDataToObject(id, ToAcString(cable.CableNumber), CommonMethods::MakeXDataString(out),
+                                      CommonMethods::MakeXDataString(in), XDataClass::kCableReportApp)
+           == Acad::eOk;
+}
+
+// The fields of a cable that the report record stores.
+QStringList StoredFields(const CableItem& cable)
+{
+    return {cable.CableNumber, cable.SysnameOut, cable.ConnectorOut, cable.PortOut, cable.LocationOut,
+            cable.ModelOut,    cable.SysnameIn,  cable.ConnectorIn,  cable.PortIn,  cable.LocationIn,
+            cable.ModelIn};
+}
+
+// Replaces every group-1000 string found in newByOld; true when one changed.
+bool RenameStrings(resbuf* chain, const QMap<QString, QString>& newByOld)
+{
+    bool changed = false;
+    for (resbuf* item = chain; item; item = item->rbnext) {
+        if (!IsString(item))
+            continue;
+        const auto found = newByOld.constFind(ToQString(item->resval.rstring));
+        if (found == newByOld.constEnd())
+            continue;
+        acutUpdString(ToAcString(found.value()).kwszPtr(), item->resval.rstring);
+        changed = true;
+    }
+    return changed;
+}
+
+// The document whose database is the working one; null when there is none.
+AcApDocument* WorkingDocument()
+{
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    return db && acDocManager ? acDocManager->document(db) : nullptr;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ text form
+
+QString CableItemToString(const CableItem& item)
+{
+    const QStringList fields{item.CableNumber, item.SysnameOut,  item.ConnectorOut, item.PortOut, QString(),
+                             item.LocationOut, item.ModelOut,    item.SysnameIn,    item.ConnectorIn,
+                             item.PortIn,      QString(),        item.LocationIn,   item.ModelIn};
+    return fields.join(QLatin1Char('|'));
+}
+
+CableItem ParseCableItemFromString(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('|'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    CableItem item;
+    QString* const fields[13] = {&item.CableNumber, &item.SysnameOut,  &item.ConnectorOut, &item.PortOut,
+                                 nullptr,           &item.LocationOut, &item.ModelOut,     &item.SysnameIn,
+                                 &item.ConnectorIn, &item.PortIn,      nullptr,            &item.LocationIn,
+                                 &item.ModelIn};
+    for (int i = 0; i < 13 && i < parts.size(); ++i) {
+        if (fields[i])
+            *fields[i] = parts.at(i);
+    }
+    return item;
+}
+
+QList<QString> CollectKUVOMarkCablesReportXData(resbuf* chain, QList<QString>& seen)
+{
+    QList<QString> result;
+    if (!chain)
+        return result;
+    const resbuf* number = chain->rbnext;
+    if (!IsString(number))
+        return result;
+    const QString cableNumber = ToQString(number->resval.rstring);
+    if (seen.contains(cableNumber))
+        return result;
+    seen.append(cableNumber);
+    const resbuf* outEnd = number->rbnext;
+    const resbuf* inEnd = outEnd ? outEnd->rbnext : nullptr;
+    if (!IsString(outEnd) || !IsString(inEnd))
+        return result;
+    result.append(cableNumber + QLatin1Char('|') + ToQString(outEnd->resval.rstring) + QLatin1Char('|')
+                  + ToQString(inEnd->resval.rstring));
+    return result;
+}
+
+void CableListMethods::CablePlacement::AddObject(const AcDbObjectId& id)
+{
+    if (!objects.contains(id))
+        objects.append(id);
+}
+
+void AddCableOrObject(QMap<QString, CableListMethods::CablePlacement>& placements, const CableItem& item,
+                      const AcDbObjectId& id)
+{
+    auto found = placements.find(item.CableNumber);
+    if (found != placements.end()) {
+        found->AddObject(id);
+        return;
+    }
+    CableListMethods::CablePlacement placement;
+    placement.item = item;
+    placement.objects.append(id);
+    placements.insert(item.CableNumber, placement);
+}
+
+QString CableListMethods::CableFieldError(const QString& value)
+{
+    if (!value.contains(QLatin1Char('|')))
+        return QString();
+    return QStringLiteral("A cable field cannot hold \"|\": \"%1\".").arg(value);
+}
+
+// ------------------------------------------------------------------ reading
+
+QList<CableItem> CableListMethods::GetCableList(Placements& placements)
+{
+    QList<CableItem> cables;
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    if (!db)
+        return cables;
+    int counter = 1;
+    QSet<QString> listed;
+    ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
+        CableItem cable;
+        {
+            AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
+            if (text.openStatus() != Acad::eOk)
+                return;
+            Chain report(text->xData(XDataClass::kCableReportApp));
+            if (!report || !CableFromReport(report.get(), cable))
+                return;
+        }
+        cable.Id = QString::number(counter);
+        if (!listed.contains(cable.CableNumber)) {
+            listed.insert(cable.CableNumber);
+            cables.append(cable);
+            ++counter;
+        }
+        AddCableOrObject(placements, cable, id);
+    });
+    return cables;
+}
+
+// ------------------------------------------------------------------ edits in a caller's operation
+
+bool CableListMethods::UpdateCableLocations(std::string oldLocation, std::string newLocation)
+{
+    const QString oldText = QString::fromStdString(oldLocation);
+    const QString newText = QString::fromStdString(newLocation);
+    if (!AcceptCableField(newText))
+        return false;
+    // An empty text "begins" every location and would be inserted between every
+    // character of it: nothing is moved instead.
+    if (oldText.isEmpty())
+        return true;
+
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    if (!db)
+        return true;
+    DrawingScopes::DocumentLock lock(WorkingDocument());
+    bool allWritten = true;
+    ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
+        CableItem cable;
+        {
+            AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
+            if (text.openStatus() != Acad::eOk)
+                return;
+            Chain report(text->xData(XDataClass::kCableReportApp));
+            if (!report || !CableFromReport(report.get(), cable))
+                return;
+        }  // closed before the record is rewritten
+        bool changed = false;
+        for (QString* location : {&cable.LocationIn, &cable.LocationOut}) {
+            if (location->startsWith(oldText, Qt::CaseSensitive)) {
+                location->replace(oldText, newText, Qt::CaseSensitive);
+                changed = true;
+            }
+        }
+        if (changed && !WriteReport(id, cable))
+            allWritten = false;
+    });
+    return allWritten;
+}
+
+bool CableListMethods::UpdateCableItem(Placements& placements, CableItem cable, EquipmentItem device,
+                                       std::string newCableNumber, std::string newSysname)
+{
+    const bool rename = newSysname != kNotChanged;
+    const QString newName = QString::fromStdString(newSysname);
+    if (cable.SysnameIn == device.Sysname) {
+        cable.LocationIn = device.Location;
+        if (rename)
+            cable.SysnameIn = newName;
+    }
+    if (cable.SysnameOut == device.Sysname) {
+        cable.LocationOut = device.Location;
+        if (rename)
+            cable.SysnameOut = newName;
+    }
+    const CablePlacement placement = placements[cable.CableNumber];
+    if (newCableNumber != kNotChanged)
+        cable.CableNumber = QString::fromStdString(newCableNumber);
+
+    for (const QString& field : StoredFields(cable)) {
+        if (!AcceptCableField(field))
+            return false;
+    }
+
+    DrawingScopes::DocumentLock lock(WorkingDocument());
+    bool allWritten = true;
+    for (const AcDbObjectId& id : placement.objects) {
+        if (!id.isNull() && !WriteReport(id, cable))
+            allWritten = false;
+    }
+    return allWritten;
+}
+
+// ------------------------------------------------------------------ the drawing editors
+
+void CableListMethods::RemoveObjectsByCableNumber(const AcString& number)
+{
+    RemoveCables({ToQString(number.kwszPtr())}, true, false);
+}
+
+void CableListMethods::RemoveMTextIfCableNumberAndReportXData(const AcString& number)
+{
+    RemoveCables({ToQString(number.kwszPtr())}, false, true);
+}
+
+bool CableListMethods::ReplaceMTextIfHasReportXData(const AcString& oldText, const AcString& newText)
+{
+    if (!AcceptCableField(ToQString(newText.kwszPtr())))
+        return false;
+    EditCurrentDrawing([&](const AcDbObjectId& id) {
+        EntityRecords records;
+        if (!ReadEntity(id, records, true, false) || !records.isMText)
+            return;
+        if (records.contents != oldText || !records.report)
+            return;
+        AcDbObjectPointer<AcDbMText> text(id, AcDb::kForWrite);
+        if (text.openStatus() == Acad::eOk)
+            text->setContents(newText.kwszPtr());
+    });
+    return true;
+}
+
+bool CableListMethods::ReplaceCableNumberInXData(const AcString& oldNumber, const AcString& newNumber)
+{
+    QMap<QString, QString> rename;
+    rename.insert(ToQString(oldNumber.kwszPtr()), ToQString(newNumber.kwszPtr()));
+    if (!AcceptCableField(rename.first()))
+        return false;
+    EditCurrentDrawing([&](const AcDbObjectId& id) {
+        EntityRecords records;
+        if (!ReadEntity(id, records, false, true) || !records.cabling)
+            return;
+        if (!ChainHoldsString(records.cabling.get(), oldNumber))
+            return;
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
+        if (entity.openStatus() != Acad::eOk)
+            return;
+        RenameStrings(records.cabling.get(), rename);
+        entity->setXData(records.cabling.get());
+    });
+    return true;
+}
+
+void CableListMethods::ReplaceMTextPrefixByVariable(const AcString& oldName, const AcString& newName)
+{
+    QMap<QString, QString> rename;
+    rename.insert(ToQString(oldName.kwszPtr()), ToQString(newName.kwszPtr()));
+    ReplaceMTextPrefixesByVariable(rename);
+}
+
+// ------------------------------------------------------------------ several rows, one scan
+
+void CableListMethods::RemoveCablesByNumbers(const QStringList& numbers)
+{
+    RemoveCables(numbers, true, true);
+}
+
+void CableListMethods::RemoveCables(const QStringList& numbers, bool shapes, bool numberTexts)
+{
+    if (numbers.isEmpty())
+        return;
+    std::vector<AcString> wanted;
+    for (const QString& number : numbers)
+        wanted.push_back(ToAcString(number));
+    const QSet<QString> numberSet(numbers.begin(), numbers.end());
+
+    EditCurrentDrawing([&](const AcDbObjectId& id) {
+        EntityRecords records;
+        if (!ReadEntity(id, records, numberTexts, shapes))
+            return;
+        bool erase = false;
+        // The shapes and labels of the cables.
+        if (shapes && records.cabling) {
+            for (const resbuf* item = records.cabling.get(); item && !erase; item = item->rbnext)
+                erase = IsString(item) && numberSet.contains(ToQString(item->resval.rstring));
+        }
+        // The number texts at the cable ends.
+        if (!erase && numberTexts && records.isMText && records.report && records.report->rbnext)
+            erase = std::find(wanted.begin(), wanted.end(), records.contents) != wanted.end();
+        if (!erase)
+            return;
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
+        if (entity.openStatus() == Acad::eOk)
+            entity->erase(true);
+    });
+}
+
+bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld)
+{
+    for (const QString& number : newByOld) {
+        if (!AcceptCableField(number))
+            return false;
+    }
+    if (newByOld.isEmpty())
+        return true;
+
+    bool allWritten = true;
+    EditCurrentDrawing([&](const AcDbObjectId& id) {
+        EntityRecords records;
+        if (!ReadEntity(id, records, true, true))
+            return;
+        const bool hasReport = records.isMText && records.report;
+        const auto newContents = hasReport ? newByOld.constFind(ToQString(records.contents.kwszPtr()))
+                                           : newByOld.constEnd();
+        const bool renameContents = newContents != newByOld.constEnd();
+        // Only the number (the first string after the name) is renamed in a report
+        // record: an end text that happens to read like a number stays as it is.
+        bool renameReport = false;
+        if (hasReport && IsString(records.report->rbnext)) {
+            const auto found = newByOld.constFind(ToQString(records.report->rbnext->resval.rstring));
+            if (found != newByOld.constEnd()) {
+                acutUpdString(ToAcString(found.value()).kwszPtr(), records.report->rbnext->resval.rstring);
+                renameReport = true;
+            }
+        }
+        const bool renameCabling = records.cabling && RenameStrings(records.cabling.get(), newByOld);
+        if (!renameContents && !renameReport && !renameCabling)
+            return;
+
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
+        if (entity.openStatus() != Acad::eOk) {
+            allWritten = false;
+            return;
+        }
+        if (renameContents) {
+            if (AcDbMText* text = AcDbMText::cast(entity.object()))
+                text->setContents(ToAcString(newContents.value()).kwszPtr());
+        }
+        if (renameReport && entity->setXData(records.report.get()) != Acad::eOk)
+            allWritten = false;
+        if (renameCabling && entity->setXData(records.cabling.get()) != Acad::eOk)
+            allWritten = false;
+    });
+    return allWritten;
+}
+
+void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld)
+{
+    if (newByOld.isEmpty())
+        return;
+    EditCurrentDrawing([&](const AcDbObjectId& id) {
+        EntityRecords records;
+        if (!ReadEntity(id, records, true, true) || !records.isMText || !records.cabling)
+            return;
+        const QString contents = ToQString(records.contents.kwszPtr());
+        const QString* oldName = nullptr;
+        const QString* newName = nullptr;
+        for (auto it = newByOld.constBegin(); it != newByOld.constEnd(); ++it) {
+            if (contents.startsWith(it.key() + QLatin1Char(' '), Qt::CaseSensitive)
+                && (!oldName || it.key().size() > oldName->size())) {
+                oldName = &it.key();
+                newName = &it.value();
+            }
+        }
+        if (!oldName)
+            return;
+        const QString renamed = *newName + QLatin1Char(' ') + contents.mid(oldName->size() + 1);
+        AcDbObjectPointer<AcDbMText> text(id, AcDb::kForWrite);
+        if (text.openStatus() == Acad::eOk)
+            text->setContents(ToAcString(renamed).kwszPtr());
+    });
+}

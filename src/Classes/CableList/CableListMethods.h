@@ -1,0 +1,125 @@
+#pragma once
+// The cable list, read back from the records that cable marking leaves on the
+// drawing, and the edits made through it.
+//
+// A cable exists only as records on drawing objects: every multiline text that
+// shows a cable's number at a cable end carries the report record
+// ("KUVOMarkCablesReport": number, out-end text, in-end text), and every shape
+// and label drawn at the ends carries the advanced cabling record
+// ("KUVOAdvancedCabling": the number). Nothing is cached between calls: every
+// read and every edit scans model space afresh.
+//
+// Every editor that changes the drawing takes the document write lock itself
+// and gives it back on every exit (locks nest, so a caller's lock is fine).
+// Editors that would store a cable field holding "|" refuse: "|" separates the
+// fields of the stored record, so such a value would shift every field after
+// it. They print why on the command line, change nothing and return false.
+#include "hostsdk.h"
+
+#include "GUI/listrecords.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+class CableListMethods {
+public:
+    CableListMethods() = delete;
+
+    // One cable and the multiline texts that carry its report record.
+    struct CablePlacement {
+        CableItem item;                  // as read from the first text met with this number
+        QList<AcDbObjectId> objects;     // every text of this number, in scan order, each once
+
+        // Appends id unless it is listed already.
+        void AddObject(const AcDbObjectId& id);
+    };
+    using Placements = QMap<QString, CablePlacement>;
+
+    // Passed as a new cable number or a new system name: leave that field as it is.
+    static constexpr const char* kNotChanged = "dolvi_sysname_not_changed";
+
+    // Empty when value may be stored in a cable field; otherwise the reason, for
+    // a message box or the command line.
+    static QString CableFieldError(const QString& value);
+
+    // ---- reading
+
+    // One item per distinct cable number, in model-space order of its first text;
+    // Ids run 1, 2, ... in list order. Every text's id is added to placements
+    // (which is not cleared first). Takes no lock; opens everything for read.
+    static QList<CableItem> GetCableList(Placements& placements);
+
+    // ---- edits inside a caller's operation (the caller holds the lock; a nested
+    // one is taken here all the same)
+
+    // In every cable whose out or in location begins with oldLocation, every
+    // occurrence of it is replaced by newLocation (UTF-8, case-sensitive). Texts
+    // whose locations do not change keep their records untouched. An empty old
+    // location matches nothing. False when refused.
+    static bool UpdateCableLocations(std::string oldLocation, std::string newLocation);
+
+    // Brings the ends of cable that belong to device (by Sysname) to the device's
+    // Location, renames them to newSysname and renumbers the cable to
+    // newCableNumber (each unless kNotChanged), then rewrites the report record on
+    // every text of placements[cable.CableNumber]. The number texts' contents are
+    // not changed here (ReplaceMTextIfHasReportXData does that). False when
+    // refused or when a text refused its new record.
+    static bool UpdateCableItem(Placements& placements, CableItem cable, EquipmentItem device,
+                                std::string newCableNumber, std::string newSysname);
+
+    // ---- the drawing editors (each locks the current document itself)
+
+    // Erases every model-space entity whose advanced cabling record holds number.
+    static void RemoveObjectsByCableNumber(const AcString& number);
+    // Erases every multiline text reading exactly number that carries a report record.
+    static void RemoveMTextIfCableNumberAndReportXData(const AcString& number);
+    // Gives every multiline text reading exactly oldText that carries report data
+    // the contents newText. False when refused.
+    static bool ReplaceMTextIfHasReportXData(const AcString& oldText, const AcString& newText);
+    // Replaces oldNumber by newNumber in every advanced cabling record. False when refused.
+    static bool ReplaceCableNumberInXData(const AcString& oldNumber, const AcString& newNumber);
+    // Label texts (advanced cabling data) reading oldName + " " + rest become
+    // newName + " " + rest.
+    static void ReplaceMTextPrefixByVariable(const AcString& oldName, const AcString& newName);
+
+    // ---- the same edits for several rows in one scan of the drawing
+
+    // Both removers above for every number given, in one scan.
+    static void RemoveCablesByNumbers(const QStringList& numbers);
+    // Renumbers cables old -> new in one scan: the number texts' contents, the
+    // number in their report records and the advanced cabling records. Each
+    // object is changed from what it held before the call, so a chain such as
+    // K1 -> K2, K2 -> K3 swaps nothing into the wrong cable. False (nothing
+    // changed) when a new number holds "|".
+    static bool RenameCableNumbers(const QMap<QString, QString>& newByOld);
+    // ReplaceMTextPrefixByVariable for several names in one scan; a label whose
+    // contents begin with more than one old name takes the longest.
+    static void ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld);
+
+private:
+    // The removers: the shapes and labels (advanced cabling records holding one
+    // of the numbers) and/or the number texts (reading one of the numbers, with a
+    // report record), in one scan.
+    static void RemoveCables(const QStringList& numbers, bool shapes, bool numberTexts);
+};
+
+// ---- the cable text: 13 fields joined by "|" (number, then name, connector,
+// port, an empty field, location and model of the out end, then the same of the
+// in end)
+
+QString CableItemToString(const CableItem& item);
+// Splits at every "|" keeping empty parts; missing fields stay empty, parts 4, 10
+// and any after the thirteenth are ignored.
+CableItem ParseCableItemFromString(const QString& text);
+// The cable text of one report record chain (at most one entry): number + "|" +
+// out end + "|" + in end, when the number is not in seen (it is then added).
+// Only the items at positions 1 to 3 (after the name) are read, when they are
+// group-1000 strings; a record without all three gives nothing.
+QList<QString> CollectKUVOMarkCablesReportXData(resbuf* chain, QList<QString>& seen);
+// Adds id to the placement of item.CableNumber, or inserts a new placement.
+void AddCableOrObject(QMap<QString, CableListMethods::CablePlacement>& placements, const CableItem& item,
+                      const AcDbObjectId& id);

@@ -1,0 +1,15 @@
+#include "GUI/autocad_get/AutoCAD_Get.h"
+
+#include "Classes/Assignments/EquipmentAssignmentsMethods.h"
+#include "Classes/CableList/CableListMethods.h"
+
+QList<CableItem> AutoCAD_Get::GetCableList()
+{
+    CableListMethods::Placements placements;
+    return CableListMethods::GetCableList(placements);
+}
+
+QList<Assignment> AutoCAD_Get::GetAssignmentList()
+{
+    return EquipmentAssignmentsMethods::GetAssignmentsFromDrawing();
+}
