@@ -11,11 +11,12 @@ class AutoCAD_Create {
 public:
     AutoCAD_Create() = delete;
 
-    // Attaches the per-model assignment templates to objects the user selects.
-    static void CreateDeviceAssignments(std::vector<DeviceAssignment> templates);
+    // Attaches the per-model assignment templates to objects the user selects;
+    // false when there is no document, nothing was selected or a write was refused.
+    static bool CreateDeviceAssignments(std::vector<DeviceAssignment> templates);
 
     // Attaches the given assignment rows to objects the user selects; false when
-    // there is no document or nothing was selected.
+    // there is no document, nothing was selected or a write was refused.
     static bool CreateAssignments(std::vector<Assignment> rows);
 
     // Aligns blocks the user picks, "Horizontal" or "Vertical", with the distance.
