@@ -1,0 +1,73 @@
+#pragma once
+// The equipment list read out of the drawing, and the edits made through its rows.
+//
+// The block reader (HandleItem and its four handlers) tells what one block
+// reference is and what it says; the list builder scans model space and turns the
+// blocks into numbered rows with their options, panel connectors and merged
+// assignments. The edits find a row's blocks again by system name and type and
+// change or erase them.
+//
+// Library data (descriptions, dimensions, manufacturer names) is read afresh by
+// each list build and each HandleItem call made outside a build, and dropped when
+// that build or call ends: nothing read from the libraries is kept between them.
+#include "hostsdk.h"
+
+#include "GUI/listrecords.h"
+
+#include <QList>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class EquipmentListMethods {
+public:
+    EquipmentListMethods() = delete;
+
+    // The ids of the block references (class AcDbBlockReference or derived) lying
+    // directly in space, in its iteration order; ids is emptied first. A null
+    // space means model space of the working database, opened and closed here; a
+    // given record stays open and is the caller's. Returns eOk, eNoDatabase (124)
+    // without a working database, or the first failing status (ids then empty).
+    static Acad::ErrorStatus GetAllBlockReferences(std::vector<AcDbObjectId>& ids, AcDbBlockTableRecord* space);
+
+    // What the block is and what it says. Type is "Device", "Patch Panel",
+    // "Termination Panel", "Rack", "Rack Side", "not_dolvi", or empty for a block
+    // that cannot be opened for read.
+    static EquipmentItem HandleItem(const AcDbObjectId& id);
+    static EquipmentItem HandleDevice(const QString& sysname, const AcDbObjectId& id);
+    static EquipmentItem HandlePatchPanel(const QString& name, const AcDbObjectId& id);
+    static EquipmentItem HandleTerminationPanel(const QString& name, const AcDbObjectId& id);
+    static EquipmentItem HandleRack(const QString& name, const AcDbObjectId& id);
+
+    // The numbered equipment list of the working drawing; a fresh list.
+    static QList<EquipmentItem> GetEquipmentListFromDrawing();
+
+    // ---- edits. Each takes the current document's write lock itself (nested in
+    // the caller's) and releases it on every exit; no current document: nothing.
+
+    // Writes the row's Location and IP into every block of the row (the side view
+    // too for a rack) and, unless newName (UTF-8) is "dolvi_sysname_not_changed",
+    // renames the blocks and their cable labels. A new name that another block of
+    // the drawing already carries is refused (said on the command line) and the
+    // row is left as it was. False when the row was not updated: refused, no
+    // current document, or stopped by an error.
+    static bool UpdateEquipmentItem(EquipmentItem item, std::string newName);
+    // A rack rename followed into the LOCATION of the blocks placed in that rack.
+    // item is not used.
+    static void UpdateLocationInItems(EquipmentItem item, QString newName, QString oldName);
+    // Erases the blocks of the row (all views of a rack); with inRackOnly, only
+    // its drawings inside rack elevations. space null: model space.
+    static void RemoveEquipmentItem(EquipmentItem item, bool inRackOnly, AcDbBlockTableRecord* space);
+
+    // The same edits for several rows in one scan of the drawing. Blocks are
+    // matched against the rows as they stood when the call began, so renaming
+    // one row onto another row's old name does not pull that row's blocks along.
+    struct Rename {
+        EquipmentItem item;
+        std::string newName;  // UTF-8, or "dolvi_sysname_not_changed"
+    };
+    // One flag per row, as UpdateEquipmentItem's result.
+    static std::vector<bool> UpdateEquipmentItems(const std::vector<Rename>& rows);
+    static void RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly, AcDbBlockTableRecord* space);
+};

@@ -1,0 +1,8 @@
+#include "GUI/autocad_get/AutoCAD_Get.h"
+
+#include "Classes/EquipmentList/EquipmentListMethods.h"
+
+QList<EquipmentItem> AutoCAD_Get::GetEquipmentList()
+{
+    return EquipmentListMethods::GetEquipmentListFromDrawing();
+}
