@@ -1,0 +1,521 @@
+// The device library against real SQLite files: the demo library built by the
+// fixture builder and small files made for one case each.
+#include "GUI/SqliteMethods/sqlitemethods.h"
+#include "GUI/blockcalculations.h"
+
+#include "demolibrary.h"
+#include "testenv.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListView>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+using dolvi::testlib::libraryFolder;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+const std::string kFullTable =
+    "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT, Manuf TEXT, Mod TEXT, Sysname TEXT, INs TEXT, OUTs TEXT, "
+    "Power TEXT, Options TEXT, Type TEXT, Options_Hard TEXT, User TEXT, Comment TEXT, Width TEXT, Height TEXT, "
+    "Depth TEXT);";
+const std::string kOptions = "CREATE TABLE Options (Manufacturer TEXT, Model TEXT, Comment TEXT, OptName TEXT);";
+const std::string kOptionsHard =
+    "CREATE TABLE Options_Hard (Manufacturer TEXT, Model TEXT, INs TEXT, OUTs TEXT, Comment TEXT, Power TEXT, "
+    "OptName TEXT);";
+
+QString libraryFile(const QString& maker) { return libraryFolder() + "/" + maker + ".xml"; }
+
+// Adds a library file for maker made of the three standard tables and extra SQL.
+void makeLibrary(const QString& maker, const std::string& extraSql)
+{
+    ASSERT_TRUE(dolvi::testlib::runSql(libraryFile(maker), kFullTable + kOptions + kOptionsHard + extraSql));
+}
+
+long long rowCount(const QString& path, const std::string& table)
+{
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + table).c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+QStringList viewTexts(QListView& view)
+{
+    QStringList texts;
+    const QAbstractItemModel* model = view.model();
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        texts.append(model->index(row, 0).data().toString());
+    return texts;
+}
+
+class Library : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dolvi::testlib::installDemoLibrary()); }
+    QStringList libraryEntries() const { return QDir(libraryFolder()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+TEST(DemoLibrary, BuildsIntoAGivenHomeAndRebuildsTheSameFiles)
+{
+    QTemporaryDir home;
+    QString log;
+    ASSERT_TRUE(dolvi::testlib::buildDemoLibrary(home.path(), &log)) << log.toStdString();
+    const QString folder = libraryFolder(home.path());
+    const QStringList expected{"Altamira Audio.xml", "Northlake.xml", "Parameters.sqlite3", "Vireo.xml"};
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    const long long rows = rowCount(folder + "/Vireo.xml", "Full_Table");
+    EXPECT_GT(rows, 4);
+    ASSERT_TRUE(dolvi::testlib::buildDemoLibrary(home.path(), &log)) << log.toStdString();
+    EXPECT_EQ(rowCount(folder + "/Vireo.xml", "Full_Table"), rows);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+TEST_F(Library, DeviceWithItsHardAndSoftOptions)
+{
+    const Device d = SqliteMethods::GetDeviceInfo("ignored", "Full_Table", "Vireo", "vmx-88");
+    EXPECT_EQ(d.Manuf, "Vireo");
+    EXPECT_EQ(d.Mod, "VMX-88");
+    EXPECT_EQ(d.Sysname, "VMX");
+    EXPECT_EQ(d.INs, R"(VideoD:8_HDMI(In)\AudioD:1_Toslink(SPDIF In)\CTRL:1_DB9(RS-232)\LAN:1_RJ45(Control)\PWR:1_IEC C14(Mains))");
+    EXPECT_EQ(d.Power, 48.0);
+    EXPECT_EQ(d.Type, "Matrix Switcher");
+    EXPECT_EQ(d.Comment, "8x8 HDMI 2.0 matrix switcher, 2 card slots");
+    EXPECT_EQ(d.IP, "");
+    EXPECT_EQ(d.Location, "");
+    EXPECT_TRUE(d.HardOptions.empty());
+
+    const auto hard = SqliteMethods::GetHardOptions("Vireo", "vmx-88");
+    ASSERT_EQ(hard.size(), 2u);
+    EXPECT_EQ(hard[0].OptName, "VMX-IN-HDBT4");
+    EXPECT_EQ(hard[0].INs, "Hybrid:4_RJ45(HDBaseT In)");
+    EXPECT_EQ(hard[0].OUTs, "");
+    EXPECT_EQ(hard[0].Power, "12,5");
+    EXPECT_EQ(SqliteMethods::GetDouble(hard[0].Power, 0), 12.5);
+    EXPECT_EQ(hard[1].OptName, "VMX-OUT-SDI4");
+    EXPECT_EQ(hard[1].Manufacturer, "Vireo");
+    EXPECT_EQ(hard[1].Model, "VMX-88");
+
+    const auto soft = SqliteMethods::GetSoftOptions("Vireo", "vmx-88");
+    ASSERT_EQ(soft.size(), 2u);
+    EXPECT_EQ(soft[0].OptName, "VMX-LIC-DANTE");
+    EXPECT_EQ(soft[1].Comment, "Third-party control API licence");
+
+    EXPECT_EQ(SqliteMethods::GetHardOption("Vireo", "vmx-out-sdi4").OUTs,
+              R"(VideoD:4_BNC(12G-SDI Out)\Sync:1_BNC(Ref Loop))");
+    EXPECT_EQ(SqliteMethods::GetSoftOption("Altamira Audio", "AX-LIC-MATRIX").Model, "AX-1608");
+    EXPECT_EQ(SqliteMethods::GetHardOption("Vireo", "NO-SUCH").OptName, "");
+}
+
+// Every connector list of the demo library reads entry for entry and uses only the
+// signal types the system knows; together they use all of them.
+TEST_F(Library, DemoConnectorListsFollowTheGrammarAndCoverEverySignalType)
+{
+    const QSet<QString> known{"VideoD", "AudioD", "VideoA", "AudioA", "LAN",    "CTRL",   "Sync",
+                              "Fibre",  "PWR",    "Data",   "PoE",    "RF",     "Hybrid", "Intercom"};
+    QSet<QString> used;
+    int devices = 0;
+    for (const QString maker : {"Vireo", "Northlake", "Altamira Audio"}) {
+        const std::string path = SqliteMethods::GetDatabasePath(maker.toStdString());
+        std::vector<std::string> lists;
+        for (const char* column : {"INs", "OUTs"}) {
+            for (const char* table : {"Full_Table", "Options_Hard"}) {
+                for (const auto& l : SqliteMethods::ReturnList(path, std::string("SELECT ") + column + " FROM " + table, column))
+                    lists.push_back(l);
+            }
+        }
+        for (const auto& model : SqliteMethods::ReturnList(path, "SELECT Model FROM Full_Table", "Model")) {
+            const Device d = SqliteMethods::GetDeviceInfo("", "Full_Table", maker.toStdString(), model);
+            EXPECT_EQ(d.Mod, model);
+            EXPECT_FALSE(d.Comment.empty()) << model;
+            ++devices;
+        }
+        for (const std::string& list : lists) {
+            const QString text = QString::fromStdString(list);
+            const auto connectors = BlockCalculations::GetConnectors(text, {});
+            EXPECT_EQ(connectors.size(), text.isEmpty() ? 0 : text.count('\\') + 1) << list;
+            for (const Connector& c : connectors) {
+                EXPECT_TRUE(known.contains(c.Type)) << c.Type.toStdString() << " in " << list;
+                used.insert(c.Type);
+            }
+        }
+    }
+    EXPECT_EQ(used, known);
+    EXPECT_GE(devices, 12);
+}
+
+// A library value may hold any character: quotes, '?' and ';' come back as stored,
+// and a model text holding SQL matches literally and runs nothing.
+TEST_F(Library, ValuesWithQuotesQuestionMarksAndSemicolonsComeBackUnchanged)
+{
+    const std::string odd = "Q'?;1";
+    makeLibrary("Odd", "INSERT INTO Full_Table VALUES ('Odd', 'Q''?;1', 'O''d?d', 'Q''?;1', 'S?Y;S''', "
+                       "'LAN:1_RJ45(A?B)', 'CTRL:1_DB9(it''s; ok)', '12,5', 'x?y', 'T''ype', '?', 'U;?', "
+                       "'it''s; DROP TABLE Full_Table; --?', '19', '2', '');"
+                       "INSERT INTO Options_Hard VALUES ('Odd', 'Q''?;1', 'LAN:1_RJ45(?)', '', 'c''?;', '1', 'O''PT?');"
+                       "INSERT INTO Options VALUES ('Odd', 'Q''?;1', 'soft''?;', 'S;O''FT?');");
+    const Device d = SqliteMethods::GetDeviceInfo("", "Full_Table", "Odd", "q'?;1");
+    EXPECT_EQ(d.Manuf, "O'd?d");
+    EXPECT_EQ(d.Mod, odd);
+    EXPECT_EQ(d.Sysname, "S?Y;S'");
+    EXPECT_EQ(d.INs, "LAN:1_RJ45(A?B)");
+    EXPECT_EQ(d.OUTs, "CTRL:1_DB9(it's; ok)");
+    EXPECT_EQ(d.Power, 12.5);
+    EXPECT_EQ(d.Options, "x?y");
+    EXPECT_EQ(d.Type, "T'ype");
+    EXPECT_EQ(d.Options_Hard, "?");
+    EXPECT_EQ(d.User, "U;?");
+    EXPECT_EQ(d.Comment, "it's; DROP TABLE Full_Table; --?");
+
+    const auto hard = SqliteMethods::GetHardOptions("Odd", odd);
+    ASSERT_EQ(hard.size(), 1u);
+    EXPECT_EQ(hard[0].OptName, "O'PT?");
+    EXPECT_EQ(SqliteMethods::GetHardOption("Odd", "o'pt?").Comment, "c'?;");
+    ASSERT_EQ(SqliteMethods::GetSoftOptions("Odd", odd).size(), 1u);
+    EXPECT_EQ(SqliteMethods::GetSoftOption("Odd", "s;o'ft?").Comment, "soft'?;");
+    const Dimensions dims = SqliteMethods::GetDeviceDimensions("", "Full_Table", "Odd", odd);
+    EXPECT_EQ(dims.Width, 19);
+    EXPECT_EQ(dims.Height, 2);
+    EXPECT_EQ(dims.Depth, 0);
+
+    // Texts shaped as SQL find nothing and change nothing.
+    const Device none = SqliteMethods::GetDeviceInfo("", "Full_Table", "Odd", "x' OR '1'='1");
+    EXPECT_EQ(none.Mod, "");
+    EXPECT_TRUE(SqliteMethods::GetHardOptions("Odd", "') OR 1=1; DELETE FROM Options_Hard; --").empty());
+    EXPECT_EQ(SqliteMethods::GetSoftOption("Odd", "' OR ''='").OptName, "");
+    EXPECT_EQ(rowCount(libraryFile("Odd"), "Full_Table"), 1);
+    EXPECT_EQ(rowCount(libraryFile("Odd"), "Options_Hard"), 1);
+}
+
+TEST_F(Library, DeviceLookupFoldsAsciiCaseOnlyAndTakesTheFirstRow)
+{
+    makeLibrary("Case", "INSERT INTO Full_Table (Model, Mod, Comment) VALUES "
+                        "('TX-100', 'TX-100', 'first'), ('tx-100', 'tx-100', 'second'), ('ÄRGER', 'ÄRGER', 'umlaut');");
+    EXPECT_EQ(SqliteMethods::GetDeviceInfo("", "Full_Table", "Case", "tx-100").Comment, "first");
+    EXPECT_EQ(SqliteMethods::GetDeviceInfo("", "Full_Table", "Case", "ÄRGER").Comment, "umlaut");
+    EXPECT_EQ(SqliteMethods::GetDeviceInfo("", "Full_Table", "Case", "ärger").Comment, "");
+}
+
+// A NULL column reads as an empty text; the rest of the device is still found.
+TEST_F(Library, NullColumnReadsAsEmptyTextAndKeepsTheDevice)
+{
+    makeLibrary("Nulls", "INSERT INTO Full_Table (Manufacturer, Model, Manuf, Mod, Sysname, INs, OUTs, Power, Comment, "
+                         "Width, Height) VALUES ('Nulls', 'N-1', 'Nulls', 'N-1', 'N', 'LAN:1_RJ45(LAN)', NULL, "
+                         "NULL, 'has NULLs', '19', '2');");
+    const Device d = SqliteMethods::GetDeviceInfo("", "Full_Table", "Nulls", "N-1");
+    EXPECT_EQ(d.Mod, "N-1");
+    EXPECT_EQ(d.INs, "LAN:1_RJ45(LAN)");
+    EXPECT_EQ(d.OUTs, "");
+    EXPECT_EQ(d.Power, 0);
+    EXPECT_EQ(d.Options, "");
+    EXPECT_EQ(d.Comment, "has NULLs");
+    const Dimensions dims = SqliteMethods::GetDeviceDimensions("", "Full_Table", "Nulls", "n-1");
+    EXPECT_EQ(dims.Width, 19);
+    EXPECT_EQ(dims.Height, 2);
+    EXPECT_EQ(dims.Depth, 0);
+}
+
+TEST_F(Library, DimensionsOfADemoDevice)
+{
+    const Dimensions d = SqliteMethods::GetDeviceDimensions("", "Full_Table", "Vireo", "VD-55Q");
+    EXPECT_EQ(d.Width, 1232);
+    EXPECT_EQ(d.Height, 710);
+    EXPECT_EQ(d.Depth, 62);
+    const Dimensions none = SqliteMethods::GetDeviceDimensions("", "Full_Table", "Vireo", "NOPE");
+    EXPECT_EQ(none.Width + none.Height + none.Depth, 0);
+}
+
+TEST_F(Library, HardOptionByNameIsTheFirstRowWhateverTheModel)
+{
+    makeLibrary("Shared", "INSERT INTO Options_Hard VALUES ('Shared', 'M-2', '', '', 'card of M-2', '1', 'CARD'),"
+                          "('Shared', 'M-1', '', '', 'card of M-1', '1', 'card');");
+    EXPECT_EQ(SqliteMethods::GetHardOption("Shared", "Card").Comment, "card of M-2");
+}
+
+struct DoubleCase {
+    const char* text;
+    double expected;
+};
+
+class GetDouble : public ::testing::TestWithParam<DoubleCase> {};
+
+TEST_P(GetDouble, ReadsTheLongestDecimalPrefix)
+{
+    EXPECT_EQ(SqliteMethods::GetDouble(GetParam().text, -1), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, GetDouble,
+                         ::testing::Values(DoubleCase{"12,5", 12.5}, DoubleCase{"40W", 40}, DoubleCase{"12.5 W", 12.5},
+                                           DoubleCase{"", -1}, DoubleCase{"n/a", -1}, DoubleCase{"  7", 7},
+                                           DoubleCase{"-3,25", -3.25}, DoubleCase{"+2", 2}, DoubleCase{"1e3", 1000},
+                                           DoubleCase{"0x10", 0}, DoubleCase{"1e999", -1}, DoubleCase{"nan", -1},
+                                           DoubleCase{",5", 0.5}, DoubleCase{"W40", -1}));
+
+// Names read from drawings must not reach files outside the library folder.
+TEST_F(Library, ManufacturerNamesThatAreNotPlainFileNamesFindNoFile)
+{
+    const QString outside = QFileInfo(libraryFolder() + "/..").absoluteFilePath();
+    makeLibrary("Inside", "INSERT INTO Full_Table (Model, Mod) VALUES ('X-1', 'X-1');");
+    ASSERT_TRUE(QFile::copy(libraryFile("Inside"), outside + "/Outside.xml"));
+
+    for (const std::string name : {"../Outside", "..", "a/b", "a\\b", "Ins\nide", "Ins\x7fide", "", "x..y"}) {
+        EXPECT_EQ(SqliteMethods::GetDatabasePath(name), "") << name;
+        EXPECT_EQ(SqliteMethods::GetDeviceInfo("", "Full_Table", name, "X-1").Mod, "") << name;
+    }
+    EXPECT_EQ(SqliteMethods::GetDeviceInfo("", "Full_Table", "Inside", "X-1").Mod, "X-1");
+    EXPECT_EQ(QString::fromStdString(SqliteMethods::GetDatabasePath("Altamira Audio")),
+              libraryFolder() + "/Altamira Audio.xml");
+    EXPECT_EQ(SqliteMethods::GetDatabasePath(" Vireo"), libraryFolder().toStdString() + "/ Vireo.xml");
+}
+
+TEST_F(Library, MissingLibraryGivesEmptyResultsAndCreatesNoFile)
+{
+    const QStringList before = libraryEntries();
+    CaptureStderr();
+    EXPECT_TRUE(SqliteMethods::GetHardOptions("Nobody", "X").empty());
+    const std::string hardError = GetCapturedStderr();
+    EXPECT_EQ(hardError.rfind("Cannot open database: ", 0), 0u) << hardError;
+
+    CaptureStderr();
+    EXPECT_TRUE(SqliteMethods::GetSoftOptions("Nobody", "X").empty());
+    EXPECT_EQ(SqliteMethods::GetHardOption("Nobody", "X").OptName, "");
+    EXPECT_EQ(SqliteMethods::GetSoftOption("Nobody", "X").OptName, "");
+    EXPECT_EQ(SqliteMethods::GetDeviceInfo("", "Full_Table", "Nobody", "X").Mod, "");
+    EXPECT_EQ(SqliteMethods::GetDeviceDimensions("", "Full_Table", "Nobody", "X").Width, 0);
+    EXPECT_EQ(GetCapturedStderr(), "");
+
+    // The statement helpers treat a library path the same way.
+    const std::string missing = SqliteMethods::GetDatabasePath("Nobody");
+    EXPECT_EQ(SqliteMethods::ReturnValue(missing, "SELECT count(*) FROM Full_Table"), "");
+    EXPECT_EQ(SqliteMethods::ReturnValue(missing, "SELECT count(*) FROM Full_Table WHERE Model=?1", {"X"}), "");
+    CaptureStderr();
+    EXPECT_FALSE(SqliteMethods::RunQuery(missing, "CREATE TABLE t (a);"));
+    EXPECT_TRUE(SqliteMethods::ReturnList(missing, "SELECT Model FROM Full_Table", "Model").empty());
+    EXPECT_NE(GetCapturedStderr().find("Can't open database: "), std::string::npos);
+    CaptureStdout();
+    CaptureStderr();
+    SqliteMethods::CheckIfTableExistsAssignments(missing);
+    GetCapturedStderr();
+    GetCapturedStdout();
+
+    EXPECT_EQ(libraryEntries(), before);
+}
+
+TEST_F(Library, LibraryFilesAreNeverWritten)
+{
+    const std::string vireo = SqliteMethods::GetDatabasePath("Vireo");
+    const long long rows = rowCount(libraryFile("Vireo"), "Full_Table");
+    CaptureStderr();
+    EXPECT_FALSE(SqliteMethods::RunQuery(vireo, "DELETE FROM Full_Table;"));
+    EXPECT_FALSE(SqliteMethods::RunQuery(vireo, "DELETE FROM Full_Table WHERE Model=?1", {"VMX-88"}));
+    SqliteMethods::ReturnValue(vireo, "DELETE FROM Full_Table RETURNING Model");
+    SqliteMethods::ReturnList(vireo, "DELETE FROM Full_Table RETURNING Model", "Model");
+    SqliteMethods::ReturnKits(vireo, "DELETE FROM Full_Table RETURNING Model");
+    GetCapturedStderr();
+    EXPECT_EQ(rowCount(libraryFile("Vireo"), "Full_Table"), rows);
+    EXPECT_EQ(SqliteMethods::ReturnValue(vireo, "SELECT count(*) FROM Full_Table WHERE Model LIKE ?1", {"VMX%"}), "2");
+}
+
+TEST_F(Library, CorruptFileGivesEmptyResultsAndStaysAsItWas)
+{
+    const QByteArray garbage = "this is not an SQLite database, just some text in an .xml file\n";
+    ASSERT_TRUE(dolvi::testlib::writeFile(libraryFile("Broken"), garbage));
+    CaptureStderr();
+    EXPECT_EQ(SqliteMethods::GetDeviceInfo("", "Full_Table", "Broken", "X").Mod, "");
+    EXPECT_TRUE(SqliteMethods::GetHardOptions("Broken", "X").empty());
+    EXPECT_TRUE(SqliteMethods::GetSoftOptions("Broken", "X").empty());
+    EXPECT_EQ(SqliteMethods::GetDeviceDimensions("", "Full_Table", "Broken", "X").Depth, 0);
+    const auto list = SqliteMethods::ReturnList(SqliteMethods::GetDatabasePath("Broken"), "SELECT Model FROM Full_Table",
+                                                "Model");
+    const std::string err = GetCapturedStderr();
+    EXPECT_TRUE(list.empty());
+    EXPECT_NE(err.find("SQL prepare error: "), std::string::npos) << err;
+
+    std::vector<DeviceCache> devices;
+    std::vector<OptionCache> options;
+    SqliteMethods::GetDatabaseCache(devices, options);
+    EXPECT_EQ(devices.size(), 15u);
+
+    QComboBox combo;
+    combo.addItems({"Broken", "Vireo"});
+    QListView view;
+    SqliteMethods::GetModelsFromAllDatabases("VF", &combo, &view);
+    EXPECT_EQ(viewTexts(view), (QStringList{"VF-RX1", "VF-TX1"}));
+
+    QFile file(libraryFile("Broken"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
+}
+
+TEST_F(Library, CacheReadsEveryLibraryFile)
+{
+    std::vector<DeviceCache> devices{{"stale", "stale", "stale"}};
+    std::vector<OptionCache> options{{"stale", "stale", "stale", "stale"}};
+    SqliteMethods::GetDatabaseCache(devices, options);
+    EXPECT_EQ(devices.size(), 15u);
+    EXPECT_EQ(options.size(), 13u);
+    bool foundDsp = false;
+    for (const auto& d : devices)
+        foundDsp = foundDsp || (d.Model == "AX-1608" && d.Manufacturer == "Altamira Audio" &&
+                                d.Comment == "16x8 conferencing DSP with Dante, 2 card slots");
+    EXPECT_TRUE(foundDsp);
+    bool foundCard = false;
+    for (const auto& o : options)
+        foundCard = foundCard || (o.OptName == "NL-CP4-IO8" && o.Comment == "8-channel digital I/O expansion card");
+    EXPECT_TRUE(foundCard);
+}
+
+TEST_F(Library, CacheSkipsCapitalExtensionsAndMissingTables)
+{
+    ASSERT_TRUE(dolvi::testlib::runSql(libraryFolder() + "/Upper.XML",
+                                       kFullTable + "INSERT INTO Full_Table (Model) VALUES ('UP-1');"));
+    ASSERT_TRUE(dolvi::testlib::runSql(libraryFolder() + "/.xml",
+                                       kFullTable + "INSERT INTO Full_Table (Model) VALUES ('DOT-1');"));
+    ASSERT_TRUE(dolvi::testlib::runSql(libraryFile("OnlyFull"),
+                                       kFullTable + "INSERT INTO Full_Table (Model) VALUES ('OF-1');"));
+    std::vector<DeviceCache> devices;
+    std::vector<OptionCache> options;
+    SqliteMethods::GetDatabaseCache(devices, options);
+    EXPECT_EQ(devices.size(), 16u);
+    EXPECT_EQ(options.size(), 13u);
+    for (const auto& d : devices) {
+        EXPECT_NE(d.Model, "UP-1");
+        EXPECT_NE(d.Model, "DOT-1");
+    }
+}
+
+TEST(LibraryFolder, CacheWithoutFolderIsEmpty)
+{
+    dolvi::testlib::removeLibraryFolder();
+    std::vector<DeviceCache> devices{{"a", "b", "c"}};
+    std::vector<OptionCache> options{{"a", "b", "c", "d"}};
+    SqliteMethods::GetDatabaseCache(devices, options);
+    EXPECT_TRUE(devices.empty());
+    EXPECT_TRUE(options.empty());
+}
+
+struct SearchCase {
+    const char* name;
+    const char* search;
+    QStringList expected;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchOneLibrary : public Library, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(SearchOneLibrary, ListsMatchingModelsInModelOrder)
+{
+    QComboBox combo;
+    combo.addItems({"Northlake", "Vireo"});
+    combo.setCurrentText("Vireo");
+    QListView view;
+    SqliteMethods::GetModelsFromFull(GetParam().search, &combo, &view);
+    EXPECT_EQ(viewTexts(view), GetParam().expected);
+    EXPECT_EQ(view.model()->parent(), &view);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Searches, SearchOneLibrary,
+    ::testing::Values(SearchCase{"Part", "vmx", {"VMX-44S", "VMX-88"}},
+                      SearchCase{"Empty", "", {"VC-30X", "VD-55Q", "VF-RX1", "VF-TX1", "VMX-44S", "VMX-88"}},
+                      SearchCase{"UnderscoreIsAWildcard", "VF-_X", {"VF-RX1", "VF-TX1"}},
+                      SearchCase{"PercentIsAWildcard", "V%8", {"VMX-88"}},
+                      SearchCase{"QuoteMatchesLiterally", "it's", {}},
+                      SearchCase{"SqlTextMatchesLiterally", "' OR 1=1 --", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Library, SearchOneLibraryMatchesAQuoteLiterally)
+{
+    makeLibrary("Quote", "INSERT INTO Full_Table (Model) VALUES ('IT''S-1'), ('ITS-2');");
+    QComboBox combo;
+    combo.addItem("Quote");
+    QListView view;
+    SqliteMethods::GetModelsFromFull("it's", &combo, &view);
+    EXPECT_EQ(viewTexts(view), QStringList{"IT'S-1"});
+}
+
+TEST_F(Library, SearchOfAMissingManufacturerGivesAnEmptyList)
+{
+    QComboBox combo;
+    combo.addItem("Nobody");
+    QListView view;
+    CaptureStderr();
+    SqliteMethods::GetModelsFromFull("", &combo, &view);
+    GetCapturedStderr();
+    ASSERT_NE(view.model(), nullptr);
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_FALSE(QFile::exists(libraryFile("Nobody")));
+}
+
+TEST_F(Library, SearchAllLibrariesListsDuplicatesAndMapsToTheLaterMaker)
+{
+    makeLibrary("A", "INSERT INTO Full_Table (Model) VALUES ('DUP-1'), ('A-ONLY');");
+    makeLibrary("B", "INSERT INTO Full_Table (Model) VALUES ('DUP-1');");
+    makeLibrary("Parameters", "INSERT INTO Full_Table (Model) VALUES ('DUP-1');");
+    SqliteMethods::_searchEverywhere["stale"] = "stale";
+
+    QComboBox combo;
+    combo.addItems({"A", "Parameters", "B", "Vireo"});
+    QListView view;
+    SqliteMethods::GetModelsFromAllDatabases("dup", &combo, &view);
+    EXPECT_EQ(viewTexts(view), (QStringList{"DUP-1", "DUP-1"}));
+    EXPECT_EQ(view.model()->columnCount(), 1);
+    EXPECT_EQ(view.model()->parent(), &view);
+    EXPECT_EQ(SqliteMethods::_searchEverywhere, (std::map<std::string, std::string>{{"DUP-1", "B"}}));
+
+    SqliteMethods::GetModelsFromAllDatabases("", &combo, &view);
+    EXPECT_EQ(viewTexts(view).size(), 2 + 1 + 6);
+    EXPECT_EQ(SqliteMethods::_searchEverywhere.at("VMX-88"), "Vireo");
+    EXPECT_EQ(SqliteMethods::_searchEverywhere.at("A-ONLY"), "A");
+}
+
+TEST_F(Library, ReturnListReadsGroupTablesByQuotedName)
+{
+    const std::string vireo = SqliteMethods::GetDatabasePath("Vireo");
+    const auto groups = SqliteMethods::ReturnList(
+        "Data Source=" + vireo,
+        "SELECT name FROM sqlite_master WHERE type='table' AND name IS NOT 'sqlite_sequence' AND name IS NOT 'Options' "
+        "AND name IS NOT 'Options_Hard' AND name IS NOT 'Full_Table' AND name IS NOT 'Options_Backup' AND name IS NOT "
+        "'Parameters' AND name IS NOT 'OptionsHard_Backup' ORDER BY name",
+        "name");
+    EXPECT_EQ(groups, (std::vector<std::string>{"Cameras", "Displays", "Extenders", "Matrix Switchers"}));
+    EXPECT_EQ(SqliteMethods::ReturnList(vireo, "SELECT Model FROM " + SqliteMethods::QuoteIdentifier("Matrix Switchers"),
+                                        "Model"),
+              (std::vector<std::string>{"VMX-44S", "VMX-88"}));
+    EXPECT_EQ(SqliteMethods::QuoteIdentifier("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(SqliteMethods::ReturnList(vireo, "SELECT Model FROM Displays", "NoSuchColumn"),
+              (std::vector<std::string>{""}));
+    EXPECT_EQ(SqliteMethods::ReturnList(vireo, "SELECT Model FROM Full_Table WHERE Model LIKE ?1 ORDER BY Model",
+                                        {"VF%"}, "Model"),
+              (std::vector<std::string>{"VF-RX1", "VF-TX1"}));
+}
+
+TEST_F(Library, ReturnListReportsItsFailures)
+{
+    CaptureStderr();
+    EXPECT_TRUE(SqliteMethods::ReturnList("/no/such \"dir\"/x.xml", "SELECT 1", "1").empty());
+    EXPECT_EQ(GetCapturedStderr(), "Error: Directory does not exist: \"/no/such \\\"dir\\\"\"\n");
+
+    CaptureStderr();
+    EXPECT_TRUE(SqliteMethods::ReturnList(SqliteMethods::GetDatabasePath("Vireo"), "SELECT * FROM Nope", "x").empty());
+    EXPECT_EQ(GetCapturedStderr(), "SQL prepare error: no such table: Nope\n");
+}
+
+}  // namespace
