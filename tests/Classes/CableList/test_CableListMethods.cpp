@@ -1,0 +1,609 @@
+// The cable list: its text form, the reader over the report records, and the
+// edits by number, by location and by device, on drawings whose number texts,
+// shapes and labels carry the records cable marking writes.
+#include "Classes/CableList/CableListMethods.h"
+
+#include "Classes/Attributes/CommonMethods.h"
+#include "Classes/AutoCAD/XDataClass.h"
+#include "GUI/autocad_get/AutoCAD_Get.h"
+
+#include "drawingbuilders.h"
+
+#include <functional>
+#include <memory>
+
+using namespace dolvi::fixtures;
+
+// Readable failures for Qt strings.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+// Table rows print as their names.
+template <typename Case>
+auto PrintTo(const Case& row, std::ostream* os) -> decltype(row.name, void())
+{
+    *os << row.name;
+}
+
+namespace {
+
+AcString Ac(const QString& text)
+{
+    return CommonMethods::formatQStringToAcString(text);
+}
+
+struct ChainReleaser {
+    void operator()(resbuf* chain) const { acutRelRb(chain); }
+};
+using Chain = std::unique_ptr<resbuf, ChainReleaser>;
+
+// The strings after the application name of one record, or {"<none>"} without one.
+QStringList RecordOf(AcDbObjectId id, const ACHAR* application)
+{
+    AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead, true);
+    if (entity.openStatus() != Acad::eOk)
+        return {"<unreadable>"};
+    Chain chain(entity->xData(application));
+    if (!chain)
+        return {"<none>"};
+    QStringList strings;
+    for (const resbuf* item = chain->rbnext; item; item = item->rbnext)
+        strings << (item->restype == AcDb::kDxfXdAsciiString ? QString::fromWCharArray(item->resval.rstring)
+                                                              : QStringLiteral("<group %1>").arg(item->restype));
+    return strings;
+}
+
+QString ReportOf(AcDbObjectId id)
+{
+    return RecordOf(id, XDataClass::kCableReportApp).join('|');
+}
+
+QString ContentsOf(AcDbObjectId id)
+{
+    AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead, true);
+    return text.openStatus() == Acad::eOk ? QString::fromWCharArray(text->contentsConst()) : QString("<unreadable>");
+}
+
+// The out or in end of a cable text as the report record stores it.
+QString End(const QString& name, const QString& location, const QString& port = "1")
+{
+    ConnectorInfo info;
+    info.name = Ac(name);
+    info.connector = L"SDI";
+    info.port = Ac(port);
+    info.location = Ac(location);
+    info.model = L"M";
+    return QString::fromWCharArray(CommonMethods::MakeXDataString(info).kwszPtr());
+}
+
+class CableDrawing : public DrawingTest {
+protected:
+    // A number text at one cable end, with its report record.
+    AcDbObjectId NumberText(const QString& number, const QString& outEnd, const QString& inEnd,
+                            const QString& contents = QString())
+    {
+        const AcDbObjectId id = addMText(db, AcGePoint3d(0, y_ -= 5, 0), contents.isNull() ? number : contents);
+        XDataClass writer;
+        EXPECT_EQ(writer.AttachXDataToObject(id, Ac(number), Ac(outEnd), Ac(inEnd), XDataClass::kCableReportApp),
+                  Acad::eOk);
+        return id;
+    }
+    // A cable marked at both ends: two number texts with the same record.
+    std::pair<AcDbObjectId, AcDbObjectId> Cable(const QString& number, const QString& outEnd, const QString& inEnd)
+    {
+        return {NumberText(number, outEnd, inEnd), NumberText(number, outEnd, inEnd)};
+    }
+    // A feather shape of a cable.
+    AcDbObjectId Shape(const QString& number)
+    {
+        y_ -= 5;
+        const AcDbObjectId id = addLine(db, AcGePoint3d(10, y_, 0), AcGePoint3d(20, y_, 0));
+        XDataClass writer;
+        EXPECT_EQ(writer.AttachXDataToObjectAdvancedCabling(id, Ac(number)), Acad::eOk);
+        return id;
+    }
+    // A label text drawn at a cable end ("CAM1 Out 2"), marked with the cable number.
+    AcDbObjectId Label(const QString& contents, const QString& number)
+    {
+        const AcDbObjectId id = addMText(db, AcGePoint3d(30, y_ -= 5, 0), contents);
+        XDataClass writer;
+        EXPECT_EQ(writer.AttachXDataToObjectAdvancedCabling(id, Ac(number)), Acad::eOk);
+        return id;
+    }
+    // Every editor gives its lock back.
+    void ExpectUnlocked() { EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0); }
+
+    double y_ = 0;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the text form
+
+struct ParseCase {
+    const char* name;
+    QString text;
+    QStringList fields;  // number, out name/connector/port/location/model, in the same
+    QString formatted;   // CableItemToString of the parsed item
+};
+
+class CableText : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CableText, ParsesTheStoredFieldsAndFormatsThemBack)
+{
+    const CableItem item = ParseCableItemFromString(GetParam().text);
+    const QStringList fields{item.CableNumber, item.SysnameOut, item.ConnectorOut, item.PortOut,
+                             item.LocationOut, item.ModelOut,   item.SysnameIn,    item.ConnectorIn,
+                             item.PortIn,      item.LocationIn, item.ModelIn};
+    EXPECT_EQ(fields, GetParam().fields);
+    EXPECT_TRUE(item.Id.isEmpty());
+    EXPECT_TRUE(item.CableType.isEmpty());
+    EXPECT_TRUE(item.CableLength.isEmpty());
+    EXPECT_EQ(CableItemToString(item), GetParam().formatted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CableText,
+    ::testing::ValuesIn(std::vector<ParseCase>{
+        {"ThirteenFields", "K1|A|SDI|1||Hall|M|B|SDI|2||Hall|M",
+         {"K1", "A", "SDI", "1", "Hall", "M", "B", "SDI", "2", "Hall", "M"},
+         "K1|A|SDI|1||Hall|M|B|SDI|2||Hall|M"},
+        {"ThreeFieldsLeaveTheRestEmpty", "K2|A|SDI", {"K2", "A", "SDI", "", "", "", "", "", "", "", ""},
+         "K2|A|SDI||||||||||"},
+        {"EmptyPartsKeepTheirPlace", "K3||||||||B", {"K3", "", "", "", "", "", "", "B", "", "", ""},
+         "K3||||||||B||||"},
+        {"PartsFourTenAndBeyondThirteenIgnored", "K4|A|C|P|x|L|M|B|C|P|y|L|M|extra",
+         {"K4", "A", "C", "P", "L", "M", "B", "C", "P", "L", "M"}, "K4|A|C|P||L|M|B|C|P||L|M"},
+        {"EmptyText", "", {"", "", "", "", "", "", "", "", "", "", ""}, "||||||||||||"},
+    }),
+    [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------- one report record
+
+struct ChainCase {
+    const char* name;
+    std::vector<std::pair<int, QString>> items;  // after the application name
+    QStringList seenBefore;
+    QStringList expected;
+    QStringList seenAfter;
+};
+
+class ReportChain : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(ReportChain, GivesOneCableTextPerNewNumber)
+{
+    Chain chain(acutNewRb(AcDb::kDxfRegAppName));
+    acutNewString(XDataClass::kCableReportApp, chain->resval.rstring);
+    resbuf* tail = chain.get();
+    for (const auto& [group, text] : GetParam().items) {
+        tail->rbnext = acutNewRb(group);
+        tail = tail->rbnext;
+        if (group == AcDb::kDxfXdAsciiString)
+            acutNewString(Ac(text).kwszPtr(), tail->resval.rstring);
+        else
+            tail->resval.rreal = text.toDouble();
+    }
+    QList<QString> seen = GetParam().seenBefore;
+    EXPECT_EQ(QStringList(CollectKUVOMarkCablesReportXData(chain.get(), seen)), GetParam().expected);
+    EXPECT_EQ(QStringList(seen), GetParam().seenAfter);
+}
+
+constexpr int kStr = AcDb::kDxfXdAsciiString;
+constexpr int kReal = AcDb::kDxfXdReal;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportChain,
+    ::testing::ValuesIn(std::vector<ChainCase>{
+        {"ThreeStrings", {{kStr, "K1"}, {kStr, "A|C|1||L|M"}, {kStr, "B|C|2||L|M"}}, {},
+         {"K1|A|C|1||L|M|B|C|2||L|M"}, {"K1"}},
+        {"NumberSeenAlready", {{kStr, "K1"}, {kStr, "A"}, {kStr, "B"}}, {"K1"}, {}, {"K1"}},
+        {"ItemsAfterTheThirdIgnored", {{kStr, "K1"}, {kStr, "A"}, {kStr, "B"}, {kStr, "C"}}, {}, {"K1|A|B"}, {"K1"}},
+        {"MissingInEndGivesNothing", {{kStr, "K1"}, {kStr, "A"}}, {}, {}, {"K1"}},
+        {"NumberOnlyGivesNothing", {{kStr, "K1"}}, {}, {}, {"K1"}},
+        {"NotAStringGivesNothing", {{kStr, "K1"}, {kReal, "2.5"}, {kStr, "B"}}, {}, {}, {"K1"}},
+        {"NoNumberGivesNothing", {}, {}, {}, {}},
+    }),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ReportChainNull, GivesNothing)
+{
+    QList<QString> seen;
+    EXPECT_TRUE(CollectKUVOMarkCablesReportXData(nullptr, seen).isEmpty());
+    EXPECT_TRUE(seen.isEmpty());
+}
+
+// ---------------------------------------------------------------- reading the list
+
+TEST_F(CableDrawing, ListsEachNumberOnceWithAllItsTexts)
+{
+    const auto k1 = Cable("K1", End("A", "Hall"), End("B", "Hall"));
+    Shape("K1");  // shapes and labels carry no report record: not listed
+    Label("A Out 1", "K1");
+    addMText(db, AcGePoint3d(50, 50, 0), "K9");  // a plain text, no record
+    const auto k2 = Cable("K2", End("C", "Studio"), End("D", "Studio"));
+    // A second cable numbered K1 by hand: not listed, its text joins K1's placement.
+    const AcDbObjectId handK1 = NumberText("K1", End("E", "Roof"), End("F", "Roof"));
+
+    CableListMethods::Placements placements;
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+
+    ASSERT_EQ(cables.size(), 2);
+    EXPECT_EQ(cables[0].CableNumber, "K1");
+    EXPECT_EQ(cables[0].Id, "1");
+    EXPECT_EQ(cables[0].SysnameOut, "A");
+    EXPECT_EQ(cables[0].SysnameIn, "B");
+    EXPECT_EQ(cables[1].CableNumber, "K2");
+    EXPECT_EQ(cables[1].Id, "2");
+    EXPECT_EQ(cables[1].LocationOut, "Studio");
+
+    ASSERT_EQ(placements.keys(), QStringList({"K1", "K2"}));
+    EXPECT_EQ(placements["K1"].objects, QList<AcDbObjectId>({k1.first, k1.second, handK1}));
+    EXPECT_EQ(placements["K1"].item.SysnameOut, "A");
+    EXPECT_EQ(placements["K2"].objects, QList<AcDbObjectId>({k2.first, k2.second}));
+
+    // The windows' entry gives the same rows.
+    const QList<CableItem> viaFacade = AutoCAD_Get::GetCableList();
+    ASSERT_EQ(viaFacade.size(), 2);
+    EXPECT_EQ(CableItemToString(viaFacade[0]), CableItemToString(cables[0]));
+    EXPECT_EQ(viaFacade[1].Id, "2");
+}
+
+TEST_F(CableDrawing, KeepsThePlacementsGivenAndAddsToThem)
+{
+    Cable("K1", End("A", "Hall"), End("B", "Hall"));
+    CableListMethods::Placements placements;
+    CableListMethods::CablePlacement earlier;
+    earlier.item.CableNumber = "K0";
+    placements.insert("K0", earlier);
+    CableListMethods::GetCableList(placements);
+    EXPECT_EQ(placements.keys(), QStringList({"K0", "K1"}));
+    EXPECT_EQ(placements["K1"].objects.size(), 2);
+}
+
+TEST_F(CableDrawing, SkipsRecordsThatHoldNoCable)
+{
+    // A report record with only the number: nothing to parse, so neither a row nor a placement.
+    const AcDbObjectId broken = addMText(db, AcGePoint3d(0, 0, 0), "K5");
+    {
+        AcDbObjectPointer<AcDbEntity> text(broken, AcDb::kForWrite);
+        acdbRegApp(XDataClass::kCableReportApp);
+        Chain chain(acutBuildList(AcDb::kDxfRegAppName, XDataClass::kCableReportApp, AcDb::kDxfXdAsciiString,
+                                  L"K5", 0));
+        ASSERT_EQ(text->setXData(chain.get()), Acad::eOk);
+    }
+    CableListMethods::Placements placements;
+    EXPECT_TRUE(CableListMethods::GetCableList(placements).isEmpty());
+    EXPECT_TRUE(placements.isEmpty());
+    EXPECT_TRUE(CableListMethods::UpdateCableLocations("K", "X"));
+    EXPECT_EQ(ReportOf(broken), "K5");
+}
+
+TEST_F(CableDrawing, EmptyOrMissingDrawingGivesAnEmptyList)
+{
+    CableListMethods::Placements placements;
+    EXPECT_TRUE(CableListMethods::GetCableList(placements).isEmpty());
+    EXPECT_TRUE(placements.isEmpty());
+    hostsdk::testing::setWorkingDatabaseNone();
+    EXPECT_TRUE(AutoCAD_Get::GetCableList().isEmpty());
+}
+
+// ---------------------------------------------------------------- moving cable ends to a new location
+
+struct LocationCase {
+    const char* name;
+    QString outLocation, inLocation;
+    std::string oldLocation, newLocation;
+    QString expectedOut, expectedIn;
+    bool accepted;
+};
+
+class CableLocations : public CableDrawing, public ::testing::WithParamInterface<LocationCase> {};
+
+TEST_P(CableLocations, ReplacesTheOldLocationAtTheStartOfAnEnd)
+{
+    const LocationCase& c = GetParam();
+    const auto cable = Cable("K1", End("A", c.outLocation), End("B", c.inLocation));
+    const AcDbObjectId other = NumberText("K2", End("C", "Roof"), End("D", "Roof"));
+    const QString otherBefore = ReportOf(other);
+    hostsdk::testing::clearTranscript();
+
+    EXPECT_EQ(CableListMethods::UpdateCableLocations(c.oldLocation, c.newLocation), c.accepted);
+
+    const QString expected = QStringList{"K1", End("A", c.expectedOut), End("B", c.expectedIn)}.join('|');
+    EXPECT_EQ(ReportOf(cable.first), expected);
+    EXPECT_EQ(ReportOf(cable.second), expected);
+    EXPECT_EQ(ReportOf(other), otherBefore);
+    EXPECT_EQ(transcript().contains("cannot hold \"|\""), !c.accepted);
+    ExpectUnlocked();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CableLocations,
+    ::testing::ValuesIn(std::vector<LocationCase>{
+        {"PrefixReplaced", "Hall 2", "Studio", "Hall", "Studio", "Studio 2", "Studio", true},
+        {"EveryOccurrenceReplaced", "Hall/Hall", "Hall/Hall", "Hall", "Studio", "Studio/Studio", "Studio/Studio",
+         true},
+        {"NotAtTheStartLeftAlone", "Old Hall", "Old Hall", "Hall", "Studio", "Old Hall", "Old Hall", true},
+        {"CaseSensitive", "hall 2", "HALL", "Hall", "Studio", "hall 2", "HALL", true},
+        {"EmptyOldLocationMovesNothing", "Hall", "Hall", "", "Studio", "Hall", "Hall", true},
+        {"BarRefused", "Hall 2", "Hall", "Hall", "St|udio", "Hall 2", "Hall", false},
+    }),
+    [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------- bringing one cable in line with a device
+
+struct UpdateCase {
+    const char* name;
+    QString deviceSysname, deviceLocation;
+    std::string newNumber, newSysname;
+    QString expectedNumber;
+    QString expectedOut, expectedIn;  // the end texts afterwards
+    bool accepted;
+};
+
+class CableUpdate : public CableDrawing, public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(CableUpdate, RewritesEveryTextOfTheCable)
+{
+    const UpdateCase& c = GetParam();
+    const auto cable = Cable("K1", End("A", "Hall"), End("B", "Hall"));
+    const AcDbObjectId other = NumberText("K2", End("A", "Hall"), End("C", "Hall"));
+    CableListMethods::Placements placements;
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+    ASSERT_EQ(cables.size(), 2);
+    EquipmentItem device;
+    device.Sysname = c.deviceSysname;
+    device.Location = c.deviceLocation;
+    hostsdk::testing::clearTranscript();
+
+    EXPECT_EQ(CableListMethods::UpdateCableItem(placements, cables[0], device, c.newNumber, c.newSysname),
+              c.accepted);
+
+    const QString expected = QStringList{c.expectedNumber, c.expectedOut, c.expectedIn}.join('|');
+    EXPECT_EQ(ReportOf(cable.first), expected);
+    EXPECT_EQ(ReportOf(cable.second), expected);
+    EXPECT_EQ(ReportOf(other), QStringList({"K2", End("A", "Hall"), End("C", "Hall")}).join('|'))
+        << "only the cable given is rewritten";
+    EXPECT_EQ(ContentsOf(cable.first), "K1") << "the number texts are renamed by their own editor";
+    EXPECT_EQ(transcript().contains("cannot hold \"|\""), !c.accepted);
+    ExpectUnlocked();
+}
+
+const std::string kSame = CableListMethods::kNotChanged;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CableUpdate,
+    ::testing::ValuesIn(std::vector<UpdateCase>{
+        {"SentinelsMoveOnlyTheDevicesEnd", "B", "Rack 1, Unit 3", kSame, kSame, "K1", End("A", "Hall"),
+         End("B", "Rack 1, Unit 3"), true},
+        {"RenamesTheDevicesEnd", "A", "Studio", kSame, "CAM7", "K1", End("CAM7", "Studio"), End("B", "Hall"), true},
+        {"NewNumber", "Z", "Nowhere", "K100", kSame, "K100", End("A", "Hall"), End("B", "Hall"), true},
+        {"BarInNumberRefused", "A", "Studio", "K|1", kSame, "K1", End("A", "Hall"), End("B", "Hall"), false},
+        {"BarInNameRefused", "A", "Studio", kSame, "CAM|7", "K1", End("A", "Hall"), End("B", "Hall"), false},
+        {"BarInDeviceLocationRefused", "B", "Rack|1", kSame, kSame, "K1", End("A", "Hall"), End("B", "Hall"),
+         false},
+    }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CableDrawing, UpdatingAnUnknownCableRewritesNothing)
+{
+    const auto cable = Cable("K1", End("A", "Hall"), End("B", "Hall"));
+    const QString before = ReportOf(cable.first);
+    CableListMethods::Placements placements;
+    CableItem unknown;
+    unknown.CableNumber = "K77";
+    EXPECT_TRUE(CableListMethods::UpdateCableItem(placements, unknown, EquipmentItem(), "K78", kSame));
+    EXPECT_EQ(ReportOf(cable.first), before);
+    EXPECT_TRUE(placements.contains("K77"));
+    EXPECT_TRUE(placements["K77"].objects.isEmpty());
+}
+
+// ---------------------------------------------------------------- removing cables by number
+
+// The drawing of two cables that the removers must tell apart, K1 and K10.
+class CableRemoval : public CableDrawing {
+protected:
+    void SetUp() override
+    {
+        CableDrawing::SetUp();
+        k1 = Cable("K1", End("A", "Hall"), End("B", "Hall"));
+        k1Shape = Shape("K1");
+        k1Label = Label("A Out 1", "K1");
+        k10 = Cable("K10", End("C", "Hall"), End("D", "Hall"));
+        k10Shape = Shape("K10");
+        plainK1 = addMText(db, AcGePoint3d(80, 0, 0), "K1");  // reads K1, carries no record
+        // A label reading exactly the number: a text with advanced cabling data only.
+        k1LabelNamedK1 = Label("K1", "K1");
+    }
+    bool Erased(AcDbObjectId id) const { return id.isErased(); }
+
+    std::pair<AcDbObjectId, AcDbObjectId> k1, k10;
+    AcDbObjectId k1Shape, k1Label, k10Shape, plainK1, k1LabelNamedK1;
+};
+
+TEST_F(CableRemoval, ShapesAndLabelsFirstThenNumberTexts)
+{
+    CableListMethods::RemoveObjectsByCableNumber(L"K1");
+    ExpectUnlocked();
+    EXPECT_TRUE(Erased(k1Shape));
+    EXPECT_TRUE(Erased(k1Label));
+    EXPECT_TRUE(Erased(k1LabelNamedK1));
+    EXPECT_FALSE(Erased(k1.first)) << "number texts carry no advanced cabling record";
+    EXPECT_FALSE(Erased(k10Shape));
+
+    CableListMethods::RemoveMTextIfCableNumberAndReportXData(L"K1");
+    ExpectUnlocked();
+    EXPECT_TRUE(Erased(k1.first));
+    EXPECT_TRUE(Erased(k1.second));
+    EXPECT_FALSE(Erased(plainK1)) << "a text without a report record is not a cable's";
+    EXPECT_FALSE(Erased(k10.first));
+    EXPECT_FALSE(Erased(k10.second));
+
+    CableListMethods::Placements placements;
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+    ASSERT_EQ(cables.size(), 1);
+    EXPECT_EQ(cables[0].CableNumber, "K10");
+}
+
+TEST_F(CableRemoval, SeveralNumbersInOneEdit)
+{
+    CableListMethods::RemoveCablesByNumbers({"K1", "K10"});
+    ExpectUnlocked();
+    for (AcDbObjectId id : {k1.first, k1.second, k1Shape, k1Label, k10.first, k10.second, k10Shape, k1LabelNamedK1})
+        EXPECT_TRUE(Erased(id));
+    EXPECT_FALSE(Erased(plainK1));
+    CableListMethods::Placements placements;
+    EXPECT_TRUE(CableListMethods::GetCableList(placements).isEmpty());
+}
+
+TEST_F(CableRemoval, WithoutACurrentDocumentNothingIsRemoved)
+{
+    hostsdk::testing::setCurrentDocument(nullptr);
+    CableListMethods::RemoveObjectsByCableNumber(L"K1");
+    CableListMethods::RemoveMTextIfCableNumberAndReportXData(L"K1");
+    CableListMethods::RemoveCablesByNumbers({"K1"});
+    EXPECT_FALSE(Erased(k1Shape));
+    EXPECT_FALSE(Erased(k1.first));
+    EXPECT_EQ(hostsdk::testing::totalLockDepth(), 0);
+}
+
+TEST_F(CableRemoval, InsideACallersLockTheLockIsNested)
+{
+    ASSERT_EQ(acDocManager->lockDocument(doc, AcAp::kWrite, nullptr, nullptr, true), Acad::eOk);
+    CableListMethods::RemoveCablesByNumbers({"K10"});
+    EXPECT_EQ(hostsdk::testing::lockDepth(doc), 1);
+    acDocManager->unlockDocument(doc);
+    EXPECT_TRUE(Erased(k10Shape));
+    EXPECT_TRUE(Erased(k10.first));
+}
+
+// ---------------------------------------------------------------- renumbering
+
+TEST_F(CableRemoval, RenumberingOneCableWithThePartEditors)
+{
+    CableListMethods::Placements placements;
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+    ASSERT_EQ(cables[0].CableNumber, "K1");
+
+    EXPECT_TRUE(CableListMethods::ReplaceMTextIfHasReportXData(L"K1", L"K5"));
+    EXPECT_TRUE(CableListMethods::ReplaceCableNumberInXData(L"K1", L"K5"));
+    EXPECT_TRUE(CableListMethods::UpdateCableItem(placements, cables[0], EquipmentItem(), "K5", kSame));
+    ExpectUnlocked();
+
+    EXPECT_EQ(ContentsOf(k1.first), "K5");
+    EXPECT_EQ(ContentsOf(k1.second), "K5");
+    EXPECT_EQ(ContentsOf(plainK1), "K1") << "no report record: not a number text";
+    EXPECT_EQ(ContentsOf(k1LabelNamedK1), "K1") << "labels keep their contents";
+    EXPECT_EQ(RecordOf(k1Shape, XDataClass::kAdvancedCablingApp), QStringList{"K5"});
+    EXPECT_EQ(RecordOf(k1Label, XDataClass::kAdvancedCablingApp), QStringList{"K5"});
+    EXPECT_EQ(RecordOf(k10Shape, XDataClass::kAdvancedCablingApp), QStringList{"K10"});
+
+    placements.clear();
+    const QList<CableItem> after = CableListMethods::GetCableList(placements);
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0].CableNumber, "K5");
+    EXPECT_EQ(after[0].SysnameOut, "A");
+    EXPECT_EQ(placements["K5"].objects.size(), 2);
+}
+
+TEST_F(CableRemoval, RenumberingKeepsOtherItemsOfTheRecord)
+{
+    // Another program's items in the same record survive the rewrite in place.
+    {
+        AcDbObjectPointer<AcDbEntity> shape(k1Shape, AcDb::kForWrite);
+        Chain chain(acutBuildList(AcDb::kDxfRegAppName, XDataClass::kAdvancedCablingApp, AcDb::kDxfXdAsciiString,
+                                  L"K1", AcDb::kDxfXdReal, 2.5, AcDb::kDxfXdAsciiString, L"K1", 0));
+        ASSERT_EQ(shape->setXData(chain.get()), Acad::eOk);
+    }
+    EXPECT_TRUE(CableListMethods::ReplaceCableNumberInXData(L"K1", L"K2"));
+    EXPECT_EQ(RecordOf(k1Shape, XDataClass::kAdvancedCablingApp), QStringList({"K2", "<group 1040>", "K2"}));
+}
+
+TEST_F(CableRemoval, SeveralRenumbersInOneEditDoNotChain)
+{
+    // K1 -> K10 and K10 -> K11 at once: each object changes from what it held.
+    EXPECT_TRUE(CableListMethods::RenameCableNumbers({{"K1", "K10"}, {"K10", "K11"}}));
+    ExpectUnlocked();
+    EXPECT_EQ(ContentsOf(k1.first), "K10");
+    EXPECT_EQ(ContentsOf(k10.first), "K11");
+    EXPECT_EQ(ReportOf(k1.second), QStringList({"K10", End("A", "Hall"), End("B", "Hall")}).join('|'));
+    EXPECT_EQ(ReportOf(k10.second), QStringList({"K11", End("C", "Hall"), End("D", "Hall")}).join('|'));
+    EXPECT_EQ(RecordOf(k1Shape, XDataClass::kAdvancedCablingApp), QStringList{"K10"});
+    EXPECT_EQ(RecordOf(k10Shape, XDataClass::kAdvancedCablingApp), QStringList{"K11"});
+    EXPECT_EQ(ContentsOf(plainK1), "K1");
+    EXPECT_EQ(ContentsOf(k1LabelNamedK1), "K1");
+}
+
+struct RefusedNumberCase {
+    const char* name;
+    std::function<bool()> edit;
+};
+
+class RefusedNumber : public CableRemoval, public ::testing::WithParamInterface<RefusedNumberCase> {};
+
+TEST_P(RefusedNumber, ABarInANewNumberChangesNothing)
+{
+    const QString report = ReportOf(k1.first);
+    hostsdk::testing::clearTranscript();
+    EXPECT_FALSE(GetParam().edit());
+    EXPECT_TRUE(transcript().contains("A cable field cannot hold \"|\": \"K|5\". Nothing was changed."))
+        << qPrintable(transcript());
+    EXPECT_EQ(ContentsOf(k1.first), "K1");
+    EXPECT_EQ(ReportOf(k1.first), report);
+    EXPECT_EQ(RecordOf(k1Shape, XDataClass::kAdvancedCablingApp), QStringList{"K1"});
+    ExpectUnlocked();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedNumber,
+    ::testing::ValuesIn(std::vector<RefusedNumberCase>{
+        {"NumberTexts", [] { return CableListMethods::ReplaceMTextIfHasReportXData(L"K1", L"K|5"); }},
+        {"AdvancedCabling", [] { return CableListMethods::ReplaceCableNumberInXData(L"K1", L"K|5"); }},
+        {"SeveralAtOnce",
+         [] { return CableListMethods::RenameCableNumbers({{"K10", "K11"}, {"K1", "K|5"}}); }},
+    }),
+    [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------- label prefixes
+
+struct PrefixCase {
+    const char* name;
+    QString contents;
+    bool cablingRecord;
+    QString expected;
+};
+
+class LabelPrefix : public CableDrawing, public ::testing::WithParamInterface<PrefixCase> {};
+
+TEST_P(LabelPrefix, RenamesTheSystemNameAtTheStartOfALabel)
+{
+    const PrefixCase& c = GetParam();
+    const AcDbObjectId label = c.cablingRecord ? Label(c.contents, "K1") : addMText(db, AcGePoint3d(), c.contents);
+    CableListMethods::ReplaceMTextPrefixByVariable(L"CAM1", L"CAM7");
+    ExpectUnlocked();
+    EXPECT_EQ(ContentsOf(label), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LabelPrefix,
+                         ::testing::ValuesIn(std::vector<PrefixCase>{
+                             {"Renamed", "CAM1 Out 2", true, "CAM7 Out 2"},
+                             {"LongerNameLeftAlone", "CAM12 Out 2", true, "CAM12 Out 2"},
+                             {"NoBlankAfterTheName", "CAM1", true, "CAM1"},
+                             {"NotALabel", "CAM1 Out 2", false, "CAM1 Out 2"},
+                             {"OnlyTheStart", "X CAM1 Out", true, "X CAM1 Out"},
+                         }),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(CableDrawing, SeveralLabelRenamesInOneEditTakeTheLongestName)
+{
+    const AcDbObjectId a = Label("CAM 1 Out 2", "K1");
+    const AcDbObjectId b = Label("CAM Out 3", "K2");
+    const AcDbObjectId c = Label("CAM1 In 1", "K3");
+    CableListMethods::ReplaceMTextPrefixesByVariable({{"CAM", "VID"}, {"CAM 1", "CAM 9"}, {"CAM1", "CAM1 A"}});
+    ExpectUnlocked();
+    EXPECT_EQ(ContentsOf(a), "CAM 9 Out 2");
+    EXPECT_EQ(ContentsOf(b), "VID Out 3");
+    EXPECT_EQ(ContentsOf(c), "CAM1 A In 1") << "renamed once, the new name not inserted twice";
+}
