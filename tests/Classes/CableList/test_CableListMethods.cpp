@@ -21,11 +21,8 @@ void PrintTo(const QString& text, std::ostream* os)
 }
 
 // Table rows print as their names.
-template <typename Case>
-auto PrintTo(const Case& row, std::ostream* os) -> decltype(row.name, void())
-{
-    *os << row.name;
-}
+#define PRINTS_AS_ITS_NAME(Case) \
+    [[maybe_unused]] void PrintTo(const Case& row, std::ostream* os) { *os << row.name; }
 
 namespace {
 
@@ -128,6 +125,7 @@ struct ParseCase {
     QStringList fields;  // number, out name/connector/port/location/model, in the same
     QString formatted;   // CableItemToString of the parsed item
 };
+PRINTS_AS_ITS_NAME(ParseCase)
 
 class CableText : public ::testing::TestWithParam<ParseCase> {};
 
@@ -169,6 +167,7 @@ struct ChainCase {
     QStringList expected;
     QStringList seenAfter;
 };
+PRINTS_AS_ITS_NAME(ChainCase)
 
 class ReportChain : public ::testing::TestWithParam<ChainCase> {};
 
@@ -298,6 +297,7 @@ struct LocationCase {
     QString expectedOut, expectedIn;
     bool accepted;
 };
+PRINTS_AS_ITS_NAME(LocationCase)
 
 class CableLocations : public CableDrawing, public ::testing::WithParamInterface<LocationCase> {};
 
@@ -342,6 +342,7 @@ struct UpdateCase {
     QString expectedOut, expectedIn;  // the end texts afterwards
     bool accepted;
 };
+PRINTS_AS_ITS_NAME(UpdateCase)
 
 class CableUpdate : public CableDrawing, public ::testing::WithParamInterface<UpdateCase> {};
 
@@ -540,6 +541,7 @@ struct RefusedNumberCase {
     const char* name;
     std::function<bool()> edit;
 };
+PRINTS_AS_ITS_NAME(RefusedNumberCase)
 
 class RefusedNumber : public CableRemoval, public ::testing::WithParamInterface<RefusedNumberCase> {};
 
@@ -574,6 +576,7 @@ struct PrefixCase {
     bool cablingRecord;
     QString expected;
 };
+PRINTS_AS_ITS_NAME(PrefixCase)
 
 class LabelPrefix : public CableDrawing, public ::testing::WithParamInterface<PrefixCase> {};
 
