@@ -1,0 +1,279 @@
+// The equipment list read out of a drawing: what each block reads as, which
+// blocks give rows, the option, panel-connector and assignment rows, numbering,
+// and that library data is read afresh for every build and every lone reading.
+#include "equipment_support.h"
+
+#include "Classes/EquipmentList/EquipmentListMethods.h"
+#include "GUI/autocad_get/AutoCAD_Get.h"
+#include "GUI/SqliteMethods/sqlitemethods.h"
+
+using namespace equipmenttest;
+using dolvi::fixtures::DeviceFixture;
+using dolvi::fixtures::PatchRowFixture;
+using dolvi::fixtures::RackFixture;
+using dolvi::fixtures::TermRowFixture;
+using dolvi::fixtures::deviceBlock;
+using dolvi::fixtures::patchRowBlock;
+using dolvi::fixtures::placeBlock;
+using dolvi::fixtures::rackViewBlock;
+using dolvi::fixtures::termRowBlock;
+
+namespace {
+
+DeviceFixture DeviceOf(const QString& sysname, const QString& manuf, const QString& mod)
+{
+    DeviceFixture d;
+    d.sysname = sysname;
+    d.manuf = manuf;
+    d.mod = mod;
+    d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
+    return d;
+}
+
+// The fields a row is checked by, in one line for readable failures.
+QString Row(const EquipmentItem& r)
+{
+    return QStringList{r.Number, r.Type, r.Sysname, r.Manufacturer, r.Model, r.Description, r.Quantity}.join(" | ");
+}
+
+QStringList Rows(const QList<EquipmentItem>& list)
+{
+    QStringList out;
+    for (const EquipmentItem& r : list)
+        out << Row(r);
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the mixed drawing
+
+class EquipmentListTest : public LibraryDrawingTest {};
+
+// Devices with options, an in-rack copy, a device only in a rack, panels in and out
+// of racks, three rack views, blocks that are not ours and assignments on lines:
+// one row per piece of equipment, options under their device, connector counts
+// from every termination-panel drawing, assignments merged, all numbered.
+TEST_F(EquipmentListTest, MixedDrawingGivesTheNumberedList)
+{
+    DeviceFixture dsp = DeviceOf("DSP1", "Altamira Audio", "AX-1608");
+    dsp.location = "Hall";
+    dsp.ip = "10.0.0.5";
+    dsp.power = 70;
+    dsp.hardOptions = {"AX-CARD-AEC8", "AX-CARD-AES4"};
+    dsp.softOptions = {"AX-LIC-AEC16"};
+    const BlockSpec dspSpec = deviceBlock(dsp);
+    placeBlock(db, dspSpec, {0, 0, 0});
+    placeBlock(db, InRack(dspSpec), {300, 0, 0}, {{"LOCATION", "R1, Unit 3, FRONT"}});
+    placeBlock(db, InRack(deviceBlock(DeviceOf("SW1", "Northlake", "NL-S2428P"))), {300, 50, 0},
+               {{"LOCATION", "R1, Unit 1, FRONT"}});
+    placeBlock(db, deviceBlock(DeviceOf("CAM1", "Vireo", "VC-30X")).removeDefinition("IP"), {0, 100, 0});
+
+    PatchRowFixture pp;
+    pp.sysname = "PP1";
+    const BlockSpec ppSpec = patchRowBlock(pp);
+    placeBlock(db, ppSpec, {0, 200, 0});
+    pp.sysname = "PP2";
+    placeBlock(db, InRack(patchRowBlock(pp)), {300, 200, 0});
+
+    TermRowFixture tp;  // connectors HDMI, HDMI, BNC: one block per row
+    for (int i = 0; i < 3; ++i) {
+        tp.index = i;
+        tp.number = i + 1;
+        placeBlock(db, termRowBlock(tp), {0, 250.0 + 5 * i, 0});
+    }
+    tp.index = 2;
+    placeBlock(db, InRack(termRowBlock(tp)), {300, 250, 0});  // counted, not listed
+
+    RackFixture rack;
+    for (const char* side : {"Front", "Rear", "Side"}) {
+        rack.side = side;
+        placeBlock(db, rackViewBlock(rack), {600, 0, 0});
+    }
+    placeBlock(db, PlainBlock({}), {0, 400, 0});
+    placeBlock(db, PlainBlock({{"FRAMENAME", "F1"}}), {0, 420, 0});
+
+    const AcDbObjectId a = dolvi::fixtures::addLine(db, {0, 0, 0}, {1, 1, 0});
+    const AcDbObjectId b = dolvi::fixtures::addLine(db, {0, 0, 0}, {2, 2, 0});
+    const AcDbObjectId c = dolvi::fixtures::addLine(db, {0, 0, 0}, {3, 3, 0});
+    Assign(doc, a, {{"", "Whatever", "Vireo VC-30X Wall bracket for PTZ camera", "7"}});
+    Assign(doc, b, {{"", "Whatever", "Vireo VC-30X Wall bracket for PTZ camera", "1"},
+                    {"", "Cables", "HDMI cable 2 m", "4"}});
+    Assign(doc, c, {{"", "Misc", "HDMI cable 2 m", "several"}});
+
+    const QList<EquipmentItem> list = AutoCAD_Get::GetEquipmentList();
+
+    const QString ppModel = "Patch Panel, Size is 24, Depth is " + ppSpec.definition("PATCHDEPTH")->text +
+                            ", Connectors: RJ45";
+    const BlockSpec tpSpec = termRowBlock(tp);
+    const QString tpModel = "Term Panel with connectors:" + tpSpec.definition("FULL DESCRIPTION")->text +
+                            ", depth is " + tpSpec.definition("TERMDEPTH")->text;
+    const QString rackModel = "Rack, width 482.6, 42 units, depth " + rackViewBlock(rack).definition("DEPTH")->text;
+    const QStringList expected{
+        "00001.0 | Device | CAM1 | Vireo | VC-30X | PTZ camera, 30x optical zoom, SDI/HDMI/IP | 1",
+        "00002.0 | Device | DSP1 | Altamira Audio | AX-1608 | 16x8 conferencing DSP with Dante, 2 card slots | 1",
+        "00002.1 | Hard Option |  | Altamira Audio | AX-CARD-AEC8 | 8-channel mic input card with AEC | ",
+        "00002.2 | Hard Option |  | Altamira Audio | AX-CARD-AES4 | AES3 digital audio I/O card | ",
+        "00002.3 | Soft Option |  | Altamira Audio | AX-LIC-AEC16 | Acoustic echo cancellation on 16 channels | ",
+        "00003.0 | Patch Panel | PP1 |  | " + ppModel + " |  | 1",
+        "00004.0 | Rack | R1 |  | " + rackModel + " |  | 1",
+        "00005.0 | Device | SW1 | Northlake | NL-S2428P | "
+        "24-port PoE+ managed switch, 4 SFP+ uplinks, 370 W PoE budget | 1",
+        "00006.0 | Termination Panel | TP1 |  | " + tpModel + " |  | 1",
+        "00007.0 | Panel Connector |  |  | BNC |  | 2",
+        "00008.0 | Panel Connector |  |  | HDMI |  | 2",
+        "00009.0 | Mounting |  | Vireo | VC-30X | Wall bracket for PTZ camera | 2",
+        "00010.0 | Cables |  |  |  | HDMI cable 2 m | 4",
+    };
+    EXPECT_EQ(Rows(list), expected);
+    ASSERT_EQ(list.size(), expected.size());
+
+    // Fields that are not in the one-line form.
+    const EquipmentItem& cam = list[0];
+    EXPECT_EQ(cam.IP, "not_found");
+    EXPECT_EQ(QStringList({cam.Width, cam.Height, cam.Depth}), QStringList({"178", "196", "172"}));
+    const EquipmentItem& dspRow = list[1];
+    EXPECT_EQ(QStringList({dspRow.Location, dspRow.IP, dspRow.Power}), QStringList({"Hall", "10.0.0.5", "70 W"}));
+    EXPECT_EQ(QStringList({dspRow.Width, dspRow.Height, dspRow.Depth}), QStringList({"483", "44", "300"}));
+    EXPECT_FALSE(dspRow.InRack);
+    const EquipmentItem& rackRow = list[6];
+    EXPECT_EQ(QStringList({rackRow.Width, rackRow.Height}), QStringList({"483", "184.8"}));
+    const EquipmentItem& sw = list[7];
+    EXPECT_TRUE(sw.InRack);
+    EXPECT_EQ(sw.Location, "R1, Unit 1, FRONT");
+}
+
+// Rows with the same name keep their drawing order, so two builds of the same
+// drawing number every row alike.
+TEST_F(EquipmentListTest, SameNamesKeepDrawingOrderAcrossBuilds)
+{
+    for (const char* model : {"VD-55Q", "VC-30X", "VMX-88", "VF-TX1"})
+        placeBlock(db, deviceBlock(DeviceOf("X", "Vireo", model)), {0, 0, 0});
+    const QList<EquipmentItem> first = EquipmentListMethods::GetEquipmentListFromDrawing();
+    QStringList models;
+    for (const EquipmentItem& r : first)
+        models << r.Model;
+    EXPECT_EQ(models, QStringList({"VD-55Q", "VC-30X", "VMX-88", "VF-TX1"}));
+    EXPECT_EQ(Rows(EquipmentListMethods::GetEquipmentListFromDrawing()), Rows(first));
+}
+
+TEST_F(EquipmentListTest, EmptyDrawingGivesEmptyList)
+{
+    EXPECT_TRUE(EquipmentListMethods::GetEquipmentListFromDrawing().isEmpty());
+}
+
+// Without a working database nothing is listed and nothing is left open.
+TEST_F(EquipmentListTest, NoWorkingDatabaseGivesNoBlockRows)
+{
+    placeBlock(db, deviceBlock(DeviceOf("CAM1", "Vireo", "VC-30X")), {0, 0, 0});
+    hostsdk::testing::setWorkingDatabaseNone();
+    std::vector<AcDbObjectId> ids{AcDbObjectId()};
+    EXPECT_EQ(EquipmentListMethods::GetAllBlockReferences(ids, nullptr), Acad::eNoDatabase);
+    EXPECT_TRUE(ids.empty());
+    EXPECT_TRUE(EquipmentListMethods::GetEquipmentListFromDrawing().isEmpty());
+}
+
+// A record passed in stays open for its owner; only block references are listed.
+TEST_F(EquipmentListTest, GivenSpaceStaysOpenAndOnlyReferencesAreListed)
+{
+    const AcDbObjectId ref = placeBlock(db, PlainBlock({}), {0, 0, 0});
+    dolvi::fixtures::addLine(db, {0, 0, 0}, {5, 5, 0});
+    AcDbBlockTableRecord* space = nullptr;
+    {
+        AcDbBlockTable* table = nullptr;
+        ASSERT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
+        ASSERT_EQ(table->getAt(ACDB_MODEL_SPACE, space, AcDb::kForRead), Acad::eOk);
+        table->close();
+    }
+    std::vector<AcDbObjectId> ids;
+    EXPECT_EQ(EquipmentListMethods::GetAllBlockReferences(ids, space), Acad::eOk);
+    EXPECT_EQ(ids, std::vector<AcDbObjectId>{ref});
+    EXPECT_TRUE(space->isReadEnabled());
+    space->close();
+}
+
+// Library data does not outlive the build or the reading that used it: a
+// change to the library shows in the next reading.
+TEST_F(EquipmentListTest, LibraryChangesShowInTheNextReading)
+{
+    const AcDbObjectId cam = placeBlock(db, deviceBlock(DeviceOf("CAM1", "Vireo", "VC-30X")), {0, 0, 0});
+    EXPECT_EQ(EquipmentListMethods::GetEquipmentListFromDrawing().at(0).Description,
+              "PTZ camera, 30x optical zoom, SDI/HDMI/IP");
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        dolvi::testlib::libraryFolder() + "/Vireo.xml",
+        "UPDATE Full_Table SET Comment = 'Changed', Width = '200' WHERE Model = 'VC-30X';"));
+    const EquipmentItem lone = EquipmentListMethods::HandleItem(cam);
+    EXPECT_EQ(lone.Description, "Changed");
+    EXPECT_EQ(lone.Width, "200");
+    EXPECT_EQ(EquipmentListMethods::GetEquipmentListFromDrawing().at(0).Description, "Changed");
+}
+
+// ---------------------------------------------------------------- one block read
+
+struct ReadCase {
+    const char* name;
+    Tags tags;
+    QString type, sysname, manufacturer, model, ip, height;
+    bool inRack;
+    int hardOptions, softOptions;
+};
+
+class HandleItemTest : public LibraryDrawingTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(HandleItemTest, ReadsKindAndFields)
+{
+    const ReadCase& c = GetParam();
+    const AcDbObjectId id = placeBlock(db, PlainBlock(c.tags), {0, 0, 0});
+    const EquipmentItem item = EquipmentListMethods::HandleItem(id);
+    EXPECT_EQ(item.Type, c.type);
+    EXPECT_EQ(item.Sysname, c.sysname);
+    EXPECT_EQ(item.Manufacturer, c.manufacturer);
+    EXPECT_EQ(item.Model, c.model);
+    EXPECT_EQ(item.IP, c.ip);
+    EXPECT_EQ(item.Height, c.height);
+    EXPECT_EQ(item.InRack, c.inRack);
+    EXPECT_EQ(item.HardOptions.size(), c.hardOptions);
+    EXPECT_EQ(item.SoftOptions.size(), c.softOptions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, HandleItemTest,
+    ::testing::Values(
+        ReadCase{"DoubleBlanksInModel", {{"SYSNAME", "D1"}, {"MODEL", " Vireo   VC-30X  Pro "}, {"IP", "1.2.3.4"}},
+                 "Device", "D1", "Vireo", "VC-30X Pro", "1.2.3.4", "0", false, 0, 0},
+        ReadCase{"MissingModelAndIp", {{"SYSNAME", "D1"}}, "Device", "D1", "not_found", "", "not_found", "0", false,
+                 0, 0},
+        ReadCase{"LibraryMakerOfTwoWordsStaysWhole", {{"SYSNAME", "D1"}, {"MODEL", "Altamira Audio AX-1608"}},
+                 "Device", "D1", "Altamira Audio", "AX-1608", "not_found", "44", false, 0, 0},
+        ReadCase{"UnknownMakerSplitsAfterFirstWord", {{"SYSNAME", "D1"}, {"MODEL", "Acme Sound X1"}}, "Device",
+                 "D1", "Acme", "Sound X1", "not_found", "0", false, 0, 0},
+        ReadCase{"ModelCaseIgnoredForDimensions", {{"SYSNAME", "D1"}, {"MODEL", "Vireo vc-30x"}}, "Device", "D1",
+                 "Vireo", "vc-30x", "not_found", "196", false, 0, 0},
+        ReadCase{"SysnameDecidesOverRackname", {{"RACKNAME", "R1"}, {"SYSNAME", "D2"}}, "Device", "D2", "not_found",
+                 "", "not_found", "0", false, 0, 0},
+        ReadCase{"PatchDecidesOverTerm", {{"TERMNAME", "T1"}, {"PATCHNAME", "P1"}, {"PATCHHEIGHT", "1"}},
+                 "Patch Panel", "P1", "",
+                 "Patch Panel, Size is not_found, Depth is not_found, Connectors: not_found", "", "1", false, 0, 0},
+        ReadCase{"FrameOnlyIsNotOurs", {{"FRAMENAME", "F1"}}, "not_dolvi", "", "", "", "", "", false, 0, 0},
+        ReadCase{"LowerCaseSideIsRack", {{"RACKNAME", "R1"}, {"RACKVIEW", "side"}, {"SIZE", "10"}}, "Rack", "R1",
+                 "", "Rack, width 0, 10 units, depth not_found", "", "44", false, 0, 0},
+        ReadCase{"SideView", {{"RACKNAME", "R1"}, {"RACKVIEW", "SIDE"}, {"SIZE", "tall"}}, "Rack Side", "R1", "",
+                 "Rack, width 0, tall units, depth not_found", "", "0", false, 0, 0},
+        ReadCase{"OptionKindsRunIndependentlyUntilBothStop",
+                 {{"SYSNAME", "D1"}, {"HARD OPTION 1", "H1"}, {"HARD OPTION 2", "H2"}, {"OPTION 1", "S1"},
+                  {"OPTION 3", "S3"}, {"OPTION 5", "S5"}},
+                 "Device", "D1", "not_found", "", "not_found", "0", false, 2, 2},
+        ReadCase{"OptionNumberTwoAloneGivesNone", {{"SYSNAME", "D1"}, {"OPTION 2", "S2"}}, "Device", "D1",
+                 "not_found", "", "not_found", "0", false, 0, 0},
+        ReadCase{"RackTagMarksInRackDrawing", {{"TERMNAME", "T1"}, {"RACK", ""}}, "Termination Panel", "T1", "",
+                 "Term Panel with connectors:not_found, depth is not_found", "", "not_found", true, 0, 0}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// A block that cannot be opened for read reads as nothing at all.
+TEST_F(EquipmentListTest, UnreadableBlockGivesEmptyItem)
+{
+    const AcDbObjectId id = placeBlock(db, PlainBlock({{"SYSNAME", "D1"}}), {0, 0, 0});
+    AcDbObjectPointer<AcDbBlockReference> held(id, AcDb::kForWrite);
+    ASSERT_EQ(held.openStatus(), Acad::eOk);
+    EXPECT_TRUE(EquipmentListMethods::HandleItem(id).Type.isEmpty());
+}
