@@ -1,0 +1,316 @@
+// Edits through equipment rows: renames onto free and taken names, location and
+// IP writes, a rack rename reaching the devices placed in it, and removals. Each
+// edit takes and gives back the document lock; the fixture checks that nothing
+// is left open or locked.
+#include "equipment_support.h"
+
+#include "Classes/CableList/CableListMethods.h"
+#include "Classes/EquipmentList/EquipmentListMethods.h"
+
+using namespace equipmenttest;
+using dolvi::fixtures::DeviceFixture;
+using dolvi::fixtures::RackFixture;
+using dolvi::fixtures::deviceBlock;
+using dolvi::fixtures::placeBlock;
+using dolvi::fixtures::rackViewBlock;
+
+namespace {
+
+const std::string kKeepName = "dolvi_sysname_not_changed";
+
+EquipmentItem RowOf(const QString& sysname, const QString& type, const QString& location = {},
+                    const QString& ip = {})
+{
+    EquipmentItem row;
+    row.Sysname = sysname;
+    row.Type = type;
+    row.Location = location;
+    row.IP = ip;
+    return row;
+}
+
+DeviceFixture DeviceOf(const QString& sysname, const QString& manuf, const QString& mod)
+{
+    DeviceFixture d;
+    d.sysname = sysname;
+    d.manuf = manuf;
+    d.mod = mod;
+    d.location = "Hall";
+    d.ip = "10.0.0.1";
+    d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
+    return d;
+}
+
+// CP1 with two drawings inside rack R1, AMP1, rack R1 in three views, the side
+// view of rack R2, and cable labels of CP1, CP12 and AMP1.
+class SceneTest : public LibraryDrawingTest {
+protected:
+    void SetUp() override
+    {
+        LibraryDrawingTest::SetUp();
+        DeviceFixture cp = DeviceOf("CP1", "Northlake", "NL-CP4");
+        cp.hardOptions = {"NL-CP4-IO8"};
+        const BlockSpec cpSpec = deviceBlock(cp);
+        blocks.push_back(placeBlock(db, cpSpec, {0, 0, 0}));
+        blocks.push_back(placeBlock(db, InRack(cpSpec), {300, 0, 0}, {{"LOCATION", "R1, Unit 3, FRONT"}}));
+        blocks.push_back(placeBlock(db, InRack(cpSpec), {400, 0, 0}, {{"LOCATION", "R1, Unit 3, REAR"}}));
+        blocks.push_back(placeBlock(db, deviceBlock(DeviceOf("AMP1", "Altamira Audio", "AP-4250")), {0, 100, 0}));
+        RackFixture rack;
+        for (const char* side : {"Front", "Rear", "Side"}) {
+            rack.side = side;
+            blocks.push_back(placeBlock(db, rackViewBlock(rack), {600, 0, 0}));
+        }
+        rack.name = "R2";
+        rack.side = "Side";
+        blocks.push_back(placeBlock(db, rackViewBlock(rack), {900, 0, 0}));
+
+        DrawCable(doc, db, {"K1", "CP1", "Out 2", "Hall", "NL-CP4", "AMP1", "In 3", "Hall", "AP-4250"}, -100);
+        DrawCable(doc, db, {"K2", "CP12", "In 1", "Hall", "NL-CP4", "AMP1", "In 4", "Hall", "AP-4250"}, -200);
+    }
+
+    // The name attribute of each block, in the order they were placed.
+    QStringList Names() const
+    {
+        QStringList out;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            out << TagText(blocks[i], i >= 4 ? L"RACKNAME" : L"SYSNAME");
+        return out;
+    }
+    QStringList Locations(size_t count) const
+    {
+        QStringList out;
+        for (size_t i = 0; i < count; ++i)
+            out << TagText(blocks[i], L"LOCATION");
+        return out;
+    }
+    QStringList Labels() const
+    {
+        QStringList out;
+        for (const QString& text : MTexts(db))
+            if (text.contains(' '))
+                out << text;
+        return out;
+    }
+
+    std::vector<AcDbObjectId> blocks;
+};
+
+const QStringList kNames{"CP1", "CP1", "CP1", "AMP1", "R1", "R1", "R1", "R2"};
+const QStringList kLabels{"CP1 Out 2", "AMP1 In 3", "CP12 In 1", "AMP1 In 4"};
+
+// ---------------------------------------------------------------- renames
+
+struct RenameCase {
+    const char* name;
+    EquipmentItem row;
+    std::string newName;
+    bool updated;
+    QStringList names;
+    QStringList deviceLocations;  // CP1 and its two rack drawings
+    QStringList labels;
+};
+
+class RenameTest : public SceneTest, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RenameTest, ChangesTheRowsBlocksOnly)
+{
+    const RenameCase& c = GetParam();
+    EXPECT_EQ(EquipmentListMethods::UpdateEquipmentItem(c.row, c.newName), c.updated);
+    EXPECT_EQ(Names(), c.names);
+    EXPECT_EQ(Locations(3), c.deviceLocations);
+    EXPECT_EQ(Labels(), c.labels);
+    EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
+    EXPECT_EQ(transcript().contains("already used"), !c.updated);
+}
+
+const QStringList kOldLocations{"Hall", "R1, Unit 3, FRONT", "R1, Unit 3, REAR"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RenameTest,
+    ::testing::Values(
+        RenameCase{"DeviceOntoFreeName", RowOf("CP1", "Device", "Studio", "10.9.9.9"), "CP9", true,
+                   {"CP9", "CP9", "CP9", "AMP1", "R1", "R1", "R1", "R2"},
+                   {"Studio", "Studio", "Studio"},
+                   {"CP9 Out 2", "AMP1 In 3", "CP12 In 1", "AMP1 In 4"}},
+        RenameCase{"NameMadeOfOldNameIsInsertedOnce", RowOf("CP1", "Device", "Hall"), "CP1 B", true,
+                   {"CP1 B", "CP1 B", "CP1 B", "AMP1", "R1", "R1", "R1", "R2"},
+                   {"Hall", "Hall", "Hall"},
+                   {"CP1 B Out 2", "AMP1 In 3", "CP12 In 1", "AMP1 In 4"}},
+        RenameCase{"DeviceOntoTakenDeviceName", RowOf("CP1", "Device", "Studio"), "AMP1", false, kNames,
+                   kOldLocations, kLabels},
+        RenameCase{"DeviceOntoTakenRackName", RowOf("CP1", "Device", "Studio"), "R2", false, kNames, kOldLocations,
+                   kLabels},
+        RenameCase{"RackReachesAllItsViews", RowOf("R1", "Rack"), "R7", true,
+                   {"CP1", "CP1", "CP1", "AMP1", "R7", "R7", "R7", "R2"}, kOldLocations, kLabels},
+        RenameCase{"MarkerWritesLocationOnly", RowOf("CP1", "Device", "R1, Unit 5, FRONT", "10.0.0.9"), kKeepName,
+                   true, kNames, {"R1, Unit 5, FRONT", "R1, Unit 5, FRONT", "R1, Unit 5, FRONT"}, kLabels},
+        RenameCase{"TypeMustMatch", RowOf("CP1", "Patch Panel", "Studio"), "CP9", true, kNames, kOldLocations,
+                   kLabels}),
+    [](const ::testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SceneTest, MarkerWritesIp)
+{
+    EquipmentListMethods::UpdateEquipmentItem(RowOf("AMP1", "Device", "Booth", "192.168.1.20"), kKeepName);
+    EXPECT_EQ(TagText(blocks[3], L"IP"), "192.168.1.20");
+    EXPECT_EQ(TagText(blocks[3], L"LOCATION"), "Booth");
+}
+
+// Several rows in one call are matched by the names they had before the call:
+// CP1 -> CP9 and AMP1 -> CP1 does not pull CP1's blocks on to the second row.
+TEST_F(SceneTest, SeveralRenamesUseTheOldNames)
+{
+    const std::vector<bool> done = EquipmentListMethods::UpdateEquipmentItems(
+        {{RowOf("CP1", "Device", "Hall"), "CP9"}, {RowOf("AMP1", "Device", "Hall"), "CP1"}});
+    EXPECT_EQ(done, std::vector<bool>({true, true}));
+    EXPECT_EQ(Names(), QStringList({"CP9", "CP9", "CP9", "CP1", "R1", "R1", "R1", "R2"}));
+    EXPECT_EQ(Labels(), QStringList({"CP9 Out 2", "CP1 In 3", "CP12 In 1", "CP1 In 4"}));
+}
+
+// A block that cannot be opened for write keeps its texts; the others change.
+TEST_F(SceneTest, BlockOnLockedLayerKeepsItsTexts)
+{
+    {
+        DrawingScopes::DocumentLock lock(doc);
+        AcDbLayerTable* table = nullptr;
+        ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+        auto* layer = new AcDbLayerTableRecord;
+        layer->setName(L"Locked");
+        ASSERT_EQ(table->add(layer), Acad::eOk);
+        table->close();
+        {
+            AcDbObjectPointer<AcDbBlockReference> ref(blocks[1], AcDb::kForWrite);
+            ASSERT_EQ(ref->setLayer(L"Locked"), Acad::eOk);
+        }
+        layer->setIsLocked(true);
+        layer->close();
+    }
+    EquipmentListMethods::UpdateEquipmentItem(RowOf("CP1", "Device", "Studio"), "CP9");
+    EXPECT_EQ(Names().mid(0, 3), QStringList({"CP9", "CP1", "CP9"}));
+    EXPECT_EQ(Locations(3), QStringList({"Studio", "R1, Unit 3, FRONT", "Studio"}));
+}
+
+// A new name that is not UTF-8 stops the edit before anything changes.
+TEST_F(SceneTest, UnreadableNewNameChangesNothing)
+{
+    EXPECT_FALSE(EquipmentListMethods::UpdateEquipmentItem(RowOf("CP1", "Device", "Studio"), "CP\xff"));
+    EXPECT_TRUE(transcript().contains("Exception in UpdateEquipmentItem: "));
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Locations(3), kOldLocations);
+    EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
+}
+
+// The editors nest their lock in the caller's and give back only their own.
+TEST_F(SceneTest, EditorsNestTheirLockInTheCallers)
+{
+    {
+        DrawingScopes::DocumentLock outer(doc);
+        EquipmentListMethods::UpdateEquipmentItem(RowOf("CP1", "Device", "Studio"), "CP9");
+        EquipmentListMethods::UpdateLocationInItems({}, "R7", "R1");
+        EquipmentListMethods::RemoveEquipmentItem(RowOf("AMP1", "Device"), false, nullptr);
+        EXPECT_EQ(hostsdk::testing::lockDepth(doc), 1);
+    }
+    EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
+    EXPECT_EQ(hostsdk::testing::misuseCount(), 0);
+}
+
+TEST_F(SceneTest, NoCurrentDocumentChangesNothing)
+{
+    hostsdk::testing::setCurrentDocument(nullptr);
+    EXPECT_FALSE(EquipmentListMethods::UpdateEquipmentItem(RowOf("CP1", "Device", "Studio"), "CP9"));
+    EquipmentListMethods::UpdateLocationInItems({}, "R7", "R1");
+    EquipmentListMethods::RemoveEquipmentItem(RowOf("CP1", "Device"), false, nullptr);
+    hostsdk::testing::setCurrentDocument(doc);
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Locations(3), kOldLocations);
+}
+
+// ---------------------------------------------------------------- rack renames
+
+struct LocationCase {
+    const char* name;
+    QString location;
+    QString expected;
+};
+
+class RackLocationTest : public LibraryDrawingTest, public ::testing::WithParamInterface<LocationCase> {};
+
+TEST_P(RackLocationTest, FollowsTheRackName)
+{
+    const LocationCase& c = GetParam();
+    const AcDbObjectId id =
+        placeBlock(db, InRack(deviceBlock(DeviceOf("CP1", "Northlake", "NL-CP4"))), {0, 0, 0}, {{"LOCATION", c.location}});
+    EquipmentListMethods::UpdateLocationInItems({}, "Rack 7", "R1");
+    EXPECT_EQ(TagText(id, L"LOCATION"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locations, RackLocationTest,
+    ::testing::Values(LocationCase{"PlacedInRack", "R1, Unit 3, FRONT", "Rack 7, Unit 3, FRONT"},
+                      LocationCase{"EveryOccurrence", "R1, Unit 3, FRONT of R1", "Rack 7, Unit 3, FRONT of Rack 7"},
+                      LocationCase{"NameAlone", "R1", "Rack 7"},
+                      LocationCase{"NotAtTheStart", "Hall R1", "Hall R1"},
+                      LocationCase{"LongerRackName", "R10, Unit 1, FRONT", "R10, Unit 1, FRONT"},
+                      LocationCase{"OtherCase", "r1, Unit 1, FRONT", "r1, Unit 1, FRONT"}),
+    [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- removals
+
+struct RemoveCase {
+    const char* name;
+    EquipmentItem row;
+    bool inRackOnly;
+    std::vector<bool> erased;  // per block of the scene
+};
+
+class RemoveTest : public SceneTest, public ::testing::WithParamInterface<RemoveCase> {};
+
+TEST_P(RemoveTest, ErasesTheRowsBlocks)
+{
+    const RemoveCase& c = GetParam();
+    EquipmentListMethods::RemoveEquipmentItem(c.row, c.inRackOnly, nullptr);
+    std::vector<bool> erased;
+    for (const AcDbObjectId& id : blocks)
+        erased.push_back(IsErased(id));
+    EXPECT_EQ(erased, c.erased);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RemoveTest,
+    ::testing::Values(
+        RemoveCase{"DeviceWithItsRackDrawings", RowOf("CP1", "Device"), false,
+                   {true, true, true, false, false, false, false, false}},
+        RemoveCase{"RackDrawingsOnly", RowOf("CP1", "Device"), true,
+                   {false, true, true, false, false, false, false, false}},
+        RemoveCase{"RackWithAllItsViews", RowOf("R1", "Rack"), false,
+                   {false, false, false, false, true, true, true, false}},
+        RemoveCase{"TypeMustMatch", RowOf("CP1", "Rack"), false,
+                   {false, false, false, false, false, false, false, false}}),
+    [](const ::testing::TestParamInfo<RemoveCase>& info) { return std::string(info.param.name); });
+
+// Deleting a device row as the schemes manager does: its blocks go with the
+// option rows they carried, and its cables go; other cables stay.
+TEST_F(SceneTest, RemovedDeviceTakesItsOptionsAndCables)
+{
+    const EquipmentItem row = RowOf("CP1", "Device");
+    CableListMethods::Placements before;
+    QStringList numbers;
+    for (const CableItem& cable : CableListMethods::GetCableList(before))
+        if (cable.SysnameOut == row.Sysname || cable.SysnameIn == row.Sysname)
+            numbers << cable.CableNumber;
+    ASSERT_EQ(numbers, QStringList({"K1"}));
+
+    EquipmentListMethods::RemoveEquipmentItems({row}, false, nullptr);
+    CableListMethods::RemoveCablesByNumbers(numbers);
+
+    QStringList listed;
+    for (const EquipmentItem& r : EquipmentListMethods::GetEquipmentListFromDrawing())
+        listed << r.Type + " " + r.Sysname + r.Model;
+    EXPECT_EQ(listed, QStringList({"Device AMP1AP-4250", "Rack R1Rack, width 482.6, 42 units, depth 600"}));
+    CableListMethods::Placements after;
+    QStringList cables;
+    for (const CableItem& cable : CableListMethods::GetCableList(after))
+        cables << cable.CableNumber;
+    EXPECT_EQ(cables, QStringList({"K2"}));
+}
+
+}  // namespace
