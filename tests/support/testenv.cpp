@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <gtest/gtest.h>
+#include <hostsdk/testing.h>
 
 namespace dolvi::testenv {
 namespace {
@@ -23,6 +24,18 @@ class SettingsReset : public ::testing::EmptyTestEventListener {
     {
         QSettings("KUVO", "DOLVI").clear();
         QSettings("KUVO", "DOLVI").sync();
+    }
+};
+
+// After every test: fails it when the stand-in is left with objects open, a
+// document lock held or a selection set not freed, then resets the stand-in so
+// that one leak does not spill into the next test.
+class StandInChecks : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        const QString leaks = hostsdk::testing::checkClean();
+        EXPECT_TRUE(leaks.isEmpty()) << "The SDK stand-in is not clean after the test:\n" << leaks.toStdString();
+        hostsdk::testing::reset();
     }
 };
 
@@ -51,6 +64,11 @@ void installListeners()
 {
     auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
     listeners.Append(new SettingsReset);
+    listeners.Append(new StandInChecks);
+    // A prompt that nobody answers fails the running test (then acts as Escape).
+    hostsdk::setInputFailureHandler([](const QString& message) {
+        ADD_FAILURE() << "Unanswered or mismatched prompt: " << message.toStdString();
+    });
 }
 
 }  // namespace dolvi::testenv

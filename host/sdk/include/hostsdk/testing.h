@@ -1,2 +1,61 @@
 #pragma once
 // Test hooks of the stand-in; never included from src/.
+//
+// The GoogleTest listener of tests/support (testenv.cpp) fails a test that ends
+// with objects open, a document lock held or a selection set not freed, and then
+// calls reset(), so one leak does not spill into the next test. Tests may also
+// call checkClean() after each top-level operation.
+#include <hostsdk/host.h>
+#include <hostsdk/input.h>
+#include <hostsdk/documents.h>
+
+namespace hostsdk::testing {
+
+// Closes all documents; clears the command stack, the dynamic linker's records,
+// the transcript, the command queue and its logs, the input queue, the prompt
+// log, live selection sets and the counters. Restores the built-in input source
+// (the failure handler is left as it is).
+void reset();
+
+// A document for `path` (a file in a test's temporary folder), made current.
+AcApDocument& newDocument(const QString& path);
+AcApDocument* createDocument(const QString& path, bool makeCurrent = true);
+void setCurrentDocument(AcApDocument* doc);
+// The current document stays, but no database is the working database.
+void setWorkingDatabaseNone();
+
+ScriptedInput& input();
+
+inline QString transcript() { return hostsdk::transcript(); }
+inline void clearTranscript() { hostsdk::clearTranscript(); }
+inline std::vector<std::vector<CommandToken>> commandLog() { return commandCalls(); }
+inline QStringList sentStrings() { return hostsdk::sentStrings(); }
+inline bool runCommand(const QString& name) { return hostsdk::runCommand(name); }
+inline int pumpCommandQueue() { return hostsdk::pumpCommandQueue(); }
+
+// ---- counters
+int openObjects();               // objects open in any database
+int lockDepth(const AcApDocument* doc);
+int totalLockDepth();            // over all open documents
+int liveSelectionSets();         // made by acedSSGet/acedSSAdd and not freed
+int misuseCount();               // unlock at depth 0, unsupported modes or filters, ...
+QStringList misuses();           // what each misuse was
+// A description of what is left: open objects, locks, selection sets; empty
+// when clean.
+QString checkClean();
+
+// Replaces the input failure handler for a scope; records the messages.
+class CapturedInputFailures {
+public:
+    CapturedInputFailures();
+    ~CapturedInputFailures();
+    CapturedInputFailures(const CapturedInputFailures&) = delete;
+    CapturedInputFailures& operator=(const CapturedInputFailures&) = delete;
+    const QStringList& messages() const { return messages_; }
+
+private:
+    QStringList messages_;
+    InputFailureHandler previous_;
+};
+
+}  // namespace hostsdk::testing

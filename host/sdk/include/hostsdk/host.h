@@ -1,0 +1,66 @@
+#pragma once
+// The host side of the stand-in: what the host program (and the tests) do that
+// the plug-in never does. Not part of the SDK surface: sdk.h does not include it.
+#include <hostsdk/core.h>
+#include <hostsdk/geometry.h>
+
+#include <QString>
+#include <QStringList>
+
+class AcApDocument;
+class AcDbDatabase;
+
+namespace hostsdk {
+
+// ---- documents
+// Opens a document for the drawing file `fileName` (the file is neither read nor
+// written). It owns `db` (null: a new empty drawing). makeCurrent makes it the
+// current document and its database the working database.
+AcApDocument* createDocument(const QString& fileName, AcDbDatabase* db = nullptr, bool makeCurrent = true);
+// Closes the document and deletes its database; the current document becomes
+// none when it was this one.
+void closeDocument(AcApDocument* doc);
+void closeAllDocuments();
+// Null: no current document and no working database.
+void setCurrentDocument(AcApDocument* doc);
+
+// ---- commands
+// Runs a registered command by name as the host's command line does: the name
+// without case (global, then local), leading "_"/"."/"'" dropped; the current
+// document locked for the command (see documents.h); then the queued command
+// lines are run. False (and nothing run) when no command has that name.
+bool runCommand(const QString& name);
+// Runs the queued command lines unless a command is running; the number run
+// (known or not).
+int pumpCommandQueue();
+// True while a command runs through runCommand.
+bool commandActive();
+int queuedCommandCount();
+// Every text given to sendStringToExecute, as given, in order.
+QStringList sentStrings();
+// The command names of queued lines that matched no registered command.
+QStringList unknownCommands();
+
+// ---- command line
+// Everything printed (acutPrintf and the prompts), as one text.
+QString transcript();
+std::wstring transcriptW();
+void clearTranscript();
+// Echo of the printed text to standard output (also set by HOSTSDK_ECHO=1).
+void setEcho(bool on);
+bool echo();
+
+// One value of an acedCommandS call.
+struct CommandToken {
+    int type = 0;          // RTSTR, RTPOINT, RT3DPOINT, RTREAL, RTANG, RTSHORT, RTLONG, RTENAME
+    QString text;          // RTSTR
+    AcGePoint3d point;     // RTPOINT, RT3DPOINT
+    double real = 0;       // RTREAL, RTANG
+    Adesk::Int64 integer = 0;  // RTSHORT, RTLONG, RTENAME (its first word)
+    bool operator==(const CommandToken& o) const;
+};
+// The token lists of the acedCommandS calls, in order (without the terminator).
+std::vector<std::vector<CommandToken>> commandCalls();
+int postCommandPromptCount();
+
+}  // namespace hostsdk

@@ -1,0 +1,467 @@
+// Editor input: selection sets and the prompts for points, corners, keywords,
+// strings and numbers, all answered by the input source.
+#include <hostsdk/editor.h>
+#include <hostsdk/entities.h>
+#include <hostsdk/dbinternal.h>
+
+#include "svc_internal.h"
+
+#include <QRegularExpression>
+#include <map>
+
+using hostsdk::InputAnswer;
+using hostsdk::InputRequest;
+using hostsdk::detail::qs;
+
+namespace {
+
+constexpr Adesk::Int64 kSetTag = 0x5353;  // ads_name[1] of a selection set ("SS")
+
+struct EditorState {
+    std::map<Adesk::Int64, std::vector<AcDbObjectId>> sets;
+    Adesk::Int64 nextSet = 1;
+    QStringList initKeywords;  // from acedInitGet, for the next prompt only
+    int initFlags = 0;
+    QString lastKeyword;
+};
+
+EditorState& state()
+{
+    static EditorState s;
+    return s;
+}
+
+// ---------------------------------------------------------------- selection sets
+
+std::vector<AcDbObjectId>* findSet(const ads_name ss)
+{
+    if (!ss || ss[1] != kSetTag) return nullptr;
+    auto it = state().sets.find(ss[0]);
+    return it == state().sets.end() ? nullptr : &it->second;
+}
+
+void newSet(std::vector<AcDbObjectId> ids, ads_name ss)
+{
+    const Adesk::Int64 key = state().nextSet++;
+    state().sets[key] = std::move(ids);
+    ss[0] = key;
+    ss[1] = kSetTag;
+}
+
+// ---------------------------------------------------------------- filters
+
+struct Filter {
+    std::vector<std::pair<int, std::vector<QRegularExpression>>> items;  // group 0 or 8: name patterns
+
+    bool matches(const AcDbEntity* ent) const
+    {
+        for (const auto& [group, patterns] : items) {
+            const QString value = group == 0 ? qs(ent->isA()->dxfName()) : qs(ent->layerName());
+            const bool any = std::any_of(patterns.begin(), patterns.end(),
+                                         [&](const QRegularExpression& re) { return re.match(value).hasMatch(); });
+            if (!any) return false;
+        }
+        return true;
+    }
+};
+
+Filter parseFilter(const resbuf* rb)
+{
+    Filter f;
+    for (; rb; rb = rb->rbnext) {
+        const int group = rb->restype == RTDXF0 ? 0 : rb->restype;
+        if (group == -4) {
+            hostsdk::detail::recordMisuse(QStringLiteral("acedSSGet: filter operators (group -4) are not supported"));
+            continue;
+        }
+        if ((group != 0 && group != 8) || !rb->resval.rstring) continue;
+        std::vector<QRegularExpression> patterns;
+        for (const QString& p : qs(rb->resval.rstring).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const auto re = QRegularExpression::wildcardToRegularExpression(p.trimmed(), QRegularExpression::UnanchoredWildcardConversion);
+            patterns.emplace_back(QRegularExpression::anchoredPattern(re), QRegularExpression::CaseInsensitiveOption);
+        }
+        f.items.emplace_back(group, std::move(patterns));
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------- candidates
+
+// The entity behind an id when it can be selected: a live entity of the model
+// space of the working database that passes the filter.
+const AcDbEntity* selectable(AcDbObjectId id, const AcDbDatabase* db, const Filter& filter)
+{
+    if (id.isNull() || id.database() != db || hostsdk::dbinternal::isErased(id)) return nullptr;
+    const AcDbEntity* ent = AcDbEntity::cast(hostsdk::dbinternal::peek(id));
+    if (!ent || ent->ownerId() != db->modelSpaceId()) return nullptr;
+    return filter.matches(ent) ? ent : nullptr;
+}
+
+std::vector<AcDbObjectId> modelSpaceIds(const AcDbDatabase* db)
+{
+    const auto* ms = AcDbBlockTableRecord::cast(hostsdk::dbinternal::peek(db->modelSpaceId()));
+    return ms ? ms->entityIds() : std::vector<AcDbObjectId>();
+}
+
+// Entities whose extents touch (crossing) or lie inside the window, in plan.
+std::vector<AcDbObjectId> windowIds(const AcDbDatabase* db, const Filter& filter, const AcGePoint3d& a,
+                                    const AcGePoint3d& b, bool crossing)
+{
+    const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    std::vector<AcDbObjectId> out;
+    for (const AcDbObjectId& id : modelSpaceIds(db)) {
+        const AcDbEntity* ent = selectable(id, db, filter);
+        AcDbExtents e;
+        if (!ent || ent->getGeomExtents(e) != Acad::eOk) continue;
+        const AcGePoint3d lo = e.minPoint(), hi = e.maxPoint();
+        const bool in = crossing ? (lo.x <= x1 && hi.x >= x0 && lo.y <= y1 && hi.y >= y0)
+                                 : (lo.x >= x0 && hi.x <= x1 && lo.y >= y0 && hi.y <= y1);
+        if (in) out.push_back(id);
+    }
+    return out;
+}
+
+void addUnique(std::vector<AcDbObjectId>& to, const std::vector<AcDbObjectId>& ids)
+{
+    for (const auto& id : ids)
+        if (std::find(to.begin(), to.end(), id) == to.end()) to.push_back(id);
+}
+
+// The picked entities; false (after reporting) when a handle names nothing.
+bool pickIds(AcDbDatabase* db, const Filter& filter, const InputAnswer& a, std::vector<AcDbObjectId>& out)
+{
+    for (Adesk::IntDbId old : a.ids) {
+        AcDbObjectId id;
+        if (old == 0 || db->getAcDbObjectId(id, false, AcDbHandle(static_cast<Adesk::UInt64>(old))) != Acad::eOk) {
+            hostsdk::detail::reportInputFailure(QStringLiteral("the %1 names no object of the drawing").arg(a.describe()));
+            return false;
+        }
+        if (selectable(id, db, filter)) addUnique(out, {id});
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- prompts
+
+// The keywords of acedInitGet: separated by blanks; from a lone "_" on, the
+// global names, which are dropped.
+QStringList parseKeywords(const ACHAR* kwl)
+{
+    QStringList out;
+    for (const QString& k : qs(kwl).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (k == QLatin1String("_")) break;
+        out << k;
+    }
+    return out;
+}
+
+// The keyword named by text: equal without case, or the only one it begins.
+QString matchKeyword(const QStringList& keywords, const QString& text)
+{
+    QStringList prefixed;
+    for (const QString& k : keywords) {
+        if (k.compare(text, Qt::CaseInsensitive) == 0) return k;
+        if (!text.isEmpty() && k.startsWith(text, Qt::CaseInsensitive)) prefixed << k;
+    }
+    return prefixed.size() == 1 ? prefixed[0] : QString();
+}
+
+struct Asked {
+    InputAnswer answer;
+    QStringList keywords;
+    int flags;
+};
+
+// Asks with the one-shot keywords and flags of acedInitGet.
+Asked askWithInit(InputRequest r)
+{
+    Asked a;
+    a.keywords = state().initKeywords;
+    a.flags = state().initFlags;
+    state().initKeywords.clear();
+    state().initFlags = 0;
+    r.keywords = a.keywords;
+    r.enterAccepted = !(a.flags & RSG_NONULL);
+    a.answer = hostsdk::detail::ask(r);
+    return a;
+}
+
+int misfit(const InputRequest& r, const InputAnswer& a, const QString& why = QString())
+{
+    hostsdk::detail::reportInputFailure(QStringLiteral("the %1 does not answer the %2%3")
+                                            .arg(a.describe(), r.describe(), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    return RTCAN;
+}
+
+// The common endings: Enter, Escape, a keyword; 0 when the caller handles the answer.
+int commonResult(const InputRequest& r, const Asked& a)
+{
+    switch (a.answer.kind) {
+    case InputAnswer::Kind::Escape: return RTCAN;
+    case InputAnswer::Kind::Enter:
+        return (a.flags & RSG_NONULL) ? misfit(r, a.answer, QStringLiteral("Enter is not accepted")) : RTNONE;
+    case InputAnswer::Kind::Text:
+        if (!a.keywords.isEmpty()) {
+            const QString k = matchKeyword(a.keywords, a.answer.text);
+            if (k.isEmpty()) return misfit(r, a.answer, QStringLiteral("not a keyword"));
+            state().lastKeyword = k;
+            return RTKWORD;
+        }
+        return 0;
+    default: return 0;
+    }
+}
+
+bool copyOut(const QString& s, ACHAR* buf, size_t len)
+{
+    if (!buf || len == 0) return false;
+    const std::wstring w = s.toStdWString();
+    const size_t n = std::min(w.size(), len - 1);
+    std::copy(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(n), buf);
+    buf[n] = 0;
+    return n == w.size();
+}
+
+int askPoint(InputRequest::Kind kind, const ads_point base, const ACHAR* prompt, ads_point result)
+{
+    InputRequest r;
+    r.kind = kind;
+    r.prompt = qs(prompt);
+    if (base) { r.hasBase = true; r.base = AcGePoint3d(base[0], base[1], base[2]); }
+    const Asked a = askWithInit(r);
+    if (int rc = commonResult(r, a)) return rc;
+    if (a.answer.kind != InputAnswer::Kind::Point) return misfit(r, a.answer);
+    result[0] = a.answer.point.x;
+    result[1] = a.answer.point.y;
+    result[2] = a.answer.point.z;
+    return RTNORM;
+}
+
+// A number prompt: Text read as a number (C notation), or for distances a point.
+int askNumber(InputRequest::Kind kind, const ads_point base, const ACHAR* prompt, double& value)
+{
+    InputRequest r;
+    r.kind = kind;
+    r.prompt = qs(prompt);
+    if (base) { r.hasBase = true; r.base = AcGePoint3d(base[0], base[1], base[2]); }
+    const Asked a = askWithInit(r);
+    if (int rc = commonResult(r, a)) return rc;
+    bool ok = false;
+    if (a.answer.kind == InputAnswer::Kind::Text) {
+        value = kind == InputRequest::Kind::Integer ? a.answer.text.trimmed().toInt(&ok) : a.answer.text.trimmed().toDouble(&ok);
+    } else if (a.answer.kind == InputAnswer::Kind::Point && r.hasBase) {
+        value = r.base.distanceTo(a.answer.point);
+        ok = true;
+    }
+    if (!ok) return misfit(r, a.answer, QStringLiteral("not a number"));
+    if ((a.flags & RSG_NOZERO) && value == 0) return misfit(r, a.answer, QStringLiteral("zero is not accepted"));
+    if ((a.flags & RSG_NONEG) && value < 0) return misfit(r, a.answer, QStringLiteral("negative numbers are not accepted"));
+    return RTNORM;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- acedSSGet
+
+int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* filterRb, ads_name ss)
+{
+    if (ss) ss[0] = ss[1] = 0;
+    const QString original = qs(str);
+    QString mode = original.trimmed().toUpper();
+    if (mode.startsWith(QLatin1Char('_'))) mode.remove(0, 1);
+    const Filter filter = parseFilter(filterRb);
+    AcDbDatabase* db = hostsdk::workingDatabase();
+    if (!ss || !db) return RTERROR;
+
+    std::vector<AcDbObjectId> ids;
+    if (mode == QLatin1String("C") || mode == QLatin1String("W")) {
+        if (!pt1 || !pt2) {
+            hostsdk::detail::recordMisuse(QStringLiteral("acedSSGet \"%1\" without two points").arg(original));
+            return RTERROR;
+        }
+        const auto* a = static_cast<const double*>(pt1);
+        const auto* b = static_cast<const double*>(pt2);
+        ids = windowIds(db, filter, {a[0], a[1], a[2]}, {b[0], b[1], b[2]}, mode == QLatin1String("C"));
+    } else if (mode == QLatin1String("X")) {
+        for (const auto& id : modelSpaceIds(db))
+            if (selectable(id, db, filter)) ids.push_back(id);
+    } else {
+        QString rest = mode;
+        const bool pointOnly = rest.contains(QLatin1String("+."));
+        const bool single = rest.contains(QLatin1String(":S"));
+        const bool ownPrompt = rest.contains(QLatin1String(":$"));
+        for (const char* t : {"+.", ":S", ":$", ":E"}) rest.remove(QLatin1String(t));
+        if (!rest.isEmpty()) {
+            hostsdk::detail::recordMisuse(QStringLiteral("acedSSGet: mode \"%1\" is not supported").arg(original));
+            return RTERROR;
+        }
+        InputRequest r;
+        r.kind = InputRequest::Kind::Selection;
+        r.selectionMode = original;
+        const auto* prompts = static_cast<const ACHAR* const*>(pt1);
+        r.prompt = ownPrompt && prompts && prompts[0] ? qs(prompts[0]) : QStringLiteral("\nSelect objects: ");
+        for (;;) {
+            const InputAnswer a = hostsdk::detail::ask(r);
+            if (a.kind == InputAnswer::Kind::Escape) return RTCAN;
+            if (a.kind == InputAnswer::Kind::Enter) break;
+            if (a.kind == InputAnswer::Kind::Pick) {
+                if (!pickIds(db, filter, a, ids)) return RTCAN;
+            } else if (a.kind == InputAnswer::Kind::Window && !pointOnly) {
+                addUnique(ids, windowIds(db, filter, a.point, a.corner, a.crossing));
+            } else {
+                return misfit(r, a);
+            }
+            if (single) break;
+        }
+    }
+    if (ids.empty()) return RTERROR;
+    newSet(std::move(ids), ss);
+    return RTNORM;
+}
+
+int acedSSFree(const ads_name ss)
+{
+    if (!findSet(ss)) return RTERROR;
+    state().sets.erase(ss[0]);
+    return RTNORM;
+}
+
+int acedSSLength(const ads_name ss, Adesk::Int32* len)
+{
+    const auto* set = findSet(ss);
+    if (!set || !len) return RTERROR;
+    *len = static_cast<Adesk::Int32>(set->size());
+    return RTNORM;
+}
+
+int acedSSName(const ads_name ss, Adesk::Int32 i, ads_name entres)
+{
+    const auto* set = findSet(ss);
+    if (!set || !entres || i < 0 || static_cast<size_t>(i) >= set->size()) return RTERROR;
+    ads_name name;
+    if (acdbGetAdsName(name, (*set)[static_cast<size_t>(i)]) != Acad::eOk) return RTERROR;
+    entres[0] = name[0];
+    entres[1] = name[1];
+    return RTNORM;
+}
+
+int acedSSAdd(const ads_name ename, const ads_name sname, ads_name result)
+{
+    AcDbObjectId id;
+    if (ename && acdbGetObjectId(id, ename) != Acad::eOk) return RTERROR;
+    if (!sname) {
+        if (!result) return RTERROR;
+        newSet(ename ? std::vector<AcDbObjectId>{id} : std::vector<AcDbObjectId>{}, result);
+        return RTNORM;
+    }
+    auto* set = findSet(sname);
+    if (!set) return RTERROR;
+    if (ename) addUnique(*set, {id});
+    if (result) { result[0] = sname[0]; result[1] = sname[1]; }
+    return RTNORM;
+}
+
+int acedSSDel(const ads_name ename, const ads_name ss)
+{
+    AcDbObjectId id;
+    auto* set = findSet(ss);
+    if (!set || !ename || acdbGetObjectId(id, ename) != Acad::eOk) return RTERROR;
+    auto it = std::find(set->begin(), set->end(), id);
+    if (it == set->end()) return RTERROR;
+    set->erase(it);
+    return RTNORM;
+}
+
+int acedSSMemb(const ads_name ename, const ads_name ss)
+{
+    AcDbObjectId id;
+    const auto* set = findSet(ss);
+    if (!set || !ename || acdbGetObjectId(id, ename) != Acad::eOk) return RTERROR;
+    return std::find(set->begin(), set->end(), id) != set->end() ? RTNORM : RTERROR;
+}
+
+// ---------------------------------------------------------------- prompts
+
+int acedGetPoint(const ads_point pt, const ACHAR* prompt, ads_point result)
+{
+    return askPoint(InputRequest::Kind::Point, pt, prompt, result);
+}
+
+int acedGetCorner(const ads_point pt, const ACHAR* prompt, ads_point result)
+{
+    return askPoint(InputRequest::Kind::Corner, pt, prompt, result);
+}
+
+int acedGetDist(const ads_point pt, const ACHAR* prompt, ads_real* result)
+{
+    double v = 0;
+    const int rc = askNumber(InputRequest::Kind::Real, pt, prompt, v);
+    if (rc == RTNORM && result) *result = v;
+    return rc;
+}
+
+int acedInitGet(int val, const ACHAR* kwl)
+{
+    state().initFlags = val;
+    state().initKeywords = parseKeywords(kwl);
+    return RTNORM;
+}
+
+int acedGetKword(const ACHAR* prompt, ACHAR* result, size_t bufLen)
+{
+    InputRequest r;
+    r.kind = InputRequest::Kind::Keyword;
+    r.prompt = qs(prompt);
+    const Asked a = askWithInit(r);
+    int rc = commonResult(r, a);
+    if (rc == RTKWORD) rc = RTNORM;  // acedGetKword gives the keyword itself
+    else if (rc == 0 && a.answer.kind == InputAnswer::Kind::Text) { state().lastKeyword = a.answer.text; rc = RTNORM; }
+    else if (rc == 0) return misfit(r, a.answer);
+    if (rc == RTNORM) copyOut(state().lastKeyword, result, bufLen);
+    return rc;
+}
+
+int acedGetInput(ACHAR* str, size_t bufLen)
+{
+    return copyOut(state().lastKeyword, str, bufLen) ? RTNORM : RTINPUTTRUNCATED;
+}
+
+int acedGetString(int cronly, const ACHAR* prompt, ACHAR* result, size_t bufLen)
+{
+    InputRequest r;
+    r.kind = InputRequest::Kind::String;
+    r.prompt = qs(prompt);
+    const Asked a = askWithInit(r);
+    QString text;
+    if (a.answer.kind == InputAnswer::Kind::Escape) return RTCAN;
+    if (a.answer.kind == InputAnswer::Kind::Text) text = a.answer.text;
+    else if (a.answer.kind != InputAnswer::Kind::Enter) return misfit(r, a.answer);
+    if (!cronly) text = text.section(QLatin1Char(' '), 0, 0);  // a blank ends the input
+    return copyOut(text, result, bufLen) ? RTNORM : RTINPUTTRUNCATED;
+}
+
+int acedGetInt(const ACHAR* prompt, int* result)
+{
+    double v = 0;
+    const int rc = askNumber(InputRequest::Kind::Integer, nullptr, prompt, v);
+    if (rc == RTNORM && result) *result = static_cast<int>(v);
+    return rc;
+}
+
+int acedGetReal(const ACHAR* prompt, ads_real* result)
+{
+    double v = 0;
+    const int rc = askNumber(InputRequest::Kind::Real, nullptr, prompt, v);
+    if (rc == RTNORM && result) *result = v;
+    return rc;
+}
+
+int acedUsrBrk() { return 0; }
+
+namespace hostsdk::detail {
+
+int liveSelectionSetCount() { return static_cast<int>(state().sets.size()); }
+
+void resetEditor() { state() = EditorState(); }
+
+}  // namespace hostsdk::detail

@@ -1,0 +1,166 @@
+// The input source the editor's prompts ask, the scripted queue, failures.
+#include <hostsdk/input.h>
+#include <hostsdk/database.h>
+
+#include "svc_internal.h"
+
+#include <iostream>
+
+namespace hostsdk {
+namespace {
+
+struct InputState {
+    ScriptedInput scripted;
+    InputSource* source = nullptr;
+    InputFailureHandler failureHandler;
+    int failures = 0;
+    std::vector<InputRequest> log;
+};
+
+InputState& state()
+{
+    static InputState s;
+    return s;
+}
+
+QString pointText(const AcGePoint3d& p) { return QStringLiteral("(%1, %2, %3)").arg(p.x).arg(p.y).arg(p.z); }
+
+}  // namespace
+
+QString InputRequest::kindName(Kind k)
+{
+    switch (k) {
+    case Kind::Point: return QStringLiteral("point");
+    case Kind::Corner: return QStringLiteral("corner");
+    case Kind::Selection: return QStringLiteral("selection");
+    case Kind::Keyword: return QStringLiteral("keyword");
+    case Kind::String: return QStringLiteral("string");
+    case Kind::Integer: return QStringLiteral("integer");
+    case Kind::Real: return QStringLiteral("real");
+    case Kind::DragSample: return QStringLiteral("drag sample");
+    }
+    return {};
+}
+
+QString InputRequest::describe() const
+{
+    QString s = kindName(kind) + QStringLiteral(" prompt");
+    if (!prompt.isEmpty()) s += QStringLiteral(" \"%1\"").arg(QString(prompt).replace(QLatin1Char('\n'), QLatin1String("\\n")));
+    if (kind == Kind::Selection) s += QStringLiteral(" (mode \"%1\")").arg(selectionMode);
+    if (!keywords.isEmpty()) s += QStringLiteral(" [%1]").arg(keywords.join(QLatin1Char('/')));
+    return s;
+}
+
+QString InputAnswer::kindName(Kind k)
+{
+    switch (k) {
+    case Kind::None: return QStringLiteral("nothing");
+    case Kind::Point: return QStringLiteral("point");
+    case Kind::Move: return QStringLiteral("move");
+    case Kind::Window: return QStringLiteral("window");
+    case Kind::Pick: return QStringLiteral("pick");
+    case Kind::Text: return QStringLiteral("text");
+    case Kind::Enter: return QStringLiteral("Enter");
+    case Kind::Escape: return QStringLiteral("Escape");
+    }
+    return {};
+}
+
+QString InputAnswer::describe() const
+{
+    switch (kind) {
+    case Kind::Point:
+    case Kind::Move: return kindName(kind) + QLatin1Char(' ') + pointText(point);
+    case Kind::Window:
+        return QStringLiteral("%1 %2 %3").arg(crossing ? QStringLiteral("crossing window") : QStringLiteral("window"),
+                                             pointText(point), pointText(corner));
+    case Kind::Pick: {
+        QStringList h;
+        for (auto id : ids) h << QString::number(static_cast<qulonglong>(id), 16).toUpper();
+        return QStringLiteral("pick of %1").arg(h.join(QLatin1Char(',')));
+    }
+    case Kind::Text: return QStringLiteral("text \"%1\"").arg(text);
+    default: return kindName(kind);
+    }
+}
+
+InputAnswer ScriptedInput::next(const InputRequest&)
+{
+    if (queue_.empty()) return InputAnswer::none();
+    InputAnswer a = queue_.front();
+    queue_.pop_front();
+    return a;
+}
+
+ScriptedInput& ScriptedInput::pick(const AcDbObjectId& id) { return pickOldIds({id.asOldId()}); }
+
+ScriptedInput& ScriptedInput::pick(const std::vector<AcDbObjectId>& ids)
+{
+    std::vector<Adesk::IntDbId> old;
+    for (const auto& id : ids) old.push_back(id.asOldId());
+    return pickOldIds(std::move(old));
+}
+
+ScriptedInput& ScriptedInput::pickHandles(const QStringList& handles)
+{
+    std::vector<Adesk::IntDbId> old;
+    for (const QString& h : handles) {
+        bool ok = false;
+        const qulonglong v = h.trimmed().toULongLong(&ok, 16);
+        old.push_back(ok ? static_cast<Adesk::IntDbId>(v) : 0);
+    }
+    return pickOldIds(std::move(old));
+}
+
+ScriptedInput& ScriptedInput::drag(const std::vector<AcGePoint3d>& moves, const InputAnswer& end)
+{
+    for (const auto& p : moves) push(InputAnswer::moveTo(p));
+    return push(end);
+}
+
+void setInputSource(InputSource* source) { state().source = source; }
+InputSource* inputSource() { return state().source ? state().source : &state().scripted; }
+ScriptedInput& scriptedInput() { return state().scripted; }
+
+InputFailureHandler setInputFailureHandler(InputFailureHandler handler)
+{
+    InputFailureHandler old = std::move(state().failureHandler);
+    state().failureHandler = std::move(handler);
+    return old;
+}
+
+int inputFailureCount() { return state().failures; }
+const std::vector<InputRequest>& promptLog() { return state().log; }
+void clearPromptLog() { state().log.clear(); }
+
+namespace detail {
+
+void reportInputFailure(const QString& message)
+{
+    ++state().failures;
+    if (state().failureHandler) state().failureHandler(message);
+    else std::cerr << "hostsdk input: " << message.toStdString() << std::endl;
+}
+
+InputAnswer ask(const InputRequest& request)
+{
+    state().log.push_back(request);
+    if (!request.prompt.isEmpty()) print(request.prompt.toStdWString());
+    InputAnswer a = inputSource()->next(request);
+    if (a.kind == InputAnswer::Kind::None) {
+        reportInputFailure(QStringLiteral("no answer for the %1").arg(request.describe()));
+        return InputAnswer::escape();
+    }
+    return a;
+}
+
+void resetInput()
+{
+    state().scripted.clear();
+    state().source = nullptr;
+    state().failures = 0;
+    state().log.clear();
+}
+
+}  // namespace detail
+}  // namespace hostsdk

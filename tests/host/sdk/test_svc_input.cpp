@@ -1,0 +1,176 @@
+// Point, corner, keyword, string and number prompts; the input source; a
+// prompt left unanswered.
+#include "svc_fixture.h"
+
+using namespace svctest;
+using hostsdk::InputAnswer;
+using hostsdk::InputRequest;
+
+namespace {
+
+struct PointCase {
+    const char* name;
+    InputAnswer answer;
+    int rc;
+};
+
+class PointPrompts : public SvcTest, public ::testing::WithParamInterface<PointCase> {};
+
+TEST_P(PointPrompts, AnswerPointsEnterAndEscape)
+{
+    const PointCase& c = GetParam();
+    for (bool corner : {false, true}) {
+        input().push(c.answer);
+        const ads_point base = {1, 1, 0};
+        ads_point pt = {-1, -1, -1};
+        const int rc = corner ? acedGetCorner(base, L"\nOther corner: ", pt) : acedGetPoint(nullptr, L"\nFirst point: ", pt);
+        EXPECT_EQ(rc, c.rc) << (corner ? "corner" : "point");
+        if (rc == RTNORM) {
+            EXPECT_EQ(AcGePoint3d(pt[0], pt[1], pt[2]), c.answer.point);
+        }
+    }
+    EXPECT_EQ(ht::transcript(), QStringLiteral("\nFirst point: \nOther corner: "));
+    ASSERT_EQ(hostsdk::promptLog().size(), 2u);
+    EXPECT_EQ(hostsdk::promptLog()[0].kind, InputRequest::Kind::Point);
+    EXPECT_FALSE(hostsdk::promptLog()[0].hasBase);
+    EXPECT_EQ(hostsdk::promptLog()[1].kind, InputRequest::Kind::Corner);
+    EXPECT_TRUE(hostsdk::promptLog()[1].hasBase);
+}
+
+const PointCase pointCases[] = {
+    {"Point", InputAnswer::pointAt({3, 4, 5}), RTNORM},
+    {"Enter", InputAnswer::enter(), RTNONE},
+    {"Escape", InputAnswer::escape(), RTCAN},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, PointPrompts, ::testing::ValuesIn(pointCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Before: a prompt with nothing queued waited for ever; now it fails the test
+// through the failure handler and acts as Escape.
+TEST_F(SvcTest, UnansweredPromptReportsAFailureInsteadOfHanging)
+{
+    ht::CapturedInputFailures failures;
+    ads_point pt;
+    EXPECT_EQ(acedGetPoint(nullptr, L"\nPick: ", pt), RTCAN);
+    ads_name ss;
+    EXPECT_EQ(acedSSGet(nullptr, nullptr, nullptr, nullptr, ss), RTCAN);
+    ASSERT_EQ(failures.messages().size(), 2);
+    EXPECT_THAT(failures.messages()[0].toStdString(), ::testing::HasSubstr("no answer for the point prompt"));
+    EXPECT_THAT(failures.messages()[1].toStdString(), ::testing::HasSubstr("selection prompt"));
+    EXPECT_EQ(hostsdk::inputFailureCount(), 2);
+}
+
+TEST_F(SvcTest, AnswerOfTheWrongKindIsAFailure)
+{
+    ht::CapturedInputFailures failures;
+    input().window({0, 0, 0}, {1, 1, 0});
+    ads_point pt;
+    EXPECT_EQ(acedGetPoint(nullptr, L"\nPick: ", pt), RTCAN);
+    ASSERT_EQ(failures.messages().size(), 1);
+    EXPECT_THAT(failures.messages()[0].toStdString(), ::testing::HasSubstr("does not answer the point prompt"));
+}
+
+TEST_F(SvcTest, KeywordsOfInitGet)
+{
+    ACHAR buf[32];
+    acedInitGet(0, L"Yes No _ Y N");
+    input().keyword(QStringLiteral("n"));
+    EXPECT_EQ(acedGetKword(L"\nContinue? [Yes/No]: ", buf, 32), RTNORM);
+    EXPECT_STREQ(buf, L"No");
+
+    acedInitGet(0, L"Undo Close");
+    input().keyword(QStringLiteral("CLOSE"));
+    ads_point pt;
+    EXPECT_EQ(acedGetPoint(nullptr, L"\nNext point or [Undo/Close]: ", pt), RTKWORD);
+    EXPECT_EQ(acedGetInput(buf, 32), RTNORM);
+    EXPECT_STREQ(buf, L"Close");
+
+    // The keywords hold for one prompt only.
+    ht::CapturedInputFailures failures;
+    input().keyword(QStringLiteral("Close"));
+    EXPECT_EQ(acedGetPoint(nullptr, L"\nNext point: ", pt), RTCAN);
+    EXPECT_EQ(failures.messages().size(), 1);
+}
+
+TEST_F(SvcTest, UnknownKeywordIsAFailure)
+{
+    ht::CapturedInputFailures failures;
+    ACHAR buf[32];
+    acedInitGet(0, L"Yes No");
+    input().keyword(QStringLiteral("Maybe"));
+    EXPECT_EQ(acedGetKword(L"\n? ", buf, 32), RTCAN);
+    EXPECT_EQ(failures.messages().size(), 1);
+}
+
+TEST_F(SvcTest, NoNullRefusesEnter)
+{
+    ht::CapturedInputFailures failures;
+    acedInitGet(RSG_NONULL, nullptr);
+    input().enter();
+    ads_point pt;
+    EXPECT_EQ(acedGetPoint(nullptr, L"\nPick: ", pt), RTCAN);
+    EXPECT_EQ(failures.messages().size(), 1);
+}
+
+TEST_F(SvcTest, StringsAndNumbers)
+{
+    ACHAR buf[16];
+    input().text(QStringLiteral("Rack 12 left")).text(QStringLiteral("Rack 12 left")).enter();
+    EXPECT_EQ(acedGetString(1, L"\nName: ", buf, 16), RTNORM);
+    EXPECT_STREQ(buf, L"Rack 12 left");
+    EXPECT_EQ(acedGetString(0, L"\nWord: ", buf, 16), RTNORM);  // a blank ends it
+    EXPECT_STREQ(buf, L"Rack");
+    EXPECT_EQ(acedGetString(1, L"\nName: ", buf, 16), RTNORM);
+    EXPECT_STREQ(buf, L"");
+
+    input().text(QStringLiteral("a much longer text than fits"));
+    EXPECT_EQ(acedGetString(1, L"", buf, 16), RTINPUTTRUNCATED);
+    EXPECT_EQ(std::wcslen(buf), 15u);
+
+    int i = 0;
+    double r = 0;
+    input().text(QStringLiteral("42")).text(QStringLiteral("2.5")).enter();
+    EXPECT_EQ(acedGetInt(L"\nCount: ", &i), RTNORM);
+    EXPECT_EQ(i, 42);
+    EXPECT_EQ(acedGetReal(L"\nSize: ", &r), RTNORM);
+    EXPECT_EQ(r, 2.5);
+    EXPECT_EQ(acedGetInt(L"\nCount: ", &i), RTNONE);
+
+    ht::CapturedInputFailures failures;
+    input().text(QStringLiteral("x"));
+    EXPECT_EQ(acedGetInt(L"\nCount: ", &i), RTCAN);
+    acedInitGet(RSG_NONEG, nullptr);
+    input().text(QStringLiteral("-1"));
+    EXPECT_EQ(acedGetReal(L"\nSize: ", &r), RTCAN);
+    EXPECT_EQ(failures.messages().size(), 2);
+}
+
+// Any input source can answer: here one that knows only points.
+class FixedPoints : public hostsdk::InputSource {
+public:
+    InputAnswer next(const InputRequest& r) override
+    {
+        kinds.push_back(r.kind);
+        return r.kind == InputRequest::Kind::Point ? InputAnswer::pointAt({7, 8, 9}) : InputAnswer::none();
+    }
+    std::vector<InputRequest::Kind> kinds;
+};
+
+TEST_F(SvcTest, OtherInputSourceAnswersTheSamePrompts)
+{
+    FixedPoints source;
+    hostsdk::setInputSource(&source);
+    ads_point pt;
+    EXPECT_EQ(acedGetPoint(nullptr, L"\nPick: ", pt), RTNORM);
+    EXPECT_EQ(pt[2], 9);
+    {
+        ht::CapturedInputFailures failures;
+        EXPECT_EQ(acedGetCorner(pt, L"\nCorner: ", pt), RTCAN);
+        EXPECT_EQ(failures.messages().size(), 1);
+    }
+    EXPECT_EQ(source.kinds, (std::vector<InputRequest::Kind>{InputRequest::Kind::Point, InputRequest::Kind::Corner}));
+    ht::reset();  // restores the built-in queue
+    EXPECT_EQ(hostsdk::inputSource(), &hostsdk::scriptedInput());
+}
+
+}  // namespace
