@@ -21,7 +21,9 @@ build() {  # build SQL_FILE TARGET
   local sql="$1" target="$2" tmp
   tmp="$(mktemp "$DEST/.building.XXXXXX")"
   rm -f "$tmp"
-  if ! sqlite3 -bail "$tmp" < "$sql"; then
+  # One transaction per file and no syncs until the file is complete: it is moved
+  # into place only after the build succeeded.
+  if ! { echo "PRAGMA synchronous=OFF; BEGIN;"; cat "$sql"; echo "COMMIT;"; } | sqlite3 -bail "$tmp"; then
     rm -f "$tmp"
     echo "build-demo-library: failed to build $target from $sql" >&2
     exit 1
