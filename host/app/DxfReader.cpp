@@ -1,0 +1,749 @@
+// Reads DXF files into a new database. dxflib reads the group pairs; this file
+// checks the file's shape first (so a truncated or foreign file gets a message
+// with its line number) and builds the objects from the pairs, because dxflib's
+// own entity callbacks drop what the drawing needs back: handles, attribute
+// definitions, attribute flags, and XData in its entity's place.
+#include "DxfFile.h"
+#include "DxfText.h"
+
+#include <hostsdk/dbinternal.h>
+#include <hostsdk/entities.h>
+
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QMap>
+#include <QSet>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace dolvihost::dxf {
+namespace {
+
+using Handle = Adesk::UInt64;
+constexpr double kDegToRad = 0.017453292519943295;
+// dxflib reads lines into a buffer of this size; longer lines would shift its pairs.
+constexpr int kMaxLine = 1022;
+
+struct Pair {
+    int code = 0;
+    std::string value;
+    int line = 0;  // line of the group code in the file
+};
+
+// A failure of the file, with the line it was found at.
+struct LoadError : std::runtime_error {
+    LoadError(int line, const std::string& what) : std::runtime_error(what), line(line) {}
+    int line;
+};
+
+// The file's lines in pairs, checked: group codes are integers, no line too
+// long, an even number of lines, and the last pair "0 / EOF".
+std::vector<Pair> lexCheck(const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) throw LoadError(0, "the file is empty");
+    if (bytes.contains('\0')) throw LoadError(0, "not a DXF file (binary content; only ASCII DXF is read)");
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    std::vector<Pair> pairs;
+    for (int i = 0; i < lines.size(); i += 2) {
+        QByteArray codeLine = lines[i];
+        if (codeLine.endsWith('\r')) codeLine.chop(1);
+        if (codeLine.size() > kMaxLine) throw LoadError(i + 1, "line too long for a DXF group code");
+        bool ok = false;
+        const int code = codeLine.trimmed().toInt(&ok);
+        if (!ok || code < 0 || code > 1071) {
+            if (pairs.empty()) throw LoadError(i + 1, "not a DXF file (the first line is not a group code)");
+            throw LoadError(i + 1, "\"" + codeLine.left(40).toStdString() + "\" is not a group code");
+        }
+        if (pairs.empty() && code != 0 && code != 999)
+            throw LoadError(i + 1, "not a DXF file (it does not start with a section or a comment)");
+        if (i + 1 >= lines.size()) throw LoadError(i + 1, "the file is truncated: a group code without its value");
+        QByteArray value = lines[i + 1];
+        if (value.endsWith('\r')) value.chop(1);
+        if (value.size() > kMaxLine) throw LoadError(i + 2, "line too long (DXF values have at most 1022 characters here)");
+        pairs.push_back(Pair{code, value.toStdString(), i + 1});
+    }
+    if (pairs.empty() || pairs.front().code != 0 || pairs.front().value != "SECTION") {
+        if (!pairs.empty() && pairs.front().code == 999) {
+            // A leading comment is allowed; the first section must follow.
+        } else {
+            throw LoadError(1, "not a DXF file (no SECTION at the start)");
+        }
+    }
+    const Pair& last = pairs.back();
+    if (last.code != 0 || last.value != "EOF")
+        throw LoadError(last.line, "the file is truncated: it does not end with EOF");
+    return pairs;
+}
+
+// Collects every pair dxflib reads.
+class PairCollector : public DL_CreationAdapter {
+public:
+    void processCodeValuePair(unsigned int code, const std::string& value) override
+    {
+        pairs.push_back(Pair{static_cast<int>(code), value, 0});
+    }
+    std::vector<Pair> pairs;
+};
+
+// One object of the file: its pairs from a "0" up to the next.
+struct Record {
+    std::vector<Pair> pairs;  // body, without XData
+    std::vector<Pair> xdata;  // from the first 1001
+    const std::string& type() const { return pairs.front().value; }
+    int line() const { return pairs.front().line; }
+
+    const Pair* find(int code) const
+    {
+        for (const Pair& p : pairs)
+            if (p.code == code) return &p;
+        return nullptr;
+    }
+    bool has(int code) const { return find(code) != nullptr; }
+    std::string str(int code, const std::string& def = {}) const
+    {
+        const Pair* p = find(code);
+        return p ? p->value : def;
+    }
+    std::wstring text(int code, const std::wstring& def = {}) const
+    {
+        const Pair* p = find(code);
+        return p ? dxftext::decode(p->value) : def;
+    }
+    double real(int code, double def = 0) const
+    {
+        const Pair* p = find(code);
+        return p ? toReal(*p) : def;
+    }
+    int integer(int code, int def = 0) const
+    {
+        const Pair* p = find(code);
+        return p ? toInt(*p) : def;
+    }
+    AcGePoint3d point(int code) const { return AcGePoint3d(real(code), real(code + 10), real(code + 20)); }
+    Handle handle(int code = 5) const
+    {
+        const Pair* p = find(code);
+        return p ? toHandle(*p) : 0;
+    }
+
+    static double toReal(const Pair& p)
+    {
+        bool ok = false;
+        const double v = QByteArray::fromStdString(p.value).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            throw LoadError(p.line, "group " + std::to_string(p.code) + ": \"" + p.value + "\" is not a number");
+        return v;
+    }
+    static int toInt(const Pair& p)
+    {
+        bool ok = false;
+        const int v = QByteArray::fromStdString(p.value).trimmed().toInt(&ok);
+        if (!ok) throw LoadError(p.line, "group " + std::to_string(p.code) + ": \"" + p.value + "\" is not an integer");
+        return v;
+    }
+    static Handle toHandle(const Pair& p)
+    {
+        bool ok = false;
+        const Handle v = QByteArray::fromStdString(p.value).trimmed().toULongLong(&ok, 16);
+        if (!ok) throw LoadError(p.line, "\"" + p.value + "\" is not a handle");
+        return v;
+    }
+};
+
+std::vector<Record> splitRecords(const std::vector<Pair>& pairs)
+{
+    std::vector<Record> out;
+    for (const Pair& p : pairs) {
+        if (p.code == 999 && out.empty()) continue;
+        if (p.code == 0) out.emplace_back();
+        if (out.empty()) throw LoadError(p.line, "group outside any object");
+        Record& r = out.back();
+        if (p.code >= 1000 || !r.xdata.empty()) {
+            if (p.code < 1000) throw LoadError(p.line, "group " + std::to_string(p.code) + " after the XData of " + r.type());
+            r.xdata.push_back(p);
+        } else {
+            r.pairs.push_back(p);
+        }
+    }
+    return out;
+}
+
+// What the host's own XData application carried.
+struct HostExtras {
+    bool trueColor = false;
+    int rgb = 0;
+    bool lockPosition = false;
+};
+
+// Builds the XData chain of a record (without the host's application, whose
+// items go to extras). Null when there is none.
+resbuf* buildXData(const Record& r, HostExtras& extras)
+{
+    resbuf* head = nullptr;
+    resbuf** tail = &head;
+    bool hostGroup = false;
+    std::string hostKey;
+    auto guard = std::unique_ptr<resbuf*, void (*)(resbuf**)>(&head, [](resbuf** h) { if (*h) acutRelRb(*h); });
+    const auto& xs = r.xdata;
+    for (size_t k = 0; k < xs.size(); ++k) {
+        const Pair& p = xs[k];
+        if (p.code == 1001) {
+            hostGroup = QString::fromStdString(p.value).compare(kHostApp, Qt::CaseInsensitive) == 0;
+            if (hostGroup) continue;
+        }
+        if (hostGroup) {
+            if (p.code == 1000) hostKey = p.value;
+            else if (hostKey == "TRUECOLOR" && p.code == 1071) { extras.trueColor = true; extras.rgb = Record::toInt(p); }
+            else if (hostKey == "LOCKPOSITION" && p.code == 1070) extras.lockPosition = Record::toInt(p) != 0;
+            continue;
+        }
+        resbuf* rb = acutNewRb(p.code);
+        *tail = rb;
+        tail = &rb->rbnext;
+        if (p.code >= 1010 && p.code <= 1013) {
+            rb->resval.rpoint[0] = Record::toReal(p);
+            for (int axis = 1; axis <= 2; ++axis)
+                if (k + 1 < xs.size() && xs[k + 1].code == p.code + 10 * axis)
+                    rb->resval.rpoint[axis] = Record::toReal(xs[++k]);
+            continue;
+        }
+        switch (hostsdk::resbufKind(p.code)) {
+        case hostsdk::RbKind::String:
+        case hostsdk::RbKind::Handle:
+            rb->resval.rstring = hostsdk::dupString(dxftext::decode(p.value).c_str());
+            break;
+        case hostsdk::RbKind::Real: rb->resval.rreal = Record::toReal(p); break;
+        case hostsdk::RbKind::Short: rb->resval.rint = static_cast<short>(Record::toInt(p)); break;
+        case hostsdk::RbKind::Long: rb->resval.rlong = Record::toInt(p); break;
+        case hostsdk::RbKind::Binary: {
+            const QByteArray bytes = QByteArray::fromHex(QByteArray::fromStdString(p.value));
+            if (bytes.size() > 127) throw LoadError(p.line, "binary XData chunk longer than 127 bytes");
+            rb->resval.rbinary.clen = static_cast<short>(bytes.size());
+            rb->resval.rbinary.buf = static_cast<char*>(std::malloc(static_cast<size_t>(bytes.size()) + 1));
+            std::memcpy(rb->resval.rbinary.buf, bytes.constData(), static_cast<size_t>(bytes.size()));
+            break;
+        }
+        default:
+            throw LoadError(p.line, "group " + std::to_string(p.code) + " cannot be XData");
+        }
+    }
+    if (head && head->restype != 1001) throw LoadError(xs.front().line, "XData does not start with an application name");
+    resbuf* out = head;
+    head = nullptr;
+    return out;
+}
+
+// Makes the loading database the working one while it is built (layer and
+// style names of new entities resolve there), and restores the previous one.
+class WorkingDatabaseScope {
+public:
+    explicit WorkingDatabaseScope(AcDbDatabase* db) : previous_(hostsdk::workingDatabase()) { hostsdk::setWorkingDatabase(db); }
+    ~WorkingDatabaseScope() { hostsdk::setWorkingDatabase(previous_); }
+    WorkingDatabaseScope(const WorkingDatabaseScope&) = delete;
+    WorkingDatabaseScope& operator=(const WorkingDatabaseScope&) = delete;
+
+private:
+    AcDbDatabase* previous_;
+};
+
+class Loader {
+public:
+    explicit Loader(AcDbDatabase* db) : db_(db) {}
+
+    void load(const std::vector<Record>& records)
+    {
+        size_t k = 0;
+        while (k < records.size()) {
+            const Record& r = records[k];
+            if (r.type() == "EOF") break;
+            if (r.type() != "SECTION") throw LoadError(r.line(), "expected SECTION, found " + r.type());
+            const std::string name = r.str(2);
+            size_t end = k + 1;
+            while (end < records.size() && records[end].type() != "ENDSEC") {
+                if (records[end].type() == "SECTION" || records[end].type() == "EOF")
+                    throw LoadError(records[end].line(), "section " + name + " is not closed by ENDSEC");
+                ++end;
+            }
+            if (end >= records.size()) throw LoadError(r.line(), "section " + name + " is not closed by ENDSEC");
+            if (name == "HEADER") header(r);
+            else if (name == "TABLES") tables(records, k + 1, end);
+            else if (name == "BLOCKS") blocks(records, k + 1, end);
+            else if (name == "ENTITIES") entities(records, k + 1, end, AcDbObjectId::kNull);
+            k = end + 1;
+        }
+        finish();
+    }
+
+    QStringList warnings;
+
+private:
+    void header(const Record& r)
+    {
+        // The header is one record: "9 $NAME" followed by its value.
+        for (size_t i = 0; i + 1 < r.pairs.size(); ++i) {
+            if (r.pairs[i].code != 9) continue;
+            const std::string& var = r.pairs[i].value;
+            const Pair& v = r.pairs[i + 1];
+            if (var == "$HANDSEED") seed_ = Record::toHandle(v);
+            else if (var == "$CLAYER") clayer_ = dxftext::decode(v.value);
+            else if (var == "$TEXTSTYLE") textstyle_ = dxftext::decode(v.value);
+        }
+    }
+
+    void tables(const std::vector<Record>& rs, size_t from, size_t to)
+    {
+        for (size_t k = from; k < to; ++k) {
+            const Record& r = rs[k];
+            const std::string& t = r.type();
+            if (t == "LAYER") layer(r);
+            else if (t == "STYLE") style(r);
+            else if (t == "APPID") appid(r);
+            else if (t == "BLOCK_RECORD") blockRecord(r, r.text(2), r.handle());
+        }
+        ensureLayouts();
+    }
+
+    // Adds a record, keeping its handle when it is free.
+    AcDbObjectId addRecord(AcDbSymbolTableRecord* rec, Handle h, const Record& r)
+    {
+        std::unique_ptr<AcDbSymbolTableRecord> owned(rec);
+        AcDbObjectId id;
+        Acad::ErrorStatus es = hostsdk::dbinternal::addRecordWithHandle(db_, rec, h, &id);
+        if (es == Acad::eHandleInUse) {
+            warnings << QStringLiteral("line %1: handle %2 is taken; %3 gets a new one")
+                            .arg(r.line()).arg(h, 0, 16).arg(QString::fromStdString(r.type()));
+            es = hostsdk::dbinternal::addRecordWithHandle(db_, rec, 0, &id);
+        }
+        if (es != Acad::eOk)
+            throw LoadError(r.line(), r.type() + " \"" + QString::fromStdWString(rec->nameRef()).toStdString() +
+                                          "\" cannot be added (status " + std::to_string(es) + ")");
+        owned.release();
+        return id;
+    }
+
+    static void setNameOrThrow(AcDbSymbolTableRecord* rec, const std::wstring& name, const Record& r)
+    {
+        if (rec->setName(name.c_str()) != Acad::eOk)
+            throw LoadError(r.line(), r.type() + ": invalid name \"" + QString::fromStdWString(name).toStdString() + "\"");
+    }
+
+    void layer(const Record& r)
+    {
+        auto* rec = new AcDbLayerTableRecord();
+        std::unique_ptr<AcDbLayerTableRecord> guard(rec);
+        setNameOrThrow(rec, r.text(2), r);
+        const int flags = r.integer(70);
+        rec->setIsFrozen(flags & 1);
+        rec->setIsLocked(flags & 4);
+        const int color = r.integer(62, 7);
+        rec->setIsOff(color < 0);
+        AcCmColor c;
+        c.setColorIndex(static_cast<Adesk::UInt16>(std::min(255, std::max(1, std::abs(color)))));
+        HostExtras extras;
+        resbuf* xd = buildXData(r, extras);
+        if (extras.trueColor) c.setRGB((extras.rgb >> 16) & 255, (extras.rgb >> 8) & 255, extras.rgb & 255);
+        rec->setColor(c);
+        rec->setIsPlottable(r.integer(290, 1) != 0);
+        rec->setLineWeight(static_cast<AcDb::LineWeight>(r.integer(370, AcDb::kLnWtByLwDefault)));
+        guard.release();
+        const AcDbObjectId id = addRecord(rec, r.handle(), r);
+        setXData(id, xd, r);
+    }
+
+    void style(const Record& r)
+    {
+        auto* rec = new AcDbTextStyleTableRecord();
+        std::unique_ptr<AcDbTextStyleTableRecord> guard(rec);
+        setNameOrThrow(rec, r.text(2), r);
+        rec->setTextSize(r.real(40));
+        rec->setXScale(r.real(41, 1));
+        rec->setFileName(r.text(3).c_str());
+        HostExtras extras;
+        resbuf* xd = buildXData(r, extras);
+        guard.release();
+        setXData(addRecord(rec, r.handle(), r), xd, r);
+    }
+
+    void appid(const Record& r)
+    {
+        const std::wstring name = r.text(2);
+        if (QString::fromStdWString(name).compare(kHostApp, Qt::CaseInsensitive) == 0) return;
+        auto* rec = new AcDbRegAppTableRecord();
+        std::unique_ptr<AcDbRegAppTableRecord> guard(rec);
+        setNameOrThrow(rec, name, r);
+        HostExtras extras;
+        resbuf* xd = buildXData(r, extras);
+        guard.release();
+        setXData(addRecord(rec, r.handle(), r), xd, r);
+    }
+
+    AcDbObjectId blockRecord(const Record& r, const std::wstring& name, Handle h)
+    {
+        const QString key = QString::fromStdWString(name).toUpper();
+        if (blocks_.contains(key)) return blocks_.value(key);
+        auto* rec = new AcDbBlockTableRecord();
+        std::unique_ptr<AcDbBlockTableRecord> guard(rec);
+        setNameOrThrow(rec, name, r);
+        HostExtras extras;
+        resbuf* xd = r.type() == "BLOCK_RECORD" ? buildXData(r, extras) : nullptr;
+        guard.release();
+        const AcDbObjectId id = addRecord(rec, h, r);
+        setXData(id, xd, r);
+        blocks_.insert(key, id);
+        return id;
+    }
+
+    void ensureLayouts()
+    {
+        Record synthetic;
+        synthetic.pairs.push_back(Pair{0, "BLOCK_RECORD", 0});
+        modelSpace_ = blockRecord(synthetic, ACDB_MODEL_SPACE, 0);
+        paperSpace_ = blockRecord(synthetic, ACDB_PAPER_SPACE, 0);
+    }
+
+    void blocks(const std::vector<Record>& rs, size_t from, size_t to)
+    {
+        if (modelSpace_.isNull()) ensureLayouts();
+        size_t k = from;
+        while (k < to) {
+            const Record& r = rs[k];
+            if (r.type() != "BLOCK") throw LoadError(r.line(), "expected BLOCK, found " + r.type());
+            size_t end = k + 1;
+            while (end < to && rs[end].type() != "ENDBLK") ++end;
+            if (end >= to) throw LoadError(r.line(), "block \"" + r.str(2) + "\" is not closed by ENDBLK");
+            const AcDbObjectId btr = blockRecord(r, r.text(2), 0);
+            {
+                AcDbObjectPointer<AcDbBlockTableRecord> rec(btr, AcDb::kForWrite);
+                if (rec.openStatus() == Acad::eOk) rec->setOrigin(r.point(10));
+            }
+            const bool layout = btr == modelSpace_ || btr == paperSpace_;
+            // The layouts' entities are read from the ENTITIES section.
+            if (!layout) entities(rs, k + 1, end, btr);
+            k = end + 1;
+        }
+    }
+
+    void entities(const std::vector<Record>& rs, size_t from, size_t to, AcDbObjectId owner)
+    {
+        if (modelSpace_.isNull()) ensureLayouts();
+        for (size_t k = from; k < to; ++k) {
+            const Record& r = rs[k];
+            const AcDbObjectId into = !owner.isNull() ? owner : (r.integer(67) == 1 ? paperSpace_ : modelSpace_);
+            if (r.type() == "INSERT") {
+                k = insert(rs, k, to, into);
+                continue;
+            }
+            entity(r, into);
+        }
+    }
+
+    AcDbObjectId styleId(const std::wstring& name)
+    {
+        AcDbTextStyleTable* t = nullptr;
+        AcDbObjectId id;
+        if (db_->getTextStyleTable(t, AcDb::kForRead) == Acad::eOk) {
+            t->getAt(name.empty() ? L"Standard" : name.c_str(), id);
+            t->close();
+        }
+        return id;
+    }
+
+    void ensureLayer(const std::wstring& name, const Record& r)
+    {
+        AcDbLayerTable* t = nullptr;
+        if (db_->getLayerTable(t, AcDb::kForRead) != Acad::eOk) return;
+        const bool known = t->has(name.c_str());
+        t->close();
+        if (known) return;
+        // Files of other writers may leave layers out of the table.
+        auto* rec = new AcDbLayerTableRecord();
+        std::unique_ptr<AcDbLayerTableRecord> guard(rec);
+        setNameOrThrow(rec, name, r);
+        guard.release();
+        addRecord(rec, 0, r);
+    }
+
+    void commonProperties(AcDbEntity* e, const Record& r, const HostExtras& extras)
+    {
+        const std::wstring layer = r.text(8, L"0");
+        ensureLayer(layer, r);
+        if (e->setLayer(layer.c_str()) != Acad::eOk)
+            throw LoadError(r.line(), "layer \"" + r.str(8) + "\" cannot be set");
+        const int color = r.integer(62, 256);
+        AcCmColor c;
+        if (color < 0 || color > 256) throw LoadError(r.line(), "colour " + std::to_string(color) + " out of range");
+        c.setColorIndex(static_cast<Adesk::UInt16>(color));
+        if (extras.trueColor) c.setRGB((extras.rgb >> 16) & 255, (extras.rgb >> 8) & 255, extras.rgb & 255);
+        e->setColor(c);
+        if (r.has(6)) e->setLinetype(r.text(6).c_str());
+        if (r.has(370)) e->setLineWeight(static_cast<AcDb::LineWeight>(r.integer(370)));
+        if (r.has(48)) e->setLinetypeScale(r.real(48));
+        if (r.integer(60) == 1) e->setVisibility(AcDb::kInvisible);
+    }
+
+    // The AcDbText part of TEXT, ATTDEF and ATTRIB.
+    void textProperties(AcDbText* t, const Record& r, int verticalCode)
+    {
+        t->setTextString(r.text(1).c_str());
+        t->setHeight(r.real(40, 0.2));
+        t->setRotation(r.real(50) * kDegToRad);
+        t->setWidthFactor(r.real(41, 1));
+        t->setOblique(r.real(51) * kDegToRad);
+        t->setTextStyle(styleId(r.text(7, L"Standard")));
+        const int horz = r.integer(72);
+        const int vert = r.integer(verticalCode);
+        if (horz < 0 || horz > 5 || vert < 0 || vert > 3) throw LoadError(r.line(), "text alignment out of range");
+        t->setHorizontalMode(static_cast<AcDb::TextHorzMode>(horz));
+        t->setVerticalMode(static_cast<AcDb::TextVertMode>(vert));
+        t->setPosition(r.point(10));
+        if (r.has(11)) t->setAlignmentPoint(r.point(11));
+    }
+
+    void append(AcDbEntity* e, const Record& r, AcDbObjectId owner, resbuf* xd, AcDbObjectId* newId = nullptr)
+    {
+        std::unique_ptr<AcDbEntity> guard(e);
+        AcDbObjectId id;
+        Acad::ErrorStatus es = hostsdk::dbinternal::appendWithHandle(owner, e, r.handle(), &id);
+        if (es == Acad::eHandleInUse) {
+            warnings << QStringLiteral("line %1: handle %2 is taken; %3 gets a new one")
+                            .arg(r.line()).arg(r.handle(), 0, 16).arg(QString::fromStdString(r.type()));
+            es = hostsdk::dbinternal::appendWithHandle(owner, e, 0, &id);
+        }
+        if (es != Acad::eOk) {
+            if (xd) acutRelRb(xd);
+            throw LoadError(r.line(), r.type() + " cannot be added (status " + std::to_string(es) + ")");
+        }
+        guard.release();
+        setXData(id, xd, r);
+        if (newId) *newId = id;
+    }
+
+    void setXData(AcDbObjectId id, resbuf* xd, const Record& r)
+    {
+        if (!xd) return;
+        std::unique_ptr<resbuf, int (*)(resbuf*)> chain(xd, acutRelRb);
+        AcDbObjectPointer<AcDbObject> obj(id, AcDb::kForWrite);
+        if (obj.openStatus() != Acad::eOk) throw LoadError(r.line(), "object cannot be opened for its XData");
+        const Acad::ErrorStatus es = obj->setXData(xd);
+        if (es != Acad::eOk)
+            throw LoadError(r.xdata.front().line, "XData of " + r.type() + " refused (status " + std::to_string(es) + ")");
+    }
+
+    void entity(const Record& r, AcDbObjectId owner)
+    {
+        const std::string& t = r.type();
+        HostExtras extras;
+        if (t == "LINE") {
+            auto* e = new AcDbLine(r.point(10), r.point(11));
+            std::unique_ptr<AcDbEntity> g(e);
+            resbuf* xd = buildXData(r, extras);
+            commonProperties(e, r, extras);
+            append(g.release(), r, owner, xd);
+        } else if (t == "CIRCLE") {
+            auto* e = new AcDbCircle(r.point(10), AcGeVector3d::kZAxis, r.real(40));
+            std::unique_ptr<AcDbEntity> g(e);
+            resbuf* xd = buildXData(r, extras);
+            commonProperties(e, r, extras);
+            append(g.release(), r, owner, xd);
+        } else if (t == "LWPOLYLINE") {
+            auto* e = new AcDbPolyline();
+            std::unique_ptr<AcDbEntity> g(e);
+            if (r.has(43)) e->setConstantWidth(r.real(43));
+            if (r.has(38)) e->setElevation(r.real(38));
+            e->setClosed(r.integer(70) & 1);
+            struct V { double x = 0, y = 0, sw = -1, ew = -1, bulge = 0; };
+            std::vector<V> vs;
+            for (const Pair& p : r.pairs) {
+                if (p.code == 10) vs.emplace_back(), vs.back().x = Record::toReal(p);
+                else if (vs.empty()) continue;
+                else if (p.code == 20) vs.back().y = Record::toReal(p);
+                else if (p.code == 40) vs.back().sw = Record::toReal(p);
+                else if (p.code == 41) vs.back().ew = Record::toReal(p);
+                else if (p.code == 42) vs.back().bulge = Record::toReal(p);
+            }
+            for (const V& v : vs) e->addVertexAt(e->numVerts(), AcGePoint2d(v.x, v.y), v.bulge, v.sw, v.ew);
+            resbuf* xd = buildXData(r, extras);
+            commonProperties(e, r, extras);
+            append(g.release(), r, owner, xd);
+        } else if (t == "TEXT") {
+            auto* e = new AcDbText();
+            std::unique_ptr<AcDbEntity> g(e);
+            textProperties(e, r, 73);
+            resbuf* xd = buildXData(r, extras);
+            commonProperties(e, r, extras);
+            append(g.release(), r, owner, xd);
+        } else if (t == "ATTDEF") {
+            auto* e = new AcDbAttributeDefinition();
+            std::unique_ptr<AcDbEntity> g(e);
+            textProperties(e, r, 74);
+            e->setTag(r.text(2).c_str());
+            e->setPrompt(r.text(3).c_str());
+            const int flags = r.integer(70);
+            e->setInvisible(flags & 1);
+            e->setConstant(flags & 2);
+            e->setVerifiable(flags & 4);
+            e->setPreset(flags & 8);
+            resbuf* xd = buildXData(r, extras);
+            e->setLockPositionInBlock(extras.lockPosition);
+            commonProperties(e, r, extras);
+            append(g.release(), r, owner, xd);
+        } else if (t == "MTEXT") {
+            auto* e = new AcDbMText();
+            std::unique_ptr<AcDbEntity> g(e);
+            std::string contents;
+            for (const Pair& p : r.pairs)
+                if (p.code == 3) contents += p.value;
+            contents += r.str(1);
+            e->setContents(dxftext::decode(contents).c_str());
+            e->setLocation(r.point(10));
+            e->setTextHeight(r.real(40, 0.2));
+            e->setWidth(r.real(41));
+            const int attach = r.integer(71, 1);
+            if (attach < 1 || attach > 9) throw LoadError(r.line(), "MTEXT attachment out of range");
+            e->setAttachment(static_cast<AcDbMText::AttachmentPoint>(attach));
+            if (r.has(50)) e->setRotation(r.real(50));
+            else if (r.has(11)) e->setRotation(std::atan2(r.real(21), r.real(11)));
+            e->setTextStyle(styleId(r.text(7, L"Standard")));
+            resbuf* xd = buildXData(r, extras);
+            commonProperties(e, r, extras);
+            append(g.release(), r, owner, xd);
+        } else if (t == "SEQEND" || t == "ATTRIB") {
+            throw LoadError(r.line(), t + " outside a block reference");
+        } else {
+            skipped_.insert(QString::fromStdString(t));
+        }
+    }
+
+    // An INSERT and the ATTRIBs and SEQEND that follow it; the index of the last record used.
+    size_t insert(const std::vector<Record>& rs, size_t k, size_t to, AcDbObjectId owner)
+    {
+        const Record& r = rs[k];
+        const QString name = QString::fromStdWString(r.text(2));
+        if (!blocks_.contains(name.toUpper()))
+            throw LoadError(r.line(), "INSERT of an unknown block \"" + name.toStdString() + "\"");
+        auto* e = new AcDbBlockReference(r.point(10), blocks_.value(name.toUpper()));
+        std::unique_ptr<AcDbEntity> g(e);
+        e->setScaleFactors(AcGeScale3d(r.real(41, 1), r.real(42, 1), r.real(43, 1)));
+        e->setRotation(r.real(50) * kDegToRad);
+        HostExtras extras;
+        resbuf* xd = buildXData(r, extras);
+        commonProperties(e, r, extras);
+        AcDbObjectId refId;
+        append(g.release(), r, owner, xd, &refId);
+        if (r.integer(66) != 1) return k;
+        size_t j = k + 1;
+        for (; j < to && rs[j].type() == "ATTRIB"; ++j) {
+            const Record& ar = rs[j];
+            auto* a = new AcDbAttribute();
+            std::unique_ptr<AcDbAttribute> ag(a);
+            textProperties(a, ar, 74);
+            a->setTag(ar.text(2).c_str());
+            a->setInvisible(ar.integer(70) & 1);
+            HostExtras ax;
+            resbuf* axd = buildXData(ar, ax);
+            a->setLockPositionInBlock(ax.lockPosition);
+            commonProperties(a, ar, ax);
+            // Constant, verifiable and preset have no setters on an attribute;
+            // they follow its definition, so they are not read back here.
+            AcDbObjectId aid;
+            Acad::ErrorStatus es = hostsdk::dbinternal::appendAttributeWithHandle(refId, a, ar.handle(), &aid);
+            if (es == Acad::eHandleInUse) es = hostsdk::dbinternal::appendAttributeWithHandle(refId, a, 0, &aid);
+            if (es != Acad::eOk) {
+                if (axd) acutRelRb(axd);
+                throw LoadError(ar.line(), "ATTRIB cannot be added (status " + std::to_string(es) + ")");
+            }
+            ag.release();
+            setXData(aid, axd, ar);
+        }
+        if (j >= to || rs[j].type() != "SEQEND")
+            throw LoadError(j < to ? rs[j].line() : r.line(), "the attributes of INSERT are not closed by SEQEND");
+        return j;
+    }
+
+    void finish()
+    {
+        if (modelSpace_.isNull()) ensureLayouts();
+        Record synthetic;
+        synthetic.pairs.push_back(Pair{0, "LAYER", 0});
+        ensureLayer(L"0", synthetic);
+        AcDbLayerTable* lt = nullptr;
+        if (db_->getLayerTable(lt, AcDb::kForRead) == Acad::eOk) {
+            AcDbObjectId id;
+            if (lt->getAt(clayer_.empty() ? L"0" : clayer_.c_str(), id) == Acad::eOk || lt->getAt(L"0", id) == Acad::eOk)
+                db_->setClayer(id);
+            lt->close();
+        }
+        if (!styleId(L"Standard").isNull() || !textstyle_.empty()) {
+            const AcDbObjectId st = styleId(textstyle_);
+            if (!st.isNull()) db_->setTextstyle(st);
+        }
+        // New objects must not take a handle the file's writer handed out.
+        if (seed_ > hostsdk::dbinternal::handleSeed(db_))
+            hostsdk::dbinternal::setHandleSeed(db_, seed_);
+        if (!skipped_.isEmpty())
+            warnings << QStringLiteral("entities of kinds this host does not keep were skipped: %1")
+                            .arg(QStringList(skipped_.values()).join(", "));
+    }
+
+    AcDbDatabase* db_;
+    QMap<QString, AcDbObjectId> blocks_;  // upper-case name -> record
+    AcDbObjectId modelSpace_, paperSpace_;
+    Handle seed_ = 0;
+    std::wstring clayer_, textstyle_;
+    QSet<QString> skipped_;
+};
+
+}  // namespace
+
+AcDbDatabase* load(const QString& path, QString& error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: cannot read: %2").arg(path, f.errorString());
+        return nullptr;
+    }
+    const QByteArray bytes = f.readAll();
+    f.close();
+    std::unique_ptr<AcDbDatabase> db;
+    try {
+        std::vector<Pair> pairs = lexCheck(bytes);
+        PairCollector collector;
+        DL_Dxf dxf;
+        if (!dxf.in(QFile::encodeName(path).toStdString(), &collector))
+            throw LoadError(0, "dxflib cannot open the file");
+        if (collector.pairs.size() != pairs.size())
+            throw LoadError(0, "dxflib read " + std::to_string(collector.pairs.size()) + " groups where the file has " +
+                                   std::to_string(pairs.size()));
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            if (collector.pairs[i].code != pairs[i].code)
+                throw LoadError(pairs[i].line, "dxflib read this group differently");
+            collector.pairs[i].line = pairs[i].line;
+        }
+        const std::vector<Record> records = splitRecords(collector.pairs);
+        db = std::make_unique<AcDbDatabase>(false, true);
+        WorkingDatabaseScope working(db.get());
+        Loader loader(db.get());
+        loader.load(records);
+        for (const QString& w : loader.warnings)
+            std::fprintf(stderr, "dolvi-host: %s: %s\n", qPrintable(path), qPrintable(w));
+    } catch (const LoadError& e) {
+        error = e.line > 0 ? QStringLiteral("%1:%2: %3").arg(path).arg(e.line).arg(QString::fromStdString(e.what()))
+                           : QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what()));
+        return nullptr;
+    } catch (const std::exception& e) {
+        error = QStringLiteral("%1: cannot be read: %2").arg(path, QString::fromStdString(e.what()));
+        return nullptr;
+    }
+    return db.release();
+}
+
+}  // namespace dolvihost::dxf

@@ -1,0 +1,56 @@
+#pragma once
+// A host script: one step a line, parsed before anything runs so that a typo
+// stops the run before the drawing is touched.
+#include <hostsdk/core.h>
+#include <hostsdk/geometry.h>
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace dolvihost {
+
+struct Step {
+    enum class Kind {
+        // run at the top level only
+        Command, Save, Commands,
+        // answers to the next prompt of the SDK's input source
+        Point, Corner, Move, Pick, Window, Crossing, Keyword, Text, Enter, Escape,
+        // widget steps: run from the event loop, also inside modal dialogs and drags
+        Click, Type, Choose, Tick, Accept, Reject, Close, WaitShown, WaitClosed,
+        // anywhere
+        Transcript, Echo,
+    };
+    Kind kind = Kind::Echo;
+    int line = 0;         // 1-based line of the script
+    QString source;       // the line as written, trimmed, for messages
+    QString window;       // objectName of a top-level window
+    QString widget;       // objectName of a widget inside it
+    QString text;         // command name, typed text, item text, keyword, path, message
+    AcGePoint3d p1, p2;   // points and window corners
+    std::vector<Adesk::IntDbId> handles;  // Pick
+    bool on = true;       // Tick
+    int timeoutMs = -1;   // WaitShown/WaitClosed: -1 = the run's step time-out
+
+    bool isAnswer() const { return kind >= Kind::Point && kind <= Kind::Escape; }
+    bool isWidgetStep() const { return kind >= Kind::Click && kind <= Kind::WaitClosed; }
+    bool runsAnywhere() const { return kind == Kind::Transcript || kind == Kind::Echo; }
+};
+
+struct ParsedScript {
+    std::vector<Step> steps;
+    QString error;  // "line N: ..." when the script cannot be read
+    bool ok() const { return error.isEmpty(); }
+};
+
+ParsedScript parseScript(const QString& text);
+ParsedScript parseScriptFile(const QString& path);
+
+// The language, for --help.
+QString scriptLanguageHelp();
+
+// Splits a line into words: blanks separate, "..." quotes (with \" and \\), a
+// '#' outside quotes starts a comment. Exposed for the tests.
+bool splitWords(const QString& line, QStringList& words, QString& error);
+
+}  // namespace dolvihost

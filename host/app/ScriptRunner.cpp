@@ -1,0 +1,290 @@
+#include "ScriptRunner.h"
+
+#include "WidgetActions.h"
+
+#include <hostsdk/host.h>
+#include <hostsdk/rx.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QWidget>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace dolvihost {
+namespace {
+
+// Ticks at the top level follow each other at once; nested ones (a modal
+// dialog or a drag waiting) poll gently.
+constexpr int kNestedTickMs = 5;
+
+hostsdk::InputAnswer toAnswer(const Step& s)
+{
+    using hostsdk::InputAnswer;
+    switch (s.kind) {
+    case Step::Kind::Point:
+    case Step::Kind::Corner: return InputAnswer::pointAt(s.p1);
+    case Step::Kind::Move: return InputAnswer::moveTo(s.p1);
+    case Step::Kind::Pick: return InputAnswer::pickOf(s.handles);
+    case Step::Kind::Window: return InputAnswer::windowOf(s.p1, s.p2, false);
+    case Step::Kind::Crossing: return InputAnswer::windowOf(s.p1, s.p2, true);
+    case Step::Kind::Keyword:
+    case Step::Kind::Text: return InputAnswer::textOf(s.text);
+    case Step::Kind::Enter: return InputAnswer::enter();
+    default: return InputAnswer::escape();
+    }
+}
+
+void printOut(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(std::vector<Step> steps, Options options, QObject* parent)
+    : QObject(parent), steps_(std::move(steps)), options_(std::move(options))
+{
+}
+
+ScriptRunner::~ScriptRunner()
+{
+    if (installed_) {
+        hostsdk::setInputSource(nullptr);
+        hostsdk::setInputFailureHandler(previousHandler_);
+    }
+}
+
+void ScriptRunner::start()
+{
+    hostsdk::setInputSource(this);
+    previousHandler_ = hostsdk::setInputFailureHandler([this](const QString& m) { onInputFailure(m); });
+    installed_ = true;
+    transcriptPrinted_ = hostsdk::transcript().size();
+    sinceProgress_.start();
+    schedule();
+}
+
+void ScriptRunner::schedule()
+{
+    if (done_) return;
+    // A fresh single-shot timer each time: Qt does not deliver a timer's event
+    // again while its previous one is still being handled further up the stack.
+    QTimer::singleShot(depth_ > 0 ? kNestedTickMs : 0, this, &ScriptRunner::tick);
+}
+
+void ScriptRunner::tick()
+{
+    if (done_) return;
+    schedule();
+    if (failed()) {
+        if (depth_ == 0) {
+            done_ = true;
+            emit finished(false);
+            return;
+        }
+        // Unwinding: close what waits for the user until the command returns.
+        widgets::rejectAllModal();
+        if (sinceFailure_.elapsed() > options_.stepTimeoutMs) {
+            std::fprintf(stderr, "dolvi-host: the command did not end within %d ms after the failure; exiting\n",
+                         options_.stepTimeoutMs);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        return;
+    }
+    if (waiting_) return;
+
+    if (index_ >= steps_.size()) {
+        if (depth_ == 0) {
+            done_ = true;
+            emit finished(true);
+        } else if (sinceProgress_.elapsed() > options_.stepTimeoutMs) {
+            fail(steps_.empty() ? 0 : steps_.back().line,
+                 QStringLiteral("time-out: the script ended while %1").arg(describeBlocker()));
+        }
+        return;
+    }
+    const Step step = steps_[index_];
+    if (depth_ == 0) {
+        if (step.isAnswer()) {
+            fail(step.line, QStringLiteral("an answer nobody asked for: \"%1\" (no prompt is waiting)").arg(step.source));
+            return;
+        }
+        ++index_;
+        run(step);
+        return;
+    }
+    if (step.isWidgetStep() || step.runsAnywhere()) {
+        ++index_;
+        run(step);
+    } else if (sinceProgress_.elapsed() > options_.stepTimeoutMs) {
+        fail(step.line, QStringLiteral("time-out: \"%1\" cannot run while %2").arg(step.source, describeBlocker()));
+    }
+}
+
+QString ScriptRunner::describeBlocker() const
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return QStringLiteral("the modal dialog \"%1\" waits").arg(modal->objectName());
+    if (!currentCommand_.isEmpty())
+        return QStringLiteral("command %1 (line %2) waits").arg(currentCommand_).arg(currentCommandLine_);
+    return QStringLiteral("a step waits");
+}
+
+bool ScriptRunner::run(const Step& step)
+{
+    ++depth_;
+    sinceProgress_.restart();
+    const bool ok = execute(step) && !failed();
+    sinceProgress_.restart();
+    --depth_;
+    if (ok && depth_ == 0 && !hostsdk::commandActive()) {
+        // Command lines sent during the step run now, as the host runs them
+        // after the current call returns; their prompts take steps too.
+        ++depth_;
+        hostsdk::pumpCommandQueue();
+        --depth_;
+    }
+    return ok && !failed();
+}
+
+bool ScriptRunner::execute(const Step& s)
+{
+    auto widgetResult = [&](const QString& error) {
+        if (!error.isEmpty()) fail(s.line, error);
+        return error.isEmpty();
+    };
+    switch (s.kind) {
+    case Step::Kind::Command: {
+        if (hostsdk::commandActive()) {
+            fail(s.line, QStringLiteral("command %1 cannot start while another command runs").arg(s.text));
+            return false;
+        }
+        auto* stack = acedRegCmds;
+        if (!stack || !stack->findCommand(reinterpret_cast<const ACHAR*>(s.text.toStdWString().c_str()))) {
+            fail(s.line, QStringLiteral("no command named \"%1\" is registered").arg(s.text));
+            return false;
+        }
+        const QString prevCmd = currentCommand_;
+        const int prevLine = currentCommandLine_;
+        currentCommand_ = s.text;
+        currentCommandLine_ = s.line;
+        const bool ran = hostsdk::runCommand(s.text);
+        currentCommand_ = prevCmd;
+        currentCommandLine_ = prevLine;
+        if (!ran) fail(s.line, QStringLiteral("command \"%1\" did not run").arg(s.text));
+        return ran;
+    }
+    case Step::Kind::Save: {
+        const QString error = options_.save ? options_.save(s.text) : QStringLiteral("saving is not available");
+        return widgetResult(error);
+    }
+    case Step::Kind::Commands: {
+        QString out = QStringLiteral("Registered commands:\n");
+        if (auto* stack = acedRegCmds) {
+            std::unique_ptr<AcEdCommandIterator> it(stack->iterator());
+            for (; it && !it->done(); it->next())
+                out += QStringLiteral("  %1  %2\n")
+                           .arg(QString::fromWCharArray(it->commandGroup()), -12)
+                           .arg(QString::fromWCharArray(it->command()->globalName()));
+        }
+        printOut(out);
+        return true;
+    }
+    case Step::Kind::Transcript: {
+        const QString all = hostsdk::transcript();
+        if (transcriptPrinted_ > all.size()) transcriptPrinted_ = 0;
+        QString part = all.mid(transcriptPrinted_);
+        transcriptPrinted_ = all.size();
+        if (!part.endsWith('\n')) part += '\n';
+        printOut(part);
+        return true;
+    }
+    case Step::Kind::Echo:
+        printOut(s.text + '\n');
+        return true;
+    case Step::Kind::Click: return widgetResult(widgets::click(s.window, s.widget));
+    case Step::Kind::Type: return widgetResult(widgets::typeText(s.window, s.widget, s.text));
+    case Step::Kind::Choose: return widgetResult(widgets::choose(s.window, s.widget, s.text));
+    case Step::Kind::Tick: return widgetResult(widgets::tick(s.window, s.widget, s.on));
+    case Step::Kind::Accept: return widgetResult(widgets::acceptDialog(s.window));
+    case Step::Kind::Reject: return widgetResult(widgets::rejectDialog(s.window));
+    case Step::Kind::Close: return widgetResult(widgets::closeWindow(s.window));
+    case Step::Kind::WaitShown: return waitFor(s, true);
+    case Step::Kind::WaitClosed: return waitFor(s, false);
+    default:
+        fail(s.line, QStringLiteral("\"%1\" cannot run here").arg(s.source));
+        return false;
+    }
+}
+
+bool ScriptRunner::waitFor(const Step& s, bool shown)
+{
+    const int limit = s.timeoutMs >= 0 ? s.timeoutMs : options_.stepTimeoutMs;
+    QElapsedTimer t;
+    t.start();
+    waiting_ = true;
+    while (widgets::windowShown(s.window) != shown) {
+        if (t.elapsed() > limit) {
+            waiting_ = false;
+            fail(s.line, QStringLiteral("time-out after %1 ms: window \"%2\" was not %3")
+                             .arg(limit)
+                             .arg(s.window, shown ? QStringLiteral("shown") : QStringLiteral("closed")));
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(2);
+    }
+    waiting_ = false;
+    return true;
+}
+
+hostsdk::InputAnswer ScriptRunner::next(const hostsdk::InputRequest& request)
+{
+    if (failed())
+        return hostsdk::InputAnswer::escape();
+    sinceProgress_.restart();
+    while (index_ < steps_.size()) {
+        const Step step = steps_[index_];
+        if (step.isAnswer()) {
+            ++index_;
+            lastAnswerLine_ = step.line;
+            sinceProgress_.restart();
+            return toAnswer(step);
+        }
+        if (!step.isWidgetStep() && !step.runsAnywhere()) {
+            fail(step.line, QStringLiteral("%1 left unanswered: the next step is \"%2\"")
+                                .arg(request.describe(), step.source));
+            return hostsdk::InputAnswer::escape();
+        }
+        ++index_;
+        if (!run(step))
+            return hostsdk::InputAnswer::escape();
+    }
+    fail(currentCommandLine_ ? currentCommandLine_ : (steps_.empty() ? 0 : steps_.back().line),
+         QStringLiteral("%1 left unanswered: the script ended").arg(request.describe()));
+    return hostsdk::InputAnswer::escape();
+}
+
+void ScriptRunner::onInputFailure(const QString& message)
+{
+    fail(lastAnswerLine_ ? lastAnswerLine_ : currentCommandLine_, message);
+}
+
+void ScriptRunner::fail(int line, const QString& message)
+{
+    if (failed()) return;
+    failure_ = QStringLiteral("line %1: %2").arg(line).arg(message);
+    sinceFailure_.start();
+    // Unwind at once: a modal dialog still open would wait for steps that never come.
+    if (depth_ > 0) widgets::rejectAllModal();
+}
+
+}  // namespace dolvihost

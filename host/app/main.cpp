@@ -1,0 +1,244 @@
+// dolvi-host: the stand-in host program. It creates the Qt application, loads
+// a plug-in module, opens one drawing, runs a script and saves the drawing as DXF.
+#include "DrawingDump.h"
+#include "DxfFile.h"
+#include "PluginModule.h"
+#include "Script.h"
+#include "ScriptRunner.h"
+
+#include <hostsdk/documents.h>
+#include <hostsdk/host.h>
+#include <hostsdk/win32.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+enum ExitCode { kOk = 0, kStepFailed = 1, kUsage = 2, kModule = 3, kDrawing = 4, kSave = 5 };
+
+const char* kUsageText = R"(Usage: dolvi-host [options]
+
+The stand-in host: loads a plug-in module, opens one drawing, runs a script of
+commands, prompt answers and widget actions, and keeps the drawing as DXF R2000.
+
+Options:
+  --new FILE        start a new drawing whose file is FILE (not read; written by --save)
+  --open FILE       load the drawing from the DXF file FILE
+                    (without --new or --open: a new drawing ./Drawing1.dxf)
+  --module PATH     the plug-in module to load (default: dolvi-acad2025.so beside
+                    this program)
+  --no-module       load no plug-in
+  --script FILE     run the script FILE (see below)
+  --save            save the drawing to its file when the script succeeded
+  --save-as FILE    save the drawing to FILE when the script succeeded
+  --dump FILE       write the drawing's property dump to FILE ("-": standard output)
+                    at the end, also after a failed step
+  --timeout MS      how long a step may wait (a wait step, or a modal dialog or
+                    drag waiting for a step), default 10000
+  --echo            copy the command line to standard output as it is printed
+  --help            show this text
+
+The drawing's folder is the folder of its file. At the end the plug-in gets the
+unload message. Qt options such as -platform offscreen are accepted;
+QT_QPA_PLATFORM=offscreen runs without a display.
+
+Exit codes: 0 done; 1 a script step failed (the message names its line);
+2 bad options or a script that cannot be read; 3 the module cannot be loaded or
+refused to start; 4 the drawing cannot be read; 5 the drawing cannot be saved.
+
+)";
+
+void err(const QString& message)
+{
+    std::fprintf(stderr, "dolvi-host: %s\n", qPrintable(message));
+    std::fflush(stderr);
+}
+
+struct Options {
+    QString newFile, openFile, module, script, saveAs, dump;
+    bool noModule = false, save = false, echo = false, help = false;
+    int timeoutMs = 10000;
+};
+
+// Parses the options; an error text when they do not make sense.
+QString parseOptions(const QStringList& args, Options& o)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](QString& into) -> QString {
+            if (i + 1 >= args.size()) return QStringLiteral("%1 needs a value").arg(a);
+            into = args[++i];
+            return {};
+        };
+        QString e;
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--new") e = value(o.newFile);
+        else if (a == "--open") e = value(o.openFile);
+        else if (a == "--module") e = value(o.module);
+        else if (a == "--no-module") o.noModule = true;
+        else if (a == "--script") e = value(o.script);
+        else if (a == "--save") o.save = true;
+        else if (a == "--save-as") e = value(o.saveAs);
+        else if (a == "--dump") e = value(o.dump);
+        else if (a == "--echo") o.echo = true;
+        else if (a == "--timeout") {
+            QString t;
+            e = value(t);
+            bool ok = false;
+            o.timeoutMs = t.toInt(&ok);
+            if (e.isEmpty() && (!ok || o.timeoutMs <= 0)) e = QStringLiteral("--timeout needs a positive number of milliseconds");
+        } else e = QStringLiteral("unknown option %1 (see --help)").arg(a);
+        if (!e.isEmpty()) return e;
+    }
+    if (!o.newFile.isEmpty() && !o.openFile.isEmpty()) return QStringLiteral("--new and --open exclude each other");
+    if (o.noModule && !o.module.isEmpty()) return QStringLiteral("--module and --no-module exclude each other");
+    return {};
+}
+
+bool writeText(const QString& path, const QString& text)
+{
+    if (path == QLatin1String("-")) {
+        const QByteArray b = text.toUtf8();
+        std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(text.toUtf8()) >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The host owns the one Qt application; the plug-in uses it and never makes one.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dolvi-host"));
+    hostsdk::ensureUtf8Ctype();
+
+    Options opt;
+    const QString optionError = parseOptions(QCoreApplication::arguments(), opt);
+    if (opt.help) {
+        std::fputs(kUsageText, stdout);
+        std::fputs(qPrintable(dolvihost::scriptLanguageHelp()), stdout);
+        std::fputs("\n", stdout);
+        return kOk;
+    }
+    if (!optionError.isEmpty()) {
+        err(optionError);
+        return kUsage;
+    }
+    hostsdk::setEcho(opt.echo);
+
+    dolvihost::ParsedScript script;
+    if (!opt.script.isEmpty()) {
+        script = dolvihost::parseScriptFile(opt.script);
+        if (!script.ok()) {
+            err(QStringLiteral("%1: %2").arg(opt.script, script.error));
+            return kUsage;
+        }
+    }
+
+    // The document: loaded from DXF, or new with its file name.
+    QString drawingPath;
+    AcDbDatabase* loaded = nullptr;
+    if (!opt.openFile.isEmpty()) {
+        drawingPath = QFileInfo(opt.openFile).absoluteFilePath();
+        QString error;
+        loaded = dolvihost::dxf::load(drawingPath, error);
+        if (!loaded) {
+            err(error);
+            return kDrawing;
+        }
+    } else {
+        drawingPath = QFileInfo(opt.newFile.isEmpty() ? QStringLiteral("Drawing1.dxf") : opt.newFile).absoluteFilePath();
+    }
+    AcApDocument* doc = hostsdk::createDocument(drawingPath, loaded, true);
+
+    // The host's main window: the active window the plug-in parents its windows to.
+    QMainWindow mainWindow;
+    mainWindow.setObjectName(QStringLiteral("DolviHostMainWindow"));
+    mainWindow.setWindowTitle(QStringLiteral("dolvi-host - %1").arg(QFileInfo(drawingPath).fileName()));
+    mainWindow.setCentralWidget(new QLabel(drawingPath));
+    mainWindow.resize(800, 600);
+    mainWindow.show();
+    mainWindow.activateWindow();
+    QApplication::setActiveWindow(&mainWindow);
+
+    dolvihost::PluginModule module;
+    if (!opt.noModule) {
+        const QString path = opt.module.isEmpty()
+                                 ? QCoreApplication::applicationDirPath() + QStringLiteral("/dolvi-acad2025.so")
+                                 : opt.module;
+        QString error;
+        if (!module.load(path, error) || !module.init(error)) {
+            err(error);
+            hostsdk::closeAllDocuments();
+            return kModule;
+        }
+        std::printf("dolvi-host: loaded %s\n", qPrintable(QFileInfo(path).fileName()));
+        std::fflush(stdout);
+    }
+
+    auto saveTo = [doc](const QString& path) -> QString {
+        const QString target =
+            path.isEmpty() ? QString::fromWCharArray(doc->fileName()) : QFileInfo(path).absoluteFilePath();
+        const QString error = dolvihost::dxf::save(doc->database(), target);
+        if (error.isEmpty()) {
+            std::printf("dolvi-host: saved %s\n", qPrintable(target));
+            std::fflush(stdout);
+        }
+        return error;
+    };
+
+    int code = kOk;
+    if (!script.steps.empty()) {
+        dolvihost::ScriptRunner::Options ro;
+        ro.stepTimeoutMs = opt.timeoutMs;
+        ro.save = saveTo;
+        dolvihost::ScriptRunner runner(script.steps, ro);
+        QObject::connect(&runner, &dolvihost::ScriptRunner::finished, &app, [](bool) { QCoreApplication::exit(0); });
+        runner.start();
+        QApplication::exec();
+        if (runner.failed()) {
+            err(QStringLiteral("%1: %2").arg(opt.script, runner.failure()));
+            code = kStepFailed;
+        }
+    }
+    hostsdk::pumpCommandQueue();
+    QCoreApplication::processEvents();
+
+    if (code == kOk && (opt.save || !opt.saveAs.isEmpty())) {
+        const QString error = saveTo(opt.saveAs);
+        if (!error.isEmpty()) {
+            err(error);
+            code = kSave;
+        }
+    } else if (code != kOk && (opt.save || !opt.saveAs.isEmpty())) {
+        err(QStringLiteral("the drawing was not saved because the script failed"));
+    }
+    if (!opt.dump.isEmpty() && !writeText(opt.dump, dolvihost::dumpDrawing(doc->database()))) {
+        err(QStringLiteral("cannot write the dump to %1").arg(opt.dump));
+        if (code == kOk) code = kSave;
+    }
+
+    QString error;
+    if (!module.unload(error)) {
+        err(error);
+        if (code == kOk) code = kModule;
+    }
+    // Windows the plug-in closed at unload are deleted before the drawing goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    hostsdk::closeAllDocuments();
+    return code;
+}
