@@ -109,8 +109,12 @@ protected:
         EXPECT_EQ(writer.AttachXDataToObjectAdvancedCabling(id, Ac(number)), Acad::eOk);
         return id;
     }
-    // Every editor gives its lock back.
-    void ExpectUnlocked() { EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0); }
+    // Every editor gives back its lock and closes what it opened.
+    void ExpectUnlocked()
+    {
+        EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
+        EXPECT_EQ(hostsdk::testing::checkClean(), QString());
+    }
 
     double y_ = 0;
 };
