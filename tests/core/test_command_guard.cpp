@@ -1,0 +1,127 @@
+// The command guard turns whatever a command body throws into an error box.
+#include "core/CommandGuard.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+struct ShownBox {
+    QString title;
+    QString text;
+    int buttons = 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QWidget* parent = nullptr;
+    bool seen = false;
+};
+
+// Closes every modal message box as soon as it shows, recording the first.
+class BoxCloser {
+public:
+    BoxCloser()
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (mb == nullptr)
+                return;
+            if (!box.seen)
+                box = {mb->windowTitle(), mb->text(), int(mb->standardButtons()), mb->icon(), mb->parentWidget(), true};
+            mb->button(QMessageBox::Ok)->click();
+        });
+        poll_.start(5);
+    }
+    ShownBox box;
+
+private:
+    QTimer poll_;
+};
+
+struct GuardCase {
+    const char* name;
+    std::function<void()> body;
+    const char* text;
+};
+
+class GuardTest : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(GuardTest, ShowsTheMessageAndSwallowsTheException)
+{
+    BoxCloser closer;
+    const ShownBox& box = closer.box;
+
+    EXPECT_NO_THROW(SafeExecute(QStringLiteral("KUVO"), GetParam().body));
+
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.title, QStringLiteral("KUVO Error"));
+    EXPECT_EQ(box.text, QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(box.buttons, int(QMessageBox::Ok));
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Throws, GuardTest,
+    ::testing::Values(
+        GuardCase{"StdException", [] { throw std::runtime_error("No active document."); },
+                  "Exception:\nNo active document."},
+        GuardCase{"EmptyMessage", [] { throw std::runtime_error(""); }, "Exception:\n"},
+        GuardCase{"Utf8Message", [] { throw std::logic_error("Gerät \xE2\x80\x94 fehlt"); },
+                  "Exception:\nGer\xC3\xA4t \xE2\x80\x94 fehlt"},
+        GuardCase{"Integer", [] { throw 42; }, "Unknown exception occurred."},
+        GuardCase{"CString", [] { throw "text"; }, "Unknown exception occurred."}),
+    [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+
+TEST(GuardTest, NormalBodyShowsNothing)
+{
+    bool ran = false;
+    SafeExecute(QStringLiteral("DrawRack"), [&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A window-opening body: parented to the active window, deleted on close, a new
+// window per run, and a throwing constructor reaches the guard.
+class ThrowingWindow : public QWidget {
+public:
+    explicit ThrowingWindow(QWidget* parent) : QWidget(parent) { throw std::runtime_error("cannot open"); }
+};
+
+TEST(GuardTest, WindowOpeningBodies)
+{
+    QWidget host;
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_EQ(GetAcadMainWindow(), &host);
+
+    QWidget* first = nullptr;
+    QWidget* second = nullptr;
+    SafeExecute(QStringLiteral("CreatePanel"), [&] { first = OpenCommandWindow<QWidget>(); });
+    SafeExecute(QStringLiteral("CreatePanel"), [&] { second = OpenCommandWindow<QWidget>(); });
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->parentWidget(), &host);
+    EXPECT_TRUE(first->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_TRUE(first->isVisible());
+
+    QPointer<QWidget> closed = first;
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_TRUE(second->isVisible());
+
+    BoxCloser closer;
+    const ShownBox& box = closer.box;
+    SafeExecute(QStringLiteral("MarkCables"), [] { OpenCommandWindow<ThrowingWindow>(); });
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.title, QStringLiteral("MarkCables Error"));
+    EXPECT_EQ(box.text, QStringLiteral("Exception:\ncannot open"));
+    EXPECT_EQ(box.parent, &host);
+    CommandWindows::CloseAll();
+}
+
+}  // namespace

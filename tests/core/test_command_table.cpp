@@ -1,0 +1,122 @@
+// The command table and the handling of the host's application messages.
+#include "core/CommandGuard.h"
+#include "core/CommandTable.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::wstring> calls;
+void first() { calls.push_back(L"first"); }
+void second() { calls.push_back(L"second"); }
+void third() { calls.push_back(L"third"); }
+
+AcEdCommandStack* stack()
+{
+    return AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));
+}
+
+std::vector<std::wstring> commandsOfGroup(const ACHAR* group)
+{
+    std::vector<std::wstring> names;
+    AcEdCommandIterator* it = stack()->iterator();
+    for (; !it->done(); it->next()) {
+        if (std::wstring(it->commandGroup()) == group)
+            names.emplace_back(it->command()->globalName());
+    }
+    delete it;
+    return names;
+}
+
+class CommandTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        stack()->clear();
+        calls.clear();
+    }
+    void TearDown() override
+    {
+        stack()->clear();
+        CommandWindows::CloseAll();
+    }
+};
+
+TEST_F(CommandTableTest, InitRegistersRowsInOrderAsPlainModalCommands)
+{
+    initApp({{L"First", first}, {L"Second", second}});
+
+    ASSERT_EQ(commandsOfGroup(L"DOLVI"), (std::vector<std::wstring>{L"First", L"Second"}));
+    const AcEdCommand* cmd = stack()->lookupGlobalCmd(L"second");
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_STREQ(cmd->localName(), L"Second");
+    EXPECT_EQ(cmd->commandFlags(), ACRX_CMD_MODAL);
+    EXPECT_EQ(cmd->functionCode(), -1);
+    EXPECT_EQ(cmd->UIContext(), nullptr);
+    cmd->functionAddr()();
+    EXPECT_EQ(calls, std::vector<std::wstring>{L"second"});
+}
+
+// A name the host already holds is refused; the rows after it still register.
+TEST_F(CommandTableTest, RefusedRowDoesNotStopTheRest)
+{
+    ASSERT_EQ(stack()->addCommand(L"OTHER", L"Second", L"Second", 0, third), Acad::eOk);
+
+    initApp({{L"First", first}, {L"Second", second}, {L"Third", third}});
+
+    EXPECT_EQ(commandsOfGroup(L"DOLVI"), (std::vector<std::wstring>{L"First", L"Third"}));
+    EXPECT_EQ(commandsOfGroup(L"OTHER"), std::vector<std::wstring>{L"Second"});
+}
+
+TEST_F(CommandTableTest, EntryPointMessages)
+{
+    auto* linker = AcRxDynamicLinker::cast(acrxSysRegistry()->at(ACRX_DYNAMIC_LINKER));
+    linker->clear();
+    int app = 0;
+
+    EXPECT_EQ(HandleAppMessage(AcRx::kInitAppMsg, &app), AcRx::kRetOK);
+    EXPECT_EQ(linker->unlockedApplications(), std::vector<void*>{&app});
+    EXPECT_EQ(linker->mdiAwareApplications(), std::vector<void*>{&app});
+    std::vector<std::wstring> registered;
+    for (const CommandRow& row : CommandTable())
+        registered.emplace_back(row.name);
+    EXPECT_EQ(commandsOfGroup(L"DOLVI"), registered);
+
+    // Messages other than init and unload change nothing.
+    for (AcRx::AppMsgCode other : {AcRx::kNullMsg, AcRx::kLoadDwgMsg, AcRx::kUnloadDwgMsg, AcRx::kQuitMsg}) {
+        EXPECT_EQ(HandleAppMessage(other, &app), AcRx::kRetOK);
+        EXPECT_EQ(commandsOfGroup(L"DOLVI"), registered);
+        EXPECT_EQ(linker->unlockedApplications().size(), 1u);
+    }
+
+    EXPECT_EQ(HandleAppMessage(AcRx::kUnloadAppMsg, &app), AcRx::kRetOK);
+    EXPECT_TRUE(commandsOfGroup(L"DOLVI").empty());
+}
+
+// Unloading with a command's window still open must close it: its code is about
+// to be unmapped.
+TEST_F(CommandTableTest, UnloadClosesWindowsCommandsLeftOpen)
+{
+    initApp({{L"First", first}});
+    QPointer<QWidget> a = OpenCommandWindow<QWidget>();
+    QPointer<QWidget> b = OpenCommandWindow<QWidget>();
+    QPointer<QWidget> closedByUser = OpenCommandWindow<QWidget>();
+    closedByUser->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(closedByUser.isNull());
+    EXPECT_EQ(CommandWindows::OpenCount(), 2);
+
+    unloadApp();
+
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(b.isNull());
+    EXPECT_EQ(CommandWindows::OpenCount(), 0);
+    EXPECT_TRUE(commandsOfGroup(L"DOLVI").empty());
+}
+
+}  // namespace

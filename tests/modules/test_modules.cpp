@@ -1,0 +1,78 @@
+// Loads the two plug-in modules the way the host does and checks what they export.
+// This executable links only the SDK stand-in and Qt, so the modules' own copies
+// of the plug-in code are the only ones in the process.
+#include <hostsdk/sdk.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using EntryPoint = AcRx::AppRetCode (*)(AcRx::AppMsgCode, void*);
+
+QString modulePath(const char* name)
+{
+    return QStringLiteral(DOLVI_BINARY_DIR "/bin/") + name + ".so";
+}
+
+std::vector<std::wstring> dolviCommands()
+{
+    std::vector<std::wstring> names;
+    AcEdCommandIterator* it = acedRegCmds->iterator();
+    for (; !it->done(); it->next())
+        if (std::wstring(it->commandGroup()) == L"DOLVI")
+            names.emplace_back(it->command()->globalName());
+    delete it;
+    return names;
+}
+
+class ModuleTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ModuleTest, ExportsOnlyTheEntryPoint)
+{
+    QProcess nm;
+    nm.start("nm", {"-D", "--defined-only", modulePath(GetParam())});
+    ASSERT_TRUE(nm.waitForFinished(30000));
+    ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
+    QStringList exported;
+    for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList cols = line.split(' ', Qt::SkipEmptyParts);
+        if (cols.size() >= 3)
+            exported << cols.last();
+    }
+    EXPECT_EQ(exported, QStringList{"acrxEntryPoint"});
+}
+
+TEST_P(ModuleTest, LoadsInitialisesAndUnloads)
+{
+    acedRegCmds->clear();
+    acrxDynamicLinker->clear();
+    void* handle = dlopen(modulePath(GetParam()).toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto entry = reinterpret_cast<EntryPoint>(dlsym(handle, "acrxEntryPoint"));
+    ASSERT_NE(entry, nullptr);
+
+    int app = 0;
+    EXPECT_EQ(entry(AcRx::kInitAppMsg, &app), AcRx::kRetOK);
+    EXPECT_EQ(acrxDynamicLinker->unlockedApplications(), std::vector<void*>{&app});
+    EXPECT_EQ(acrxDynamicLinker->mdiAwareApplications(), std::vector<void*>{&app});
+    // The commands whose bodies are built so far, in table order.
+    const std::vector<std::wstring> registered = dolviCommands();
+    EXPECT_EQ(registered, std::vector<std::wstring>{L"DOLVIBlocksAlign"});
+
+    EXPECT_EQ(entry(AcRx::kQuitMsg, &app), AcRx::kRetOK);
+    EXPECT_EQ(dolviCommands(), registered);
+
+    EXPECT_EQ(entry(AcRx::kUnloadAppMsg, &app), AcRx::kRetOK);
+    EXPECT_TRUE(dolviCommands().empty());
+    EXPECT_EQ(dlclose(handle), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, ModuleTest, ::testing::Values("dolvi-acad2025", "dolvi-acad2027"));
+
+}  // namespace
