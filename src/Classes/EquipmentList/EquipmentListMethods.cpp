@@ -438,11 +438,13 @@ bool IsListed(const EquipmentItem& item)
 }
 
 // One row per distinct block, the first reference in model-space order giving it.
-void KeepListedBlocks(const std::vector<AcDbObjectId>& ids, BuildState& state, QList<EquipmentItem>& list)
+std::vector<EquipmentItem> KeepListedBlocks(const std::vector<AcDbObjectId>& ids, BuildState& state)
 {
     ReadContext context;
     context.library = &state.library;
     context.connectors = &state.connectors;
+    std::vector<EquipmentItem> rows;
+    rows.reserve(ids.size());
     std::unordered_set<RowKey, RowKeyHash> kept;
     kept.reserve(ids.size());
     for (const AcDbObjectId& id : ids) {
@@ -451,33 +453,39 @@ void KeepListedBlocks(const std::vector<AcDbObjectId>& ids, BuildState& state, Q
             continue;
         if (!kept.insert({item.Manufacturer, item.Model, item.Sysname}).second)
             continue;
-        list.append(std::move(item));
+        rows.push_back(std::move(item));
     }
+    return rows;
 }
 
-void ExpandOptions(QList<EquipmentItem>& list, LibrarySnapshot& library)
+// The rows in list order, each device followed by a row per hard option and
+// then a row per soft option.
+QList<EquipmentItem> ExpandOptions(std::vector<EquipmentItem>& rows, LibrarySnapshot& library)
 {
+    qsizetype total = 0;
+    for (const EquipmentItem& row : rows)
+        total += 1 + (row.Type == kDevice ? row.HardOptions.size() + row.SoftOptions.size() : 0);
     QList<EquipmentItem> expanded;
-    expanded.reserve(list.size());
-    for (EquipmentItem& row : list) {
+    expanded.reserve(total);
+    auto addOption = [&](const QString& type, const std::string& manufacturer, const std::string& name) {
+        EquipmentItem option;
+        option.Type = type;
+        option.Manufacturer = QString::fromStdString(manufacturer);
+        option.Model = QString::fromStdString(name);
+        option.Description = library.OptionDescription(option.Manufacturer, option.Model);
+        expanded.append(std::move(option));
+    };
+    for (EquipmentItem& row : rows) {
         const bool device = row.Type == kDevice;
         const QList<HardOption> hard = device ? row.HardOptions : QList<HardOption>();
         const QList<SoftOption> soft = device ? row.SoftOptions : QList<SoftOption>();
         expanded.append(std::move(row));
-        auto addOption = [&](const QString& type, const std::string& manufacturer, const std::string& name) {
-            EquipmentItem option;
-            option.Type = type;
-            option.Manufacturer = QString::fromStdString(manufacturer);
-            option.Model = QString::fromStdString(name);
-            option.Description = library.OptionDescription(option.Manufacturer, option.Model);
-            expanded.append(std::move(option));
-        };
         for (const HardOption& o : hard)
             addOption(kHardOption, o.Manufacturer, o.OptName);
         for (const SoftOption& o : soft)
             addOption(kSoftOption, o.Manufacturer, o.OptName);
     }
-    list = std::move(expanded);
+    return expanded;
 }
 
 void AppendPanelConnectorRows(QList<EquipmentItem>& list, const std::vector<std::wstring>& connectors)
@@ -745,14 +753,14 @@ QList<EquipmentItem> EquipmentListMethods::GetEquipmentListFromDrawing()
     BuildState state;
     ActiveBuild running(&state);
 
-    QList<EquipmentItem> list;
+    std::vector<EquipmentItem> rows;
     std::vector<AcDbObjectId> ids;
     if (GetAllBlockReferences(ids, nullptr) == Acad::eOk)
-        KeepListedBlocks(ids, state, list);
+        rows = KeepListedBlocks(ids, state);
     // Stable, so rows with the same name keep their drawing order from build to build.
-    std::stable_sort(list.begin(), list.end(),
+    std::stable_sort(rows.begin(), rows.end(),
                      [](const EquipmentItem& a, const EquipmentItem& b) { return a.Sysname < b.Sysname; });
-    ExpandOptions(list, state.library);
+    QList<EquipmentItem> list = ExpandOptions(rows, state.library);
     AppendPanelConnectorRows(list, state.connectors);
     AppendAssignmentRows(list);
     NumberRows(list);

@@ -1,0 +1,242 @@
+// The equipment list and the cable list on generated drawings of 1,000 and
+// 10,000 device blocks with a cable between each pair of neighbours, beside a
+// baseline that only walks model space and reads the same attributes and
+// records. Targets: each list within 3x of its baseline at 10,000 blocks, and
+// ten times the blocks costing at most twelve times the time. The ratios are
+// printed at the end.
+#include "demolibrary.h"
+#include "drawingbuilders.h"
+#include "testenv.h"
+
+#include <hostsdk/testing.h>
+#include "hostsdk.h"
+
+#include "Classes/AutoCAD/DrawingScopes.h"
+#include "Classes/AutoCAD/StaticGeometry.h"
+#include "Classes/AutoCAD/XDataClass.h"
+#include "Classes/CableList/CableListMethods.h"
+#include "Classes/EquipmentList/EquipmentListMethods.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using dolvi::fixtures::BlockSpec;
+using dolvi::fixtures::DeviceFixture;
+
+struct Model {
+    const char* manuf;
+    const char* mod;
+};
+// Models of the demo library, one with options.
+const Model kModels[] = {{"Vireo", "VC-30X"}, {"Vireo", "VD-55Q"}, {"Northlake", "NL-CP4"},
+                         {"Altamira Audio", "AX-1608"}};
+
+AcString W(const QString& text)
+{
+    return AcString(text.toStdWString());
+}
+
+QString EndText(const QString& name, const QString& port, const QString& model)
+{
+    return name + "|HDMI|" + port + "||Hall|" + model;
+}
+
+// One generated drawing, the current document while its benchmarks run.
+struct Drawing {
+    AcApDocument* doc = nullptr;
+};
+
+std::unique_ptr<QTemporaryDir> drawingsDir;
+std::map<int, Drawing> drawings;
+
+AcApDocument* DrawingOf(int devices)
+{
+    auto it = drawings.find(devices);
+    if (it != drawings.end()) {
+        hostsdk::testing::setCurrentDocument(it->second.doc);
+        return it->second.doc;
+    }
+    AcApDocument& doc = hostsdk::testing::newDocument(drawingsDir->path() + "/bench" + QString::number(devices) +
+                                                      ".dwg");
+    AcDbDatabase* db = doc.database();
+    DrawingScopes::DocumentLock lock(&doc);
+
+    std::vector<std::pair<BlockSpec, AcDbObjectId>> blocks;
+    for (const Model& m : kModels) {
+        DeviceFixture d;
+        d.manuf = m.manuf;
+        d.mod = m.mod;
+        d.inputs = {{"VideoD", "HDMI", "In", 2, false}};
+        d.outputs = {{"VideoD", "HDMI", "Out", 2, false}};
+        if (QString(m.mod) == "AX-1608") {
+            d.hardOptions = {"AX-CARD-AEC8"};
+            d.softOptions = {"AX-LIC-AEC16"};
+        }
+        const BlockSpec spec = dolvi::fixtures::deviceBlock(d);
+        blocks.emplace_back(spec, dolvi::fixtures::buildBlock(db, spec));
+    }
+    XDataClass xdata;
+    for (int i = 0; i < devices; ++i) {
+        const auto& [spec, block] = blocks[static_cast<size_t>(i) % blocks.size()];
+        const QString name = QString::asprintf("D%05d", i);
+        dolvi::fixtures::insertBlock(db, block, spec, AcGePoint3d(40.0 * (i % 100), 60.0 * (i / 100), 0),
+                                     {{"SYSNAME", name}, {"LOCATION", "Hall"}, {"IP", "10.0.0.1"}});
+        if (i == 0)
+            continue;
+        // A cable from the previous device to this one: a number text at each end
+        // with the report record, and a label at each end with the cabling record.
+        const QString number = QString::asprintf("K%05d", i);
+        const QString prev = QString::asprintf("D%05d", i - 1);
+        const AcGePoint3d at(40.0 * (i % 100), 60.0 * (i / 100) - 20, 0);
+        const QString out = EndText(prev, "Out 01", "X");
+        const QString in = EndText(name, "In 01", "Y");
+        for (int end = 0; end < 2; ++end) {
+            const AcDbObjectId text = dolvi::fixtures::addMText(db, at, number);
+            xdata.AttachXDataToObject(text, W(number), W(out), W(in), XDataClass::kCableReportApp);
+            const AcDbObjectId label = dolvi::fixtures::addMText(db, at, (end ? name : prev) + " Port");
+            xdata.AttachXDataToObjectAdvancedCabling(label, W(number));
+        }
+    }
+    drawings[devices] = {&doc};
+    return &doc;
+}
+
+// Walks model space and reads what the equipment list reads of each block.
+int EquipmentBaseline()
+{
+    int read = 0;
+    for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(hostsdk::workingDatabase())) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.openStatus() != Acad::eOk)
+            continue;
+        resbuf* rb = entity->xData(XDataClass::kAssignmentApp);
+        acutRelRb(rb);
+        AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object());
+        if (!ref)
+            continue;
+        for (const wchar_t* tag : {L"SYSNAME", L"LOCATION", L"IP", L"RACK", L"POWER", L"MODEL"})
+            read += StaticGeometry::GetAttributeValue(ref, tag, true).size() > 0;
+        for (const wchar_t* tag : {L"OPTION 1", L"HARD OPTION 1", L"OPTION 2", L"HARD OPTION 2"})
+            read += StaticGeometry::GetAttributeValue(ref, tag, false).size() > 0;
+    }
+    return read;
+}
+
+// Walks model space and reads every entity's two cable records.
+int CableBaseline()
+{
+    int read = 0;
+    for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(hostsdk::workingDatabase())) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.openStatus() != Acad::eOk)
+            continue;
+        for (const wchar_t* app : {XDataClass::kCableReportApp, XDataClass::kAdvancedCablingApp}) {
+            resbuf* rb = entity->xData(app);
+            read += rb != nullptr;
+            acutRelRb(rb);
+        }
+    }
+    return read;
+}
+
+void BM_EquipmentList(benchmark::State& state)
+{
+    DrawingOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EquipmentListMethods::GetEquipmentListFromDrawing());
+}
+void BM_EquipmentBaseline(benchmark::State& state)
+{
+    DrawingOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EquipmentBaseline());
+}
+void BM_CableList(benchmark::State& state)
+{
+    DrawingOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CableListMethods::Placements placements;
+        benchmark::DoNotOptimize(CableListMethods::GetCableList(placements));
+    }
+}
+void BM_CableBaseline(benchmark::State& state)
+{
+    DrawingOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CableBaseline());
+}
+
+BENCHMARK(BM_EquipmentList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EquipmentBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CableList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CableBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Keeps the time per iteration of every run, by name, for the closing summary.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+double Ratio(const std::map<std::string, double>& t, const std::string& a, const std::string& b)
+{
+    const auto x = t.find(a), y = t.find(b);
+    return x == t.end() || y == t.end() || y->second <= 0 ? -1 : x->second / y->second;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    dolvi::testenv::prepareProcess();
+    QApplication app(argc, argv);
+    hostsdk::testing::reset();
+    if (!dolvi::testlib::installDemoLibrary()) {
+        std::fprintf(stderr, "bench_lists: the demo library could not be built\n");
+        return 1;
+    }
+    drawingsDir = std::make_unique<QTemporaryDir>();
+
+    // Short runs of the 10,000-block cases are dominated by noise: unless told
+    // otherwise, every case runs for at least two seconds.
+    std::vector<char*> args(argv, argv + argc);
+    std::string minTime = "--benchmark_min_time=2";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0;
+    if (!given)
+        args.push_back(minTime.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto& t = reporter.seconds;
+    std::printf("\nRatios (targets: list/baseline at 10000 <= 3, time at 10000 / time at 1000 <= 12)\n");
+    for (const char* list : {"Equipment", "Cable"}) {
+        const std::string l = std::string("BM_") + list + "List/";
+        const std::string b = std::string("BM_") + list + "Baseline/";
+        std::printf("  %-9s list/baseline at 10000: %6.2f   list 10000/1000: %6.2f   baseline 10000/1000: %6.2f\n",
+                    list, Ratio(t, l + "10000", b + "10000"), Ratio(t, l + "10000", l + "1000"),
+                    Ratio(t, b + "10000", b + "1000"));
+    }
+    benchmark::Shutdown();
+    drawings.clear();
+    hostsdk::testing::reset();
+    return 0;
+}
