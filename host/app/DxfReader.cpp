@@ -498,7 +498,7 @@ private:
         t->setRotation(r.real(50) * kDegToRad);
         t->setWidthFactor(r.real(41, 1));
         t->setOblique(r.real(51) * kDegToRad);
-        t->setTextStyle(styleId(r.text(7, L"Standard")));
+        if (r.has(7)) t->setTextStyle(styleId(r.text(7)));
         const int horz = r.integer(72);
         const int vert = r.integer(verticalCode);
         if (horz < 0 || horz > 5 || vert < 0 || vert > 3) throw LoadError(r.line(), "text alignment out of range");
@@ -612,7 +612,7 @@ private:
             e->setAttachment(static_cast<AcDbMText::AttachmentPoint>(attach));
             if (r.has(50)) e->setRotation(r.real(50));
             else if (r.has(11)) e->setRotation(std::atan2(r.real(21), r.real(11)));
-            e->setTextStyle(styleId(r.text(7, L"Standard")));
+            if (r.has(7)) e->setTextStyle(styleId(r.text(7)));
             resbuf* xd = buildXData(r, extras);
             commonProperties(e, r, extras);
             append(g.release(), r, owner, xd);

@@ -444,8 +444,8 @@ private:
         if (t->rotation() != 0) out_.r(50, t->rotation() * kRadToDeg);
         if (t->widthFactor() != 1.0) out_.r(41, t->widthFactor());
         if (t->oblique() != 0) out_.r(51, t->oblique() * kRadToDeg);
-        std::wstring style = recordName(t->textStyle());
-        out_.w(7, style.empty() ? std::wstring(L"Standard") : style);
+        // A text without a style is left so: readers take "Standard" for it.
+        if (!t->textStyle().isNull()) out_.w(7, recordName(t->textStyle()));
         if (t->horizontalMode() != AcDb::kTextLeft) out_.i(72, t->horizontalMode());
         if (!t->isDefaultAlignment()) out_.pt(11, t->alignmentPoint());
     }
@@ -518,8 +518,7 @@ private:
                 pos += len;
             }
             out_.s(1, all.substr(pos));
-            std::wstring style = recordName(m->textStyle());
-            out_.w(7, style.empty() ? std::wstring(L"Standard") : style);
+            if (!m->textStyle().isNull()) out_.w(7, recordName(m->textStyle()));
             if (m->rotation() != 0) out_.r(50, m->rotation());  // radians for MTEXT
         } else if (auto* ref = AcDbBlockReference::cast(e)) {
             const bool attribs = hasAttributes(ref);

@@ -8,7 +8,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTest>
+#include <QKeyEvent>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -117,7 +117,14 @@ QString typeText(const QString& window, const QString& widget, const QString& te
         edit->selectAll();
         edit->del();
         // Key by key, so validators, completers and textEdited see what a user types.
-        QTest::keyClicks(edit, text);
+        for (int i = 0; i < text.size(); ++i) {
+            QString ch(text[i]);
+            if (text[i].isHighSurrogate() && i + 1 < text.size()) ch += text[++i];
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, ch);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, ch);
+            QApplication::sendEvent(edit, &press);
+            QApplication::sendEvent(edit, &release);
+        }
         if (edit->text() != text)
             return QStringLiteral("line edit \"%1\" holds \"%2\" after typing \"%3\" (refused by its validator?)")
                 .arg(widget, edit->text(), text);
