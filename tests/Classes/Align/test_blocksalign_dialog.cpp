@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -32,16 +33,19 @@ public:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr)
                 return;
+            titles << box->windowTitle();
             texts << box->text();
             box->close();
         });
         poll_.start(5);
     }
+    QStringList titles;
     QStringList texts;
 
 private:
     QTimer poll_;
 };
+using ShownBoxes = BoxCloser;
 
 struct Form {
     QRadioButton* vertical;
@@ -218,6 +222,62 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefuseCase{"DecimalComma", "12,5"}, RefuseCase{"Word", "twenty"}, RefuseCase{"Empty", ""},
                       RefuseCase{"NotANumber", "nan"}, RefuseCase{"Infinite", "inf"}),
     [](const ::testing::TestParamInfo<RefuseCase>& info) { return std::string(info.param.name); });
+
+// An operation that throws half-way (here: the input gives out at a prompt)
+// ends in the command guard's error box, with the lock and the selection given
+// back and nothing moved.
+class ThrowingInput : public hostsdk::InputSource {
+public:
+    explicit ThrowingInput(int throwAt) : throwAt_(throwAt) {}
+    hostsdk::InputAnswer next(const hostsdk::InputRequest& request) override
+    {
+        if (++asked_ == throwAt_)
+            throw std::runtime_error("input device lost");
+        return hostsdk::scriptedInput().next(request);
+    }
+
+private:
+    int throwAt_;
+    int asked_ = 0;
+};
+
+struct ThrowCase {
+    const char* name;
+    int throwAtPrompt;
+};
+// Failure messages name the case rather than dumping its bytes.
+void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
+
+class DialogThrowTest : public DrawingTest, public ::testing::WithParamInterface<ThrowCase> {};
+
+TEST_P(DialogThrowTest, ErrorBoxAndEverythingReleased)
+{
+    const AcDbObjectId refId = Place(Device("A", 16, 2, 1), AcGePoint3d(0, 0, 0));
+    const AcDbObjectId blockId = Place(Device("B", 16, 2, 1), AcGePoint3d(300, 200, 0));
+    hostsdk::testing::input().pick(refId).pick(std::vector<AcDbObjectId>{blockId}).enter();
+    ThrowingInput throwing(GetParam().throwAtPrompt);
+    hostsdk::setInputSource(&throwing);
+    ShownBoxes boxes;
+
+    BlocksAlign dialog(nullptr);
+    dialog.show();
+    EXPECT_NO_THROW(FormOf(&dialog).ok->click());
+    hostsdk::setInputSource(nullptr);
+
+    ASSERT_EQ(boxes.titles.size(), 1);
+    EXPECT_EQ(boxes.titles.front(), QStringLiteral("DOLVIBlocksAlign Error"));
+    EXPECT_EQ(boxes.texts.front(), QStringLiteral("Exception:\ninput device lost"));
+    EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
+    EXPECT_EQ(hostsdk::testing::liveSelectionSets(), 0);
+    EXPECT_NEAR(PositionOf(blockId).x, 300, kEps);
+    EXPECT_NEAR(PositionOf(blockId).y, 200, kEps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, DialogThrowTest,
+    ::testing::Values(ThrowCase{"AtReferencePrompt", 1}, ThrowCase{"AtBlocksPrompt", 2},
+                      ThrowCase{"WhileSelectingBlocks", 3}),
+    [](const ::testing::TestParamInfo<ThrowCase>& info) { return std::string(info.param.name); });
 
 // ---- the command
 
