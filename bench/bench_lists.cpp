@@ -187,10 +187,14 @@ public:
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            {
+                real[run.benchmark_name()] = run.GetAdjustedRealTime();
+                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> seconds;
+    std::map<std::string, double> real;
+    std::map<std::string, double> cpu;
 };
 
 double Ratio(const std::map<std::string, double>& t, const std::string& a, const std::string& b)
@@ -226,14 +230,18 @@ int main(int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const auto& t = reporter.seconds;
+    // Wall time is what the user waits for; CPU time is shown beside it because
+    // other work on a shared machine inflates wall time unevenly.
     std::printf("\nRatios (targets: list/baseline at 10000 <= 3, time at 10000 / time at 1000 <= 12)\n");
-    for (const char* list : {"Equipment", "Cable"}) {
-        const std::string l = std::string("BM_") + list + "List/";
-        const std::string b = std::string("BM_") + list + "Baseline/";
-        std::printf("  %-9s list/baseline at 10000: %6.2f   list 10000/1000: %6.2f   baseline 10000/1000: %6.2f\n",
-                    list, Ratio(t, l + "10000", b + "10000"), Ratio(t, l + "10000", l + "1000"),
-                    Ratio(t, b + "10000", b + "1000"));
+    for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)}) {
+        for (const char* list : {"Equipment", "Cable"}) {
+            const std::string l = std::string("BM_") + list + "List/";
+            const std::string b = std::string("BM_") + list + "Baseline/";
+            std::printf("  %s %-9s list/baseline at 10000: %6.2f   list 10000/1000: %6.2f   "
+                        "baseline 10000/1000: %6.2f\n",
+                        clock, list, Ratio(*t, l + "10000", b + "10000"), Ratio(*t, l + "10000", l + "1000"),
+                        Ratio(*t, b + "10000", b + "1000"));
+        }
     }
     benchmark::Shutdown();
     drawings.clear();
