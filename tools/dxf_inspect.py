@@ -15,6 +15,19 @@ import json
 import sys
 
 import ezdxf
+from ezdxf.tools.text import caret_decode
+
+
+def txt(s):
+    """A string as the writer meant it: R2000 files carry non-ASCII as \\U+XXXX
+    (characters beyond the BMP as two surrogates) and control characters and
+    the caret in caret form (^J, "^ "), which ezdxf leaves encoded."""
+    if not isinstance(s, str):
+        return s
+    s = caret_decode(s)
+    if not ezdxf.has_dxf_unicode(s):
+        return s
+    return ezdxf.decode_dxf_unicode(s).encode("utf-16", "surrogatepass").decode("utf-16")
 
 
 def xdata_of(e):
@@ -27,7 +40,7 @@ def xdata_of(e):
             value = tag.value
             if isinstance(value, (tuple, list)) or hasattr(value, "x"):
                 value = list(value)
-            items.append([tag.code, value])
+            items.append([tag.code, txt(value)])
         out[app] = items
     return out
 
@@ -36,19 +49,19 @@ def entity(e):
     d = {"type": e.dxftype(), "handle": e.dxf.handle, "layer": e.dxf.get("layer", "0"), "xdata": xdata_of(e)}
     t = e.dxftype()
     if t in ("ATTDEF", "ATTRIB"):
-        d["tag"] = e.dxf.tag
-        d["text"] = e.dxf.text
+        d["tag"] = txt(e.dxf.tag)
+        d["text"] = txt(e.dxf.text)
         d["flags"] = e.dxf.get("flags", 0)
         if t == "ATTDEF":
-            d["prompt"] = e.dxf.get("prompt", "")
+            d["prompt"] = txt(e.dxf.get("prompt", ""))
     elif t == "TEXT":
-        d["text"] = e.dxf.text
+        d["text"] = txt(e.dxf.text)
     elif t == "MTEXT":
-        d["text"] = e.text
+        d["text"] = txt(e.text)
     elif t == "INSERT":
         d["block"] = e.dxf.name
         d["attribs"] = [
-            {"tag": a.dxf.tag, "text": a.dxf.text, "handle": a.dxf.handle, "flags": a.dxf.get("flags", 0),
+            {"tag": txt(a.dxf.tag), "text": txt(a.dxf.text), "handle": a.dxf.handle, "flags": a.dxf.get("flags", 0),
              "xdata": xdata_of(a)}
             for a in e.attribs
         ]
@@ -76,10 +89,10 @@ def main():
     auditor = doc.audit()
     result = {
         "version": doc.dxfversion,
-        "layers": sorted(layer.dxf.name for layer in doc.layers),
+        "layers": sorted(txt(layer.dxf.name) for layer in doc.layers),
         "appids": sorted(a.dxf.name for a in doc.appids),
         "blocks": {
-            b.name: [entity(e) for e in b]
+            txt(b.name): [entity(e) for e in b]
             for b in doc.blocks
             if not b.name.lower().startswith(("*model_space", "*paper_space"))
         },

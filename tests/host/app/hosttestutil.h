@@ -1,0 +1,55 @@
+#pragma once
+// Running dolvi-host from a test: a fresh folder, a script, a time limit.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace hosttest {
+
+struct Run {
+    int exitCode = -1;
+    bool finished = false;  // within the time limit, without a crash
+    QString out, err;
+};
+
+enum class Display { Offscreen, Xvfb };
+
+inline bool haveXvfb() { return !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty(); }
+
+// Runs dolvi-host with args in dir; kills it after limitMs.
+inline Run runHost(const QStringList& args, const QString& dir, Display display = Display::Offscreen,
+                   int limitMs = 60000)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString program = QStringLiteral(DOLVI_HOST_BIN);
+    QStringList all = args;
+    if (display == Display::Offscreen) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        all.prepend(program);
+        all.prepend(QStringLiteral("-a"));
+        program = QStringLiteral("xvfb-run");
+    }
+    p.setProcessEnvironment(env);
+    p.start(program, all);
+    Run r;
+    if (!p.waitForFinished(limitMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    r.finished = p.exitStatus() == QProcess::NormalExit;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+}  // namespace hosttest

@@ -1,0 +1,387 @@
+// DXF files of the stand-in host: a drawing saved and loaded back is equal in
+// the property dump; an independent reader (ezdxf) sees the same blocks,
+// attributes and XData; broken files fail with a message, never a crash.
+#include "DrawingDump.h"
+#include "DxfFile.h"
+#include "DxfText.h"
+
+#include <hostsdk/dbinternal.h>
+#include <hostsdk/sdk.h>
+#include <hostsdk/testing.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const std::wstring kNonAscii = L"Gr\u00fc\u00dfe \u2014 \u03a9 \u65e5\u672c \U0001F600 ^caret";
+const std::wstring kConnector = L"AMP-1|Rack A|HDMI||1|Z\u00f6e";
+
+// Makes the drawing under construction the working database (layer names and
+// registered applications resolve there) and restores the previous one.
+struct WorkingDb {
+    explicit WorkingDb(AcDbDatabase* db) : previous(hostsdk::workingDatabase()) { hostsdk::setWorkingDatabase(db); }
+    ~WorkingDb() { hostsdk::setWorkingDatabase(previous); }
+    AcDbDatabase* previous;
+};
+
+void addLayer(AcDbDatabase* db, const wchar_t* name, const AcCmColor& color, bool off)
+{
+    AcDbObjectPointer<AcDbLayerTable> table(db->layerTableId(), AcDb::kForWrite);
+    auto* rec = new AcDbLayerTableRecord();
+    rec->setName(name);
+    rec->setColor(color);
+    rec->setIsOff(off);
+    rec->setIsLocked(off);
+    ASSERT_EQ(table->add(rec), Acad::eOk);
+    rec->close();
+}
+
+AcDbObjectId append(AcDbObjectId owner, AcDbEntity* e)
+{
+    AcDbBlockTableRecordPointer btr(owner, AcDb::kForWrite);
+    AcDbObjectId id;
+    EXPECT_EQ(btr->appendAcDbEntity(id, e), Acad::eOk);
+    e->close();
+    return id;
+}
+
+void setXData(AcDbObjectId id, resbuf* chain)
+{
+    AcDbObjectPointer<AcDbObject> obj(id, AcDb::kForWrite);
+    EXPECT_EQ(obj->setXData(chain), Acad::eOk);
+    acutRelRb(chain);
+}
+
+AcDbAttributeDefinition* attdef(const wchar_t* tag, const wchar_t* text, AcGePoint3d at, AcDb::TextHorzMode mode)
+{
+    auto* d = new AcDbAttributeDefinition(at, text, tag, L"Enter value");
+    d->setHeight(2.5);
+    d->setHorizontalMode(mode);
+    if (mode != AcDb::kTextLeft) d->setAlignmentPoint(at);
+    return d;
+}
+
+struct Fixture {
+    std::unique_ptr<AcDbDatabase> db;
+    AcDbObjectId block, ref1, ref2, mtext;
+};
+
+// A device block with three attribute definitions (one tag with a blank), two
+// references with attributes, XData on a reference and on a multiline text,
+// texts outside ASCII, a true colour and a polyline with bulges and widths.
+Fixture buildDrawing()
+{
+    Fixture f;
+    f.db = std::make_unique<AcDbDatabase>(true, true);
+    AcDbDatabase* db = f.db.get();
+    WorkingDb working(db);
+    EXPECT_EQ(acdbRegApp(L"DOLVIEquipmentAssignment"), RTNORM);
+    EXPECT_EQ(acdbRegApp(L"KUVOMarkCablesReport"), RTNORM);
+    AcCmColor rgb;
+    rgb.setRGB(10, 20, 30);
+    addLayer(db, L"Devices", rgb, false);
+    AcCmColor green;
+    green.setColorIndex(3);
+    addLayer(db, L"Cables", green, true);
+
+    {
+        AcDbObjectPointer<AcDbBlockTable> bt(db->blockTableId(), AcDb::kForWrite);
+        auto* btr = new AcDbBlockTableRecord();
+        btr->setName(L"DEVICE_1");
+        btr->setOrigin(AcGePoint3d(1, 2, 0));
+        EXPECT_EQ(bt->add(f.block, btr), Acad::eOk);
+        btr->close();
+    }
+    append(f.block, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(40, 0, 0)));
+    auto* pl = new AcDbPolyline();
+    pl->addVertexAt(0, AcGePoint2d(0, 0), 0.5, 0.1, 0.2);
+    pl->addVertexAt(1, AcGePoint2d(40, 0), -0.25, 0.3, 0.3);
+    pl->addVertexAt(2, AcGePoint2d(40, -20));
+    pl->setClosed(true);
+    append(f.block, pl);
+    append(f.block, new AcDbCircle(AcGePoint3d(5, -5, 0), AcGeVector3d::kZAxis, 1.5));
+    append(f.block, attdef(L"SYSNAME", L"", AcGePoint3d(20, -4, 0), AcDb::kTextCenter));
+    auto* hard = attdef(L"HARD OPTION 1", L"none", AcGePoint3d(2, -8, 0), AcDb::kTextLeft);
+    hard->setInvisible(true);
+    hard->setPreset(true);
+    hard->setLockPositionInBlock(true);
+    append(f.block, hard);
+    auto* model = attdef(L"MODEL", L"X-100", AcGePoint3d(38, -12, 0), AcDb::kTextRight);
+    model->setVerifiable(true);
+    append(f.block, model);
+
+    const AcDbObjectId ms = db->modelSpaceId();
+    const wchar_t* names[2] = {L"AMP-1", L"Z\u00f6e \u00c4\u00d6"};
+    for (int i = 0; i < 2; ++i) {
+        auto* ref = new AcDbBlockReference(AcGePoint3d(100 + 100 * i, 50 * i, 0), f.block);
+        if (i == 0) {
+            ref->setRotation(M_PI / 6);
+            ref->setScaleFactors(AcGeScale3d(2, 2, 1));
+        }
+        ref->setLayer(L"Devices");
+        const AcDbObjectId refId = append(ms, ref);
+        (i == 0 ? f.ref1 : f.ref2) = refId;
+        AcDbBlockReferencePointer r(refId, AcDb::kForWrite);
+        AcDbBlockTableRecordPointer btr(f.block, AcDb::kForRead);
+        AcDbBlockTableRecordIterator* it = nullptr;
+        btr->newIterator(it);
+        for (; !it->done(); it->step()) {
+            AcDbObjectId defId;
+            it->getEntityId(defId);
+            AcDbAttributeDefinitionPointer def(defId, AcDb::kForRead);
+            if (def.openStatus() != Acad::eOk) continue;
+            auto* a = new AcDbAttribute();
+            a->setAttributeFromBlock(def, r->blockTransform());
+            const std::wstring tag = def->tagConst();
+            a->setTextString(tag == L"SYSNAME" ? names[i] : tag == L"HARD OPTION 1" ? L"Option card" : L"X-100");
+            r->appendAttribute(a);
+            a->close();
+        }
+        delete it;
+    }
+    setXData(f.ref1, acutBuildList(1001, L"DOLVIEquipmentAssignment", 1000, L"42", 1000, L"Family \u00e9", 1070, 3,
+                                   1040, 2.5, 1010, std::array<double, 3>{1, 2, 3}.data(), 1071, Adesk::Int32(123456),
+                                   RTNONE));
+
+    auto* mt = new AcDbMText();
+    mt->setLocation(AcGePoint3d(10, 80, 0));
+    std::wstring contents = L"Rack A\\P" + kNonAscii + L"\\P";
+    for (int i = 0; i < 40; ++i) contents += L"\u00e9long line ";
+    mt->setContents(contents.c_str());
+    mt->setTextHeight(3);
+    mt->setWidth(120);
+    mt->setAttachment(AcDbMText::kMiddleCenter);
+    mt->setRotation(0.25);
+    f.mtext = append(ms, mt);
+    setXData(f.mtext, acutBuildList(1001, L"KUVOMarkCablesReport", 1000, kConnector.c_str(), 1000, L"HDMI", RTNONE));
+
+    auto* text = new AcDbText(AcGePoint3d(0, 0, 0), kNonAscii.c_str());
+    text->setHorizontalMode(AcDb::kTextCenter);
+    text->setAlignmentPoint(AcGePoint3d(50, 120, 0));
+    text->setRotation(0.5);
+    text->setTextStyle(db->textstyle());
+    append(ms, text);
+
+    auto* cable = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(-10, 7.125, 0));
+    cable->setLayer(L"Cables");
+    AcCmColor c;
+    c.setRGB(200, 100, 50);
+    cable->setColor(c);
+    cable->setLineWeight(AcDb::kLnWt035);
+    append(ms, cable);
+
+    const AcDbObjectId gone = append(ms, new AcDbLine(AcGePoint3d(1, 1, 0), AcGePoint3d(2, 2, 0)));
+    AcDbEntityPointer(gone, AcDb::kForWrite)->erase();
+    return f;
+}
+
+class DxfFileTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(hostsdk::testing::openObjects(), 0); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(DxfFileTest, SavedDrawingLoadsBackEqualInTheDump)
+{
+    Fixture f = buildDrawing();
+    const QString file = path(QStringLiteral("round.dxf"));
+    ASSERT_EQ(dolvihost::dxf::save(f.db.get(), file), QString());
+
+    QString error;
+    std::unique_ptr<AcDbDatabase> back(dolvihost::dxf::load(file, error));
+    ASSERT_TRUE(back) << error.toStdString();
+    const QString before = dolvihost::dumpDrawing(f.db.get());
+    EXPECT_EQ(dolvihost::dumpDrawing(back.get()).toStdString(), before.toStdString());
+    // The dump does see what matters: the tag with a blank, the lock that R2000
+    // cannot hold, the true colour, the XData.
+    EXPECT_TRUE(before.contains("tag=\"HARD OPTION 1\" prompt=\"Enter value\" flags=invisible,preset,lockposition"));
+    EXPECT_TRUE(before.contains("ATTRIB")) << before.toStdString();
+    EXPECT_TRUE(before.contains("tag=\"HARD OPTION 1\" flags=invisible,lockposition"));
+    EXPECT_TRUE(before.contains("color=rgb(200,100,50)"));
+    EXPECT_TRUE(before.contains("1001=\"KUVOMarkCablesReport\""));
+    EXPECT_FALSE(before.contains("1001=\"DOLVIHOST\""));
+    EXPECT_FALSE(dolvihost::dumpDrawing(back.get()).contains("DOLVIHOST"));
+
+    // Saved and loaded once more, nothing drifts.
+    const QString again = path(QStringLiteral("again.dxf"));
+    ASSERT_EQ(dolvihost::dxf::save(back.get(), again), QString());
+    std::unique_ptr<AcDbDatabase> twice(dolvihost::dxf::load(again, error));
+    ASSERT_TRUE(twice) << error.toStdString();
+    EXPECT_EQ(dolvihost::dumpDrawing(twice.get()).toStdString(), before.toStdString());
+    QFile a(file);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    const QByteArray bytes = a.readAll();
+    for (char c : bytes) ASSERT_GE(static_cast<signed char>(c), 0) << "an R2000 file holds ASCII only";
+    EXPECT_TRUE(bytes.contains("\\U+00FC")) << "u umlaut as \\U+XXXX";
+}
+
+TEST_F(DxfFileTest, NewObjectsAfterLoadingGetFreshHandles)
+{
+    Fixture f = buildDrawing();
+    const QString file = path(QStringLiteral("seed.dxf"));
+    ASSERT_EQ(dolvihost::dxf::save(f.db.get(), file), QString());
+    QString error;
+    std::unique_ptr<AcDbDatabase> back(dolvihost::dxf::load(file, error));
+    ASSERT_TRUE(back);
+    EXPECT_GE(hostsdk::dbinternal::handleSeed(back.get()), hostsdk::dbinternal::handleSeed(f.db.get()));
+    EXPECT_EQ(f.ref1.handle(), [&] {
+        AcDbObjectId id;
+        back->getAcDbObjectId(id, false, f.ref1.handle());
+        return id.handle();
+    }());
+}
+
+QJsonObject inspectWithEzdxf(const QString& file, QString& problem)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(DOLVI_SOURCE_DIR "/tools/dxf_inspect.py"), file});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        problem = QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+bool ezdxfAvailable()
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import ezdxf")});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+TEST_F(DxfFileTest, EzdxfReadsTheSameBlocksAttributesAndXData)
+{
+    if (!ezdxfAvailable()) GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    Fixture f = buildDrawing();
+    const QString file = path(QStringLiteral("ezdxf.dxf"));
+    ASSERT_EQ(dolvihost::dxf::save(f.db.get(), file), QString());
+    QString problem;
+    const QJsonObject doc = inspectWithEzdxf(file, problem);
+    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(doc["version"].toString(), "AC1015");
+    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty()) << QJsonDocument(doc["audit_errors"].toArray()).toJson().toStdString();
+
+    QStringList tags;
+    for (const auto& e : doc["blocks"].toObject()["DEVICE_1"].toArray())
+        if (e.toObject()["type"] == "ATTDEF") tags << e.toObject()["tag"].toString();
+    EXPECT_EQ(tags, QStringList({"SYSNAME", "HARD OPTION 1", "MODEL"}));
+
+    QList<QJsonObject> inserts;
+    QJsonObject mtext, text;
+    for (const auto& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] == "INSERT") inserts << e;
+        if (e["type"] == "MTEXT") mtext = e;
+        if (e["type"] == "TEXT") text = e;
+    }
+    ASSERT_EQ(inserts.size(), 2);
+    const QString sysnames[2] = {QStringLiteral("AMP-1"), QString::fromWCharArray(L"Z\u00f6e \u00c4\u00d6")};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(inserts[i]["block"].toString(), "DEVICE_1");
+        EXPECT_EQ(inserts[i]["layer"].toString(), "Devices");
+        QMap<QString, QString> attribs;
+        for (const auto& a : inserts[i]["attribs"].toArray()) attribs[a.toObject()["tag"].toString()] = a.toObject()["text"].toString();
+        EXPECT_EQ(attribs.value("SYSNAME"), sysnames[i]);
+        EXPECT_EQ(attribs.value("HARD OPTION 1"), "Option card");
+        EXPECT_EQ(attribs.value("MODEL"), "X-100");
+    }
+    EXPECT_EQ(inserts[0]["handle"].toString(), QString::number(f.ref1.handle().value(), 16).toUpper());
+    const QJsonArray assignment = inserts[0]["xdata"].toObject()["DOLVIEquipmentAssignment"].toArray();
+    const QJsonArray expected = QJsonDocument::fromJson(
+        QString::fromWCharArray(LR"([[1000,"42"],[1000,"Family \u00e9"],[1070,3],[1040,2.5],[1010,[1,2,3]],[1071,123456]])").toUtf8()).array();
+    EXPECT_EQ(assignment, expected);
+    EXPECT_TRUE(inserts[1]["xdata"].toObject().isEmpty());
+
+    const QJsonArray report = mtext["xdata"].toObject()["KUVOMarkCablesReport"].toArray();
+    ASSERT_EQ(report.size(), 2);
+    EXPECT_EQ(report[0].toArray()[1].toString(), QString::fromStdWString(kConnector));
+    EXPECT_TRUE(mtext["text"].toString().startsWith(QStringLiteral("Rack A\\P") + QString::fromStdWString(kNonAscii)));
+    EXPECT_EQ(text["text"].toString(), QString::fromStdWString(kNonAscii));
+}
+
+struct BrokenFile {
+    const char* name;
+    QByteArray content;  // "GOOD/2": the first half of a good file
+    const char* message;
+};
+
+class BrokenDxfTest : public DxfFileTest, public ::testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(BrokenDxfTest, FailsWithAMessageAndLoadsNothing)
+{
+    QByteArray content = GetParam().content;
+    if (content == "GOOD/2") {
+        Fixture f = buildDrawing();
+        const QString good = path(QStringLiteral("good.dxf"));
+        ASSERT_EQ(dolvihost::dxf::save(f.db.get(), good), QString());
+        QFile g(good);
+        ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+        content = g.readAll();
+        content.truncate(content.size() / 2);
+    }
+    const QString file = path(QStringLiteral("broken.dxf"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(content);
+    out.close();
+    QString error;
+    std::unique_ptr<AcDbDatabase> db(dolvihost::dxf::load(file, error));
+    EXPECT_FALSE(db);
+    EXPECT_TRUE(error.contains(QString::fromLatin1(GetParam().message))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(file)) << "names the file: " << error.toStdString();
+}
+
+const QByteArray kHead = "0\nSECTION\n2\nENTITIES\n";
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenDxfTest,
+    ::testing::Values(BrokenFile{"truncated", "GOOD/2", "truncated"},
+                      BrokenFile{"plain_text", "hello world\nthis is no drawing\n", "not a DXF file"},
+                      BrokenFile{"binary", QByteArray("\x7f" "ELF\0\0\x01", 7), "not a DXF file"},
+                      BrokenFile{"empty", "", "empty"},
+                      BrokenFile{"bad_number", kHead + "0\nLINE\n10\nabc\n0\nENDSEC\n0\nEOF\n", ":7: group 10: \"abc\" is not a number"},
+                      BrokenFile{"unknown_block", kHead + "0\nINSERT\n2\nNOPE\n0\nENDSEC\n0\nEOF\n", "unknown block \"NOPE\""},
+                      BrokenFile{"section_not_closed", kHead + "0\nLINE\n0\nEOF\n", "not closed by ENDSEC"},
+                      BrokenFile{"attrib_not_closed", kHead + "0\nINSERT\n2\n*Model_Space\n66\n1\n0\nATTRIB\n2\nT\n0\nENDSEC\n0\nEOF\n",
+                                 "not closed by SEQEND"},
+                      BrokenFile{"code_not_a_number", kHead + "zz\nLINE\n0\nEOF\n", "\"zz\" is not a group code"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TextCase {
+    const char* name;
+    std::wstring text;
+    std::string encoded;
+};
+
+class DxfTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(DxfTextTest, EncodesToOneAsciiLineAndBack)
+{
+    EXPECT_EQ(dolvihost::dxftext::encode(GetParam().text), GetParam().encoded);
+    EXPECT_EQ(dolvihost::dxftext::decode(GetParam().encoded), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DxfTextTest,
+                         ::testing::Values(TextCase{"ascii", L"HARD OPTION 1", "HARD OPTION 1"},
+                                           TextCase{"latin", L"Z\u00f6e", "Z\\U+00F6e"},
+                                           TextCase{"cjk", L"\u65e5\u672c", "\\U+65E5\\U+672C"},
+                                           TextCase{"astral", L"\U0001F600", "\\U+D83D\\U+DE00"},
+                                           TextCase{"newline_and_caret", L"a\nb^c", "a^Jb^ c"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DxfTextDecode, ReadsRawUtf8AndLatin1FromOtherWriters)
+{
+    EXPECT_EQ(dolvihost::dxftext::decode("Z\xc3\xb6" "e"), L"Z\u00f6e");
+    EXPECT_EQ(dolvihost::dxftext::decode("Z\xf6" "e"), L"Z\u00f6e");
+}
+
+}  // namespace
