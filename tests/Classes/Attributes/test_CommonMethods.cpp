@@ -53,6 +53,7 @@ struct UniqueNameCase {
     QString base;
     QString expected;
 };
+void PrintTo(const UniqueNameCase& c, std::ostream* os) { *os << c.name; }
 
 class UniqueBlockName : public DrawingTest, public ::testing::WithParamInterface<UniqueNameCase> {};
 
@@ -88,6 +89,7 @@ struct RefusedNameCase {
     const char* name;
     QString base;
 };
+void PrintTo(const RefusedNameCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedBlockName : public DrawingTest, public ::testing::WithParamInterface<RefusedNameCase> {};
 
@@ -146,6 +148,7 @@ struct UpdateAttributesCase {
     std::vector<std::wstring> tags;
     std::vector<std::wstring> expected;
 };
+void PrintTo(const UpdateAttributesCase& c, std::ostream* os) { *os << c.name; }
 
 class UpdateAttributesTest : public DrawingTest, public ::testing::WithParamInterface<UpdateAttributesCase> {};
 
@@ -270,6 +273,7 @@ struct XDataStringCase {
     ConnectorInfo info;
     std::wstring expected;
 };
+void PrintTo(const XDataStringCase& c, std::ostream* os) { *os << c.name; }
 
 class MakeXDataStringTest : public ::testing::TestWithParam<XDataStringCase> {};
 
@@ -296,6 +300,7 @@ struct Utf8Case {
     std::wstring expected;
     bool throws;
 };
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 
 class Utf8ToWstringTest : public ::testing::TestWithParam<Utf8Case> {};
 
@@ -356,6 +361,7 @@ struct ToUtf8Case {
     std::string expected;
     bool throws;
 };
+void PrintTo(const ToUtf8Case& c, std::ostream* os) { *os << c.name; }
 
 class AcStringToStdStringTest : public ::testing::TestWithParam<ToUtf8Case> {};
 
@@ -409,6 +415,7 @@ struct SelectionCase {
     std::function<std::vector<AcDbObjectId>(const Scene&)> expected;
     QString message;  // expected on the command line ("" for none)
 };
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
 
 class SelectionTest : public DrawingTest, public ::testing::WithParamInterface<SelectionCase> {};
 

@@ -73,6 +73,7 @@ struct CustomLayersCase {
     std::vector<std::string> names;
     QStringList added;  // after the default set
 };
+void PrintTo(const CustomLayersCase& c, std::ostream* os) { *os << c.name; }
 
 class CustomLayers : public DrawingTest, public ::testing::WithParamInterface<CustomLayersCase> {};
 

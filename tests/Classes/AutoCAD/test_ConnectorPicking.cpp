@@ -153,6 +153,7 @@ struct PanelStubCase {
     AcGePoint3d low, high;
     std::vector<AcGePoint3d> centres;
 };
+void PrintTo(const PanelStubCase& c, std::ostream* os) { *os << c.name; }
 
 class PanelStubs : public PickingTest, public ::testing::WithParamInterface<PanelStubCase> {};
 

@@ -49,6 +49,7 @@ struct InBoxCase {
     AcGePoint2d point;
     bool inside;
 };
+void PrintTo(const InBoxCase& c, std::ostream* os) { *os << c.name; }
 
 class PointInBox : public ::testing::TestWithParam<InBoxCase> {};
 
@@ -113,6 +114,7 @@ struct KindCase {
     QStringList tags;
     std::wstring kind;
 };
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckBlockTypeTest : public DrawingTest, public ::testing::WithParamInterface<KindCase> {};
 
@@ -155,6 +157,7 @@ struct AttributeValueCase {
     bool exact;
     std::wstring expected;
 };
+void PrintTo(const AttributeValueCase& c, std::ostream* os) { *os << c.name; }
 
 class GetAttributeValueTest : public DrawingTest, public ::testing::WithParamInterface<AttributeValueCase> {};
 
@@ -207,6 +210,7 @@ struct DeviceConnectorCase {
     std::wstring port;
     std::wstring layer;
 };
+void PrintTo(const DeviceConnectorCase& c, std::ostream* os) { *os << c.name; }
 
 class DeviceConnectorInfo : public DrawingTest, public ::testing::WithParamInterface<DeviceConnectorCase> {};
 
@@ -255,6 +259,7 @@ struct PanelConnectorCase {
     std::wstring connector;
     std::wstring port;
 };
+void PrintTo(const PanelConnectorCase& c, std::ostream* os) { *os << c.name; }
 
 class PanelConnectorInfo : public DrawingTest, public ::testing::WithParamInterface<PanelConnectorCase> {};
 
@@ -345,6 +350,7 @@ struct YDistanceCase {
     AcGeScale3d scale;
     double expected;
 };
+void PrintTo(const YDistanceCase& c, std::ostream* os) { *os << c.name; }
 
 class YDistance : public DrawingTest, public ::testing::WithParamInterface<YDistanceCase> {};
 

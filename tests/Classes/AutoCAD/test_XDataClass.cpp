@@ -51,6 +51,7 @@ struct WriterCase {
     std::function<Acad::ErrorStatus(XDataClass&, AcDbObjectId, const QString& seed)> write;
     std::function<std::vector<std::wstring>(const QString& seed)> strings;
 };
+void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.name; }
 
 class XDataWriters : public DrawingTest, public ::testing::WithParamInterface<WriterCase> {};
 

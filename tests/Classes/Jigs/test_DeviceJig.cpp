@@ -65,6 +65,7 @@ struct EndCase {
     const char* name;
     hostsdk::InputAnswer end;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class JigEndsWithoutClick : public JigTest, public ::testing::WithParamInterface<EndCase> {};
 
