@@ -1,0 +1,204 @@
+// dolvi-host end to end, with the probe module: scripts that answer prompts,
+// press a modal dialog's buttons inside a command, cancel a drag, and fail with
+// the line of the step that could not be carried out. Every run has a time
+// limit and runs headless (offscreen) and under Xvfb.
+#include "hosttestutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+using hosttest::Display;
+
+class HostScriptTest : public ::testing::TestWithParam<Display> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Display::Xvfb && !hosttest::haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    QString write(const QString& name, const QString& text)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        return f.fileName();
+    }
+    QString read(const QString& name)
+    {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // Runs a script with the probe module on a new drawing (or the one given by
+    // extra options); the dump goes to dump.txt.
+    hosttest::Run probe(const QString& script, QStringList extra = {QStringLiteral("--new"), QStringLiteral("d.dxf")})
+    {
+        QStringList args{QStringLiteral("--module"), QStringLiteral(DOLVI_PROBE_MODULE), QStringLiteral("--script"),
+                         write(QStringLiteral("s.script"), script), QStringLiteral("--dump"), QStringLiteral("dump.txt")};
+        args << extra;
+        return hosttest::runHost(args, dir.path(), GetParam());
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_P(HostScriptTest, PointsAndAWindowSelectionReachTheCommands)
+{
+    const hosttest::Run r = probe(QStringLiteral("command PROBELINE\n"
+                                                 "point 0,0\n"
+                                                 "point 10,5\n"
+                                                 "command proberect   # names without case\n"
+                                                 "point 20,20\n"
+                                                 "corner 30,25\n"
+                                                 "command PROBESELECT\n"
+                                                 "window -1,-1 11,6\n"
+                                                 "enter\n"));
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString dump = read(QStringLiteral("dump.txt"));
+    EXPECT_TRUE(dump.contains(QRegularExpression("LINE A .* start=\\(0,0,0\\) end=\\(10,5,0\\)"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QRegularExpression("POLYLINE B .* \\[30,25 bulge=0"))) << dump.toStdString();
+    // The window held the line only: the rectangle lies outside it.
+    EXPECT_TRUE(dump.contains("text=\"selected 1: A\"")) << dump.toStdString();
+}
+
+TEST_P(HostScriptTest, WidgetStepsFillAndAcceptAModalDialogInsideACommand)
+{
+    const hosttest::Run r = probe(QStringLiteral("command PROBEDIALOG\n"
+                                                 "type ProbeDialog nameEdit \"Zo\u00eb \\\"Q\\\"\"\n"
+                                                 "tick ProbeDialog flagCheck on\n"
+                                                 "choose ProbeDialog choiceCombo Beta\n"
+                                                 "choose ProbeDialog itemList two\n"
+                                                 "accept ProbeDialog\n"
+                                                 "command PROBEDIALOG\n"
+                                                 "click ProbeDialog cancelButton\n"
+                                                 "transcript\n"),
+                                  {QStringLiteral("--new"), QStringLiteral("d.dxf"), QStringLiteral("--save")});
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(read(QStringLiteral("dump.txt")).contains(QString::fromUtf8("text=\"name=Zoë \\\"Q\\\" flag=on choice=Beta item=two\"")))
+        << read(QStringLiteral("dump.txt")).toStdString();
+    EXPECT_TRUE(r.out.contains("Probe: dialog cancelled.")) << r.out.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("d.dxf"))));
+}
+
+TEST_P(HostScriptTest, WindowButtonsAskForPointsAndTheWindowCloses)
+{
+    const hosttest::Run r = probe(QStringLiteral("command PROBEWINDOW\n"
+                                                 "wait shown ProbeWindow\n"
+                                                 "click ProbeWindow drawButton\n"
+                                                 "point 50,50\n"
+                                                 "click ProbeWindow closeButton\n"
+                                                 "wait closed ProbeWindow 5000\n"));
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(read(QStringLiteral("dump.txt")).contains("center=(50,50,0) radius=2"));
+}
+
+TEST_P(HostScriptTest, EscapeDuringADragLeavesTheDrawingUnchanged)
+{
+    // The drawing before: one line, saved by the host itself.
+    write(QStringLiteral("base.script"), QStringLiteral("command PROBELINE\npoint 0,0\npoint 3,4\n"));
+    const hosttest::Run base = hosttest::runHost(
+        {"--module", DOLVI_PROBE_MODULE, "--new", "base.dxf", "--script", "base.script", "--save", "--dump", "before.txt"},
+        dir.path());
+    ASSERT_EQ(base.exitCode, 0) << base.err.toStdString();
+
+    const hosttest::Run r = probe(QStringLiteral("command PROBEDRAG\n"
+                                                 "move 1,1\n"
+                                                 "move 2,2\n"
+                                                 "escape\n"
+                                                 "transcript\n"),
+                                  {QStringLiteral("--open"), QStringLiteral("base.dxf")});
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Operation has been cancelled.")) << r.out.toStdString();
+    EXPECT_EQ(read(QStringLiteral("dump.txt")).toStdString(), read(QStringLiteral("before.txt")).toStdString());
+}
+
+struct BadStep {
+    const char* name;
+    const char* script;
+    int exitCode;
+    const char* message;  // expected in standard error, with the line
+};
+
+class HostBadStepTest : public HostScriptTest {
+public:
+    static const BadStep kCases[];
+};
+
+const BadStep HostBadStepTest::kCases[] = {
+    {"no_such_window", "echo start\nclick NoSuchWindow okButton\n", 1, "line 2: no window \"NoSuchWindow\" is shown"},
+    {"no_such_widget", "command PROBEDIALOG\nclick ProbeDialog noSuchButton\n", 1,
+     "line 2: window \"ProbeDialog\" has no widget \"noSuchButton\""},
+    {"prompt_left_unanswered", "command PROBELINE\npoint 0,0\ncommand PROBELINE\n", 1, "line 3: point prompt"},
+    {"answer_nobody_asked_for", "echo a\n\n# comment\npoint 1,1\n", 1, "line 4: an answer nobody asked for"},
+    {"answer_that_does_not_fit", "command PROBESELECT\npoint 1,1\n", 1, "line 2:"},
+    {"dialog_waits_for_ever", "command PROBEDIALOG\npoint 1,1\n", 1, "line 2: time-out"},
+    {"script_ends_at_a_prompt", "command PROBELINE\n", 1, "left unanswered: the script ended"},
+    {"unknown_command", "command NOPE\n", 1, "line 1: no command named \"NOPE\""},
+    {"unknown_step", "command PROBELINE\nfrobnicate now\n", 2, "line 2: unknown step \"frobnicate\""},
+};
+
+TEST_P(HostBadStepTest, StopsTheRunWithTheLineAndANonZeroExit)
+{
+    for (const BadStep& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const hosttest::Run r = probe(QString::fromUtf8(c.script),
+                                      {QStringLiteral("--new"), QStringLiteral("d.dxf"), QStringLiteral("--save"),
+                                       QStringLiteral("--timeout"), QStringLiteral("1500")});
+        ASSERT_TRUE(r.finished) << "the run must end within its time limit: " << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        // A failed run leaves no half-done drawing behind.
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("d.dxf"))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, HostScriptTest, ::testing::Values(Display::Offscreen, Display::Xvfb),
+                         [](const auto& info) { return info.param == Display::Offscreen ? "offscreen" : "xvfb"; });
+INSTANTIATE_TEST_SUITE_P(Displays, HostBadStepTest, ::testing::Values(Display::Offscreen, Display::Xvfb),
+                         [](const auto& info) { return info.param == Display::Offscreen ? "offscreen" : "xvfb"; });
+
+// The real plug-in loads, the README demo script runs and leaves a drawing.
+TEST(HostProgram, RunsTheDemoScriptWithThePlugIn)
+{
+    QTemporaryDir dir;
+    const hosttest::Run r = hosttest::runHost(
+        {"--new", "demo.dxf", "--script", DOLVI_SOURCE_DIR "/data/demo/demo.script", "--save"}, dir.path());
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("loaded dolvi-acad2025.so")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Registered commands:")) << r.out.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("demo.dxf")));
+}
+
+TEST(HostProgram, ABrokenDrawingFailsWithItsOwnExitCode)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("broken.dxf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n");
+    f.close();
+    const hosttest::Run r = hosttest::runHost({"--open", "broken.dxf", "--no-module"}, dir.path());
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_TRUE(r.err.contains("broken.dxf:7: the file is truncated")) << r.err.toStdString();
+}
+
+TEST(HostProgram, HelpExplainsOptionsAndTheScriptLanguage)
+{
+    QTemporaryDir dir;
+    const hosttest::Run r = hosttest::runHost({"--help"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* word : {"--new", "--open", "--script", "--save", "--dump", "Script language", "wait shown"})
+        EXPECT_TRUE(r.out.contains(word)) << word;
+}
+
+}  // namespace
