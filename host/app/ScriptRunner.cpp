@@ -4,6 +4,7 @@
 
 #include <hostsdk/host.h>
 #include <hostsdk/rx.h>
+#include <hostsdk/testing.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -120,7 +121,11 @@ void ScriptRunner::tick()
         run(step);
         return;
     }
-    if (step.isWidgetStep() || step.runsAnywhere()) {
+    // Inside a command, steps run only while it waits for the user: a modal
+    // dialog is open or a drag runs. A dialog just closed returns from its
+    // loop first, so the command goes on before the next step.
+    const bool userInputAwaited = QApplication::activeModalWidget() != nullptr || dragActive_;
+    if (userInputAwaited && (step.isWidgetStep() || step.runsAnywhere())) {
         ++index_;
         run(step);
     } else if (sinceProgress_.elapsed() > options_.stepTimeoutMs) {
@@ -150,6 +155,11 @@ bool ScriptRunner::run(const Step& step)
         ++depth_;
         hostsdk::pumpCommandQueue();
         --depth_;
+        // Between steps nothing may stay open: an object, a lock or a selection
+        // set left by a command is a fault of the plug-in, caught here.
+        const QString left = hostsdk::testing::checkClean();
+        if (!left.isEmpty() && !failed())
+            fail(step.line, QStringLiteral("\"%1\" left behind: %2").arg(step.source, left));
     }
     return ok && !failed();
 }
@@ -176,6 +186,7 @@ bool ScriptRunner::execute(const Step& s)
         currentCommand_ = s.text;
         currentCommandLine_ = s.line;
         const bool ran = hostsdk::runCommand(s.text);
+        dragActive_ = false;
         currentCommand_ = prevCmd;
         currentCommandLine_ = prevLine;
         if (!ran) fail(s.line, QStringLiteral("command \"%1\" did not run").arg(s.text));
@@ -251,12 +262,15 @@ hostsdk::InputAnswer ScriptRunner::next(const hostsdk::InputRequest& request)
     if (failed())
         return hostsdk::InputAnswer::escape();
     sinceProgress_.restart();
+    dragActive_ = request.kind == hostsdk::InputRequest::Kind::DragSample;
     while (index_ < steps_.size()) {
         const Step step = steps_[index_];
         if (step.isAnswer()) {
             ++index_;
             lastAnswerLine_ = step.line;
             sinceProgress_.restart();
+            // Only a sample keeps a drag going; a click, Enter, Escape or keyword ends it.
+            if (step.kind != Step::Kind::Move) dragActive_ = false;
             return toAnswer(step);
         }
         if (!step.isWidgetStep() && !step.runsAnywhere()) {

@@ -61,6 +61,7 @@ private:
     size_t index_ = 0;
     int depth_ = 0;            // steps executing on the stack (a command, a click...)
     bool waiting_ = false;     // a wait step is spinning the event loop
+    bool dragActive_ = false;  // the last prompt was a drag sample and the drag goes on
     bool done_ = false;
     int lastAnswerLine_ = 0;   // line of the answer the SDK asked about last
     QString currentCommand_;   // for messages
