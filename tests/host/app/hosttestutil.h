@@ -20,7 +20,7 @@ enum class Display { Offscreen, Xvfb };
 inline bool haveXvfb() { return !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty(); }
 
 // Runs dolvi-host with args in dir; kills it after limitMs.
-inline Run runHost(const QStringList& args, const QString& dir, Display display = Display::Offscreen,
+inline Run runHostOnce(const QStringList& args, const QString& dir, Display display = Display::Offscreen,
                    int limitMs = 60000)
 {
     QProcess p;
@@ -49,6 +49,19 @@ inline Run runHost(const QStringList& args, const QString& dir, Display display 
     r.exitCode = p.exitCode();
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// As runHostOnce, but a virtual display that failed to start (two xvfb-run
+// picking the same display number when tests run in parallel) is tried again.
+inline Run runHost(const QStringList& args, const QString& dir, Display display = Display::Offscreen,
+                   int limitMs = 60000)
+{
+    Run r;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        r = runHostOnce(args, dir, display, limitMs);
+        if (display != Display::Xvfb || !r.err.contains(QStringLiteral("Xvfb failed to start"))) break;
+    }
     return r;
 }
 
