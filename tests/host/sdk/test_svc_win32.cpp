@@ -65,7 +65,7 @@ TEST(Win32, WideToUtf8RoundTrip)
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, bad, -1, nullptr, 0), 5);  // 'a', U+FFFD (3 bytes), NUL
 }
 
-// mbstowcs reads UTF-8, as the plug-in's Part 3.101 expects.
+// mbstowcs reads UTF-8, as the device builder expects when it widens library text.
 TEST(Win32, CLibraryReadsUtf8)
 {
     EXPECT_TRUE(hostsdk::ensureUtf8Ctype());
