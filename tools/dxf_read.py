@@ -2,7 +2,7 @@
 """What ezdxf reads from a DXF file, as JSON on standard output.
 
 Run with Debian's interpreter (/usr/bin/python3), which sees python3-ezdxf:
-    /usr/bin/python3 tools/dxf_inspect.py drawing.dxf
+    /usr/bin/python3 tools/dxf_read.py drawing.dxf
 
 Output: {"version", "layers", "appids", "blocks": {name: [entity...]},
 "modelspace": [entity...], "audit_errors"}; each entity has "type", "handle",
@@ -79,7 +79,7 @@ def entity(e):
 
 def main():
     if len(sys.argv) != 2:
-        print("usage: dxf_inspect.py FILE", file=sys.stderr)
+        print("usage: dxf_read.py FILE", file=sys.stderr)
         return 2
     try:
         doc = ezdxf.readfile(sys.argv[1])

@@ -244,7 +244,7 @@ QJsonObject inspectWithEzdxf(const QString& file, QString& problem)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(DOLVI_SOURCE_DIR "/tools/dxf_inspect.py"), file});
+            {QStringLiteral(DOLVI_SOURCE_DIR "/tools/dxf_read.py"), file});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         problem = QString::fromUtf8(p.readAllStandardError());
         return {};
