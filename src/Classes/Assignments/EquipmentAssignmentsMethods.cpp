@@ -35,9 +35,9 @@ QList<Assignment> ParseRecord(const resbuf* chain)
         if (!IsString(description) || !IsString(quantity))
             break;
         Assignment assignment;
-        assignment.Family = QString::fromWCharArray(item->resval.rstring);
-        assignment.Description = QString::fromWCharArray(description->resval.rstring);
-        assignment.Quantity = QString::fromWCharArray(quantity->resval.rstring);
+        assignment.Family = CommonMethods::WideToQString(item->resval.rstring);
+        assignment.Description = CommonMethods::WideToQString(description->resval.rstring);
+        assignment.Quantity = CommonMethods::WideToQString(quantity->resval.rstring);
         assignments.append(assignment);
         item = quantity->rbnext;
     }

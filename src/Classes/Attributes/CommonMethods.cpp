@@ -371,3 +371,68 @@ std::vector<AcDbObjectId> CommonMethods::SelectMultipleObjects()
 {
     return SelectMany(L"_:S", nullptr, nullptr, L"\nNo objects selected.\n");
 }
+
+namespace {
+
+bool IsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The old rack name at position at of text, not running on into a longer name
+// ("Rack1" is not found in "Rack10").
+bool NameAt(const QString& text, qsizetype at, const QString& name)
+{
+    if (name.isEmpty() || text.mid(at, name.size()) != name)
+        return false;
+    const qsizetype end = at + name.size();
+    if (end < text.size() && IsNameChar(text.at(end)))
+        return false;
+    return at == 0 || !IsNameChar(text.at(at - 1));
+}
+
+}  // namespace
+
+QString CommonMethods::WideToQString(const std::wstring& wide)
+{
+    QString out;
+    out.reserve(static_cast<qsizetype>(wide.size()));
+    for (const wchar_t w : wide) {
+        const auto v = static_cast<char32_t>(static_cast<std::uint32_t>(w));
+        if (v <= 0xFFFF) {
+            out.append(QChar(static_cast<char16_t>(v)));
+        } else if (v <= 0x10FFFF) {
+            out.append(QChar(QChar::highSurrogate(v)));
+            out.append(QChar(QChar::lowSurrogate(v)));
+        } else {
+            out.append(QChar(QChar::ReplacementCharacter));
+        }
+    }
+    return out;
+}
+
+QString CommonMethods::WideToQString(const ACHAR* wide)
+{
+    return wide ? WideToQString(std::wstring(wide)) : QString();
+}
+
+bool CommonMethods::ReplaceLocationName(const QString& location, const QString& oldName, const QString& newName,
+                                        QString& out)
+{
+    if (!NameAt(location, 0, oldName))
+        return false;
+    QString result;
+    qsizetype i = 0;
+    while (i < location.size()) {
+        if (NameAt(location, i, oldName)) {
+            result += newName;
+            i += oldName.size();
+        } else {
+            result += location.at(i);
+            ++i;
+        }
+    }
+    out = result;
+    return true;
+}
+

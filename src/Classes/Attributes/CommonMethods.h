@@ -65,6 +65,20 @@ public:
     static AcString formatStringToAcString(const QList<QString>& parts);
     // Each code unit widened, then a terminating zero: for host calls taking const wchar_t*.
     static std::vector<wchar_t> QStringToWCharBuffer(const QString& text);
+    // Drawing text back to a Qt string. Texts this program writes hold UTF-16 code
+    // units widened one by one; texts from elsewhere hold whole code points. Both
+    // come back as the same Qt string, and no value makes the reader throw.
+    static QString WideToQString(const std::wstring& wide);
+    static QString WideToQString(const ACHAR* wide);
+
+    // A location that begins with oldName (a rack name), with every whole
+    // occurrence of it replaced by newName; false, and out untouched, when the
+    // location does not begin with it. A name never matches inside a longer one:
+    // renaming "R1" leaves "R10, Unit 1" alone, while "Hall 2" and "Hall/Hall"
+    // follow "Hall". Block and cable locations follow racks by this one rule.
+    static bool ReplaceLocationName(const QString& location, const QString& oldName, const QString& newName,
+                                    QString& out);
+
     // Wide characters read as Unicode scalar values, encoded as UTF-8;
     // std::range_error on a surrogate or a value above U+10FFFF.
     static std::string AcStringToStdString(const AcString& text);

@@ -27,7 +27,7 @@ using Chain = std::unique_ptr<resbuf, ChainReleaser>;
 
 QString ToQString(const ACHAR* text)
 {
-    return text ? QString::fromWCharArray(text) : QString();
+    return CommonMethods::WideToQString(text);
 }
 
 AcString ToAcString(const QString& text)
@@ -329,8 +329,9 @@ bool CableListMethods::UpdateCableLocations(std::string oldLocation, std::string
         }  // closed before the record is rewritten
         bool changed = false;
         for (QString* location : {&cable.LocationIn, &cable.LocationOut}) {
-            if (location->startsWith(oldText, Qt::CaseSensitive)) {
-                location->replace(oldText, newText, Qt::CaseSensitive);
+            QString renamed;
+            if (CommonMethods::ReplaceLocationName(*location, oldText, newText, renamed)) {
+                *location = renamed;
                 changed = true;
             }
         }

@@ -47,30 +47,9 @@ QString FormatNumber(double value)
     return QString::number(value, 'g', 6);
 }
 
-// Drawing text back to a Qt string. Texts this program writes hold UTF-16 code
-// units widened one by one; texts from elsewhere hold whole code points. Both
-// come back as the same Qt string, and no value makes the reader throw.
-QString WideToQString(const std::wstring& wide)
-{
-    QString out;
-    out.reserve(static_cast<qsizetype>(wide.size()));
-    for (const wchar_t w : wide) {
-        const auto v = static_cast<char32_t>(static_cast<std::uint32_t>(w));
-        if (v <= 0xFFFF) {
-            out.append(QChar(static_cast<char16_t>(v)));
-        } else if (v <= 0x10FFFF) {
-            out.append(QChar(QChar::highSurrogate(v)));
-            out.append(QChar(QChar::lowSurrogate(v)));
-        } else {
-            out.append(QChar(QChar::ReplacementCharacter));
-        }
-    }
-    return out;
-}
-
 QString Attribute(AcDbBlockReference* reference, const wchar_t* tag)
 {
-    return WideToQString(StaticGeometry::GetAttributeValue(reference, tag, true));
+    return CommonMethods::WideToQString(StaticGeometry::GetAttributeValue(reference, tag, true));
 }
 
 bool Carries(AcDbBlockReference* reference, const wchar_t* tag)
@@ -290,14 +269,14 @@ EquipmentItem ReadDevice(const QString& sysname, AcDbBlockReference* reference, 
             SoftOption option;
             option.Manufacturer = maker;
             option.Model = modelText;
-            option.OptName = WideToQString(soft).toStdString();
+            option.OptName = CommonMethods::WideToQString(soft).toStdString();
             item.SoftOptions.append(option);
         }
         if (hasHard) {
             HardOption option;
             option.Manufacturer = maker;
             option.Model = modelText;
-            option.OptName = WideToQString(hard).toStdString();
+            option.OptName = CommonMethods::WideToQString(hard).toStdString();
             item.HardOptions.append(option);
         }
         if (!hasSoft && !hasHard)
@@ -375,7 +354,7 @@ EquipmentItem ReadItem(const AcDbObjectId& id, const ReadContext& context)
 
     const std::wstring sysname = StaticGeometry::GetAttributeValue(ref, L"SYSNAME", true);
     if (sysname != L"not_found") {
-        EquipmentItem item = ReadDevice(WideToQString(sysname), ref, context);
+        EquipmentItem item = ReadDevice(CommonMethods::WideToQString(sysname), ref, context);
         if (context.detail == Detail::Full) {
             const Dimensions d = context.library->DeviceDimensions(item.Manufacturer, item.Model);
             item.Width = FormatNumber(d.Width);
@@ -386,13 +365,13 @@ EquipmentItem ReadItem(const AcDbObjectId& id, const ReadContext& context)
     }
     const std::wstring patch = StaticGeometry::GetAttributeValue(ref, L"PATCHNAME", true);
     if (patch != L"not_found")
-        return ReadPatchPanel(WideToQString(patch), ref, context);
+        return ReadPatchPanel(CommonMethods::WideToQString(patch), ref, context);
     const std::wstring term = StaticGeometry::GetAttributeValue(ref, L"TERMNAME", true);
     if (term != L"not_found")
-        return ReadTerminationPanel(WideToQString(term), ref, context);
+        return ReadTerminationPanel(CommonMethods::WideToQString(term), ref, context);
     const std::wstring rack = StaticGeometry::GetAttributeValue(ref, L"RACKNAME", true);
     if (rack != L"not_found")
-        return ReadRack(WideToQString(rack), ref, context);
+        return ReadRack(CommonMethods::WideToQString(rack), ref, context);
     EquipmentItem item;
     item.Type = kNotDolvi;
     return item;
@@ -496,7 +475,7 @@ void AppendPanelConnectorRows(QList<EquipmentItem>& list, const std::vector<std:
     for (const auto& [type, count] : counts) {
         EquipmentItem row;
         row.Type = kPanelConnector;
-        row.Model = WideToQString(type);
+        row.Model = CommonMethods::WideToQString(type);
         row.Quantity = QString::number(count);
         list.append(std::move(row));
     }
@@ -631,43 +610,6 @@ const wchar_t* NameTag(const QString& type)
     if (type.contains(QLatin1String("Rack")))
         return L"RACKNAME";
     return nullptr;
-}
-
-bool IsNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
-// The old rack name at position at of text, not running on into a longer name
-// ("Rack1" is not found in "Rack10").
-bool NameAt(const QString& text, qsizetype at, const QString& name)
-{
-    if (name.isEmpty() || text.mid(at, name.size()) != name)
-        return false;
-    const qsizetype end = at + name.size();
-    if (end < text.size() && IsNameChar(text.at(end)))
-        return false;
-    return at == 0 || !IsNameChar(text.at(at - 1));
-}
-
-// The location with every whole occurrence of oldName replaced; empty optional
-// semantics through the flag: false when the location does not start with it.
-bool RenameInLocation(const QString& location, const QString& oldName, const QString& newName, QString& out)
-{
-    if (!NameAt(location, 0, oldName))
-        return false;
-    out.clear();
-    qsizetype i = 0;
-    while (i < location.size()) {
-        if (NameAt(location, i, oldName)) {
-            out += newName;
-            i += oldName.size();
-        } else {
-            out += location.at(i);
-            ++i;
-        }
-    }
-    return true;
 }
 
 void PrintTakenName(const QString& name)
@@ -877,7 +819,7 @@ void EquipmentListMethods::UpdateLocationInItems(EquipmentItem, QString newName,
         return;
     for (const FoundBlock& b : blocks) {
         QString location;
-        if (!RenameInLocation(b.item.Location, oldName, newName, location))
+        if (!CommonMethods::ReplaceLocationName(b.item.Location, oldName, newName, location))
             continue;
         AcDbObjectPointer<AcDbBlockReference> reference(b.id, AcDb::kForWrite);
         if (reference.openStatus() != Acad::eOk)

@@ -1,0 +1,53 @@
+// Rack renames reach block and cable locations through one rule: the old name at
+// the start, every whole occurrence replaced, never a match inside a longer name.
+#include "Classes/Attributes/CommonMethods.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LocationCase {
+    const char* name;
+    const char* location;
+    const char* oldName;
+    const char* newName;
+    bool renamed;
+    const char* result;
+};
+
+class ReplaceLocationNameTest : public ::testing::TestWithParam<LocationCase> {};
+
+TEST_P(ReplaceLocationNameTest, Rule)
+{
+    const LocationCase& c = GetParam();
+    QString out = QStringLiteral("untouched");
+    EXPECT_EQ(CommonMethods::ReplaceLocationName(QString::fromUtf8(c.location), QString::fromUtf8(c.oldName),
+                                                 QString::fromUtf8(c.newName), out),
+              c.renamed);
+    EXPECT_EQ(out, c.renamed ? QString::fromUtf8(c.result) : QStringLiteral("untouched"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplaceLocationNameTest,
+    ::testing::Values(
+        LocationCase{"RackPlacement", "R1, Unit 3, Front", "R1", "Main", true, "Main, Unit 3, Front"},
+        LocationCase{"LongerNameUntouched", "R10, Unit 1, Front", "R1", "Main", false, ""},
+        LocationCase{"FollowedByBlank", "Hall 2", "Hall", "Studio", true, "Studio 2"},
+        LocationCase{"EveryWholeOccurrence", "Hall/Hall", "Hall", "Studio", true, "Studio/Studio"},
+        LocationCase{"NotAtTheStart", "Old Hall", "Hall", "Studio", false, ""},
+        LocationCase{"InnerPartOfAWord", "Hall, Hallway", "Hall", "Studio", true, "Studio, Hallway"},
+        LocationCase{"CaseSensitive", "hall 2", "Hall", "Studio", false, ""},
+        LocationCase{"EmptyOldName", "Hall", "", "Studio", false, ""},
+        LocationCase{"NonAscii", "Bühne 1, Unit 2", "Bühne 1", "Saal", true, "Saal, Unit 2"}),
+    [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
+
+TEST(WideToQString, ReadsWidenedCodeUnitsAndWholeCodePoints)
+{
+    const QString text = QString::fromUtf8("Gerät \xF0\x9F\x8E\xA4");  // a non-BMP character
+    const AcString written = CommonMethods::formatQStringToAcString(text);
+    EXPECT_EQ(CommonMethods::WideToQString(written.wstring()), text);
+    EXPECT_EQ(CommonMethods::WideToQString(std::wstring(L"Ger\u00e4t \U0001F3A4")), text);
+    EXPECT_EQ(CommonMethods::WideToQString(static_cast<const ACHAR*>(nullptr)), QString());
+}
+
+}  // namespace
