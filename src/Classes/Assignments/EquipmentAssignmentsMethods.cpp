@@ -8,14 +8,7 @@
 
 namespace {
 
-struct ChainReleaser {
-    void operator()(resbuf* chain) const
-    {
-        if (chain)
-            acutRelRb(chain);
-    }
-};
-using Chain = std::unique_ptr<resbuf, ChainReleaser>;
+using Chain = DrawingScopes::ResultChain;
 
 bool IsString(const resbuf* item)
 {

@@ -24,6 +24,17 @@ struct ObjectCloser {
 template <typename T>
 using OpenedObject = std::unique_ptr<T, ObjectCloser>;
 
+// Frees a whole result-buffer chain (XData read back, a built list) when the
+// holder goes.
+struct ChainReleaser {
+    void operator()(resbuf* chain) const
+    {
+        if (chain)
+            acutRelRb(chain);
+    }
+};
+using ResultChain = std::unique_ptr<resbuf, ChainReleaser>;
+
 // Holds the document write lock for one operation; released on every exit.
 // Locks nest in the host, so an operation may take one inside another.
 class DocumentLock {

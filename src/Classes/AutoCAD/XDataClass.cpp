@@ -8,15 +8,7 @@
 
 namespace {
 
-// Frees a whole result-buffer chain when the scope ends.
-struct ChainReleaser {
-    void operator()(resbuf* chain) const
-    {
-        if (chain)
-            acutRelRb(chain);
-    }
-};
-using Chain = std::unique_ptr<resbuf, ChainReleaser>;
+using Chain = DrawingScopes::ResultChain;
 
 // One string item; it owns its own copy of the text.
 resbuf* NewStringItem(int type, const AcString& text)

@@ -15,15 +15,7 @@ namespace {
 constexpr int kStringItem = AcDb::kDxfXdAsciiString;  // group 1000
 constexpr int kNameItem = AcDb::kDxfRegAppName;       // group 1001
 
-// Frees a whole result-buffer chain when the scope ends.
-struct ChainReleaser {
-    void operator()(resbuf* chain) const
-    {
-        if (chain)
-            acutRelRb(chain);
-    }
-};
-using Chain = std::unique_ptr<resbuf, ChainReleaser>;
+using Chain = DrawingScopes::ResultChain;
 
 QString ToQString(const ACHAR* text)
 {
