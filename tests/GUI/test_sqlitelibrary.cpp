@@ -518,4 +518,57 @@ TEST_F(Library, ReturnListReportsItsFailures)
     EXPECT_EQ(GetCapturedStderr(), "SQL prepare error: no such table: Nope\n");
 }
 
+// The shared information file is found relative to the working folder of the
+// process; the test runs in a folder of its own and restores the former one.
+struct InfoCase {
+    const char* name;
+    std::string file;
+    std::string sql;
+    std::string expected;
+};
+
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedInfo : public ::testing::TestWithParam<InfoCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work_.isValid());
+        former_ = QDir::currentPath();
+        ASSERT_TRUE(QDir().mkpath(work_.path() + "/run/C:/Users/Public/SharedLibrary"));
+        ASSERT_TRUE(QDir::setCurrent(work_.path() + "/run"));
+        ASSERT_TRUE(dolvi::testlib::runSql("C:/Users/Public/SharedLibrary/Info.db",
+                                           "CREATE TABLE t (a, b); INSERT INTO t VALUES ('first', NULL), "
+                                           "('second', 'x');"));
+        // A database one level above the shared folder, which no name may reach.
+        ASSERT_TRUE(dolvi::testlib::runSql("C:/Users/Public/Outside.db",
+                                           "CREATE TABLE t (a, b); INSERT INTO t VALUES ('outside', NULL);"));
+    }
+    void TearDown() override { QDir::setCurrent(former_); }
+    QStringList sharedEntries() const { return QDir("C:/Users/Public/SharedLibrary").entryList(QDir::Files); }
+
+    QTemporaryDir work_;
+    QString former_;
+};
+
+TEST_P(SharedInfo, GivesTheFirstColumnOfTheFirstRowOrEmptyText)
+{
+    const QStringList before = sharedEntries();
+    EXPECT_EQ(SqliteMethods::GetInfoSQLite(GetParam().file, GetParam().sql), GetParam().expected);
+    EXPECT_EQ(sharedEntries(), before) << "no file is created or left behind";
+    EXPECT_EQ(SqliteMethods::GetInfoSQLite("Info", "SELECT count(*) FROM t"), "2") << "nothing was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedInfo,
+    ::testing::Values(InfoCase{"FirstRow", "Info", "SELECT a FROM t", "first"},
+                      InfoCase{"NullValue", "Info", "SELECT b FROM t", ""},
+                      InfoCase{"NoRow", "Info", "SELECT a FROM t WHERE a = 'none'", ""},
+                      InfoCase{"BadStatement", "Info", "SELECT FROM", ""},
+                      InfoCase{"MissingFile", "Nobody", "SELECT 1", ""},
+                      InfoCase{"NameLeavingTheFolder", "../Outside", "SELECT a FROM t", ""},
+                      InfoCase{"FirstStatementOnly", "Info", "SELECT a FROM t; DELETE FROM t;", "first"},
+                      InfoCase{"ReadOnly", "Info", "DELETE FROM t RETURNING a", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -394,3 +394,20 @@ void SqliteMethods::GetModelsFromAllDatabases(const std::string& search, QComboB
         view->setModel(new QStandardItemModel(view));
     }
 }
+
+std::string SqliteMethods::GetInfoSQLite(const std::string& name, const std::string& sql)
+{
+    // The name chooses a file: one that is not a plain file name could reach
+    // outside the shared folder.
+    if (!isPlainFileName(name))
+        return {};
+    const std::string path = "C:/Users/Public/SharedLibrary/" + name + ".db";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec))
+        return {};
+    Connection db(path, Access::ReadOnly);
+    Statement st(db, sql);
+    if (!st.ok() || st.step() != SQLITE_ROW)
+        return {};
+    return st.text(0);
+}

@@ -84,6 +84,11 @@ public:
     // Model search over every manufacturer of the combo box; installs a new model on
     // the view and rebuilds _searchEverywhere.
     static void GetModelsFromAllDatabases(const std::string& search, QComboBox* combo, QListView* view);
+    // First column of the first row of sql on "C:/Users/Public/SharedLibrary/<name>.db"
+    // when that file exists; "" for NULL, no row, a missing file, a name that is not
+    // a plain file name, or any failure. Opens read-only and runs the first
+    // statement of sql only.
+    static std::string GetInfoSQLite(const std::string& name, const std::string& sql);
 
     // ---- shared parameters and project databases ----
     // These open read-write and create a missing file, except on a library file,
