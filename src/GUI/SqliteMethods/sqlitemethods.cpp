@@ -299,6 +299,8 @@ Dimensions SqliteMethods::GetDeviceDimensions(const std::string&, const std::str
 {
     Dimensions d;
     Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
+    // Read column by column like the device itself: a dimension left NULL reads as
+    // 0 and does not cost the model its other two dimensions.
     Statement st(db, "SELECT Width, Height, Depth FROM " + QuoteIdentifier(table) + " WHERE upper(Model) = ?1");
     if (!st.ok() || !st.bind({upperAscii(model)}) || st.step() != SQLITE_ROW)
         return d;
