@@ -1,5 +1,6 @@
 // Result buffers, host strings and the string helpers of the SDK.
 #include <hostsdk/resbuf.h>
+#include <hostsdk/printer.h>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -85,23 +86,14 @@ int AcString::compareNoCase(const ACHAR* s) const {
     return a.compare(b);
 }
 
+// The host's wide format rules (%s wide, %hs narrow, numbers with a decimal
+// point whatever the process locale), the same formatter as acutPrintf.
 AcString& AcString::format(const ACHAR* fmt, ...) {
-    std::vector<wchar_t> buf(256);
-    for (;;) {
-        va_list ap;
-        va_start(ap, fmt);
-        int n = std::vswprintf(buf.data(), buf.size(), fmt, ap);
-        va_end(ap);
-        if (n >= 0) {
-            s_.assign(buf.data(), static_cast<size_t>(n));
-            return *this;
-        }
-        if (buf.size() > (1u << 20)) {
-            s_.clear();
-            return *this;
-        }
-        buf.resize(buf.size() * 4);
-    }
+    va_list ap;
+    va_start(ap, fmt);
+    s_ = hostsdk::formatWide(fmt, ap);
+    va_end(ap);
+    return *this;
 }
 
 // ---------------------------------------------------------------- result buffers

@@ -58,9 +58,41 @@ TEST_F(SvcTest, NumbersIgnoreTheProcessLocale)
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
         GTEST_SKIP() << "no locale with a decimal comma installed";
     acutPrintf(L"%.1f %g", 1.5, 0.25);
+    const AcString formatted = AcString().format(L"%.2f", 2.5);
     std::setlocale(LC_NUMERIC, old.c_str());
     EXPECT_EQ(hostsdk::transcriptW(), L"1.5 0.25");
+    EXPECT_EQ(formatted.wstring(), L"2.50");
 }
+
+// AcString::format follows the same wide rules as the command line: %s is a
+// wide string, %hs a narrow UTF-8 one, numbers take a decimal point.
+struct StringFormatCase {
+    const char* name;
+    std::function<AcString()> format;
+    std::wstring expected;
+};
+
+class StringFormats : public SvcTest, public ::testing::WithParamInterface<StringFormatCase> {};
+
+TEST_P(StringFormats, FollowTheCommandLineRules)
+{
+    EXPECT_EQ(GetParam().format().wstring(), GetParam().expected);
+    EXPECT_TRUE(ht::transcript().isEmpty());
+}
+
+const StringFormatCase stringFormatCases[] = {
+    {"ConnectorRecord",
+     [] { return AcString().format(L"%ls|%ls|%ls||%ls|%ls", L"RACK-1", L"XLR", L"Eingang 1", L"Bühne", L"机柜"); },
+     L"RACK-1|XLR|Eingang 1||Bühne|机柜"},
+    {"PercentSIsWide", [] { return AcString().format(L"'%s'", L"Größe"); }, L"'Größe'"},
+    {"NarrowHsUtf8", [] { return AcString().format(L"%hs", "Überlauf – 5 €"); }, L"Überlauf – 5 €"},
+    {"Numbers", [] { return AcString().format(L"%d %ld %lu %.2f", -7, 12L, 3UL, 2.5); }, L"-7 12 3 2.50"},
+    {"ReplacesEarlierText", [] { AcString s(L"old"); return s.format(L"new %d", 1); }, L"new 1"},
+    {"LongerThanAnyFirstBuffer", [] { return AcString().format(L"%ls", std::wstring(5000, L'x').c_str()); },
+     std::wstring(5000, L'x')},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, StringFormats, ::testing::ValuesIn(stringFormatCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SvcTest, TranscriptIsClearedAndReadAsQString)
 {

@@ -294,6 +294,7 @@ public:
     AcString& operator+=(const AcString& o) { s_ += o.s_; return *this; }
     AcString& operator+=(const ACHAR* o) { s_ += (o ? o : L""); return *this; }
     AcString& operator+=(ACHAR c) { s_ += c; return *this; }
+    // The host's wide format, as acutPrintf (printer.h): %s and %ls wide, %hs narrow.
     AcString& format(const ACHAR* fmt, ...);
 
     friend AcString operator+(AcString a, const AcString& b) { a += b; return a; }
