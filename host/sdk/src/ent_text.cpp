@@ -189,6 +189,9 @@ HOSTSDK_ATTR_SETTER(AcDbAttributeDefinition, setVerifiable, bool, flags_.verifia
 HOSTSDK_ATTR_SETTER(AcDbAttributeDefinition, setPreset, bool, flags_.preset)
 HOSTSDK_ATTR_SETTER(AcDbAttributeDefinition, setLockPositionInBlock, bool, flags_.lockPosition)
 HOSTSDK_ATTR_SETTER(AcDbAttribute, setInvisible, bool, flags_.invisible)
+HOSTSDK_ATTR_SETTER(AcDbAttribute, setConstant, bool, flags_.constant)
+HOSTSDK_ATTR_SETTER(AcDbAttribute, setVerifiable, bool, flags_.verifiable)
+HOSTSDK_ATTR_SETTER(AcDbAttribute, setPreset, bool, flags_.preset)
 HOSTSDK_ATTR_SETTER(AcDbAttribute, setLockPositionInBlock, bool, flags_.lockPosition)
 #undef HOSTSDK_ATTR_SETTER
 

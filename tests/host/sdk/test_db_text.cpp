@@ -91,6 +91,44 @@ TEST_F(Texts, AttributeFromDefinitionUnderTransform) {
     expectPoint(attr.position(), 100, 120 - width / 2);
 }
 
+// Each attribute mode: an attribute takes it from its definition, and can
+// also be given it directly (a drawing read back from a file).
+struct AttributeModeCase {
+    const char* name;
+    Acad::ErrorStatus (AcDbAttributeDefinition::*setOnDefinition)(bool);
+    Acad::ErrorStatus (AcDbAttribute::*setOnAttribute)(bool);
+    bool (AcDbAttribute::*get)() const;
+};
+
+class AttributeModes : public DbTest, public ::testing::WithParamInterface<AttributeModeCase> {};
+
+TEST_P(AttributeModes, TakenFromTheDefinitionOrSetDirectly) {
+    const AttributeModeCase& c = GetParam();
+    AcDbAttributeDefinition def({0, 0, 0}, L"", L"TAG", L"");
+    ASSERT_EQ((def.*c.setOnDefinition)(true), Acad::eOk);
+    AcDbAttribute fromBlock;
+    ASSERT_EQ(fromBlock.setAttributeFromBlock(&def, AcGeMatrix3d::kIdentity), Acad::eOk);
+    EXPECT_TRUE((fromBlock.*c.get)());
+
+    AcDbAttribute direct;
+    EXPECT_FALSE((direct.*c.get)());
+    ASSERT_EQ((direct.*c.setOnAttribute)(true), Acad::eOk);
+    EXPECT_TRUE((direct.*c.get)());
+    ASSERT_EQ((direct.*c.setOnAttribute)(false), Acad::eOk);
+    EXPECT_FALSE((direct.*c.get)());
+}
+
+const AttributeModeCase kAttributeModes[] = {
+    {"Invisible", &AcDbAttributeDefinition::setInvisible, &AcDbAttribute::setInvisible, &AcDbAttribute::isInvisible},
+    {"Constant", &AcDbAttributeDefinition::setConstant, &AcDbAttribute::setConstant, &AcDbAttribute::isConstant},
+    {"Verifiable", &AcDbAttributeDefinition::setVerifiable, &AcDbAttribute::setVerifiable, &AcDbAttribute::isVerifiable},
+    {"Preset", &AcDbAttributeDefinition::setPreset, &AcDbAttribute::setPreset, &AcDbAttribute::isPreset},
+    {"LockPosition", &AcDbAttributeDefinition::setLockPositionInBlock, &AcDbAttribute::setLockPositionInBlock,
+     &AcDbAttribute::lockPositionInBlock},
+};
+INSTANTIATE_TEST_SUITE_P(Table, AttributeModes, ::testing::ValuesIn(kAttributeModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct MTextCase {
     const char* name;
     const ACHAR* contents;

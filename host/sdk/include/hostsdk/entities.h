@@ -298,8 +298,11 @@ public:
     bool isInvisible() const { return flags_.invisible; }
     Acad::ErrorStatus setInvisible(bool v);
     bool isConstant() const { return flags_.constant; }
+    Acad::ErrorStatus setConstant(bool v);
     bool isVerifiable() const { return flags_.verifiable; }
+    Acad::ErrorStatus setVerifiable(bool v);
     bool isPreset() const { return flags_.preset; }
+    Acad::ErrorStatus setPreset(bool v);
     bool lockPositionInBlock() const { return flags_.lockPosition; }
     Acad::ErrorStatus setLockPositionInBlock(bool v);
     bool isMTextAttribute() const { return false; }
