@@ -250,6 +250,49 @@ TEST_F(Selection, SetsAreCountedUntilFreed)
     EXPECT_EQ(acedSSFree(s3), RTNORM);
 }
 
+// A crossing window meets a text where its measured box is (the text-metrics
+// rule), not at its insertion point: "ABCDE" at height 1 is 4 wide, placed
+// from the point (300, 0) by its alignment.
+struct TextCrossingCase {
+    const char* name;
+    AcDb::TextHorzMode mode;
+    double fromX, toX;  // the window, y from 0.2 to 0.5
+    bool selected;
+};
+
+class TextCrossings : public Selection, public ::testing::WithParamInterface<TextCrossingCase> {};
+
+TEST_P(TextCrossings, MeetTheMeasuredBox)
+{
+    const TextCrossingCase& c = GetParam();
+    auto* text = new AcDbText({300, 0, 0}, L"ABCDE", AcDbObjectId::kNull, 1.0);
+    text->setHorizontalMode(c.mode);
+    text->setAlignmentPoint({300, 0, 0});
+    const AcDbObjectId id = add(text);
+    const ads_point a = {c.fromX, 0.2, 0}, b = {c.toX, 0.5, 0};
+    ads_name ss;
+    const int rc = acedSSGet(L"_C", a, b, nullptr, ss);
+    if (!c.selected) {
+        EXPECT_EQ(rc, RTERROR);
+        return;
+    }
+    ASSERT_EQ(rc, RTNORM);
+    EXPECT_EQ(setIds(ss), std::vector<AcDbObjectId>{id});
+    acedSSFree(ss);
+}
+
+const TextCrossingCase textCrossingCases[] = {
+    {"LeftStartsAtThePoint", AcDb::kTextLeft, 300.1, 300.2, true},
+    {"LeftEndsOneWidthAfter", AcDb::kTextLeft, 304.1, 304.2, false},
+    {"CenterStartsHalfAWidthBefore", AcDb::kTextCenter, 298.1, 298.2, true},
+    {"CenterNotBeyondHalfAWidth", AcDb::kTextCenter, 302.1, 302.2, false},
+    {"RightStartsOneWidthBefore", AcDb::kTextRight, 296.1, 296.2, true},
+    {"RightNotBeforeThat", AcDb::kTextRight, 295.5, 295.9, false},
+    {"RightNotAfterThePoint", AcDb::kTextRight, 300.1, 300.2, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, TextCrossings, ::testing::ValuesIn(textCrossingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Selection, UnsupportedModeIsMisuse)
 {
     ads_name ss;
