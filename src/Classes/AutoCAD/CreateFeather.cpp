@@ -3,6 +3,7 @@
 #include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/AutoCAD/StaticGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -28,6 +29,20 @@ bool InBox(const AcGePoint3d& p, const AcGePoint3d& low, const AcGePoint3d& high
 bool IsVertical(const LineGeom& line)
 {
     return std::fabs(line.start.x - line.end.x) < kTolerance;
+}
+
+// Whether p lies on the line's segment (in plan, within the tolerance).
+bool OnSegment(const AcGePoint3d& p, const LineGeom& line)
+{
+    const double dx = line.end.x - line.start.x;
+    const double dy = line.end.y - line.start.y;
+    const double lengthSquared = dx * dx + dy * dy;
+    double t = 0.0;
+    if (lengthSquared > 0.0)
+        t = std::clamp(((p.x - line.start.x) * dx + (p.y - line.start.y) * dy) / lengthSquared, 0.0, 1.0);
+    const double nx = line.start.x + t * dx - p.x;
+    const double ny = line.start.y + t * dy - p.y;
+    return std::sqrt(nx * nx + ny * ny) < kTolerance;
 }
 
 // The layer of a marker circle: the signal type's layer of a stub on its
@@ -213,6 +228,25 @@ void GetConnectedPoints(const std::vector<LineGeom>& lines, AcDbLine* stub, Line
             return;
         }
     }
+    // No vertical line at either end: the block is turned (its outline is no
+    // longer upright) or the stub is loose. The end that lies on another line of
+    // the block is the inner one; with none, the stub keeps its drawn direction.
+    // Either way the mark stays on the stub: marks at the origin would land on
+    // one another and cancel.
+    for (const LineGeom& line : lines) {
+        if (OnSegment(start, line)) {
+            result.inner = start;
+            result.outer = end;
+            return;
+        }
+        if (OnSegment(end, line)) {
+            result.inner = end;
+            result.outer = start;
+            return;
+        }
+    }
+    result.inner = start;
+    result.outer = end;
 }
 
 void DrawCircle(const LineEndpoints& stub, unsigned char red, unsigned char green,

@@ -62,7 +62,8 @@ struct LineGeom {
 // [low, high] (x and y, borders included).
 void CollectLinesFromBlock(AcDbBlockReference* reference, std::vector<LineEndpoints>& stubs,
                            const AcGePoint3d& low, const AcGePoint3d& high);
-// Fills the ends of a stub from the first vertical line at the x of one of its ends.
+// Fills the ends of a stub from the first vertical line at the x of one of its
+// ends; without one, from a line that one end lies on; else start, then end.
 void GetConnectedPoints(const std::vector<LineGeom>& lines, AcDbLine* stub, LineEndpoints& result);
 // Draws a marker circle at the stub's outer end and appends the mark to circles.
 void DrawCircle(const LineEndpoints& stub, unsigned char red, unsigned char green,

@@ -4,6 +4,8 @@
 
 #include "drawingbuilders.h"
 
+#include <cmath>
+#include <functional>
 #include <stdexcept>
 
 using namespace dolvi::fixtures;
@@ -235,6 +237,64 @@ TEST_F(PickingTest, StubsBeforeTheOutlineStillFindTheirEnds)
     EXPECT_EQ(Centres(marks), expected);
     CreateFeather::MarkGuard guard(marks);
 }
+
+// Stubs that no vertical line touches (a device turned a quarter, a block with
+// loose stubs) are still marked on the stub itself, each at its own place, and
+// never at the drawing's origin where the marks would cancel each other.
+struct StubEndCase {
+    const char* name;
+    std::function<AcDbObjectId(AcDbDatabase*)> place;
+    AcGePoint3d low, high;
+    std::vector<AcGePoint3d> centres;
+};
+void PrintTo(const StubEndCase& c, std::ostream* os) { *os << c.name; }
+
+class StubEnds : public PickingTest, public ::testing::WithParamInterface<StubEndCase> {};
+
+TEST_P(StubEnds, MarkedOnTheStubNotAtTheOrigin)
+{
+    GetParam().place(db);
+    Window(GetParam().low, GetParam().high);
+    Pick(255, 0, kOutputPrompt);
+    EXPECT_EQ(Centres(marks), GetParam().centres);
+    CreateFeather::MarkGuard guard(marks);
+}
+
+namespace {
+AcDbObjectId PlaceTurned(AcDbDatabase* db, double angle)
+{
+    const AcDbObjectId id = placeBlock(db, deviceBlock(FiveStubDevice()), P(0, 0));
+    AcDbObjectPointer<AcDbBlockReference> reference(id, AcDb::kForWrite);
+    reference->setRotation(angle);
+    return id;
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StubEnds,
+    ::testing::ValuesIn(std::vector<StubEndCase>{
+        // Turned by a quarter: output stub (16, y) to (22, y) becomes (-y, 16) to (-y, 22).
+        {"QuarterTurnOutputs", [](AcDbDatabase* db) { return PlaceTurned(db, M_PI / 2); }, P(5, 19), P(15, 23),
+         {P(6, 22), P(10, 22), P(14, 22)}},
+        {"QuarterTurnInputs", [](AcDbDatabase* db) { return PlaceTurned(db, M_PI / 2); }, P(5, -23), P(11, -19),
+         {P(6, -22), P(10, -22)}},
+        {"LooseStubsKeepTheirDrawnEnds",
+         [](AcDbDatabase* db) {
+             BlockSpec spec;
+             spec.baseName = "Loose";
+             AttDefSpec sysname;
+             sysname.tag = "SYSNAME";
+             sysname.text = "L1";
+             sysname.point = P(0, 3);
+             sysname.height = 2.5;
+             spec.pieces.push_back(sysname);
+             spec.pieces.push_back(LineSpec{P(0, 0), P(6, 0), "LAN_Conn"});
+             spec.pieces.push_back(LineSpec{P(0, -4), P(6, -4), "LAN_Conn"});
+             return placeBlock(db, spec, P(100, 100));
+         },
+         P(99, 95), P(107, 101), {P(106, 100), P(106, 96)}},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A type name with "_" keeps its own layer: only the trailing "_Conn" goes.
 TEST_F(PickingTest, MarkerLayerOfATypeWithUnderscore)
