@@ -207,6 +207,29 @@ TEST_F(DrawingTest, WithoutCurrentDocumentAsksNothing)
     EXPECT_NEAR(PositionOf(blockId).x, 300, kEps);
 }
 
+// A reference that cannot be read (here another writer holds it open) ends the
+// operation before the blocks are asked for, without a message.
+TEST_F(DrawingTest, UnreadableReferenceEndsSilently)
+{
+    const AcDbObjectId refId = Place(Device("A", 16, 2, 1), AcGePoint3d(0, 0, 0));
+    const AcDbObjectId blockId = Place(Device("B", 16, 2, 1), AcGePoint3d(300, 200, 0));
+    // Only the reference is answered: a second prompt would find nothing to answer it.
+    hostsdk::testing::input().pick(refId);
+    {
+        AcDbObjectPointer<AcDbBlockReference> writer(refId, AcDb::kForWrite);
+        ASSERT_EQ(writer.openStatus(), Acad::eOk);
+        hostsdk::testing::clearTranscript();
+
+        AutoCADBlocksAlign::BlockAlign("Horizontal", 20);
+
+        EXPECT_EQ(hostsdk::promptLog().size(), 1u);
+        EXPECT_FALSE(hostsdk::testing::transcript().contains("Wrong selection"));
+        EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
+    }
+    EXPECT_NEAR(PositionOf(blockId).x, 300, kEps);
+    EXPECT_NEAR(PositionOf(blockId).y, 200, kEps);
+}
+
 // The caller's lock (a command's) stays as it was: the aligner's own lock nests
 // inside it and is given back.
 TEST_F(DrawingTest, LockNestsInsideTheCallersLock)
