@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,25 @@ TEST_F(CommandTableTest, EntryPointMessages)
 
     EXPECT_EQ(HandleAppMessage(AcRx::kUnloadAppMsg, &app), AcRx::kRetOK);
     EXPECT_TRUE(commandsOfGroup(L"DOLVI").empty());
+}
+
+// Rows join the table as their bodies are built; whichever are there keep the
+// plug-in's registration order, each once, each with a function.
+TEST(CommandTableRows, KeepTheRegistrationOrder)
+{
+    const std::vector<std::wstring> order = {
+        L"KUVO",     L"SchemesManager", L"DrawRack",      L"CreatePanel", L"MarkCables",      L"EquipmentAssignments",
+        L"FillRack", L"DrawFree",       L"DolviSettings", L"RUMB",        L"DOLVIBlocksAlign"};
+    size_t next = 0;
+    for (const CommandRow& row : CommandTable()) {
+        const std::wstring name = row.name;
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        EXPECT_NE(row.function, nullptr);
+        auto at = std::find(order.begin() + next, order.end(), name);
+        ASSERT_NE(at, order.end()) << "unknown name, or out of order";
+        next = size_t(at - order.begin()) + 1;
+    }
+    EXPECT_FALSE(CommandTable().empty());
 }
 
 // Unloading with a command's window still open must close it: its code is about
