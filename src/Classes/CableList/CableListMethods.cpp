@@ -338,12 +338,15 @@ bool CableListMethods::UpdateCableItem(Placements& placements, CableItem cable, 
 {
     const bool rename = newSysname != kNotChanged;
     const QString newName = QString::fromStdString(newSysname);
-    if (cable.SysnameIn == device.Sysname) {
+    // A record without a system name (the renumbering passes an empty one) is no
+    // device: an end without a name is not its end and keeps its location.
+    const bool isDevice = !device.Sysname.isEmpty();
+    if (isDevice && cable.SysnameIn == device.Sysname) {
         cable.LocationIn = device.Location;
         if (rename)
             cable.SysnameIn = newName;
     }
-    if (cable.SysnameOut == device.Sysname) {
+    if (isDevice && cable.SysnameOut == device.Sysname) {
         cable.LocationOut = device.Location;
         if (rename)
             cable.SysnameOut = newName;

@@ -65,9 +65,11 @@ public:
     // Brings the ends of cable that belong to device (by Sysname) to the device's
     // Location, renames them to newSysname and renumbers the cable to
     // newCableNumber (each unless kNotChanged), then rewrites the report record on
-    // every text of placements[cable.CableNumber]. The number texts' contents are
-    // not changed here (ReplaceMTextIfHasReportXData does that). False when
-    // refused or when a text refused its new record.
+    // every text of placements[cable.CableNumber]. A device without a Sysname
+    // owns no end (ends keep their names and locations), so an empty record only
+    // renumbers. The number texts' contents are not changed here
+    // (ReplaceMTextIfHasReportXData does that). False when refused or when a text
+    // refused its new record.
     static bool UpdateCableItem(Placements& placements, CableItem cable, EquipmentItem device,
                                 std::string newCableNumber, std::string newSysname);
 

@@ -392,6 +392,21 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(CableDrawing, AnEmptyDeviceRecordOnlyRenumbers)
+{
+    // Renumbering passes an empty equipment record: an end without a system name
+    // must keep its location.
+    const auto cable = Cable("K1", End("", "Hall 2"), End("B", "Studio"));
+    CableListMethods::Placements placements;
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+    ASSERT_EQ(cables.size(), 1);
+    EXPECT_TRUE(CableListMethods::UpdateCableItem(placements, cables[0], EquipmentItem(), "K2", kSame));
+    const QString expected = QStringList{"K2", End("", "Hall 2"), End("B", "Studio")}.join('|');
+    EXPECT_EQ(ReportOf(cable.first), expected);
+    EXPECT_EQ(ReportOf(cable.second), expected);
+    ExpectUnlocked();
+}
+
 TEST_F(CableDrawing, UpdatingAnUnknownCableRewritesNothing)
 {
     const auto cable = Cable("K1", End("A", "Hall"), End("B", "Hall"));
