@@ -521,18 +521,27 @@ void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QStrin
         if (!ReadEntity(id, records, true, true) || !records.isMText || !records.cabling)
             return;
         const QString contents = ToQString(records.contents.kwszPtr());
+        // A label reads "name port" on one line, or "name\Pport" (the paragraph
+        // break) on two; the name ends at either.
+        static const QString kSeparators[] = {QStringLiteral(" "), QStringLiteral("\\P")};
         const QString* oldName = nullptr;
         const QString* newName = nullptr;
+        const QString* separator = nullptr;
         for (auto it = newByOld.constBegin(); it != newByOld.constEnd(); ++it) {
-            if (contents.startsWith(it.key() + QLatin1Char(' '), Qt::CaseSensitive)
-                && (!oldName || it.key().size() > oldName->size())) {
-                oldName = &it.key();
-                newName = &it.value();
+            if (oldName && it.key().size() <= oldName->size())
+                continue;
+            for (const QString& sep : kSeparators) {
+                if (contents.startsWith(it.key() + sep, Qt::CaseSensitive)) {
+                    oldName = &it.key();
+                    newName = &it.value();
+                    separator = &sep;
+                    break;
+                }
             }
         }
         if (!oldName)
             return;
-        const QString renamed = *newName + QLatin1Char(' ') + contents.mid(oldName->size() + 1);
+        const QString renamed = *newName + *separator + contents.mid(oldName->size() + separator->size());
         AcDbObjectPointer<AcDbMText> text(id, AcDb::kForWrite);
         if (text.openStatus() == Acad::eOk)
             text->setContents(ToAcString(renamed).kwszPtr());

@@ -85,7 +85,7 @@ public:
     // Replaces oldNumber by newNumber in every advanced cabling record. False when refused.
     static bool ReplaceCableNumberInXData(const AcString& oldNumber, const AcString& newNumber);
     // Label texts (advanced cabling data) reading oldName + " " + rest become
-    // newName + " " + rest.
+    // newName + " " + rest; two-line labels (oldName + "\P" + rest) likewise.
     static void ReplaceMTextPrefixByVariable(const AcString& oldName, const AcString& newName);
 
     // ---- the same edits for several rows in one scan of the drawing

@@ -615,6 +615,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LabelPrefix,
                              {"NoBlankAfterTheName", "CAM1", true, "CAM1"},
                              {"NotALabel", "CAM1 Out 2", false, "CAM1 Out 2"},
                              {"OnlyTheStart", "X CAM1 Out", true, "X CAM1 Out"},
+                             {"TwoLineLabelRenamed", "CAM1\\P2", true, "CAM7\\P2"},
+                             {"TwoLineLongerNameLeftAlone", "CAM12\\P2", true, "CAM12\\P2"},
+                             {"TwoLineNotALabel", "CAM1\\P2", false, "CAM1\\P2"},
                          }),
                          [](const auto& info) { return info.param.name; });
 
@@ -628,4 +631,7 @@ TEST_F(CableDrawing, SeveralLabelRenamesInOneEditTakeTheLongestName)
     EXPECT_EQ(ContentsOf(a), "CAM 9 Out 2");
     EXPECT_EQ(ContentsOf(b), "VID Out 3");
     EXPECT_EQ(ContentsOf(c), "CAM1 A In 1") << "renamed once, the new name not inserted twice";
+    const AcDbObjectId d = Label("CAM 1\\P2", "K4");
+    CableListMethods::ReplaceMTextPrefixesByVariable({{"CAM", "VID"}, {"CAM 1", "CAM 2"}});
+    EXPECT_EQ(ContentsOf(d), "CAM 2\\P2") << "a two-line label takes the longest name too";
 }
