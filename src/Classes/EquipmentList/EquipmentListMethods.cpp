@@ -161,9 +161,10 @@ private:
         if (path.empty())
             return byModel;
         // One text column per row (the access layer reads columns by name): the
-        // three sizes first, then the model, which may hold anything.
+        // three sizes first, then the model, which may hold anything. A row with
+        // any size missing gives zeros for all three.
         static const std::string kSql =
-            "SELECT ifnull(Width, '') || char(31) || ifnull(Height, '') || char(31) || ifnull(Depth, '')"
+            "SELECT ifnull(Width || char(31) || Height || char(31) || Depth, char(31) || char(31))"
             " || char(31) || Model AS DimensionRow FROM Full_Table WHERE Model IS NOT NULL";
         for (const std::string& row : SqliteMethods::ReturnList(path, kSql, "DimensionRow")) {
             const size_t a = row.find('\x1f');
@@ -313,8 +314,14 @@ EquipmentItem ReadTerminationPanel(const QString& name, AcDbBlockReference* refe
     item.Location = Attribute(reference, L"LOCATION");
     item.Quantity = QStringLiteral("1");
     item.InRack = Carries(reference, L"RACK");
-    if (context.connectors)
-        context.connectors->push_back(StaticGeometry::GetAttributeValue(reference, L"TYPE", true));
+    if (context.connectors) {
+        // Rack filling draws a panel into a rack without its connector type: such
+        // a drawing has no connector of its own, and counting it would list a
+        // connector named "not_found".
+        std::wstring type = StaticGeometry::GetAttributeValue(reference, L"TYPE", true);
+        if (!(item.InRack && type == L"not_found"))
+            context.connectors->push_back(std::move(type));
+    }
     if (context.detail == Detail::Identity)
         return item;
     const QString description = Attribute(reference, L"FULL DESCRIPTION");

@@ -277,3 +277,72 @@ TEST_F(EquipmentListTest, UnreadableBlockGivesEmptyItem)
     ASSERT_EQ(held.openStatus(), Acad::eOk);
     EXPECT_TRUE(EquipmentListMethods::HandleItem(id).Type.isEmpty());
 }
+
+// ---------------------------------------------------------------- panel connectors
+
+struct ConnectorCase {
+    const char* name;
+    std::vector<Tags> blocks;
+    QStringList connectors;  // "Model Quantity" of each Panel Connector row
+};
+
+class PanelConnectorTest : public LibraryDrawingTest, public ::testing::WithParamInterface<ConnectorCase> {};
+
+TEST_P(PanelConnectorTest, CountsTheConnectorTypes)
+{
+    const ConnectorCase& c = GetParam();
+    double y = 0;
+    for (const Tags& tags : c.blocks)
+        placeBlock(db, PlainBlock(tags), {0, y += 10, 0});
+    QStringList connectors;
+    for (const EquipmentItem& row : EquipmentListMethods::GetEquipmentListFromDrawing())
+        if (row.Type == "Panel Connector")
+            connectors << row.Model + " " + row.Quantity;
+    EXPECT_EQ(connectors, c.connectors);
+}
+
+const Tags kTermRow{{"TERMNAME", "TP1"}, {"TYPE", "HDMI"}, {"LOCATION", "Hall"}};
+// A termination panel as rack filling draws it into a rack: no TYPE of its own.
+const Tags kTermInRack{{"TERMNAME", "TP1"},   {"LOCATION", "R1, Unit 2, FRONT"}, {"RACK", ""},
+                       {"TERMWIDTH", "19"}, {"TERMHEIGHT", "1"},                 {"TERMDEPTH", "10"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelConnectorTest,
+    ::testing::Values(
+        ConnectorCase{"RackDrawingWithTypeCounts",
+                      {kTermRow, {{"TERMNAME", "TP1"}, {"TYPE", "HDMI"}, {"RACK", ""}}},
+                      {"HDMI 2"}},
+        ConnectorCase{"RackDrawingWithoutTypeAddsNothing", {kTermRow, kTermInRack, kTermInRack}, {"HDMI 1"}},
+        ConnectorCase{"PanelRowWithoutTypeCountsAsNotFound", {{{"TERMNAME", "TP2"}}, kTermRow},
+                      {"HDMI 1", "not_found 1"}}),
+    [](const ::testing::TestParamInfo<ConnectorCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- library dimensions
+
+struct DimensionCase {
+    const char* name;
+    const char* sql;  // run on the library file before the reading
+    QStringList sizes;  // Width, Height, Depth
+};
+
+class DimensionTest : public LibraryDrawingTest, public ::testing::WithParamInterface<DimensionCase> {};
+
+TEST_P(DimensionTest, ReadsTheModelsSizes)
+{
+    const DimensionCase& c = GetParam();
+    ASSERT_TRUE(dolvi::testlib::runSql(dolvi::testlib::libraryFolder() + "/Vireo.xml", c.sql));
+    const AcDbObjectId id = placeBlock(db, deviceBlock(DeviceOf("CAM1", "Vireo", "VC-30X")), {0, 0, 0});
+    const EquipmentItem item = EquipmentListMethods::HandleItem(id);
+    EXPECT_EQ(QStringList({item.Width, item.Height, item.Depth}), c.sizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, DimensionTest,
+    ::testing::Values(DimensionCase{"AllSizes", "SELECT 1;", {"178", "196", "172"}},
+                      DimensionCase{"AnySizeMissingGivesZeros",
+                                    "UPDATE Full_Table SET Height = NULL WHERE Model = 'VC-30X';", {"0", "0", "0"}},
+                      DimensionCase{"FirstRowOfTheModelDecides",
+                                    "INSERT INTO Full_Table (Model, Width, Height, Depth) "
+                                    "VALUES ('VC-30X', 1, 2, 3);",
+                                    {"178", "196", "172"}}),
+    [](const ::testing::TestParamInfo<DimensionCase>& info) { return std::string(info.param.name); });
