@@ -347,7 +347,9 @@ private:
         const int color = r.integer(62, 7);
         rec->setIsOff(color < 0);
         AcCmColor c;
-        c.setColorIndex(static_cast<Adesk::UInt16>(std::min(255, std::max(1, std::abs(color)))));
+        // A negative colour means the layer is off; its size is the colour
+        // (taken wide: the size of the smallest int does not fit an int).
+        c.setColorIndex(static_cast<Adesk::UInt16>(std::min(255LL, std::max(1LL, std::llabs(color)))));
         HostExtras extras;
         resbuf* xd = buildXData(r, extras);
         if (extras.trueColor) c.setRGB((extras.rgb >> 16) & 255, (extras.rgb >> 8) & 255, extras.rgb & 255);
@@ -534,6 +536,8 @@ private:
         AcDbObjectPointer<AcDbObject> obj(id, AcDb::kForWrite);
         if (obj.openStatus() != Acad::eOk) throw LoadError(r.line(), "object cannot be opened for its XData");
         const Acad::ErrorStatus es = obj->setXData(xd);
+        if (es == Acad::eRegappIdNotFound)
+            throw LoadError(r.xdata.front().line, "XData of " + r.type() + " names an application that the APPID table does not hold");
         if (es != Acad::eOk)
             throw LoadError(r.xdata.front().line, "XData of " + r.type() + " refused (status " + std::to_string(es) + ")");
     }

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace dolvihost::dxf {
 namespace {
@@ -32,14 +33,37 @@ std::string hex(Handle h)
 
 constexpr double kRadToDeg = 57.29577951308232;
 
+// A drawing that cannot be written as it is; the old file stays.
+struct WriteError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 class Out : public DL_WriterA {
 public:
     explicit Out(const std::string& file) : DL_WriterA(file.c_str(), DL_VERSION_2000) {}
     void s(int gc, const std::string& v) const { dxfString(gc, v); }
     void w(int gc, const std::wstring& v) const { dxfString(gc, dxftext::encode(v)); }
-    void r(int gc, double v) const { dxfReal(gc, v == 0.0 ? 0.0 : v); }
+    void r(int gc, double v) const
+    {
+        // "nan" or "inf" in the file would make it one that no reader, this
+        // host's included, loads again.
+        if (!std::isfinite(v))
+            throw WriteError("the object with handle " + hex(object_) + " holds a number that is not finite (group " +
+                             std::to_string(gc) + ")");
+        // dxflib prints a real in fixed notation into a buffer of 256 bytes,
+        // which a value of some 1e238 overruns; large values go in exponent
+        // form instead (in fixed form their last digits carry nothing anyway).
+        if (std::fabs(v) >= 1e15)
+            dxfString(gc, QByteArray::number(v, 'g', 17).toStdString());
+        else
+            dxfReal(gc, v == 0.0 ? 0.0 : v);
+    }
     void i(int gc, int v) const { dxfInt(gc, v); }
-    void h(int gc, Handle v) const { dxfString(gc, hex(v)); }
+    void h(int gc, Handle v) const
+    {
+        if (gc == 5 || gc == 105) object_ = v;  // the object being written, for messages
+        dxfString(gc, hex(v));
+    }
     void pt(int gc, const AcGePoint3d& p) const { r(gc, p.x); r(gc + 10, p.y); r(gc + 20, p.z); }
     void record(const char* type, Handle h, Handle owner, const char* subclass) const
     {
@@ -58,6 +82,9 @@ public:
         s(100, "AcDbSymbolTable");
         i(70, count);
     }
+
+private:
+    mutable Handle object_ = 0;
 };
 
 std::wstring recordName(AcDbObjectId id)
@@ -193,8 +220,8 @@ private:
     // The object's XData chains, then the host's own items.
     void xdata(AcDbObjectId id, const HostExtras& extras) const
     {
-        resbuf* chain = hostsdk::dbinternal::rawXData(id);
-        for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
+        const std::unique_ptr<resbuf, int (*)(resbuf*)> chain(hostsdk::dbinternal::rawXData(id), acutRelRb);
+        for (const resbuf* rb = chain.get(); rb; rb = rb->rbnext) {
             const int code = rb->restype;
             switch (hostsdk::resbufKind(code)) {
             case hostsdk::RbKind::String:
@@ -222,7 +249,6 @@ private:
             default: break;
             }
         }
-        acutRelRb(chain);
         hostXData(extras);
     }
 
@@ -577,6 +603,13 @@ private:
     bool hostAppRegistered_ = false;
 };
 
+bool endsWithEof(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 5 || !f.seek(f.size() - 5)) return false;
+    return f.read(5) == "\nEOF\n";
+}
+
 }  // namespace
 
 QString save(const AcDbDatabase* db, const QString& path)
@@ -588,14 +621,21 @@ QString save(const AcDbDatabase* db, const QString& path)
     {
         Out out(QFile::encodeName(temp).toStdString());
         if (out.openFailed())
-            return QStringLiteral("cannot write %1").arg(temp);
-        Writer(db, out).write();
+            return QStringLiteral("cannot write %1").arg(path);
+        try {
+            Writer(db, out).write();
+        } catch (const std::exception& e) {
+            out.close();
+            QFile::remove(temp);
+            return QStringLiteral("cannot save %1: %2").arg(path, QString::fromStdString(e.what()));
+        }
         out.close();
     }
-    QFile written(temp);
-    if (!written.exists() || written.size() == 0) {
+    // dxflib's stream does not report failed writes (a full disk, a size
+    // limit); a file that lost its end must not replace the old one.
+    if (!endsWithEof(temp)) {
         QFile::remove(temp);
-        return QStringLiteral("writing %1 failed").arg(path);
+        return QStringLiteral("writing %1 failed: the file could not be written to its end").arg(path);
     }
     // Replace the old file only now that the new one is whole.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {

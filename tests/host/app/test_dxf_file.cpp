@@ -9,6 +9,7 @@
 #include <hostsdk/sdk.h>
 #include <hostsdk/testing.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,8 +17,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -353,8 +357,120 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenFile{"section_not_closed", kHead + "0\nLINE\n0\nEOF\n", "not closed by ENDSEC"},
                       BrokenFile{"attrib_not_closed", kHead + "0\nINSERT\n2\n*Model_Space\n66\n1\n0\nATTRIB\n2\nT\n0\nENDSEC\n0\nEOF\n",
                                  "not closed by SEQEND"},
-                      BrokenFile{"code_not_a_number", kHead + "zz\nLINE\n0\nEOF\n", "\"zz\" is not a group code"}),
+                      BrokenFile{"code_not_a_number", kHead + "zz\nLINE\n0\nEOF\n", "\"zz\" is not a group code"},
+                      BrokenFile{"xdata_of_an_unknown_application",
+                                 kHead + "0\nLINE\n10\n0\n11\n1\n1001\nNOAPP\n1000\nx\n0\nENDSEC\n0\nEOF\n",
+                                 ":11: XData of LINE names an application that the APPID table does not hold"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A drawing with one line ending at x = value, saved over an older file.
+struct NumberCase {
+    const char* name;
+    double value;
+    bool saves;  // false: refused with a message, the older file untouched
+};
+
+class DxfNumberTest : public DxfFileTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(DxfNumberTest, IsWrittenSoThatItLoadsBackOrRefused)
+{
+    auto db = std::make_unique<AcDbDatabase>(true, true);
+    {
+        WorkingDb working(db.get());
+        append(db->modelSpaceId(), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(GetParam().value, 1, 0)));
+    }
+    const QString file = path(QStringLiteral("numbers.dxf"));
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older drawing");
+    old.close();
+
+    const QString error = dolvihost::dxf::save(db.get(), file);
+    if (!GetParam().saves) {
+        EXPECT_TRUE(error.contains("not finite")) << error.toStdString();
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("older drawing"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"numbers.dxf"}));
+        return;
+    }
+    ASSERT_EQ(error, QString());
+    QString loadError;
+    std::unique_ptr<AcDbDatabase> back(dolvihost::dxf::load(file, loadError));
+    ASSERT_TRUE(back) << loadError.toStdString();
+    EXPECT_EQ(dolvihost::dumpDrawing(back.get()).toStdString(), dolvihost::dumpDrawing(db.get()).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DxfNumberTest,
+    ::testing::Values(NumberCase{"ordinary", 10.75, true}, NumberCase{"largest_in_fixed_form", 999999999999999.9, true},
+                      NumberCase{"huge", 1e300, true}, NumberCase{"huge_negative", -1e250, true},
+                      NumberCase{"largest_double", std::numeric_limits<double>::max(), true},
+                      NumberCase{"not_a_number", std::nan(""), false},
+                      NumberCase{"infinite", std::numeric_limits<double>::infinity(), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Lowers the size a file of this process may grow to, for one scope; writes
+// beyond it fail (as on a full disk) instead of stopping the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit lower = previous_;
+        lower.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+TEST_F(DxfFileTest, AFileThatCannotBeWrittenToItsEndDoesNotReplaceTheOldOne)
+{
+    Fixture f = buildDrawing();
+    const QString file = path(QStringLiteral("kept.dxf"));
+    ASSERT_EQ(dolvihost::dxf::save(f.db.get(), file), QString());
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    ASSERT_GT(before.size(), 4096);
+
+    QString error;
+    {
+        FileSizeLimit limit(2048);
+        ASSERT_TRUE(limit.ok());
+        error = dolvihost::dxf::save(f.db.get(), file);
+    }
+    EXPECT_TRUE(error.contains("could not be written to its end")) << error.toStdString();
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"kept.dxf"}));
+}
+
+TEST_F(DxfFileTest, ALayerColourOfTheSmallestIntegerLoadsAsAnOffLayer)
+{
+    const QString file = path(QStringLiteral("layer.dxf"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nOdd\n70\n0\n62\n-2147483648\n"
+              "0\nENDTAB\n0\nENDSEC\n0\nEOF\n");
+    out.close();
+    QString error;
+    std::unique_ptr<AcDbDatabase> db(dolvihost::dxf::load(file, error));
+    ASSERT_TRUE(db) << error.toStdString();
+    EXPECT_TRUE(dolvihost::dumpDrawing(db.get()).contains("name=\"Odd\" color=255 lineweight=-3 off=1"))
+        << dolvihost::dumpDrawing(db.get()).toStdString();
+}
 
 struct TextCase {
     const char* name;
