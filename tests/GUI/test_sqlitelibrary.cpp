@@ -34,6 +34,13 @@ const std::string kOptionsHard =
     "CREATE TABLE Options_Hard (Manufacturer TEXT, Model TEXT, INs TEXT, OUTs TEXT, Comment TEXT, Power TEXT, "
     "OptName TEXT);";
 
+// A Full_Table row with every device column filled (a NULL one makes the row an
+// incomplete entry): model, the copied model text and the description.
+std::string deviceRow(const std::string& model, const std::string& mod, const std::string& comment)
+{
+    return "('', '" + model + "', 'M', '" + mod + "', 'S', '', '', '0', '', '', '', '', '" + comment + "', '', '', '')";
+}
+
 QString libraryFile(const QString& maker) { return libraryFolder() + "/" + maker + ".xml"; }
 
 // Adds a library file for maker made of the three standard tables and extra SQL.
@@ -205,31 +212,82 @@ TEST_F(Library, ValuesWithQuotesQuestionMarksAndSemicolonsComeBackUnchanged)
 
 TEST_F(Library, DeviceLookupFoldsAsciiCaseOnlyAndTakesTheFirstRow)
 {
-    makeLibrary("Case", "INSERT INTO Full_Table (Model, Mod, Comment) VALUES "
-                        "('TX-100', 'TX-100', 'first'), ('tx-100', 'tx-100', 'second'), ('ÄRGER', 'ÄRGER', 'umlaut');");
+    makeLibrary("Case", "INSERT INTO Full_Table VALUES " + deviceRow("TX-100", "TX-100", "first") + ", " +
+                            deviceRow("tx-100", "tx-100", "second") + ", " + deviceRow("ÄRGER", "ÄRGER", "umlaut") +
+                            ";");
     EXPECT_EQ(SqliteMethods::GetDeviceInfo("", "Full_Table", "Case", "tx-100").Comment, "first");
     EXPECT_EQ(SqliteMethods::GetDeviceInfo("", "Full_Table", "Case", "ÄRGER").Comment, "umlaut");
     EXPECT_EQ(SqliteMethods::GetDeviceInfo("", "Full_Table", "Case", "ärger").Comment, "");
 }
 
-// A NULL column reads as an empty text; the rest of the device is still found.
-TEST_F(Library, NullColumnReadsAsEmptyTextAndKeepsTheDevice)
+// A row with any of the device's columns NULL gives the default device; an empty
+// text is a value like any other.
+struct NullCase {
+    const char* column;
+};
+
+void PrintTo(const NullCase& c, std::ostream* os) { *os << c.column; }
+
+class NullColumn : public Library, public ::testing::WithParamInterface<NullCase> {};
+
+TEST_P(NullColumn, GivesTheDefaultDevice)
 {
-    makeLibrary("Nulls", "INSERT INTO Full_Table (Manufacturer, Model, Manuf, Mod, Sysname, INs, OUTs, Power, Comment, "
-                         "Width, Height) VALUES ('Nulls', 'N-1', 'Nulls', 'N-1', 'N', 'LAN:1_RJ45(LAN)', NULL, "
-                         "NULL, 'has NULLs', '19', '2');");
-    const Device d = SqliteMethods::GetDeviceInfo("", "Full_Table", "Nulls", "N-1");
-    EXPECT_EQ(d.Mod, "N-1");
-    EXPECT_EQ(d.INs, "LAN:1_RJ45(LAN)");
-    EXPECT_EQ(d.OUTs, "");
+    makeLibrary("Nulls", "INSERT INTO Full_Table VALUES ('Nulls', 'N-1', 'Nulls', 'N-1', 'N', 'LAN:1_RJ45(LAN)', "
+                         "'', '40', '', '', '', '', 'complete', '19', '2', '1');"
+                         "INSERT INTO Full_Table SELECT * FROM Full_Table;"
+                         "UPDATE Full_Table SET Model = 'N-2', Mod = 'N-2', Comment = 'one NULL' WHERE rowid = 2;"
+                         "UPDATE Full_Table SET " +
+                             std::string(GetParam().column) + " = NULL WHERE Model = 'N-2';");
+    const Device complete = SqliteMethods::GetDeviceInfo("", "Full_Table", "Nulls", "N-1");
+    EXPECT_EQ(complete.Mod, "N-1");
+    EXPECT_EQ(complete.OUTs, "");
+    EXPECT_EQ(complete.Power, 40);
+    EXPECT_EQ(complete.Comment, "complete");
+
+    const Device d = SqliteMethods::GetDeviceInfo("", "Full_Table", "Nulls", "N-2");
+    for (const std::string& field : {d.Manuf, d.Mod, d.Sysname, d.INs, d.OUTs, d.Options, d.Type, d.Options_Hard,
+                                     d.User, d.Comment})
+        EXPECT_EQ(field, "");
     EXPECT_EQ(d.Power, 0);
-    EXPECT_EQ(d.Options, "");
-    EXPECT_EQ(d.Comment, "has NULLs");
-    const Dimensions dims = SqliteMethods::GetDeviceDimensions("", "Full_Table", "Nulls", "n-1");
-    EXPECT_EQ(dims.Width, 19);
-    EXPECT_EQ(dims.Height, 2);
-    EXPECT_EQ(dims.Depth, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Columns, NullColumn,
+                         ::testing::Values(NullCase{"Manuf"}, NullCase{"Mod"}, NullCase{"Sysname"}, NullCase{"INs"},
+                                           NullCase{"OUTs"}, NullCase{"Power"}, NullCase{"Options"}, NullCase{"Type"},
+                                           NullCase{"Options_Hard"}, NullCase{"User"}, NullCase{"Comment"}),
+                         [](const auto& info) { return std::string(info.param.column); });
+
+struct SizeCase {
+    const char* name;
+    const char* width;  // SQL literals
+    const char* height;
+    const char* depth;
+    Dimensions expected;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class Sizes : public Library, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(Sizes, ReadEachDimensionOrZerosForANullOne)
+{
+    const SizeCase& c = GetParam();
+    makeLibrary("Sizes", std::string("INSERT INTO Full_Table (Model, Width, Height, Depth) VALUES ('S-1', ") + c.width +
+                             ", " + c.height + ", " + c.depth + ");");
+    const Dimensions d = SqliteMethods::GetDeviceDimensions("", "Full_Table", "Sizes", "s-1");
+    EXPECT_EQ(d.Width, c.expected.Width);
+    EXPECT_EQ(d.Height, c.expected.Height);
+    EXPECT_EQ(d.Depth, c.expected.Depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Sizes,
+    ::testing::Values(SizeCase{"AllThree", "'19'", "'2'", "'10,5'", {19, 2, 10.5}},
+                      SizeCase{"EmptyDepthReadsAsZero", "'19'", "'2'", "''", {19, 2, 0}},
+                      SizeCase{"NullDepthGivesZeros", "'19'", "'2'", "NULL", {0, 0, 0}},
+                      SizeCase{"NullWidthGivesZeros", "NULL", "'2'", "'3'", {0, 0, 0}},
+                      SizeCase{"NumbersStoredAsNumbers", "19", "2.5", "3", {19, 2.5, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Library, DimensionsOfADemoDevice)
 {
@@ -271,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, GetDouble,
 TEST_F(Library, ManufacturerNamesThatAreNotPlainFileNamesFindNoFile)
 {
     const QString outside = QFileInfo(libraryFolder() + "/..").absoluteFilePath();
-    makeLibrary("Inside", "INSERT INTO Full_Table (Model, Mod) VALUES ('X-1', 'X-1');");
+    makeLibrary("Inside", "INSERT INTO Full_Table VALUES " + deviceRow("X-1", "X-1", "inside") + ";");
     ASSERT_TRUE(QFile::copy(libraryFile("Inside"), outside + "/Outside.xml"));
 
     for (const std::string name : {"../Outside", "..", "a/b", "a\\b", "Ins\nide", "Ins\x7fide", "", "x..y"}) {

@@ -59,6 +59,17 @@ std::string quoted(const std::string& text)
     return out;
 }
 
+// True when a column of the current row is NULL.
+bool anyNull(const Statement& st)
+{
+    const int count = sqlite3_column_count(st.get());
+    for (int i = 0; i < count; ++i) {
+        if (sqlite3_column_type(st.get(), i) == SQLITE_NULL)
+            return true;
+    }
+    return false;
+}
+
 const char* const kModelSearch =
     "SELECT Model FROM Full_Table WHERE upper(Model) LIKE '%' || ?1 || '%' ORDER BY Model";
 
@@ -275,10 +286,11 @@ Device SqliteMethods::GetDeviceInfo(const std::string&, const std::string& table
     Device device;
     Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
     // Each field is read from its own column, so a value holding any character
-    // (a '?' included) comes back exactly as stored; a NULL column reads as "".
+    // (a '?' included) comes back exactly as stored. A row with any of the eleven
+    // columns NULL is an incomplete library entry and gives the default device.
     Statement st(db, "SELECT Manuf, Mod, Sysname, INs, OUTs, Power, Options, Type, Options_Hard, User, Comment FROM " +
                          QuoteIdentifier(table) + " WHERE upper(Model) = ?1");
-    if (!st.ok() || !st.bind({upperAscii(model)}) || st.step() != SQLITE_ROW)
+    if (!st.ok() || !st.bind({upperAscii(model)}) || st.step() != SQLITE_ROW || anyNull(st))
         return device;
     device.Manuf = st.text(0);
     device.Mod = st.text(1);
@@ -299,10 +311,10 @@ Dimensions SqliteMethods::GetDeviceDimensions(const std::string&, const std::str
 {
     Dimensions d;
     Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
-    // Read column by column like the device itself: a dimension left NULL reads as
-    // 0 and does not cost the model its other two dimensions.
+    // A NULL dimension gives zeros for all three (an empty text reads as 0 alone),
+    // as the equipment list reads sizes in bulk.
     Statement st(db, "SELECT Width, Height, Depth FROM " + QuoteIdentifier(table) + " WHERE upper(Model) = ?1");
-    if (!st.ok() || !st.bind({upperAscii(model)}) || st.step() != SQLITE_ROW)
+    if (!st.ok() || !st.bind({upperAscii(model)}) || st.step() != SQLITE_ROW || anyNull(st))
         return d;
     d.Width = GetDouble(st.text(0), 0);
     d.Height = GetDouble(st.text(1), 0);
