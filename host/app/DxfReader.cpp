@@ -643,6 +643,7 @@ private:
         commonProperties(e, r, extras);
         AcDbObjectId refId;
         append(g.release(), r, owner, xd, &refId);
+        references_[owner].push_back(Reference{blocks_.value(name.toUpper()), name, r.line()});
         if (r.integer(66) != 1) return k;
         size_t j = k + 1;
         for (; j < to && rs[j].type() == "ATTRIB"; ++j) {
@@ -673,8 +674,52 @@ private:
         return j;
     }
 
+    // A block that holds a reference to itself, directly or through other
+    // blocks, has no finite shape: every walk through its references would
+    // never end. Such a file is refused.
+    void checkNoBlockContainsItself() const
+    {
+        // Depth first, with a stack of its own: a file may nest blocks deeper
+        // than the call stack goes.
+        enum class Mark { Open, Done };
+        std::map<AcDbObjectId, Mark> marks;
+        struct Frame {
+            AcDbObjectId block;
+            size_t next;  // index of the next reference to follow
+        };
+        static const std::vector<Reference> kNone;
+        auto refsOf = [&](AcDbObjectId block) -> const std::vector<Reference>& {
+            const auto found = references_.find(block);
+            return found == references_.end() ? kNone : found->second;
+        };
+        for (const auto& entry : references_) {
+            if (marks.count(entry.first)) continue;
+            std::vector<Frame> stack{{entry.first, 0}};
+            marks[entry.first] = Mark::Open;
+            while (!stack.empty()) {
+                Frame& top = stack.back();
+                const std::vector<Reference>& refs = refsOf(top.block);
+                if (top.next >= refs.size()) {
+                    marks[top.block] = Mark::Done;
+                    stack.pop_back();
+                    continue;
+                }
+                const Reference& ref = refs[top.next++];
+                const auto mark = marks.find(ref.block);
+                if (mark == marks.end()) {
+                    marks[ref.block] = Mark::Open;
+                    stack.push_back({ref.block, 0});
+                } else if (mark->second == Mark::Open) {
+                    throw LoadError(ref.line, "block \"" + ref.name.toStdString() +
+                                                  "\" contains a reference to itself (directly or through other blocks)");
+                }
+            }
+        }
+    }
+
     void finish()
     {
+        checkNoBlockContainsItself();
         if (modelSpace_.isNull()) ensureLayouts();
         Record synthetic;
         synthetic.pairs.push_back(Pair{0, "LAYER", 0});
@@ -704,6 +749,12 @@ private:
     Handle seed_ = 0;
     std::wstring clayer_, textstyle_;
     QSet<QString> skipped_;
+    struct Reference {
+        AcDbObjectId block;  // the block referenced
+        QString name;
+        int line;
+    };
+    std::map<AcDbObjectId, std::vector<Reference>> references_;  // per owning block
 };
 
 }  // namespace

@@ -360,7 +360,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenFile{"code_not_a_number", kHead + "zz\nLINE\n0\nEOF\n", "\"zz\" is not a group code"},
                       BrokenFile{"xdata_of_an_unknown_application",
                                  kHead + "0\nLINE\n10\n0\n11\n1\n1001\nNOAPP\n1000\nx\n0\nENDSEC\n0\nEOF\n",
-                                 ":11: XData of LINE names an application that the APPID table does not hold"}),
+                                 ":11: XData of LINE names an application that the APPID table does not hold"},
+                      BrokenFile{"block_holds_itself",
+                                 "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\nINSERT\n2\nA\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
+                                 ":9: block \"A\" contains a reference to itself"},
+                      BrokenFile{"blocks_hold_each_other",
+                                 "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n0\nBLOCK_RECORD\n2\nA\n0\nBLOCK_RECORD\n2\nB\n"
+                                 "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\nINSERT\n2\nB\n0\nENDBLK\n"
+                                 "0\nBLOCK\n2\nB\n0\nINSERT\n2\nA\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
+                                 ":39: block \"A\" contains a reference to itself"},
+                      BrokenFile{"model_space_holds_itself", kHead + "0\nINSERT\n2\n*Model_Space\n0\nENDSEC\n0\nEOF\n",
+                                 ":5: block \"*Model_Space\" contains a reference to itself"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A drawing with one line ending at x = value, saved over an older file.
