@@ -29,7 +29,8 @@ namespace {
 
 using Handle = Adesk::UInt64;
 constexpr double kDegToRad = 0.017453292519943295;
-// dxflib reads lines into a buffer of this size; longer lines would shift its pairs.
+// dxflib reads lines into a buffer of this size; longer lines would shift its
+// pairs, so a file with a longer value is read from this file's own pairs.
 constexpr int kMaxLine = 1022;
 
 struct Pair {
@@ -44,10 +45,12 @@ struct LoadError : std::runtime_error {
     int line;
 };
 
-// The file's lines in pairs, checked: group codes are integers, no line too
-// long, an even number of lines, and the last pair "0 / EOF".
-std::vector<Pair> lexCheck(const QByteArray& bytes)
+// The file's lines in pairs, checked: group codes are integers, an even
+// number of lines, and the last pair "0 / EOF". longValues tells whether a
+// value is too long for dxflib's line buffer.
+std::vector<Pair> lexCheck(const QByteArray& bytes, bool& longValues)
 {
+    longValues = false;
     if (bytes.isEmpty()) throw LoadError(0, "the file is empty");
     if (bytes.contains('\0')) throw LoadError(0, "not a DXF file (binary content; only ASCII DXF is read)");
     QList<QByteArray> lines = bytes.split('\n');
@@ -68,7 +71,7 @@ std::vector<Pair> lexCheck(const QByteArray& bytes)
         if (i + 1 >= lines.size()) throw LoadError(i + 1, "the file is truncated: a group code without its value");
         QByteArray value = lines[i + 1];
         if (value.endsWith('\r')) value.chop(1);
-        if (value.size() > kMaxLine) throw LoadError(i + 2, "line too long (DXF values have at most 1022 characters here)");
+        if (value.size() > kMaxLine) longValues = true;
         pairs.push_back(Pair{code, value.toStdString(), i + 1});
     }
     if (pairs.empty() || pairs.front().code != 0 || pairs.front().value != "SECTION") {
@@ -770,20 +773,27 @@ AcDbDatabase* load(const QString& path, QString& error)
     f.close();
     std::unique_ptr<AcDbDatabase> db;
     try {
-        std::vector<Pair> pairs = lexCheck(bytes);
-        PairCollector collector;
-        DL_Dxf dxf;
-        if (!dxf.in(QFile::encodeName(path).toStdString(), &collector))
-            throw LoadError(0, "dxflib cannot open the file");
-        if (collector.pairs.size() != pairs.size())
-            throw LoadError(0, "dxflib read " + std::to_string(collector.pairs.size()) + " groups where the file has " +
-                                   std::to_string(pairs.size()));
-        for (size_t i = 0; i < pairs.size(); ++i) {
-            if (collector.pairs[i].code != pairs[i].code)
-                throw LoadError(pairs[i].line, "dxflib read this group differently");
-            collector.pairs[i].line = pairs[i].line;
+        bool longValues = false;
+        std::vector<Pair> pairs = lexCheck(bytes, longValues);
+        // A text of a few hundred characters outside ASCII, written as
+        // \U+XXXX, outgrows dxflib's line buffer; such a file is read from the
+        // pairs checked above, which hold the same values.
+        if (!longValues) {
+            PairCollector collector;
+            DL_Dxf dxf;
+            if (!dxf.in(QFile::encodeName(path).toStdString(), &collector))
+                throw LoadError(0, "dxflib cannot open the file");
+            if (collector.pairs.size() != pairs.size())
+                throw LoadError(0, "dxflib read " + std::to_string(collector.pairs.size()) + " groups where the file has " +
+                                       std::to_string(pairs.size()));
+            for (size_t i = 0; i < pairs.size(); ++i) {
+                if (collector.pairs[i].code != pairs[i].code)
+                    throw LoadError(pairs[i].line, "dxflib read this group differently");
+                collector.pairs[i].line = pairs[i].line;
+            }
+            pairs = std::move(collector.pairs);
         }
-        const std::vector<Record> records = splitRecords(collector.pairs);
+        const std::vector<Record> records = splitRecords(pairs);
         db = std::make_unique<AcDbDatabase>(false, true);
         WorkingDatabaseScope working(db.get());
         Loader loader(db.get());

@@ -467,6 +467,28 @@ TEST_F(DxfFileTest, AFileThatCannotBeWrittenToItsEndDoesNotReplaceTheOldOne)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"kept.dxf"}));
 }
 
+TEST_F(DxfFileTest, LongTextsOutsideAsciiLoadBack)
+{
+    // 300 characters outside ASCII take 2100 bytes as \U+XXXX, one line of the file.
+    const std::wstring longText(300, L'\u0436');
+    const std::wstring longXData(200, L'\u00e9');
+    auto db = std::make_unique<AcDbDatabase>(true, true);
+    {
+        WorkingDb working(db.get());
+        EXPECT_EQ(acdbRegApp(L"DOLVIEquipmentAssignment"), RTNORM);
+        const AcDbObjectId text = append(db->modelSpaceId(), new AcDbText(AcGePoint3d(1, 2, 0), longText.c_str()));
+        setXData(text, acutBuildList(1001, L"DOLVIEquipmentAssignment", 1000, longXData.c_str(), RTNONE));
+    }
+    const QString file = path(QStringLiteral("long.dxf"));
+    ASSERT_EQ(dolvihost::dxf::save(db.get(), file), QString());
+    QString error;
+    std::unique_ptr<AcDbDatabase> back(dolvihost::dxf::load(file, error));
+    ASSERT_TRUE(back) << error.toStdString();
+    const QString dump = dolvihost::dumpDrawing(back.get());
+    EXPECT_EQ(dump.toStdString(), dolvihost::dumpDrawing(db.get()).toStdString());
+    EXPECT_TRUE(dump.contains(QString::fromStdWString(longText)));
+}
+
 TEST_F(DxfFileTest, ALayerColourOfTheSmallestIntegerLoadsAsAnOffLayer)
 {
     const QString file = path(QStringLiteral("layer.dxf"));
