@@ -161,8 +161,8 @@ QString describe(const hostsdk::dbinternal::ObjectInfo& info)
     if (auto* a = AcDbAttribute::cast(e))
         return QStringLiteral("ATTRIB") + head + QStringLiteral(" tag=%1 flags=%2")
                                                      .arg(quoted(a->tagConst()),
-                                                          attributeFlags(a->isInvisible(), false, false, false,
-                                                                         a->lockPositionInBlock())) +
+                                                          attributeFlags(a->isInvisible(), a->isConstant(), a->isVerifiable(),
+                                                                         a->isPreset(), a->lockPositionInBlock())) +
                textCommon(a);
     if (auto* t = AcDbText::cast(e)) return QStringLiteral("TEXT") + head + textCommon(t);
     if (auto* m = AcDbMText::cast(e))

@@ -655,13 +655,15 @@ private:
             std::unique_ptr<AcDbAttribute> ag(a);
             textProperties(a, ar, 74);
             a->setTag(ar.text(2).c_str());
-            a->setInvisible(ar.integer(70) & 1);
+            const int flags = ar.integer(70);
+            a->setInvisible(flags & 1);
+            a->setConstant(flags & 2);
+            a->setVerifiable(flags & 4);
+            a->setPreset(flags & 8);
             HostExtras ax;
             resbuf* axd = buildXData(ar, ax);
             a->setLockPositionInBlock(ax.lockPosition);
             commonProperties(a, ar, ax);
-            // Constant, verifiable and preset have no setters on an attribute;
-            // they follow its definition, so they are not read back here.
             AcDbObjectId aid;
             Acad::ErrorStatus es = hostsdk::dbinternal::appendAttributeWithHandle(refId, a, ar.handle(), &aid);
             if (es == Acad::eHandleInUse) es = hostsdk::dbinternal::appendAttributeWithHandle(refId, a, 0, &aid);

@@ -205,11 +205,12 @@ TEST_F(DxfFileTest, SavedDrawingLoadsBackEqualInTheDump)
     ASSERT_TRUE(back) << error.toStdString();
     const QString before = dolvihost::dumpDrawing(f.db.get());
     EXPECT_EQ(dolvihost::dumpDrawing(back.get()).toStdString(), before.toStdString());
-    // The dump does see what matters: the tag with a blank, the lock that R2000
-    // cannot hold, the true colour, the XData.
+    // The dump does see what matters: the tag with a blank, the attribute modes
+    // read back from the file, the lock that R2000 cannot hold, the true colour,
+    // the XData.
     EXPECT_TRUE(before.contains("tag=\"HARD OPTION 1\" prompt=\"Enter value\" flags=invisible,preset,lockposition"));
     EXPECT_TRUE(before.contains("ATTRIB")) << before.toStdString();
-    EXPECT_TRUE(before.contains("tag=\"HARD OPTION 1\" flags=invisible,lockposition"));
+    EXPECT_TRUE(before.contains("tag=\"HARD OPTION 1\" flags=invisible,preset,lockposition"));
     EXPECT_TRUE(before.contains("color=rgb(200,100,50)"));
     EXPECT_TRUE(before.contains("1001=\"KUVOMarkCablesReport\""));
     EXPECT_FALSE(before.contains("1001=\"DOLVIHOST\""));
