@@ -133,6 +133,18 @@ bool CableFromReport(resbuf* chain, CableItem& cable)
     return true;
 }
 
+// The cable that a multiline text's report record holds; false for any other
+// entity. The text is closed again before this returns, so the caller may
+// rewrite the record.
+bool ReadCableText(const AcDbObjectId& id, CableItem& cable)
+{
+    AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
+    if (text.openStatus() != Acad::eOk)
+        return false;
+    Chain report(text->xData(XDataClass::kCableReportApp));
+    return report && CableFromReport(report.get(), cable);
+}
+
 // Rewrites the report record of one text from the cable; the text must be closed.
 bool WriteReport(const AcDbObjectId& id, const CableItem& cable)
 {
@@ -272,14 +284,8 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
     QSet<QString> listed;
     ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
         CableItem cable;
-        {
-            AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
-            if (text.openStatus() != Acad::eOk)
-                return;
-            Chain report(text->xData(XDataClass::kCableReportApp));
-            if (!report || !CableFromReport(report.get(), cable))
-                return;
-        }
+        if (!ReadCableText(id, cable))
+            return;
         cable.Id = QString::number(counter);
         if (!listed.contains(cable.CableNumber)) {
             listed.insert(cable.CableNumber);
@@ -311,14 +317,8 @@ bool CableListMethods::UpdateCableLocations(std::string oldLocation, std::string
     bool allWritten = true;
     ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
         CableItem cable;
-        {
-            AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
-            if (text.openStatus() != Acad::eOk)
-                return;
-            Chain report(text->xData(XDataClass::kCableReportApp));
-            if (!report || !CableFromReport(report.get(), cable))
-                return;
-        }  // closed before the record is rewritten
+        if (!ReadCableText(id, cable))
+            return;
         bool changed = false;
         for (QString* location : {&cable.LocationIn, &cable.LocationOut}) {
             QString renamed;
