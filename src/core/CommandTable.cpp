@@ -23,6 +23,7 @@ const std::vector<CommandRow>& CommandTable()
 {
     // A command joins the table when its body is built.
     static const std::vector<CommandRow> rows = {
+        {L"CreatePanel", PanelsCommand},
         {L"DOLVIBlocksAlign", BlocksAlignCommand},
     };
     return rows;

@@ -205,6 +205,39 @@ AcDbObjectId StaticGeometry::AddMText(const AcGePoint2d& p, const AcString& text
     return id;
 }
 
+AcString StaticGeometry::PlainMTextContents(const AcString& contents)
+{
+    // Codes that take a value up to ';', and codes that stand alone.
+    static const std::wstring withValue = L"ACcFfHQTWpS";
+    static const std::wstring toggles = L"LlOoKk";
+    const std::wstring& in = contents.wstring();
+    std::wstring out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        const wchar_t c = in[i];
+        if (c == L'{' || c == L'}')
+            continue;
+        if (c != L'\\' || i + 1 >= in.size()) {
+            out.push_back(c);
+            continue;
+        }
+        const wchar_t code = in[++i];
+        if (withValue.find(code) != std::wstring::npos) {
+            const size_t end = in.find(L';', i + 1);
+            if (code == L'S' && end != std::wstring::npos)
+                out += in.substr(i + 1, end - i - 1);  // a stacked fraction keeps its parts
+            i = end == std::wstring::npos ? in.size() : end;
+        } else if (toggles.find(code) != std::wstring::npos) {
+            // formatting only
+        } else if (code == L'P' || code == L'~') {
+            out.push_back(L' ');
+        } else {
+            out.push_back(code);  // \\, \{, \} and anything unknown: the character itself
+        }
+    }
+    return AcString(std::move(out));
+}
+
 ConnectorInfo StaticGeometry::GetConnectorInfo(AcDbBlockReference* reference, const AcGePoint2d& p)
 {
     ConnectorInfo info;
@@ -224,7 +257,8 @@ ConnectorInfo StaticGeometry::GetConnectorInfo(AcDbBlockReference* reference, co
                 definitions.push_back({Point3dTo2d(definition->position()), AcString(text ? text : L""),
                                        TakeString(definition->layer())});
             } else if (const AcDbMText* mtext = AcDbMText::cast(piece)) {
-                texts.push_back({Point3dTo2d(mtext->location()), TakeString(mtext->contents())});
+                texts.push_back({Point3dTo2d(mtext->location()),
+                                 PlainMTextContents(TakeString(mtext->contents()))});
             }
         }
     }  // the temporary pieces are gone here

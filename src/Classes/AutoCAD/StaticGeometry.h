@@ -48,7 +48,12 @@ public:
     // or the null id when it cannot be added.
     static AcDbObjectId AddMText(const AcGePoint2d& p, const AcString& text);
 
+    // The text a multiline text shows: its contents without format codes (width,
+    // height, font, colour and the like) and braces; escaped characters kept.
+    static AcString PlainMTextContents(const AcString& contents);
+
     // The connector of the block nearest p (the outer end of a connector stub).
+    // A panel's port is the text its number and side letter show.
     static ConnectorInfo GetConnectorInfo(AcDbBlockReference* reference, const AcGePoint2d& p);
 
     // Exactly two vertical lines: the distance between them times 10; else 0.

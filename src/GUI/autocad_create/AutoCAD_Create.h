@@ -4,6 +4,7 @@
 #include "GUI/listrecords.h"
 #include "GUI/SqliteMethods/parameterrecords.h"
 
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -21,4 +22,19 @@ public:
 
     // Aligns blocks the user picks, "Horizontal" or "Vertical", with the distance.
     static void BlockAlign(QString direction, double distance);
+
+    // Draws a patch panel whose first row the user drags into place.
+    static void CreatePatchPanel(QString sysname, QString startNumber, QString connectorType, QString directionA,
+                                 QString directionB, QString system, QString depth, QString width, QString height,
+                                 QString quantity, bool checkDuplicates);
+    // Draws a termination panel, kind "TermPanel" or "SinglePole", one row per
+    // connector of the list.
+    static void CreateTermPanel(QString kind, QString sysname, QString startNumber, QList<QString> connectors,
+                                QString directionA, QString directionB, QString system, QString depth, QString width,
+                                QString height, bool checkDuplicates);
+    // The panel edits of the panels window; they change nothing yet.
+    static void RotatePanel();
+    static void MovePanelName();
+    static void HideShowPanelName();
+    static void ChangePanelTextProperties();
 };

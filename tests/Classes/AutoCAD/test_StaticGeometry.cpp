@@ -283,6 +283,12 @@ BlockSpec PatchRow5()
     row.number = 5;
     return patchRowBlock(row);
 }
+BlockSpec PatchRow100()
+{
+    PatchRowFixture row;
+    row.number = 100;
+    return patchRowBlock(row);
+}
 BlockSpec PatchRowOneText()
 {
     BlockSpec spec = PatchRow5();
@@ -314,11 +320,47 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(std::vector<PanelConnectorCase>{
         {"PatchLeftStub", PatchRow5, {-10, -2}, L"PP1", L"RJ45", L"5A"},
         {"PatchRightStub", PatchRow5, {8, -2}, L"PP1", L"RJ45", L"5B"},
+        // Numbers of 100 and more are squeezed by a width code the port must not carry.
+        {"PatchHundredWithoutFormatCode", PatchRow100, {-10, -2}, L"PP1", L"RJ45", L"100A"},
+        {"TermHundredWithoutFormatCode",
+         [] {
+             TermRowFixture row;
+             row.number = 100;
+             return termRowBlock(row);
+         },
+         {8, -2}, L"TP1", L"HDMI", L"100"},
         {"PatchWithOneTextHasNoPort", PatchRowOneText, {-10, -2}, L"PP1", L"RJ45", L""},
         {"TermRowTakesNearestText", [] { return TermRow("TermPanel", 2); }, {-10, -2}, L"TP1", L"BNC", L"3"},
         {"SinglePoleOneText", [] { return TermRow("SinglePole", 0); }, {-10, -2}, L"TP1", L"HDMI", L"3"},
     }),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct PlainTextCase {
+    const char* name;
+    const wchar_t* contents;
+    const wchar_t* plain;
+};
+void PrintTo(const PlainTextCase& c, std::ostream* os) { *os << c.name; }
+
+class PlainMText : public ::testing::TestWithParam<PlainTextCase> {};
+
+TEST_P(PlainMText, FormatCodesAreDropped)
+{
+    EXPECT_EQ(StaticGeometry::PlainMTextContents(GetParam().contents).wstring(), GetParam().plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlainMText,
+                         ::testing::ValuesIn(std::vector<PlainTextCase>{
+                             {"Plain", L"12", L"12"},
+                             {"WidthFactor", L"\\W0.9;100", L"100"},
+                             {"GroupedCodes", L"{\\H1.4;\\C1;A}B", L"AB"},
+                             {"EscapedBackslashAndBraces", L"a\\\\b\\{c\\}", L"a\\b{c}"},
+                             {"UnderlineToggle", L"\\Lx\\l", L"x"},
+                             {"ParagraphBreak", L"a\\Pb", L"a b"},
+                             {"UnfinishedCode", L"7\\W0.9", L"7"},
+                             {"TrailingBackslash", L"7\\", L"7\\"},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DrawingTest, RackGivesAnEmptyConnectorRecord)
 {
