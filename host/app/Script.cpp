@@ -273,7 +273,7 @@ word, with \" and \\ inside):
   Widget steps (also while a modal dialog or a drag runs inside a command)
     click WINDOW WIDGET       click a button
     type WINDOW WIDGET "TEXT" replace the text of a line edit (typed key by key)
-    choose WINDOW WIDGET "ITEM"  choose a combo-box item or a list/tree/table item by text
+    choose WINDOW WIDGET "ITEM"  choose a combo-box item, a tab or a list/tree/table item by text
     tick WINDOW WIDGET [on|off]  set a check box (default on)
     accept [WINDOW]           accept the active modal dialog (optionally: it must be WINDOW)
     reject [WINDOW]           reject the active modal dialog

@@ -8,7 +8,9 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -161,6 +163,19 @@ QString choose(const QString& window, const QString& widget, const QString& item
         emit combo->textActivated(combo->itemText(i));
         return {};
     }
+    if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+        // A tab by its text as shown (a mnemonic ampersand does not count).
+        for (int i = 0; i < tabs->count(); ++i) {
+            QString text = tabs->tabText(i);
+            text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            if (text == item) {
+                if (!tabs->isTabEnabled(i)) return QStringLiteral("tab \"%1\" of \"%2\" is disabled").arg(item, widget);
+                tabs->setCurrentIndex(i);
+                return {};
+            }
+        }
+        return QStringLiteral("tab widget \"%1\" has no tab \"%2\"").arg(widget, item);
+    }
     if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
         QAbstractItemModel* model = view->model();
         if (!model) return QStringLiteral("view \"%1\" has no model").arg(widget);
@@ -177,7 +192,7 @@ QString choose(const QString& window, const QString& widget, const QString& item
         emit view->clicked(idx);
         return {};
     }
-    return kindError(w, widget, "a combo box or an item view");
+    return kindError(w, widget, "a combo box, a tab widget or an item view");
 }
 
 QString tick(const QString& window, const QString& widget, bool on)

@@ -87,6 +87,19 @@ TEST_P(HostScriptTest, WidgetStepsFillAndAcceptAModalDialogInsideACommand)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("d.dxf"))));
 }
 
+// A widget on a tab that is not shown is hidden; choosing the tab by its text
+// (without the mnemonic ampersand) makes it usable.
+TEST_P(HostScriptTest, ChoosingATabShowsItsWidgets)
+{
+    const hosttest::Run r = probe(QStringLiteral("command PROBEDIALOG\n"
+                                                 "choose ProbeDialog probeTabs \"Second\"\n"
+                                                 "tick ProbeDialog tabFlag on\n"
+                                                 "choose ProbeDialog probeTabs First\n"
+                                                 "accept ProbeDialog\n"));
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
 TEST_P(HostScriptTest, WindowButtonsAskForPointsAndTheWindowCloses)
 {
     const hosttest::Run r = probe(QStringLiteral("command PROBEWINDOW\n"
@@ -143,6 +156,10 @@ const BadStep HostBadStepTest::kCases[] = {
     {"dialog_waits_for_ever", "command PROBEDIALOG\npoint 1,1\n", 1, "line 2: time-out"},
     {"script_ends_at_a_prompt", "command PROBELINE\n", 1, "left unanswered: the script ended"},
     {"unknown_command", "command NOPE\n", 1, "line 1: no command named \"NOPE\""},
+    {"widget_on_a_tab_not_shown", "command PROBEDIALOG\ntick ProbeDialog tabFlag on\n", 1,
+     "line 2: widget \"tabFlag\" is hidden"},
+    {"no_such_tab", "command PROBEDIALOG\nchoose ProbeDialog probeTabs Third\n", 1,
+     "line 2: tab widget \"probeTabs\" has no tab \"Third\""},
     {"unknown_step", "command PROBELINE\nfrobnicate now\n", 2, "line 2: unknown step \"frobnicate\""},
 };
 

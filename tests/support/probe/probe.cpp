@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -125,6 +126,15 @@ public:
         list = new QListWidget(this);
         list->setObjectName(QStringLiteral("itemList"));
         list->addItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+        // Two tabs: a widget on the tab not shown is hidden until a step chooses it.
+        tabs = new QTabWidget(this);
+        tabs->setObjectName(QStringLiteral("probeTabs"));
+        tabs->addTab(new QWidget(tabs), QStringLiteral("&First"));
+        auto* second = new QWidget(tabs);
+        tabFlag = new QCheckBox(QStringLiteral("Tab flag"), second);
+        tabFlag->setObjectName(QStringLiteral("tabFlag"));
+        (new QVBoxLayout(second))->addWidget(tabFlag);
+        tabs->addTab(second, QStringLiteral("Second"));
         auto* buttons = new QDialogButtonBox(this);
         QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
         ok->setObjectName(QStringLiteral("okButton"));
@@ -133,7 +143,7 @@ public:
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         for (QWidget* wdg : {static_cast<QWidget*>(name), static_cast<QWidget*>(flag), static_cast<QWidget*>(choice),
-                             static_cast<QWidget*>(list), static_cast<QWidget*>(buttons)})
+                             static_cast<QWidget*>(list), static_cast<QWidget*>(tabs), static_cast<QWidget*>(buttons)})
             layout->addWidget(wdg);
     }
     QString summary() const
@@ -146,6 +156,8 @@ public:
     QCheckBox* flag;
     QComboBox* choice;
     QListWidget* list;
+    QTabWidget* tabs;
+    QCheckBox* tabFlag;
 };
 
 void probeDialog()
