@@ -1,0 +1,205 @@
+// "CreatePanel" from start to end in the host program: the command opens the
+// panels window, the script fills the patch tab and draws a patch panel, then
+// builds a termination panel's connector list (search, add, a custom name, a
+// move) and draws it; both first rows are dropped by dragging. The saved
+// drawing is read by an independent DXF reader, and the equipment list read
+// back out of it lists both panels.
+#include "drawingbuilders.h"
+#include "ezdxf.h"
+#include "testenv.h"
+
+#include "Classes/EquipmentList/EquipmentListMethods.h"
+#include "DxfFile.h"
+
+#include <hostsdk/host.h>
+#include <hostsdk/testing.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using dolvi::fixtures::ezdxfAvailable;
+using dolvi::fixtures::inspectWithEzdxf;
+
+// The window's fields and the connector chooser, as a user fills them. Spin
+// boxes keep their defaults (start number, quantity and units 1) until the host
+// has a step for them.
+const char* const kScript = R"(command CreatePanel
+wait shown Panels
+type Panels PatchNameTextBox "PP1"
+type Panels PatchConnectorTypeTextBox "RJ45"
+type Panels PatchDirectionATextBox "Front"
+click Panels PatchInchesRbtn
+click Panels PatchWidthHalfRbtn
+click Panels CreatePatchBtn
+move 5,5
+point 0,0
+wait shown Panels
+choose Panels tabWidget "Termination Panels"
+type Panels TermNameTextBox "TP1"
+type Panels TermCustomConnectorSearch "hd"
+choose Panels TermAvailableConnectorsListBox "HDMI"
+click Panels TermAddConnectorToSelectedBtn
+click Panels TermAddConnectorToSelectedBtn
+type Panels TermCustomConnectorSearch ""
+type Panels TermCustomConnectorsTextBox "SDI"
+click Panels TermAddCustomBtn
+choose Panels TermAvailableConnectorsListBox "SDI"
+click Panels TermAddConnectorToSelectedBtn
+choose Panels TermAvailableConnectorsListBox "BNC"
+click Panels TermAddConnectorToSelectedBtn
+choose Panels TermSelectedConnectorsListBox "BNC"
+click Panels TermSelectedConnectorUpBtn
+click Panels CreateTermBtn
+move 90,10
+point 100,0
+wait shown Panels
+close Panels
+wait closed Panels
+)";
+
+// The export and import of the connector names go through file dialogs, which
+// the host's script steps cannot answer yet; the window tests drive them. Once
+// a step answers a file dialog with a path, these lines join the script above
+// (before "close Panels") and the checks below read names.txt:
+//   choose Panels tabWidget "Settings"
+//   click Panels ExportTxtBTN      + the step answering the save dialog: names.txt
+//   click Panels ImportTxtBTN      + the step answering the open dialog: crlf.txt
+
+class PanelsE2e : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    bool RunHost(const QString& script, QString& output)
+    {
+        QFile file(dir.filePath("panels.script"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(script.toUtf8());
+        file.close();
+
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", dolvi::testenv::home());
+        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
+                   {"--new", dir.filePath("drawing.dxf"), "--script", file.fileName(), "--save-as",
+                    dir.filePath("result.dxf"), "--timeout", "20000"});
+        const bool finished = host.waitForFinished(120000);
+        output = QString::fromUtf8(host.readAll());
+        return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+    }
+
+    QTemporaryDir dir;
+};
+
+QMap<QString, QString> Attributes(const QJsonObject& insert)
+{
+    QMap<QString, QString> values;
+    for (const auto& a : insert["attribs"].toArray())
+        values[a.toObject()["tag"].toString()] = a.toObject()["text"].toString();
+    return values;
+}
+
+TEST_F(PanelsE2e, PatchAndTerminationPanelsThroughTheWindow)
+{
+    QString output;
+    ASSERT_TRUE(RunHost(QString::fromUtf8(kScript), output)) << output.toStdString();
+
+    // The custom name and the unit reached the per-user settings.
+    QSettings settings(dolvi::testenv::home() + "/.config/KUVO/DOLVI.conf", QSettings::IniFormat);
+    EXPECT_TRUE(settings.value("Connectors").toStringList().contains("SDI"));
+    EXPECT_FALSE(settings.value("UseMillimeters").toBool());
+
+    if (!ezdxfAvailable())
+        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    QString problem;
+    const QJsonObject doc = inspectWithEzdxf(dir.filePath("result.dxf"), problem);
+    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
+    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+
+    QList<QJsonObject> patch, term;
+    for (const auto& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] != "INSERT")
+            continue;
+        const QMap<QString, QString> values = Attributes(e);
+        if (values.contains("PATCHNAME"))
+            patch << e;
+        else if (values.contains("TERMNAME"))
+            term << e;
+    }
+    ASSERT_EQ(patch.size(), 1);
+    const QMap<QString, QString> p = Attributes(patch[0]);
+    EXPECT_EQ(p.value("PATCHNAME"), "PP1");
+    EXPECT_EQ(p.value("TYPE"), "RJ45");
+    EXPECT_EQ(p.value("QUANTITY"), "1");
+    EXPECT_EQ(p.value("PATCHDEPTH"), "3\"");
+    EXPECT_EQ(p.value("PATCHWIDTH"), "10");
+    EXPECT_EQ(p.value("PATCHHEIGHT"), "1");
+    EXPECT_EQ(patch[0]["block"].toString(), "PP1_1");
+
+    // HDMI twice, BNC moved above SDI.
+    ASSERT_EQ(term.size(), 4);
+    const QStringList types = {"HDMI", "HDMI", "BNC", "SDI"};
+    for (int i = 0; i < term.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QMap<QString, QString> t = Attributes(term[i]);
+        EXPECT_EQ(t.value("TERMNAME"), "TP1");
+        EXPECT_EQ(t.value("TYPE"), types[i]);
+        EXPECT_EQ(t.value("FULL DESCRIPTION"), "HDMI,HDMI,BNC,SDI,");
+        EXPECT_EQ(t.value("TERMDEPTH"), "3\"");  // one unit for both tabs
+        EXPECT_EQ(term[i]["block"].toString(), "TP1_" + QString::number(i + 1));
+    }
+
+    // The first patch row's block: its lines on the panel layer, its numbers and letters.
+    const QJsonArray block = doc["blocks"].toObject()["PP1_1"].toArray();
+    int lines = 0;
+    QStringList texts;
+    for (const auto& v : block) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] == "LINE") {
+            ++lines;
+            EXPECT_EQ(e["layer"].toString(), "PatchBorder");
+        } else if (e["type"] == "MTEXT") {
+            texts << e["text"].toString();
+        }
+    }
+    EXPECT_EQ(lines, 11);
+    EXPECT_EQ(texts, QStringList({"1", "1", "Front", "B"}));
+    QStringList layers;
+    for (const auto& v : doc["layers"].toArray())
+        layers << (v.isObject() ? v.toObject()["name"].toString() : v.toString());
+    for (const char* layer : {"PatchBorder", "PatchNumber", "PatchDirection", "PatchName", "PatchConn",
+                              "TermBorder", "TermNumber", "TermDirection", "TermName", "TermConn"})
+        EXPECT_TRUE(layers.contains(layer)) << layer;
+
+    // The equipment list read back out of the saved drawing.
+    hostsdk::testing::reset();
+    QString error;
+    AcDbDatabase* loaded = dolvihost::dxf::load(dir.filePath("result.dxf"), error);
+    ASSERT_NE(loaded, nullptr) << error.toStdString();
+    hostsdk::createDocument(dir.filePath("result.dxf"), loaded, true);
+    const QList<EquipmentItem> list = EquipmentListMethods::GetEquipmentListFromDrawing();
+    QStringList rows;
+    for (const EquipmentItem& row : list)
+        rows << row.Type + "|" + (row.Sysname.isEmpty() ? row.Model : row.Sysname) + "|" + row.Quantity;
+    EXPECT_EQ(rows.join("\n").toStdString(), "Patch Panel|PP1|1\n"
+                                             "Termination Panel|TP1|1\n"
+                                             "Panel Connector|BNC|1\n"
+                                             "Panel Connector|HDMI|2\n"
+                                             "Panel Connector|SDI|1");
+    hostsdk::testing::reset();
+}
+
+}  // namespace
