@@ -1,5 +1,6 @@
 // The command guard turns whatever a command body throws into an error box.
 #include "core/CommandGuard.h"
+#include "modalwatch.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,35 +12,8 @@
 
 namespace {
 
-struct ShownBox {
-    QString title;
-    QString text;
-    int buttons = 0;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QWidget* parent = nullptr;
-    bool seen = false;
-};
-
-// Closes every modal message box as soon as it shows, recording the first.
-class BoxCloser {
-public:
-    BoxCloser()
-    {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (mb == nullptr)
-                return;
-            if (!box.seen)
-                box = {mb->windowTitle(), mb->text(), int(mb->standardButtons()), mb->icon(), mb->parentWidget(), true};
-            mb->button(QMessageBox::Ok)->click();
-        });
-        poll_.start(5);
-    }
-    ShownBox box;
-
-private:
-    QTimer poll_;
-};
+using dolvi::fixtures::ModalWatcher;
+using dolvi::fixtures::ShownBox;
 
 struct GuardCase {
     const char* name;
@@ -51,12 +25,12 @@ class GuardTest : public ::testing::TestWithParam<GuardCase> {};
 
 TEST_P(GuardTest, ShowsTheMessageAndSwallowsTheException)
 {
-    BoxCloser closer;
-    const ShownBox& box = closer.box;
+    ModalWatcher closer;
 
     EXPECT_NO_THROW(SafeExecute(QStringLiteral("KUVO"), GetParam().body));
 
-    ASSERT_TRUE(box.seen);
+    ASSERT_EQ(closer.boxes.size(), 1u);
+    const ShownBox& box = closer.boxes.front();
     EXPECT_EQ(box.title, QStringLiteral("KUVO Error"));
     EXPECT_EQ(box.text, QString::fromUtf8(GetParam().text));
     EXPECT_EQ(box.buttons, int(QMessageBox::Ok));
@@ -114,10 +88,10 @@ TEST(GuardTest, WindowOpeningBodies)
     EXPECT_TRUE(closed.isNull());
     EXPECT_TRUE(second->isVisible());
 
-    BoxCloser closer;
-    const ShownBox& box = closer.box;
+    ModalWatcher closer;
     SafeExecute(QStringLiteral("MarkCables"), [] { OpenCommandWindow<ThrowingWindow>(); });
-    ASSERT_TRUE(box.seen);
+    ASSERT_EQ(closer.boxes.size(), 1u);
+    const ShownBox& box = closer.boxes.front();
     EXPECT_EQ(box.title, QStringLiteral("MarkCables Error"));
     EXPECT_EQ(box.text, QStringLiteral("Exception:\ncannot open"));
     EXPECT_EQ(box.parent, &host);

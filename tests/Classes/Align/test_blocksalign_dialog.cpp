@@ -7,6 +7,7 @@
 #include "core/CommandTable.h"
 #include "core/Commands.h"
 #include "align_support.h"
+#include "modalwatch.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -24,28 +25,7 @@ using namespace aligntest;
 
 constexpr double kEps = 1e-9;
 
-// Closes every modal message box as soon as it shows, keeping the texts.
-class BoxCloser {
-public:
-    BoxCloser()
-    {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return;
-            titles << box->windowTitle();
-            texts << box->text();
-            box->close();
-        });
-        poll_.start(5);
-    }
-    QStringList titles;
-    QStringList texts;
-
-private:
-    QTimer poll_;
-};
-using ShownBoxes = BoxCloser;
+using dolvi::fixtures::ModalWatcher;
 
 struct Form {
     QRadioButton* vertical;
@@ -200,7 +180,7 @@ TEST_P(DialogRefuseTest, KeepsTheDialogAndTheSettings)
     AppSettings settings;
     settings.setAlignType("Horizontal");
     settings.setAlignDistance(33);
-    BoxCloser closer;
+    ModalWatcher closer;
 
     BlocksAlign dialog(nullptr);
     dialog.show();
@@ -209,8 +189,8 @@ TEST_P(DialogRefuseTest, KeepsTheDialogAndTheSettings)
     form.distance->setText(QString::fromUtf8(GetParam().text));
     form.ok->click();
 
-    ASSERT_EQ(closer.texts.size(), 1);
-    EXPECT_TRUE(closer.texts.front().contains("decimal point")) << closer.texts.front().toStdString();
+    ASSERT_EQ(closer.texts().size(), 1);
+    EXPECT_TRUE(closer.texts().front().contains("decimal point")) << closer.texts().front().toStdString();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(settings.alignType(), QStringLiteral("Horizontal"));
     EXPECT_EQ(settings.alignDistance(), 33.0);
@@ -257,16 +237,16 @@ TEST_P(DialogThrowTest, ErrorBoxAndEverythingReleased)
     hostsdk::testing::input().pick(refId).pick(std::vector<AcDbObjectId>{blockId}).enter();
     ThrowingInput throwing(GetParam().throwAtPrompt);
     hostsdk::setInputSource(&throwing);
-    ShownBoxes boxes;
+    ModalWatcher boxes;
 
     BlocksAlign dialog(nullptr);
     dialog.show();
     EXPECT_NO_THROW(FormOf(&dialog).ok->click());
     hostsdk::setInputSource(nullptr);
 
-    ASSERT_EQ(boxes.titles.size(), 1);
-    EXPECT_EQ(boxes.titles.front(), QStringLiteral("DOLVIBlocksAlign Error"));
-    EXPECT_EQ(boxes.texts.front(), QStringLiteral("Exception:\ninput device lost"));
+    ASSERT_EQ(boxes.titles().size(), 1);
+    EXPECT_EQ(boxes.titles().front(), QStringLiteral("DOLVIBlocksAlign Error"));
+    EXPECT_EQ(boxes.texts().front(), QStringLiteral("Exception:\ninput device lost"));
     EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
     EXPECT_EQ(hostsdk::testing::liveSelectionSets(), 0);
     EXPECT_NEAR(PositionOf(blockId).x, 300, kEps);
