@@ -528,9 +528,9 @@ TEST_F(DrawingTest, CableRecordOnAPanelPortReadsBackThePortAsShown)
     EXPECT_EQ(in.connector.wstring(), L"HDMI");
     EXPECT_EQ(InfoAt(rows[0].id, AcGePoint2d(8, -2)).port.wstring(), L"99B");
 
-    const AcDbObjectId label = addMText(db, AcGePoint3d(50, 10, 0), "C01");
     {
         DrawingScopes::DocumentLock lock(doc);
+        const AcDbObjectId label = addMText(db, AcGePoint3d(50, 10, 0), "C01");
         XDataClass writer;
         ASSERT_EQ(writer.AttachXDataToObject(label, L"C01", CommonMethods::MakeXDataString(out),
                                              CommonMethods::MakeXDataString(in), XDataClass::kCableReportApp),
