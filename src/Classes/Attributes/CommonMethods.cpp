@@ -1,5 +1,7 @@
 #include "Classes/Attributes/CommonMethods.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -419,20 +421,28 @@ QString CommonMethods::WideToQString(const ACHAR* wide)
 bool CommonMethods::ReplaceLocationName(const QString& location, const QString& oldName, const QString& newName,
                                         QString& out)
 {
-    if (!NameAt(location, 0, oldName))
+    // Rack placement writes "<rack>, Unit N, FRONT|REAR|SIDE". Only the rack's
+    // part is a name; the unit number and the view word stay as they are, so that
+    // renaming rack "1" or a rack called "Unit" or "FRONT" cannot reach them.
+    static const QRegularExpression rackPosition(QStringLiteral(", Unit \\d+, (?:FRONT|REAR|SIDE)\\z"));
+    const QRegularExpressionMatch position = rackPosition.match(location);
+    const qsizetype nameEnd = position.hasMatch() ? position.capturedStart() : location.size();
+    const QString place = location.left(nameEnd);
+
+    if (!NameAt(place, 0, oldName))
         return false;
     QString result;
     qsizetype i = 0;
-    while (i < location.size()) {
-        if (NameAt(location, i, oldName)) {
+    while (i < place.size()) {
+        if (NameAt(place, i, oldName)) {
             result += newName;
             i += oldName.size();
         } else {
-            result += location.at(i);
+            result += place.at(i);
             ++i;
         }
     }
-    out = result;
+    out = result + location.mid(nameEnd);
     return true;
 }
 

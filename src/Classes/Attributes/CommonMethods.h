@@ -75,7 +75,9 @@ public:
     // occurrence of it replaced by newName; false, and out untouched, when the
     // location does not begin with it. A name never matches inside a longer one:
     // renaming "R1" leaves "R10, Unit 1" alone, while "Hall 2" and "Hall/Hall"
-    // follow "Hall". Block and cable locations follow racks by this one rule.
+    // follow "Hall". In a rack location ("<rack>, Unit N, FRONT|REAR|SIDE") only
+    // the rack's part is renamed: the unit number and the view word never change.
+    // Block and cable locations follow racks by this one rule.
     static bool ReplaceLocationName(const QString& location, const QString& oldName, const QString& newName,
                                     QString& out);
 

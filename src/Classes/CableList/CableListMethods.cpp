@@ -190,10 +190,17 @@ bool RenameStrings(resbuf* chain, const QMap<QString, QString>& newByOld)
     return changed;
 }
 
+// The working database; null when there is none or no host services.
+AcDbDatabase* WorkingDatabase()
+{
+    AcDbHostApplicationServices* services = acdbHostApplicationServices();
+    return services ? services->workingDatabase() : nullptr;
+}
+
 // The document whose database is the working one; null when there is none.
 AcApDocument* WorkingDocument()
 {
-    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    AcDbDatabase* db = WorkingDatabase();
     return db && acDocManager ? acDocManager->document(db) : nullptr;
 }
 
@@ -277,7 +284,7 @@ QString CableListMethods::CableFieldError(const QString& value)
 QList<CableItem> CableListMethods::GetCableList(Placements& placements)
 {
     QList<CableItem> cables;
-    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    AcDbDatabase* db = WorkingDatabase();
     if (!db)
         return cables;
     int counter = 1;
@@ -310,12 +317,12 @@ bool CableListMethods::UpdateCableLocations(std::string oldLocation, std::string
     if (oldText.isEmpty())
         return true;
 
-    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-    if (!db)
-        return true;
+    // Like every other editor, nothing is changed without a document to lock.
     DrawingScopes::DocumentLock lock(WorkingDocument());
+    if (!lock.locked())
+        return false;
     bool allWritten = true;
-    ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
+    ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
         CableItem cable;
         if (!ReadCableText(id, cable))
             return;
@@ -361,6 +368,8 @@ bool CableListMethods::UpdateCableItem(Placements& placements, CableItem cable, 
     }
 
     DrawingScopes::DocumentLock lock(WorkingDocument());
+    if (!lock.locked())
+        return false;
     bool allWritten = true;
     for (const AcDbObjectId& id : placement.objects) {
         if (!id.isNull() && !WriteReport(id, cable))

@@ -59,7 +59,9 @@ public:
     // In every cable whose out or in location begins with oldLocation, every
     // occurrence of it is replaced by newLocation (UTF-8, case-sensitive). Texts
     // whose locations do not change keep their records untouched. An empty old
-    // location matches nothing. False when refused.
+    // location matches nothing. False when refused, when the working drawing has
+    // no document to lock (nothing is changed then) or when a text refused its
+    // new record.
     static bool UpdateCableLocations(std::string oldLocation, std::string newLocation);
 
     // Brings the ends of cable that belong to device (by Sysname) to the device's
@@ -68,8 +70,9 @@ public:
     // every text of placements[cable.CableNumber]. A device without a Sysname
     // owns no end (ends keep their names and locations), so an empty record only
     // renumbers. The number texts' contents are not changed here
-    // (ReplaceMTextIfHasReportXData does that). False when refused or when a text
-    // refused its new record.
+    // (ReplaceMTextIfHasReportXData does that). False when refused, when the
+    // working drawing has no document to lock (nothing is changed then) or when
+    // a text refused its new record.
     static bool UpdateCableItem(Placements& placements, CableItem cable, EquipmentItem device,
                                 std::string newCableNumber, std::string newSysname);
 

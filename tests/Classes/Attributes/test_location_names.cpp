@@ -41,6 +41,35 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"NonAscii", "Bühne 1, Unit 2", "Bühne 1", "Saal", true, "Saal, Unit 2"}),
     [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
 
+// A rack location as rack placement writes it: the rename reaches the rack's
+// name only, never the unit number or the view word, whatever the rack is called.
+class RackLocationRenameTest : public ::testing::TestWithParam<LocationCase> {};
+
+TEST_P(RackLocationRenameTest, KeepsUnitAndView)
+{
+    const LocationCase& c = GetParam();
+    QString out = QStringLiteral("untouched");
+    EXPECT_EQ(CommonMethods::ReplaceLocationName(QString::fromUtf8(c.location), QString::fromUtf8(c.oldName),
+                                                 QString::fromUtf8(c.newName), out),
+              c.renamed);
+    EXPECT_EQ(out, c.renamed ? QString::fromUtf8(c.result) : QStringLiteral("untouched"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RackLocationRenameTest,
+    ::testing::Values(
+        LocationCase{"NumberedRack", "1, Unit 1, FRONT", "1", "2", true, "2, Unit 1, FRONT"},
+        LocationCase{"NumberedRackOtherUnit", "1, Unit 12, REAR", "1", "2", true, "2, Unit 12, REAR"},
+        LocationCase{"RackCalledUnit", "Unit, Unit 3, SIDE", "Unit", "Shelf", true, "Shelf, Unit 3, SIDE"},
+        LocationCase{"RackCalledFront", "FRONT, Unit 2, FRONT", "FRONT", "Main", true, "Main, Unit 2, FRONT"},
+        LocationCase{"RackCalledRear", "REAR, Unit 2, REAR", "REAR", "Back", true, "Back, Unit 2, REAR"},
+        LocationCase{"RackNameRepeated", "Hall/Hall, Unit 4, FRONT", "Hall", "Studio", true,
+                     "Studio/Studio, Unit 4, FRONT"},
+        LocationCase{"OtherRackUntouched", "R10, Unit 1, FRONT", "R1", "Main", false, ""},
+        LocationCase{"NameOnlyInTheUnitPart", "R1, Unit 1, FRONT", "Unit", "Shelf", false, ""},
+        LocationCase{"ViewWordIsNoRackName", "R1, Unit 1, FRONT", "FRONT", "Main", false, ""}),
+    [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
+
 TEST(WideToQString, ReadsWidenedCodeUnitsAndWholeCodePoints)
 {
     const QString text = QString::fromUtf8("Gerät \xF0\x9F\x8E\xA4");  // a non-BMP character

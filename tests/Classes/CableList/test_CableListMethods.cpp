@@ -336,6 +336,18 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& info) { return info.param.name; });
 
+// Cable ends placed in a rack whose name is a number keep their unit number and
+// view word when the rack is renamed.
+TEST_F(CableDrawing, RackRenameKeepsUnitAndViewOfEveryEnd)
+{
+    const auto cable = Cable("K1", End("A", "1, Unit 1, FRONT"), End("B", "1, Unit 12, REAR"));
+    EXPECT_TRUE(CableListMethods::UpdateCableLocations("1", "2"));
+    const QString expected = QStringList{"K1", End("A", "2, Unit 1, FRONT"), End("B", "2, Unit 12, REAR")}.join('|');
+    EXPECT_EQ(ReportOf(cable.first), expected);
+    EXPECT_EQ(ReportOf(cable.second), expected);
+    ExpectUnlocked();
+}
+
 // ---------------------------------------------------------------- bringing one cable in line with a device
 
 struct UpdateCase {
@@ -418,6 +430,32 @@ TEST_F(CableDrawing, UpdatingAnUnknownCableRewritesNothing)
     EXPECT_EQ(ReportOf(cable.first), before);
     EXPECT_TRUE(placements.contains("K77"));
     EXPECT_TRUE(placements["K77"].objects.isEmpty());
+}
+
+// A working drawing that no document holds cannot be locked: the location
+// update and the single-cable update stop there, as every other editor does.
+TEST_F(CableDrawing, WithoutADocumentTheUpdatesChangeNothing)
+{
+    AcDbDatabase loose(true);
+    db = &loose;
+    hostsdk::setWorkingDatabase(&loose);
+    const auto cable = Cable("K1", End("A", "Hall 2"), End("B", "Hall"));
+    const QString before = ReportOf(cable.first);
+    CableListMethods::Placements placements;
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+    ASSERT_EQ(cables.size(), 1);
+    EquipmentItem device;
+    device.Sysname = "A";
+    device.Location = "Roof";
+
+    EXPECT_FALSE(CableListMethods::UpdateCableLocations("Hall", "Studio"));
+    EXPECT_FALSE(CableListMethods::UpdateCableItem(placements, cables[0], device, "K2", "CAM"));
+
+    EXPECT_EQ(ReportOf(cable.first), before);
+    EXPECT_EQ(ReportOf(cable.second), before);
+    EXPECT_EQ(hostsdk::testing::checkClean(), QString());
+    db = doc->database();
+    hostsdk::setWorkingDatabase(db);
 }
 
 // ---------------------------------------------------------------- removing cables by number

@@ -253,6 +253,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LocationCase{"OtherCase", "r1, Unit 1, FRONT", "r1, Unit 1, FRONT"}),
     [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
 
+// A rack whose name is a number: renaming it leaves the unit number alone.
+TEST_F(LibraryDrawingTest, RackRenameKeepsTheUnitNumber)
+{
+    const AcDbObjectId id = placeBlock(db, InRack(deviceBlock(DeviceOf("CP1", "Northlake", "NL-CP4"))), {0, 0, 0},
+                                       {{"LOCATION", "1, Unit 1, FRONT"}});
+    EquipmentListMethods::UpdateLocationInItems({}, "2", "1");
+    EXPECT_EQ(TagText(id, L"LOCATION"), "2, Unit 1, FRONT");
+}
+
 // ---------------------------------------------------------------- removals
 
 struct RemoveCase {
