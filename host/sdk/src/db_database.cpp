@@ -33,9 +33,16 @@ AcDbLayerTableRecord* findLayer(const AcDbDatabase* db, const std::wstring& name
 
 AcDbDatabase* AcDbHostApplicationServices::workingDatabase() const { return workingDb(); }
 void AcDbHostApplicationServices::setWorkingDatabase(AcDbDatabase* db) { workingDb() = db; }
+namespace hostsdk {
+bool& hostServicesWithheld() {
+    static bool withheld = false;
+    return withheld;
+}
+}  // namespace hostsdk
+
 AcDbHostApplicationServices* acdbHostApplicationServices() {
     static AcDbHostApplicationServices services;
-    return &services;
+    return hostsdk::hostServicesWithheld() ? nullptr : &services;
 }
 
 // ---------------------------------------------------------------- AcDbDatabase

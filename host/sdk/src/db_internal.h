@@ -19,6 +19,11 @@ struct ObjectStub {
     bool isOpen() const { return readers > 0 || writer; }
 };
 
+// Test hooks (see testing.h): host services withheld, and objects whose text
+// changes are refused with the given status.
+bool& hostServicesWithheld();
+std::map<const ObjectStub*, Acad::ErrorStatus>& refusedTextChanges();
+
 // Access to private members for the implementation files.
 class DbAccess {
 public:

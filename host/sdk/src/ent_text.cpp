@@ -128,8 +128,17 @@ Acad::ErrorStatus AcDbText::setWidthFactor(double f) {
 
 ACHAR* AcDbText::textString() const { return dupString(text_.c_str()); }
 
+namespace hostsdk {
+std::map<const ObjectStub*, Acad::ErrorStatus>& refusedTextChanges() {
+    static std::map<const ObjectStub*, Acad::ErrorStatus> refused;
+    return refused;
+}
+}  // namespace hostsdk
+
 Acad::ErrorStatus AcDbText::setTextString(const ACHAR* s) {
     assertWriteEnabled();
+    const auto refused = hostsdk::refusedTextChanges().find(hostsdk::DbAccess::stub(this));
+    if (refused != hostsdk::refusedTextChanges().end()) return refused->second;
     text_ = s ? s : L"";
     realign();
     return Acad::eOk;

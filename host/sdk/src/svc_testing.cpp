@@ -3,6 +3,7 @@
 #include <hostsdk/database.h>
 #include <hostsdk/dbinternal.h>
 
+#include "db_internal.h"
 #include "svc_internal.h"
 
 namespace hostsdk::testing {
@@ -15,6 +16,8 @@ void reset()
     detail::resetInput();
     detail::resetEditor();
     diag::resetDiagnostics();
+    hostServicesWithheld() = false;
+    refusedTextChanges().clear();
 }
 
 AcApDocument& newDocument(const QString& path) { return *createDocument(path, true); }
@@ -26,6 +29,11 @@ AcApDocument* createDocument(const QString& path, bool makeCurrent)
 
 void setCurrentDocument(AcApDocument* doc) { hostsdk::setCurrentDocument(doc); }
 void setWorkingDatabaseNone() { hostsdk::setWorkingDatabase(nullptr); }
+void setHostServicesWithheld(bool withheld) { hostServicesWithheld() = withheld; }
+void refuseTextChanges(AcDbObjectId id, Acad::ErrorStatus status)
+{
+    if (const ObjectStub* stub = id.stub()) refusedTextChanges()[stub] = status;
+}
 ScriptedInput& input() { return scriptedInput(); }
 
 int openObjects() { return diag::openObjectCount(); }

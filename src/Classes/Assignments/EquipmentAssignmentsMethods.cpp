@@ -90,7 +90,8 @@ QList<Assignment> EquipmentAssignmentsMethods::GetAssignmentsFromId(const AcDbOb
 QList<Assignment> EquipmentAssignmentsMethods::GetAssignmentsFromDrawing()
 {
     QList<Assignment> assignments;
-    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    AcDbHostApplicationServices* services = acdbHostApplicationServices();
+    AcDbDatabase* db = services ? services->workingDatabase() : nullptr;
     DrawingScopes::OpenedObject<AcDbBlockTableRecord> space = DrawingScopes::OpenModelSpace(db, AcDb::kForRead);
     if (!space)
         return assignments;

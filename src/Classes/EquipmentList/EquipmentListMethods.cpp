@@ -635,7 +635,8 @@ Acad::ErrorStatus EquipmentListMethods::GetAllBlockReferences(std::vector<AcDbOb
     ids.clear();
     DrawingScopes::OpenedObject<AcDbBlockTableRecord> ownSpace;
     if (!space) {
-        AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+        AcDbHostApplicationServices* services = acdbHostApplicationServices();
+        AcDbDatabase* db = services ? services->workingDatabase() : nullptr;
         if (!db)
             return Acad::eNoDatabase;
         Acad::ErrorStatus es = Acad::eOk;

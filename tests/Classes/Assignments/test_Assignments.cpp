@@ -288,6 +288,17 @@ TEST_F(AssignmentDrawing, NothingToReadGivesEmptyLists)
     EXPECT_TRUE(AutoCAD_Get::GetAssignmentList().isEmpty());
 }
 
+// A host whose services are not set up reads as a host without a drawing.
+TEST_F(AssignmentDrawing, NoHostServicesGivesEmptyLists)
+{
+    Store(objects[0], {kRack});
+    hostsdk::testing::setHostServicesWithheld(true);
+    EXPECT_TRUE(EquipmentAssignmentsMethods::GetAssignmentsFromDrawing().isEmpty());
+    EXPECT_TRUE(AutoCAD_Get::GetAssignmentList().isEmpty());
+    hostsdk::testing::setHostServicesWithheld(false);
+    EXPECT_FALSE(EquipmentAssignmentsMethods::GetAssignmentsFromDrawing().isEmpty());
+}
+
 struct RecordCase {
     const char* name;
     std::vector<std::pair<int, QString>> items;  // after the application name

@@ -458,6 +458,27 @@ TEST_F(CableDrawing, WithoutADocumentTheUpdatesChangeNothing)
     hostsdk::setWorkingDatabase(db);
 }
 
+// A host whose services are not set up reads as a host without a drawing: an
+// empty list, and updates that change nothing.
+TEST_F(CableDrawing, NoHostServicesReadsNothingAndChangesNothing)
+{
+    const auto cable = Cable("K1", End("A", "Hall 2"), End("B", "Hall"));
+    const QString before = ReportOf(cable.first);
+    CableListMethods::Placements placements;
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+    ASSERT_EQ(cables.size(), 1);
+
+    hostsdk::testing::setHostServicesWithheld(true);
+    CableListMethods::Placements none;
+    EXPECT_TRUE(CableListMethods::GetCableList(none).isEmpty());
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_FALSE(CableListMethods::UpdateCableLocations("Hall", "Studio"));
+    EXPECT_FALSE(CableListMethods::UpdateCableItem(placements, cables[0], EquipmentItem(), "K2", kSame));
+    hostsdk::testing::setHostServicesWithheld(false);
+    EXPECT_EQ(ReportOf(cable.first), before);
+    ExpectUnlocked();
+}
+
 // ---------------------------------------------------------------- removing cables by number
 
 // The drawing of two cables that the removers must tell apart, K1 and K10.

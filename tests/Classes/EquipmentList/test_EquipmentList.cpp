@@ -173,6 +173,18 @@ TEST_F(EquipmentListTest, NoWorkingDatabaseGivesNoBlockRows)
     EXPECT_TRUE(EquipmentListMethods::GetEquipmentListFromDrawing().isEmpty());
 }
 
+// A host whose services are not set up reads as a host without a drawing.
+TEST_F(EquipmentListTest, NoHostServicesGivesNoBlockRows)
+{
+    placeBlock(db, deviceBlock(DeviceOf("CAM1", "Vireo", "VC-30X")), {0, 0, 0});
+    hostsdk::testing::setHostServicesWithheld(true);
+    std::vector<AcDbObjectId> ids{AcDbObjectId()};
+    EXPECT_EQ(EquipmentListMethods::GetAllBlockReferences(ids, nullptr), Acad::eNoDatabase);
+    EXPECT_TRUE(ids.empty());
+    EXPECT_TRUE(EquipmentListMethods::GetEquipmentListFromDrawing().isEmpty());
+    hostsdk::testing::setHostServicesWithheld(false);
+}
+
 // A record passed in stays open for its owner; only block references are listed.
 TEST_F(EquipmentListTest, GivenSpaceStaysOpenAndOnlyReferencesAreListed)
 {

@@ -114,6 +114,53 @@ TEST_F(SvcTest, ClosingTheCurrentDocumentLeavesNone)
     EXPECT_EQ(hostsdk::workingDatabase(), nullptr);
 }
 
+// ---------------------------------------------------------------- test hooks
+
+// Code that must cope with a host whose services are not set up yet gets null
+// while they are withheld; reset() gives them back.
+TEST_F(SvcTest, WithheldHostServicesAreNullUntilGivenBack)
+{
+    ht::setHostServicesWithheld(true);
+    EXPECT_EQ(acdbHostApplicationServices(), nullptr);
+    ht::setHostServicesWithheld(false);
+    ASSERT_NE(acdbHostApplicationServices(), nullptr);
+    EXPECT_EQ(acdbHostApplicationServices()->workingDatabase(), db);
+
+    ht::setHostServicesWithheld(true);
+    ht::reset();
+    EXPECT_NE(acdbHostApplicationServices(), nullptr);
+}
+
+// A refused text change reports its status and keeps the text; other texts and,
+// after reset(), the same one change as usual.
+TEST_F(SvcTest, RefusedTextChangesKeepTheText)
+{
+    const AcDbObjectId refused = add(new AcDbText(AcGePoint3d(0, 0, 0), L"old"));
+    const AcDbObjectId other = add(new AcDbText(AcGePoint3d(0, 5, 0), L"old"));
+    ht::refuseTextChanges(refused, Acad::eInvalidInput);
+    auto setText = [&](AcDbObjectId id) {
+        acDocManager->lockDocument(doc);
+        AcDbText* text = nullptr;
+        Acad::ErrorStatus es = acdbOpenObject(text, id, AcDb::kForWrite);
+        if (text) {
+            es = text->setTextString(L"new");
+            text->close();
+        }
+        acDocManager->unlockDocument(doc);
+        return es;
+    };
+    auto textOf = [](AcDbObjectId id) {
+        AcDbObjectPointer<AcDbText> text(id, AcDb::kForRead);
+        return text.openStatus() == Acad::eOk ? std::wstring(text->textStringConst()) : std::wstring(L"<unread>");
+    };
+
+    EXPECT_EQ(setText(refused), Acad::eInvalidInput);
+    EXPECT_EQ(textOf(refused), L"old");
+    EXPECT_EQ(setText(other), Acad::eOk);
+    EXPECT_EQ(textOf(other), L"new");
+    EXPECT_TRUE(ht::checkClean().isEmpty());
+}
+
 // ---------------------------------------------------------------- command runner and queue
 
 std::vector<std::string> events;

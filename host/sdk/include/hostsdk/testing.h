@@ -23,6 +23,12 @@ AcApDocument* createDocument(const QString& path, bool makeCurrent = true);
 void setCurrentDocument(AcApDocument* doc);
 // The current document stays, but no database is the working database.
 void setWorkingDatabaseNone();
+// acdbHostApplicationServices() gives null while withheld (as before a host has
+// set its services up); reset() gives them back.
+void setHostServicesWithheld(bool withheld);
+// Every later setTextString on the object fails with status and leaves its text
+// as it was, until reset().
+void refuseTextChanges(AcDbObjectId id, Acad::ErrorStatus status);
 
 ScriptedInput& input();
 
