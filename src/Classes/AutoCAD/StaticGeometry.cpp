@@ -139,12 +139,11 @@ bool StaticGeometry::SetAttributeValue(AcDbBlockReference* reference, const wcha
     if (!reference || !tag || !value)
         return false;
     const std::wstring wanted(tag);
-    bool changed = false;
     // Opened for read first: the write open is taken only for the one that matches.
     std::unique_ptr<AcDbObjectIterator> iterator(reference->attributeIterator());
     if (!iterator)
         return false;
-    for (iterator->start(); !iterator->done() && !changed; iterator->step()) {
+    for (iterator->start(); !iterator->done(); iterator->step()) {
         const AcDbObjectId id = iterator->objectId();
         bool matches = false;
         {
@@ -160,9 +159,12 @@ bool StaticGeometry::SetAttributeValue(AcDbBlockReference* reference, const wcha
         if (acdbOpenObject(raw, id, AcDb::kForWrite) != Acad::eOk || !raw)
             return false;
         OpenedObject<AcDbAttribute> attribute(raw);
-        changed = attribute->setTextString(value) == Acad::eOk;
+        // The first attribute with the tag is the one meant: when it refuses the
+        // text, the caller hears so; a later attribute with the same tag is not
+        // written in its place.
+        return attribute->setTextString(value) == Acad::eOk;
     }
-    return changed;
+    return false;
 }
 
 AcString StaticGeometry::CheckBlockType(AcDbBlockReference* reference)

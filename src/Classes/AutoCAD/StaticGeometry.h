@@ -37,7 +37,8 @@ public:
     // Text of the first attribute whose tag equals tag (exact) or begins with it,
     // case-sensitive; "not_found" when none matches or an argument is null.
     static std::wstring GetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, bool exact);
-    // Sets the text of the first attribute tagged exactly tag; false when none.
+    // Sets the text of the first attribute tagged exactly tag; false when none,
+    // or when that attribute refuses the write (no other attribute is tried).
     static bool SetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, const wchar_t* value);
 
     // "Device", "PP", "TP", "Rack" or "Chassis" by the first attribute tagged

@@ -201,6 +201,38 @@ TEST_F(DrawingTest, SetAttributeValueChangesTheFirstExactMatchOnly)
               L"Hall 2");
 }
 
+// Two attributes share a tag. When the first refuses the write, the failure is
+// reported and the second is not written in its place.
+TEST_F(DrawingTest, SetAttributeValueReportsARefusedWriteAndTriesNoOther)
+{
+    BlockSpec spec{"TwoLocations", {AttDefSpec{"LOCATION", "first", {0, 0, 0}},
+                                    AttDefSpec{"LOCATION", "second", {0, 5, 0}}}};
+    const AcDbObjectId ref = placeBlock(db, spec, AcGePoint3d());
+    std::vector<AcDbObjectId> attributes;
+    auto texts = [&] {
+        std::vector<std::wstring> out;
+        for (const AcDbObjectId& id : attributes) {
+            AcDbObjectPointer<AcDbAttribute> attribute(id, AcDb::kForRead);
+            out.push_back(attribute.openStatus() == Acad::eOk ? attribute->textStringConst() : L"<unread>");
+        }
+        return out;
+    };
+    {
+        AcDbObjectPointer<AcDbBlockReference> r(ref, AcDb::kForRead);
+        std::unique_ptr<AcDbObjectIterator> it(r->attributeIterator());
+        for (it->start(); !it->done(); it->step())
+            attributes.push_back(it->objectId());
+    }
+    ASSERT_EQ(texts(), (std::vector<std::wstring>{L"first", L"second"}));
+    hostsdk::testing::refuseTextChanges(attributes[0], Acad::eInvalidInput);
+
+    {
+        AcDbObjectPointer<AcDbBlockReference> r(ref, AcDb::kForRead);
+        EXPECT_FALSE(StaticGeometry::SetAttributeValue(r.object(), L"LOCATION", L"Hall 2"));
+    }
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"first", L"second"}));
+}
+
 // ---------------------------------------------------------------- connector at a point
 
 struct DeviceConnectorCase {
