@@ -325,6 +325,16 @@ INSTANTIATE_TEST_SUITE_P(Texts, GetDouble,
                                            DoubleCase{"0x10", 0}, DoubleCase{"1e999", -1}, DoubleCase{"nan", -1},
                                            DoubleCase{",5", 0.5}, DoubleCase{"W40", -1}));
 
+// A number has one sign at most: two signs make a text that is not a number.
+TEST(GetDoubleSigns, TwoSignsGiveTheDefault)
+{
+    for (const char* text : {"+-5", "-+5", "++5", "--5", " +-5", "+-0,5"})
+        EXPECT_EQ(SqliteMethods::GetDouble(text, -1), -1) << text;
+    EXPECT_EQ(SqliteMethods::GetDouble("+5", -1), 5);
+    EXPECT_EQ(SqliteMethods::GetDouble("-5", -1), -5);
+    EXPECT_EQ(SqliteMethods::GetDouble("+,5", -1), 0.5);
+}
+
 // Names read from drawings must not reach files outside the library folder.
 TEST_F(Library, ManufacturerNamesThatAreNotPlainFileNamesFindNoFile)
 {
@@ -332,7 +342,9 @@ TEST_F(Library, ManufacturerNamesThatAreNotPlainFileNamesFindNoFile)
     makeLibrary("Inside", "INSERT INTO Full_Table VALUES " + deviceRow("X-1", "X-1", "inside") + ";");
     ASSERT_TRUE(QFile::copy(libraryFile("Inside"), outside + "/Outside.xml"));
 
-    for (const std::string name : {"../Outside", "..", "a/b", "a\\b", "Ins\nide", "Ins\x7fide", "", "x..y"}) {
+    for (const std::string name : {std::string("../Outside"), std::string(".."), std::string("."), std::string("a/b"),
+                                   std::string("a\\b"), std::string("/Outside"), std::string(),
+                                   std::string("Inside\0/../Outside", 18)}) {
         EXPECT_EQ(SqliteMethods::GetDatabasePath(name), "") << name;
         EXPECT_EQ(SqliteMethods::GetDeviceInfo("", "Full_Table", name, "X-1").Mod, "") << name;
     }
@@ -340,6 +352,19 @@ TEST_F(Library, ManufacturerNamesThatAreNotPlainFileNamesFindNoFile)
     EXPECT_EQ(QString::fromStdString(SqliteMethods::GetDatabasePath("Altamira Audio")),
               libraryFolder() + "/Altamira Audio.xml");
     EXPECT_EQ(SqliteMethods::GetDatabasePath(" Vireo"), libraryFolder().toStdString() + "/ Vireo.xml");
+}
+
+// Dots inside a name are ordinary characters: only "." and ".." themselves, a
+// path separator or a NUL make a name that could leave the folder.
+TEST_F(Library, NamesWithDotsInsideFindTheirLibrary)
+{
+    makeLibrary("Acme..Pro", "INSERT INTO Full_Table VALUES " + deviceRow("X-1", "X-1", "dots") + ";");
+    EXPECT_EQ(QString::fromStdString(SqliteMethods::GetDatabasePath("Acme..Pro")), libraryFolder() + "/Acme..Pro.xml");
+    EXPECT_EQ(SqliteMethods::GetDeviceInfo("", "Full_Table", "Acme..Pro", "X-1").Mod, "X-1");
+    for (const std::string name : {"..Acme", "Acme..", "...", ".Acme", "Acme."})
+        EXPECT_EQ(QString::fromStdString(SqliteMethods::GetDatabasePath(name)),
+                  libraryFolder() + "/" + QString::fromStdString(name) + ".xml")
+            << name;
 }
 
 TEST_F(Library, MissingLibraryGivesEmptyResultsAndCreatesNoFile)

@@ -166,6 +166,60 @@ TEST_F(Databases, OutsideValuesAreBoundAndRunNoExtraStatement)
     EXPECT_EQ(all.names, QList<QString>{QString::fromStdString(hostile)});
 }
 
+// The bound readers take exactly one statement, as the bound RunQuery does: a
+// text holding more is refused and none of it runs. The bare forms keep running
+// the first statement of a text.
+TEST_F(Databases, BoundReadersRefuseATextOfSeveralStatements)
+{
+    makeProject();
+    ASSERT_TRUE(SqliteMethods::RunQuery(
+        project(), "INSERT INTO Parameters (parameter) VALUES ('Room');"
+                   "CREATE TABLE Kits (id TEXT, kit_title TEXT, kit_version TEXT);"
+                   "CREATE TABLE KitsDevices (id TEXT, kit_id TEXT, manufacturer TEXT, model TEXT, quantity TEXT);"
+                   "CREATE TABLE KitsAdditional (id TEXT, kit_id TEXT, description TEXT, quantity TEXT);"
+                   "INSERT INTO Kits VALUES ('1', 'Room', '1');"
+                   "INSERT INTO KitsDevices VALUES ('1', '1', 'Vireo', 'VD-55Q', '2');"
+                   "INSERT INTO KitsAdditional VALUES ('1', '1', 'Cable', '4');"));
+    auto count = [&](const char* table) {
+        return SqliteMethods::ReturnValue(project(), std::string("SELECT count(*) FROM ") + table);
+    };
+
+    CaptureStderr();
+    EXPECT_EQ(SqliteMethods::ReturnValue(project(), "SELECT id FROM Parameters WHERE parameter = ?1; DELETE FROM Parameters;",
+                                         {"Room"}),
+              "");
+    EXPECT_TRUE(SqliteMethods::ReturnKits(project(), "SELECT * FROM Kits WHERE id = ?1; DELETE FROM Kits;", {"1"}).empty());
+    EXPECT_TRUE(SqliteMethods::ReturnKitDevices(project(), "SELECT * FROM KitsDevices WHERE kit_id = ?1; DELETE FROM Kits;",
+                                                {"1"})
+                    .empty());
+    EXPECT_TRUE(SqliteMethods::ReturnKitAdditional(
+                    project(), "SELECT * FROM KitsAdditional WHERE kit_id = ?1; DROP TABLE Parameters;", {"1"})
+                    .empty());
+    const std::string errors = GetCapturedStderr();
+    size_t refusals = 0;
+    for (size_t at = errors.find("one statement per call"); at != std::string::npos;
+         at = errors.find("one statement per call", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 4u) << errors;
+    EXPECT_EQ(count("Parameters"), "1");
+    EXPECT_EQ(count("Kits"), "1");
+
+    // One statement followed only by blanks, semicolons or a comment is one statement.
+    EXPECT_EQ(SqliteMethods::ReturnValue(project(), "SELECT id FROM Parameters WHERE parameter = ?1; -- note\n ;", {"Room"}),
+              "1");
+    EXPECT_EQ(SqliteMethods::ReturnKits(project(), "SELECT * FROM Kits WHERE id = ?1;", {"1"}).size(), 1u);
+    EXPECT_EQ(SqliteMethods::ReturnKitDevices(project(), "SELECT * FROM KitsDevices WHERE kit_id = ?1", {"1"}).size(), 1u);
+    EXPECT_EQ(SqliteMethods::ReturnKitAdditional(project(), "SELECT * FROM KitsAdditional WHERE kit_id = ?1", {"1"}).size(),
+              1u);
+
+    // The bare forms run the first statement and leave the rest.
+    EXPECT_EQ(SqliteMethods::ReturnValue(project(), "SELECT count(*) FROM Kits; DELETE FROM Kits;"), "1");
+    EXPECT_EQ(SqliteMethods::ReturnKits(project(), "SELECT * FROM Kits; DELETE FROM Kits;").size(), 1u);
+    EXPECT_EQ(SqliteMethods::ReturnKitDevices(project(), "SELECT * FROM KitsDevices; DELETE FROM Kits;").size(), 1u);
+    EXPECT_EQ(SqliteMethods::ReturnKitAdditional(project(), "SELECT * FROM KitsAdditional; DELETE FROM Kits;").size(), 1u);
+    EXPECT_EQ(count("Kits"), "1");
+}
+
 TEST_F(Databases, ParameterWithoutANameRowHasAnEmptyName)
 {
     makeProject();

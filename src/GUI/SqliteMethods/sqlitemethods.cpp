@@ -34,16 +34,14 @@ std::string upperAscii(std::string text)
     return text;
 }
 
-// A name that stays inside the library folder as one file name.
+// A name that stays inside its folder as one file name: not "." or "..", and
+// without a path separator or a NUL (which would cut the name short). Dots
+// inside a name ("Acme..Pro") are ordinary characters.
 bool isPlainFileName(const std::string& name)
 {
-    if (name.empty() || name.find("..") != std::string::npos)
+    if (name.empty() || name == "." || name == "..")
         return false;
-    for (unsigned char c : name) {
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
-            return false;
-    }
-    return true;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 // "..." with a backslash before every '"' and '\', as the message shows a folder.
@@ -143,8 +141,13 @@ double SqliteMethods::GetDouble(const std::string& text, double defaultValue)
     const char* last = first + s.size();
     while (first < last && (*first == ' ' || (*first >= '\t' && *first <= '\r')))
         ++first;
-    if (first < last && *first == '+')
+    // One sign at most: from_chars reads a '-' itself, so after a '+' only a digit
+    // or a decimal point may follow ("+-5" is not a number).
+    if (first < last && *first == '+') {
         ++first;
+        if (first < last && *first == '-')
+            return defaultValue;
+    }
     double value = 0;
     const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
     if (ec != std::errc() || end == first || !std::isfinite(value))

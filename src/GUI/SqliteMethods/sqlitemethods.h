@@ -42,8 +42,9 @@ public:
     // "<library folder>/Parameters.sqlite3".
     static std::string ParametersDatabasePath();
     // Path of the manufacturer's library file; empty when the name is not a plain
-    // file name (a path separator, "..", a control character), so that a name read
-    // from a drawing can never reach a file outside the library folder.
+    // file name (empty, "." or "..", or holding a path separator or a NUL), so
+    // that a name read from a drawing can never reach a file outside the library
+    // folder. Any other name is accepted ("Acme..Pro" too).
     static std::string GetDatabasePath(const std::string& manufacturer);
     // True for a path that names a library file (extension ".xml"): such files are
     // opened read-only by every function here.
@@ -101,7 +102,10 @@ public:
     // statements is refused and runs nothing.
     static bool RunQuery(const std::string& path, const std::string& sql, const SqlValues& values);
 
-    // First column of the first row, "" for NULL, no row or any failure.
+    // First column of the first row, "" for NULL, no row or any failure. The bare
+    // form runs the first statement of sql and ignores the rest; the bound form
+    // refuses a text holding further statements and runs nothing (as the bound
+    // RunQuery does). The kit readers below follow the same rule.
     static std::string ReturnValue(const std::string& path, const std::string& sql);
     static std::string ReturnValue(const std::string& path, const std::string& sql, const SqlValues& values);
 

@@ -20,6 +20,21 @@ bool prepareBound(Statement& st, const SqlValues& values)
     return st.ok() && st.bind(values);
 }
 
+// How much of a caller's SQL text a reader runs. The bare forms run the first
+// statement and ignore the rest, as their callers rely on; the bound forms take
+// exactly one statement and refuse a text holding more, so that nothing beyond
+// what the caller meant can run.
+enum class Statements { FirstOnly, ExactlyOne };
+
+// True (with a line on standard error) when the text must be refused.
+bool refusedForFurtherStatements(const Connection& db, const Statement& st, Statements statements)
+{
+    if (statements == Statements::FirstOnly || !dolvi::sql::hasFurtherStatement(db, st))
+        return false;
+    std::cerr << "SQLite Error: one statement per call; nothing was run" << std::endl;
+    return true;
+}
+
 // Looks a parameter name up by its id, on the caller's connection.
 class ParameterNames {
 public:
@@ -111,12 +126,13 @@ AllParametersResult allParameters(const QString& path, const std::string& values
 
 // Opens path, runs the statement with its values and hands every row to make.
 template <typename Record, typename Make>
-std::vector<Record> readRows(const std::string& path, const std::string& sql, const SqlValues& values, Make make)
+std::vector<Record> readRows(const std::string& path, const std::string& sql, const SqlValues& values,
+                             Statements statements, Make make)
 {
     std::vector<Record> result;
     Connection db(path, accessFor(path));
     Statement st(db, sql);
-    if (!prepareBound(st, values))
+    if (refusedForFurtherStatements(db, st, statements) || !prepareBound(st, values))
         return result;
     while (st.step() == SQLITE_ROW)
         result.push_back(make(st.get()));
@@ -168,18 +184,28 @@ bool SqliteMethods::RunQuery(const std::string& path, const std::string& sql, co
     return true;
 }
 
+namespace {
+
+std::string returnValue(const std::string& path, const std::string& sql, const SqlValues& values,
+                        Statements statements)
+{
+    Connection db(path, accessFor(path));
+    Statement st(db, sql);
+    if (refusedForFurtherStatements(db, st, statements) || !prepareBound(st, values) || st.step() != SQLITE_ROW)
+        return {};
+    return st.text(0);
+}
+
+}  // namespace
+
 std::string SqliteMethods::ReturnValue(const std::string& path, const std::string& sql)
 {
-    return ReturnValue(path, sql, {});
+    return returnValue(path, sql, {}, Statements::FirstOnly);
 }
 
 std::string SqliteMethods::ReturnValue(const std::string& path, const std::string& sql, const SqlValues& values)
 {
-    Connection db(path, accessFor(path));
-    Statement st(db, sql);
-    if (!prepareBound(st, values) || st.step() != SQLITE_ROW)
-        return {};
-    return st.text(0);
+    return returnValue(path, sql, values, Statements::ExactlyOne);
 }
 
 std::vector<Parameter> SqliteMethods::ReturnParameters(const std::string& path, const std::string& sql)
@@ -320,51 +346,65 @@ AllParametersResult SqliteMethods::GetAllProjectAttributes(const QString& path, 
                          {manufacturer.toStdString(), model.toStdString(), sysname.toStdString()});
 }
 
+namespace {
+
+Kit kitOf(sqlite3_stmt* s)
+{
+    return Kit{SqliteMethods::GetColumnText(s, "id"), SqliteMethods::GetColumnText(s, "kit_title"),
+               SqliteMethods::GetColumnText(s, "kit_version")};
+}
+
+KitDevice kitDeviceOf(sqlite3_stmt* s)
+{
+    KitDevice d;
+    d.id = SqliteMethods::GetColumnText(s, "id");
+    d.kit_id = SqliteMethods::GetColumnText(s, "kit_id");
+    d.manufacturer = SqliteMethods::GetColumnText(s, "manufacturer");
+    d.model = SqliteMethods::GetColumnText(s, "model");
+    d.quantity = SqliteMethods::GetColumnText(s, "quantity");
+    return d;
+}
+
+KitAdditional kitAdditionalOf(sqlite3_stmt* s)
+{
+    KitAdditional a;
+    a.id = SqliteMethods::GetColumnText(s, "id");
+    a.kit_id = SqliteMethods::GetColumnText(s, "kit_id");
+    a.description = SqliteMethods::GetColumnText(s, "description");
+    a.quantity = SqliteMethods::GetColumnText(s, "quantity");
+    return a;
+}
+
+}  // namespace
+
 std::vector<Kit> SqliteMethods::ReturnKits(const std::string& path, const std::string& sql)
 {
-    return ReturnKits(path, sql, {});
+    return readRows<Kit>(path, sql, {}, Statements::FirstOnly, kitOf);
 }
 
 std::vector<Kit> SqliteMethods::ReturnKits(const std::string& path, const std::string& sql, const SqlValues& values)
 {
-    return readRows<Kit>(path, sql, values, [](sqlite3_stmt* s) {
-        return Kit{GetColumnText(s, "id"), GetColumnText(s, "kit_title"), GetColumnText(s, "kit_version")};
-    });
+    return readRows<Kit>(path, sql, values, Statements::ExactlyOne, kitOf);
 }
 
 std::vector<KitDevice> SqliteMethods::ReturnKitDevices(const std::string& path, const std::string& sql)
 {
-    return ReturnKitDevices(path, sql, {});
+    return readRows<KitDevice>(path, sql, {}, Statements::FirstOnly, kitDeviceOf);
 }
 
 std::vector<KitDevice> SqliteMethods::ReturnKitDevices(const std::string& path, const std::string& sql,
                                                        const SqlValues& values)
 {
-    return readRows<KitDevice>(path, sql, values, [](sqlite3_stmt* s) {
-        KitDevice d;
-        d.id = GetColumnText(s, "id");
-        d.kit_id = GetColumnText(s, "kit_id");
-        d.manufacturer = GetColumnText(s, "manufacturer");
-        d.model = GetColumnText(s, "model");
-        d.quantity = GetColumnText(s, "quantity");
-        return d;
-    });
+    return readRows<KitDevice>(path, sql, values, Statements::ExactlyOne, kitDeviceOf);
 }
 
 std::vector<KitAdditional> SqliteMethods::ReturnKitAdditional(const std::string& path, const std::string& sql)
 {
-    return ReturnKitAdditional(path, sql, {});
+    return readRows<KitAdditional>(path, sql, {}, Statements::FirstOnly, kitAdditionalOf);
 }
 
 std::vector<KitAdditional> SqliteMethods::ReturnKitAdditional(const std::string& path, const std::string& sql,
                                                               const SqlValues& values)
 {
-    return readRows<KitAdditional>(path, sql, values, [](sqlite3_stmt* s) {
-        KitAdditional a;
-        a.id = GetColumnText(s, "id");
-        a.kit_id = GetColumnText(s, "kit_id");
-        a.description = GetColumnText(s, "description");
-        a.quantity = GetColumnText(s, "quantity");
-        return a;
-    });
+    return readRows<KitAdditional>(path, sql, values, Statements::ExactlyOne, kitAdditionalOf);
 }
