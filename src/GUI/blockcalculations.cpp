@@ -31,15 +31,48 @@ bool passes(const QString& type, const QList<QString>& filter)
     return filter.isEmpty() || filter.contains(type);
 }
 
-// All entries of the list that pass the filter, in list order.
-QList<Connector> parse(const QString& list, const QList<QString>& filter)
+// True when a count of ASCII digits asks for more connectors than one entry may
+// hold, however many digits it has. Other digits the pattern lets through keep
+// their rule (they read as no number).
+bool countTooLarge(const QString& count)
 {
+    qsizetype first = 0;
+    while (first < count.size() && count.at(first) == QLatin1Char('0'))
+        ++first;
+    for (qsizetype i = first; i < count.size(); ++i) {
+        if (count.at(i) < QLatin1Char('0') || count.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    const QString digits = count.mid(first);
+    return digits.size() > 4 || (!digits.isEmpty() && digits.toInt() > BlockCalculations::kMaxConnectorsPerEntry);
+}
+
+// All entries of the list that pass the filter, in list order. An entry (of any
+// type: one bad library row must not expand into millions of connectors) with a
+// count above the limit refuses the whole list: empty, with the reason in error.
+QList<Connector> parse(const QString& list, const QList<QString>& filter, QString* error)
+{
+    if (error)
+        error->clear();
     QList<Connector> result;
     if (list.isEmpty())
         return result;
     auto it = connectorsRegex.globalMatch(list);
     while (it.hasNext()) {
-        Connector c = connectorFromMatch(it.next());
+        const QRegularExpressionMatch match = it.next();
+        Connector c = connectorFromMatch(match);
+        if (countTooLarge(c.Count)) {
+            if (error) {
+                QString entry = match.captured(0);
+                while (entry.startsWith(QLatin1Char('\\')))
+                    entry.remove(0, 1);
+                *error = QStringLiteral("The connector list entry \"%1\" asks for %2 connectors; one entry may "
+                                        "hold at most %3. The list was not read.")
+                             .arg(entry, c.Count)
+                             .arg(BlockCalculations::kMaxConnectorsPerEntry);
+            }
+            return {};
+        }
         if (passes(c.Type, filter))
             result.append(c);
     }
@@ -81,14 +114,16 @@ bool BlockCalculations::IsSpacer(const Connector& connector)
            connector.Label == QLatin1String("SPACE");
 }
 
-QList<Connector> BlockCalculations::GetConnectors(const QString& list, const QList<QString>& filter)
+QList<Connector> BlockCalculations::GetConnectors(const QString& list, const QList<QString>& filter,
+                                                 QString* error)
 {
-    return parse(list, filter);
+    return parse(list, filter, error);
 }
 
-QList<Connector> BlockCalculations::GetConnectorsExpanded(const QString& list, const QList<QString>& filter)
+QList<Connector> BlockCalculations::GetConnectorsExpanded(const QString& list, const QList<QString>& filter,
+                                                         QString* error)
 {
-    const QList<Connector> entries = parse(list, filter);
+    const QList<Connector> entries = parse(list, filter, error);
 
     QHash<QString, long long> totals;
     for (const Connector& c : entries) {

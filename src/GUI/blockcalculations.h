@@ -16,11 +16,18 @@ struct Connector {
 
 class BlockCalculations {
 public:
+    // The most connectors one entry may ask for. A list with an entry above it
+    // is refused as a whole: both readers give an empty list and, when error is
+    // given, the reason naming the entry, for the caller to show.
+    static constexpr int kMaxConnectorsPerEntry = 1024;
+
     // One record per entry whose type passes the filter (empty filter: all).
-    static QList<Connector> GetConnectors(const QString& list, const QList<QString>& filter);
+    static QList<Connector> GetConnectors(const QString& list, const QList<QString>& filter,
+                                          QString* error = nullptr);
     // One record per physical connector, Count "1"; repeated labels get running
     // numbers " 01", " 02", ... per type|name|label. Spacer entries stay unnumbered.
-    static QList<Connector> GetConnectorsExpanded(const QString& list, const QList<QString>& filter);
+    static QList<Connector> GetConnectorsExpanded(const QString& list, const QList<QString>& filter,
+                                                  QString* error = nullptr);
     // The list text of the records; entries end without ")".
     static QString GetStringFromConnectors(QList<Connector> connectors);
 

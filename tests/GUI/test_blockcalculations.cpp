@@ -118,6 +118,58 @@ TEST(ExpandConnectors, HundredthConnectorIsNumbered100)
     EXPECT_EQ(expanded.at(99).Label, "In 100");
 }
 
+// One bad library row must not expand into millions of connectors: an entry
+// asking for more than 1024 refuses the whole list, in both readers, with an
+// error that names the entry.
+struct LimitCase {
+    const char* name;
+    QString list;
+    QList<QString> filter;
+    const char* refusedEntry;  // null: the list is read
+    int expanded;              // connectors when read
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class ConnectorCountLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(ConnectorCountLimit, RefusesAnEntryAboveTheLimit)
+{
+    const LimitCase& c = GetParam();
+    QString parseError = QStringLiteral("left from before");
+    QString expandError = QStringLiteral("left from before");
+    const Connectors parsed = BlockCalculations::GetConnectors(c.list, c.filter, &parseError);
+    const Connectors expanded = BlockCalculations::GetConnectorsExpanded(c.list, c.filter, &expandError);
+    if (c.refusedEntry) {
+        EXPECT_TRUE(parsed.isEmpty());
+        EXPECT_TRUE(expanded.isEmpty());
+        EXPECT_TRUE(BlockCalculations::GetConnectors(c.list, c.filter).isEmpty()) << "without an error text too";
+        EXPECT_TRUE(parseError.contains(QStringLiteral("\"%1\"").arg(c.refusedEntry))) << parseError.toStdString();
+        EXPECT_TRUE(parseError.contains(QStringLiteral("at most 1024"))) << parseError.toStdString();
+        EXPECT_EQ(expandError, parseError);
+    } else {
+        EXPECT_EQ(parseError, QString());
+        EXPECT_EQ(expandError, QString());
+        EXPECT_FALSE(parsed.isEmpty());
+        EXPECT_EQ(expanded.size(), c.expanded);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectorCountLimit,
+    ::testing::Values(
+        LimitCase{"AtTheLimit", "LAN:1024_RJ45(Port)", {}, nullptr, 1024},
+        LimitCase{"LeadingZerosAtTheLimit", "LAN:0001024_RJ45(Port)", {}, nullptr, 1024},
+        LimitCase{"OneAboveTheLimit", "LAN:1025_RJ45(Port)", {}, "LAN:1025_RJ45(Port)", 0},
+        LimitCase{"MoreDigitsThanAnInt", "VideoD:99999999999999999999_SDI(In)", {},
+                  "VideoD:99999999999999999999_SDI(In)", 0},
+        LimitCase{"LaterEntryRefusesTheWholeList", R"(VideoA:2_HDMI(In)\LAN:5000_RJ45(Port))", {},
+                  "LAN:5000_RJ45(Port)", 0},
+        LimitCase{"FilteredOutEntryRefusesToo", R"(VideoA:2_HDMI(In)\LAN:5000_RJ45(Port))", {"VideoA"},
+                  "LAN:5000_RJ45(Port)", 0},
+        LimitCase{"SpacerAboveTheLimit", "AudioA:2000_SPACE(SPACE", {}, "AudioA:2000_SPACE(SPACE", 0}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
 TEST(ConnectorText, ExpansionWritesBackWithoutClosingParentheses)
 {
     EXPECT_EQ(BlockCalculations::GetStringFromConnectors(BlockCalculations::GetConnectorsExpanded(example, {})),
