@@ -49,11 +49,13 @@ bool PluginModule::init(QString& error)
 bool PluginModule::unload(QString& error)
 {
     if (!initialised_) return true;
-    initialised_ = false;
+    // A module that refuses stays loaded, as in the host: its commands and
+    // windows are still there, and a later unload message reaches it again.
     if (entry_(AcRx::kUnloadAppMsg, handle_) != AcRx::kRetOK) {
         error = QStringLiteral("the module %1 refused the unload message").arg(path_);
         return false;
     }
+    initialised_ = false;
     return true;
 }
 

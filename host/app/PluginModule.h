@@ -17,7 +17,9 @@ public:
     bool load(const QString& path, QString& error);
     // Sends the initialisation message; false with an error text when refused.
     bool init(QString& error);
-    // Sends the unload message (once, and only after a successful init).
+    // Sends the unload message (only after a successful init, and not again once
+    // accepted); false with an error text when the module refuses it, and the
+    // module then stays initialised.
     bool unload(QString& error);
     const QString& path() const { return path_; }
 

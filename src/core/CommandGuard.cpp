@@ -23,11 +23,54 @@ QList<QPointer<QWidget>>& tracked()
     static QList<QPointer<QWidget>> windows;
     return windows;
 }
+int& loopDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+// The window or one of its parents is a tracked window.
+bool belongsToTracked(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        for (const QPointer<QWidget>& t : tracked()) {
+            if (t.data() == w)
+                return true;
+        }
+    }
+    return false;
+}
 void prune()
 {
     tracked().removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
 }
 }  // namespace
+
+EventLoopScope::EventLoopScope()
+{
+    ++loopDepth();
+}
+
+EventLoopScope::~EventLoopScope()
+{
+    --loopDepth();
+}
+
+bool InOwnEventLoop()
+{
+    if (loopDepth() > 0)
+        return true;
+    if (QCoreApplication::instance() == nullptr)
+        return false;
+    prune();
+    // A modal dialog that a window opened outside any scope (a message box
+    // straight from a slot) runs its own loop all the same.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* w : windows) {
+        if (w->isVisible() && w->isModal() && belongsToTracked(w))
+            return true;
+    }
+    return false;
+}
 
 void Track(QWidget* window)
 {

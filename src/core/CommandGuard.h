@@ -15,11 +15,36 @@ QWidget* GetAcadMainWindow();
 // A modal critical box with the single Ok button, parented to the host's window.
 void ShowError(const QString& title, const QString& text);
 
+// Windows opened by commands. The host may unload the plug-in while one is still
+// open; its code would then be gone under it, so unloading closes them first.
+namespace CommandWindows {
+
+// Held while plug-in code runs something that may wait in an event loop of its
+// own (a modal dialog, a drag, a prompt): the host keeps delivering messages
+// meanwhile, and an unload then would delete windows and code that are still
+// on the call stack. Every command body and every operation a window starts
+// holds one through SafeExecute.
+class EventLoopScope {
+public:
+    EventLoopScope();
+    ~EventLoopScope();
+    EventLoopScope(const EventLoopScope&) = delete;
+    EventLoopScope& operator=(const EventLoopScope&) = delete;
+};
+
+// True while plug-in code may be waiting in its own event loop: an
+// EventLoopScope is held, or a modal dialog of a tracked window (or the window
+// itself, shown modal) is open.
+bool InOwnEventLoop();
+
+}  // namespace CommandWindows
+
 // Runs body(); whatever it throws is shown in an error box titled "<name> Error"
 // and swallowed, so the command (or slot) always ends normally.
 template <typename F>
 void SafeExecute(const QString& name, F&& body)
 {
+    const CommandWindows::EventLoopScope running;
     const QString title = name + " Error";
     try {
         std::forward<F>(body)();
@@ -30,8 +55,6 @@ void SafeExecute(const QString& name, F&& body)
     }
 }
 
-// Windows opened by commands. The host may unload the plug-in while one is still
-// open; its code would then be gone under it, so unloading closes them first.
 namespace CommandWindows {
 
 // Remembers a window a command opened (held weakly: a closed window drops out).

@@ -47,11 +47,19 @@ void initApp()
     initApp(CommandTable());
 }
 
-void unloadApp()
+bool unloadApp()
 {
+    // Deleting a window, or unmapping the code, under a loop that plug-in code
+    // still waits in would crash the host when that loop returns.
+    if (CommandWindows::InOwnEventLoop()) {
+        acutPrintf(L"\nDOLVI cannot be unloaded while one of its windows waits for input (a dialog, a drag or a "
+                   L"prompt). Finish or cancel it, then unload again.\n");
+        return false;
+    }
     CommandWindows::CloseAll();
     if (AcEdCommandStack* stack = commandStack())
         stack->removeGroup(kCommandGroup);
+    return true;
 }
 
 AcRx::AppRetCode HandleAppMessage(AcRx::AppMsgCode msg, void* appId)
@@ -65,7 +73,8 @@ AcRx::AppRetCode HandleAppMessage(AcRx::AppMsgCode msg, void* appId)
         initApp();
         break;
     case AcRx::kUnloadAppMsg:
-        unloadApp();
+        if (!unloadApp())
+            return AcRx::kRetError;
         break;
     default:
         break;

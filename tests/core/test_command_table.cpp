@@ -2,7 +2,12 @@
 #include "core/CommandGuard.h"
 #include "core/CommandTable.h"
 
+#include <hostsdk/testing.h>
+
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -137,6 +142,59 @@ TEST_F(CommandTableTest, UnloadClosesWindowsCommandsLeftOpen)
     EXPECT_TRUE(b.isNull());
     EXPECT_EQ(CommandWindows::OpenCount(), 0);
     EXPECT_TRUE(commandsOfGroup(L"DOLVI").empty());
+}
+
+// An unload that arrives while a command's operation waits in its own event loop
+// (a drag or a prompt started from a window) is refused with an error status and
+// a line saying why: its windows and commands stay, and the same unload goes
+// through once the loop has returned.
+TEST_F(CommandTableTest, UnloadIsRefusedWhileAnOperationWaitsInItsOwnLoop)
+{
+    initApp({{L"First", first}});
+    QPointer<QWidget> window = OpenCommandWindow<QWidget>();
+    hostsdk::testing::clearTranscript();
+    AcRx::AppRetCode during = AcRx::kRetOK;
+    SafeExecute(QStringLiteral("First"), [&] {
+        QEventLoop prompt;  // what a drag or a prompt runs while it waits
+        QTimer::singleShot(0, &prompt, [&] {
+            during = HandleAppMessage(AcRx::kUnloadAppMsg, nullptr);
+            prompt.quit();
+        });
+        prompt.exec();
+        EXPECT_FALSE(window.isNull()) << "the window the operation came from is still there";
+    });
+
+    EXPECT_EQ(during, AcRx::kRetError);
+    EXPECT_TRUE(hostsdk::testing::transcript().contains("cannot be unloaded while one of its windows waits"));
+    EXPECT_FALSE(window.isNull());
+    EXPECT_EQ(commandsOfGroup(L"DOLVI"), std::vector<std::wstring>{L"First"});
+
+    EXPECT_EQ(HandleAppMessage(AcRx::kUnloadAppMsg, nullptr), AcRx::kRetOK);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(commandsOfGroup(L"DOLVI").empty());
+}
+
+// A modal dialog that a window opens straight from a slot runs its own loop too.
+TEST_F(CommandTableTest, UnloadIsRefusedWhileAWindowShowsAModalDialog)
+{
+    initApp({{L"First", first}});
+    QPointer<QWidget> window = OpenCommandWindow<QWidget>();
+    QPointer<QDialog> dialog = new QDialog(window);
+    AcRx::AppRetCode during = AcRx::kRetOK;
+    QTimer::singleShot(0, dialog, [&] {
+        during = HandleAppMessage(AcRx::kUnloadAppMsg, nullptr);
+        dialog->reject();
+    });
+    dialog->exec();
+
+    EXPECT_EQ(during, AcRx::kRetError);
+    EXPECT_FALSE(window.isNull());
+    EXPECT_FALSE(dialog.isNull());
+    EXPECT_EQ(commandsOfGroup(L"DOLVI"), std::vector<std::wstring>{L"First"});
+
+    EXPECT_EQ(HandleAppMessage(AcRx::kUnloadAppMsg, nullptr), AcRx::kRetOK);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(dialog.isNull()) << "deleted with its window";
 }
 
 }  // namespace
