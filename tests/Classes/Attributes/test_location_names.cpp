@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct LocationCase {
@@ -43,11 +45,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A rack location as rack placement writes it: the rename reaches the rack's
 // name only, never the unit number or the view word, whatever the rack is called.
-class RackLocationRenameTest : public ::testing::TestWithParam<LocationCase> {};
+struct RackLocationCase {
+    const char* name;
+    const char* location;
+    const char* oldName;
+    const char* newName;
+    bool renamed;
+    const char* result;
+};
+
+void PrintTo(const RackLocationCase& c, std::ostream* os) { *os << c.name; }
+
+class RackLocationRenameTest : public ::testing::TestWithParam<RackLocationCase> {};
 
 TEST_P(RackLocationRenameTest, KeepsUnitAndView)
 {
-    const LocationCase& c = GetParam();
+    const RackLocationCase& c = GetParam();
     QString out = QStringLiteral("untouched");
     EXPECT_EQ(CommonMethods::ReplaceLocationName(QString::fromUtf8(c.location), QString::fromUtf8(c.oldName),
                                                  QString::fromUtf8(c.newName), out),
@@ -58,17 +71,17 @@ TEST_P(RackLocationRenameTest, KeepsUnitAndView)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RackLocationRenameTest,
     ::testing::Values(
-        LocationCase{"NumberedRack", "1, Unit 1, FRONT", "1", "2", true, "2, Unit 1, FRONT"},
-        LocationCase{"NumberedRackOtherUnit", "1, Unit 12, REAR", "1", "2", true, "2, Unit 12, REAR"},
-        LocationCase{"RackCalledUnit", "Unit, Unit 3, SIDE", "Unit", "Shelf", true, "Shelf, Unit 3, SIDE"},
-        LocationCase{"RackCalledFront", "FRONT, Unit 2, FRONT", "FRONT", "Main", true, "Main, Unit 2, FRONT"},
-        LocationCase{"RackCalledRear", "REAR, Unit 2, REAR", "REAR", "Back", true, "Back, Unit 2, REAR"},
-        LocationCase{"RackNameRepeated", "Hall/Hall, Unit 4, FRONT", "Hall", "Studio", true,
+        RackLocationCase{"NumberedRack", "1, Unit 1, FRONT", "1", "2", true, "2, Unit 1, FRONT"},
+        RackLocationCase{"NumberedRackOtherUnit", "1, Unit 12, REAR", "1", "2", true, "2, Unit 12, REAR"},
+        RackLocationCase{"RackCalledUnit", "Unit, Unit 3, SIDE", "Unit", "Shelf", true, "Shelf, Unit 3, SIDE"},
+        RackLocationCase{"RackCalledFront", "FRONT, Unit 2, FRONT", "FRONT", "Main", true, "Main, Unit 2, FRONT"},
+        RackLocationCase{"RackCalledRear", "REAR, Unit 2, REAR", "REAR", "Back", true, "Back, Unit 2, REAR"},
+        RackLocationCase{"RackNameRepeated", "Hall/Hall, Unit 4, FRONT", "Hall", "Studio", true,
                      "Studio/Studio, Unit 4, FRONT"},
-        LocationCase{"OtherRackUntouched", "R10, Unit 1, FRONT", "R1", "Main", false, ""},
-        LocationCase{"NameOnlyInTheUnitPart", "R1, Unit 1, FRONT", "Unit", "Shelf", false, ""},
-        LocationCase{"ViewWordIsNoRackName", "R1, Unit 1, FRONT", "FRONT", "Main", false, ""}),
-    [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
+        RackLocationCase{"OtherRackUntouched", "R10, Unit 1, FRONT", "R1", "Main", false, ""},
+        RackLocationCase{"NameOnlyInTheUnitPart", "R1, Unit 1, FRONT", "Unit", "Shelf", false, ""},
+        RackLocationCase{"ViewWordIsNoRackName", "R1, Unit 1, FRONT", "FRONT", "Main", false, ""}),
+    [](const ::testing::TestParamInfo<RackLocationCase>& info) { return std::string(info.param.name); });
 
 TEST(WideToQString, ReadsWidenedCodeUnitsAndWholeCodePoints)
 {
