@@ -47,12 +47,14 @@ Options:
   --help            show this text
 
 The drawing's folder is the folder of its file. At the end the plug-in gets the
-unload message. Qt options such as -platform offscreen are accepted;
-QT_QPA_PLATFORM=offscreen runs without a display.
+unload message; a module that refuses it stays loaded. Qt options such as
+-platform offscreen are accepted; QT_QPA_PLATFORM=offscreen runs without a
+display.
 
 Exit codes: 0 done; 1 a script step failed (the message names its line);
-2 bad options or a script that cannot be read; 3 the module cannot be loaded or
-refused to start; 4 the drawing cannot be read; 5 the drawing cannot be saved.
+2 bad options or a script that cannot be read; 3 the module cannot be loaded,
+refused to start or refused to unload; 4 the drawing cannot be read; 5 the
+drawing cannot be saved.
 
 )";
 

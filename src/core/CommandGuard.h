@@ -16,7 +16,8 @@ QWidget* GetAcadMainWindow();
 void ShowError(const QString& title, const QString& text);
 
 // Windows opened by commands. The host may unload the plug-in while one is still
-// open; its code would then be gone under it, so unloading closes them first.
+// open; its code would then be gone under it, so unloading closes them first,
+// and is refused while plug-in code still waits in a loop of its own.
 namespace CommandWindows {
 
 // Held while plug-in code runs something that may wait in an event loop of its
@@ -37,6 +38,15 @@ public:
 // itself, shown modal) is open.
 bool InOwnEventLoop();
 
+// Remembers a window a command opened (held weakly: a closed window drops out).
+void Track(QWidget* window);
+
+// Windows that are still open.
+int OpenCount();
+
+// Closes and destroys every tracked window that is still open.
+void CloseAll();
+
 }  // namespace CommandWindows
 
 // Runs body(); whatever it throws is shown in an error box titled "<name> Error"
@@ -54,19 +64,6 @@ void SafeExecute(const QString& name, F&& body)
         ShowError(title, QStringLiteral("Unknown exception occurred."));
     }
 }
-
-namespace CommandWindows {
-
-// Remembers a window a command opened (held weakly: a closed window drops out).
-void Track(QWidget* window);
-
-// Windows that are still open.
-int OpenCount();
-
-// Closes and destroys every tracked window that is still open.
-void CloseAll();
-
-}  // namespace CommandWindows
 
 // Creates a command's window on the heap, parented to the host's window, deleted
 // when closed, tracked for unloading, and shown modeless. A throwing constructor
