@@ -342,9 +342,9 @@ TEST_F(Library, ManufacturerNamesThatAreNotPlainFileNamesFindNoFile)
     makeLibrary("Inside", "INSERT INTO Full_Table VALUES " + deviceRow("X-1", "X-1", "inside") + ";");
     ASSERT_TRUE(QFile::copy(libraryFile("Inside"), outside + "/Outside.xml"));
 
-    for (const std::string name : {std::string("../Outside"), std::string(".."), std::string("."), std::string("a/b"),
-                                   std::string("a\\b"), std::string("/Outside"), std::string(),
-                                   std::string("Inside\0/../Outside", 18)}) {
+    for (const std::string& name : {std::string("../Outside"), std::string(".."), std::string("."), std::string("a/b"),
+                                    std::string("a\\b"), std::string("/Outside"), std::string(),
+                                    std::string("Inside\0/../Outside", 18)}) {
         EXPECT_EQ(SqliteMethods::GetDatabasePath(name), "") << name;
         EXPECT_EQ(SqliteMethods::GetDeviceInfo("", "Full_Table", name, "X-1").Mod, "") << name;
     }

@@ -205,8 +205,13 @@ TEST_F(DrawingTest, SetAttributeValueChangesTheFirstExactMatchOnly)
 // reported and the second is not written in its place.
 TEST_F(DrawingTest, SetAttributeValueReportsARefusedWriteAndTriesNoOther)
 {
-    BlockSpec spec{"TwoLocations", {AttDefSpec{"LOCATION", "first", {0, 0, 0}},
-                                    AttDefSpec{"LOCATION", "second", {0, 5, 0}}}};
+    AttDefSpec first;
+    first.tag = "LOCATION";
+    first.text = "first";
+    AttDefSpec second = first;
+    second.text = "second";
+    second.point = AcGePoint3d(0, 5, 0);
+    const BlockSpec spec{"TwoLocations", {first, second}};
     const AcDbObjectId ref = placeBlock(db, spec, AcGePoint3d());
     std::vector<AcDbObjectId> attributes;
     auto texts = [&] {
