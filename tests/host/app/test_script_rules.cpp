@@ -155,6 +155,14 @@ TEST_P(ScriptSpace, AnUnknownSpaceIsABadScript)
     EXPECT_TRUE(r.err.contains(QStringLiteral("line 2: expected \"space model|paper\""))) << r.err.toStdString();
 }
 
+TEST(ScriptSpaceHelp, TheHelpDescribesTheStep)
+{
+    QTemporaryDir dir;
+    const hosttest::Run r = hosttest::runHost({QStringLiteral("--help")}, dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("space model|paper"))) << r.out.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, ScriptSpace, ::testing::Values(Display::Offscreen, Display::Xvfb),
                          [](const auto& info) { return displayName(info.param).toStdString(); });
 

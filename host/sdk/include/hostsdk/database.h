@@ -14,6 +14,15 @@
 //   an erased object gives eWasErased unless openErased; an entity on a locked
 //   layer refuses kForWrite with eOnLockedLayer. close() commits; a close of an
 //   object that is not open counts as misuse (hostsdk::diag) and warns on stderr.
+// - The document lock: an object of a document's database is opened for write
+//   (or upgraded) only while that document holds a lock other than a read
+//   lock; a running command holds the host's own lock. Otherwise the open
+//   fails with eLockViolation and counts as misuse. Databases without a
+//   document (built or read on the side) need no lock.
+// - Reading: the read accessors of a database-resident object assert that it
+//   is open (assertReadEnabled); a read after close counts as misuse and warns,
+//   and the value is still returned. Identity (objectId, ownerId, database,
+//   handle) may be asked at any time.
 // - Objects that are not in a database are never "open": their setters work
 //   freely, and the caller deletes them.
 // - Symbol-table names compare without case. Refused (eInvalidSymbolTableName):
