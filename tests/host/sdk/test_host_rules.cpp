@@ -58,8 +58,9 @@ TEST_P(LockRule, WriteOpensNeedTheDocumentLocked)
     const AcDbObjectId line = addLine({0, 0, 0}, {1, 1, 0});
     EXPECT_EQ(GetParam().write(doc, line), GetParam().expected);
     EXPECT_EQ(ht::misuseCount(), GetParam().counted ? 1 : 0) << ht::misuses().join("; ").toStdString();
-    if (GetParam().counted)
+    if (GetParam().counted) {
         EXPECT_TRUE(ht::misuses().value(0).contains("eLockViolation")) << ht::misuses().value(0).toStdString();
+    }
     EXPECT_EQ(ht::checkClean(), QString()) << "a refused open leaves nothing open";
 }
 
@@ -115,6 +116,23 @@ INSTANTIATE_TEST_SUITE_P(
          Acad::eLockViolation, true},
     }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The test lock is one level of the document's lock, given back at the end of
+// its scope, also when the test closed the document inside it.
+TEST_F(SvcTest, TestLockIsOneLevelGivenBackAtTheEndOfItsScope)
+{
+    {
+        const ht::TestLock lock;  // the current document
+        EXPECT_EQ(ht::lockDepth(doc), 1);
+        EXPECT_EQ(doc->lockMode(), AcAp::kWrite);
+    }
+    EXPECT_EQ(ht::lockDepth(doc), 0);
+    {
+        const ht::TestLock lock(doc);
+        hostsdk::closeDocument(doc);
+    }
+    EXPECT_EQ(ht::misuseCount(), 0) << ht::misuses().join("; ").toStdString();
+}
 
 // A database of no document (read from a file on the side, or being built)
 // belongs to no user's session: nothing to lock.
