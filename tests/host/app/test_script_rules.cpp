@@ -3,13 +3,12 @@
 // the line number, as it would misbehave on the real host; the space step
 // switches between model space and the paper-space layout, which is what
 // selections and the host's own drawing then work on. Offscreen and under Xvfb.
+#include "ezdxf.h"
 #include "hosttestutil.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -95,17 +94,6 @@ protected:
     QTemporaryDir dir;
 };
 
-QJsonObject readWithEzdxf(const QString& file, QString& problem)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(DOLVI_SOURCE_DIR "/tools/dxf_read.py"), file});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        problem = QString::fromUtf8(p.readAllStandardError());
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
 QStringList typesOf(const QJsonArray& entities)
 {
     QStringList types;
@@ -138,7 +126,7 @@ TEST_P(ScriptSpace, SelectionsAndTheHostsDrawingFollowTheCurrentSpace)
     EXPECT_TRUE(r.out.contains(QStringLiteral("Probe: selected 1: "))) << r.out.toStdString();
 
     QString problem;
-    const QJsonObject saved = readWithEzdxf(dir.filePath(QStringLiteral("d.dxf")), problem);
+    const QJsonObject saved = dolvi::fixtures::inspectWithEzdxf(dir.filePath(QStringLiteral("d.dxf")), problem);
     ASSERT_FALSE(saved.isEmpty()) << problem.toStdString();
     EXPECT_EQ(typesOf(saved["modelspace"].toArray()), QStringList({"LINE", "TEXT"}));
     const QJsonArray paper = saved["paperspace"].toArray();
