@@ -97,6 +97,8 @@ def main():
             if not b.name.lower().startswith(("*model_space", "*paper_space"))
         },
         "modelspace": [entity(e) for e in doc.modelspace()],
+        "paperspace": [entity(e) for e in doc.layouts.active_layout()],
+        "tilemode": doc.header.get("$TILEMODE", 1),
         "audit_errors": [str(err.message) for err in auditor.errors],
     }
     json.dump(result, sys.stdout, ensure_ascii=False, indent=1)

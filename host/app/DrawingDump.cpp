@@ -186,6 +186,8 @@ QString dumpDrawing(const AcDbDatabase* db)
 {
     QString out = QStringLiteral(
         "# drawing dump: kinds, handles, layers, geometry, block names, attribute tags, texts and flags, XData chains\n");
+    // The dump reads objects nobody opened: no open-state checks.
+    hostsdk::dbinternal::InternalAccess unchecked;
     hostsdk::dbinternal::forEachObject(db, [&](const hostsdk::dbinternal::ObjectInfo& info) {
         const QString line = describe(info);
         if (line.isEmpty()) return;

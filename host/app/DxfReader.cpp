@@ -97,6 +97,13 @@ public:
     std::vector<Pair> pairs;
 };
 
+// How the text of the file being loaded is stored; set from its header.
+dxftext::TextEncoding& fileEncoding()
+{
+    static dxftext::TextEncoding encoding;
+    return encoding;
+}
+
 // One object of the file: its pairs from a "0" up to the next.
 struct Record {
     std::vector<Pair> pairs;  // body, without XData
@@ -119,7 +126,7 @@ struct Record {
     std::wstring text(int code, const std::wstring& def = {}) const
     {
         const Pair* p = find(code);
-        return p ? dxftext::decode(p->value) : def;
+        return p ? dxftext::decode(p->value, fileEncoding()) : def;
     }
     double real(int code, double def = 0) const
     {
@@ -222,7 +229,7 @@ resbuf* buildXData(const Record& r, HostExtras& extras)
         switch (hostsdk::resbufKind(p.code)) {
         case hostsdk::RbKind::String:
         case hostsdk::RbKind::Handle:
-            rb->resval.rstring = hostsdk::dupString(dxftext::decode(p.value).c_str());
+            rb->resval.rstring = hostsdk::dupString(dxftext::decode(p.value, fileEncoding()).c_str());
             break;
         case hostsdk::RbKind::Real: rb->resval.rreal = Record::toReal(p); break;
         case hostsdk::RbKind::Short: rb->resval.rint = static_cast<short>(Record::toInt(p)); break;
@@ -292,14 +299,38 @@ private:
     void header(const Record& r)
     {
         // The header is one record: "9 $NAME" followed by its value.
-        for (size_t i = 0; i + 1 < r.pairs.size(); ++i) {
-            if (r.pairs[i].code != 9) continue;
-            const std::string& var = r.pairs[i].value;
-            const Pair& v = r.pairs[i + 1];
-            if (var == "$HANDSEED") seed_ = Record::toHandle(v);
-            else if (var == "$CLAYER") clayer_ = dxftext::decode(v.value);
-            else if (var == "$TEXTSTYLE") textstyle_ = dxftext::decode(v.value);
+        std::map<std::string, const Pair*> vars;
+        for (size_t i = 0; i + 1 < r.pairs.size(); ++i)
+            if (r.pairs[i].code == 9) vars[r.pairs[i].value] = &r.pairs[i + 1];
+        auto value = [&vars](const char* name) { const auto it = vars.find(name); return it == vars.end() ? nullptr : it->second; };
+        // The version and code page first: they say how every text is read.
+        textEncoding(value("$ACADVER"), value("$DWGCODEPAGE"));
+        if (const Pair* v = value("$HANDSEED")) seed_ = Record::toHandle(*v);
+        if (const Pair* v = value("$CLAYER")) clayer_ = dxftext::decode(v->value, fileEncoding());
+        if (const Pair* v = value("$TEXTSTYLE")) textstyle_ = dxftext::decode(v->value, fileEncoding());
+        if (const Pair* v = value("$TILEMODE")) tilemode_ = Record::toInt(*v) != 0;
+    }
+
+    // R2000 (AC1015) and the versions before it store text in the code page
+    // their header names; from R2007 (AC1021) on, text is UTF-8 whatever the
+    // header says (R2004 still used the code page). A file newer than R2000
+    // keeps only what this host writes, so the user is told once that it
+    // will be saved as R2000.
+    void textEncoding(const Pair* version, const Pair* codePage)
+    {
+        const std::string ver = version ? QByteArray::fromStdString(version->value).trimmed().toUpper().toStdString() : "";
+        bool numbered = false;
+        const int number = ver.size() > 2 && ver.compare(0, 2, "AC") == 0 ? QByteArray::fromStdString(ver.substr(2)).toInt(&numbered) : 0;
+        if (numbered && number > 1015) {
+            static const std::map<int, const char*> releases = {
+                {1018, "R2004"}, {1021, "R2007"}, {1024, "R2010"}, {1027, "R2013"}, {1032, "R2018"}};
+            const auto release = releases.find(number);
+            warnings << QStringLiteral("a DXF %1%2 file, newer than R2000: it will be saved as R2000")
+                            .arg(QString::fromStdString(ver),
+                                 release == releases.end() ? QString() : QStringLiteral(" (%1)").arg(release->second));
         }
+        if (numbered && number >= 1021) fileEncoding() = dxftext::TextEncoding::utf8();
+        else if (codePage) fileEncoding() = dxftext::TextEncoding::codePage(codePage->value);
     }
 
     void tables(const std::vector<Record>& rs, size_t from, size_t to)
@@ -610,7 +641,7 @@ private:
             for (const Pair& p : r.pairs)
                 if (p.code == 3) contents += p.value;
             contents += r.str(1);
-            e->setContents(dxftext::decode(contents).c_str());
+            e->setContents(dxftext::decode(contents, fileEncoding()).c_str());
             e->setLocation(r.point(10));
             e->setTextHeight(r.real(40, 0.2));
             e->setWidth(r.real(41));
@@ -740,6 +771,7 @@ private:
             const AcDbObjectId st = styleId(textstyle_);
             if (!st.isNull()) db_->setTextstyle(st);
         }
+        db_->setTilemode(tilemode_);
         // New objects must not take a handle the file's writer handed out.
         if (seed_ > hostsdk::dbinternal::handleSeed(db_))
             hostsdk::dbinternal::setHandleSeed(db_, seed_);
@@ -753,6 +785,7 @@ private:
     AcDbObjectId modelSpace_, paperSpace_;
     Handle seed_ = 0;
     std::wstring clayer_, textstyle_;
+    bool tilemode_ = true;
     QSet<QString> skipped_;
     struct Reference {
         AcDbObjectId block;  // the block referenced
@@ -796,6 +829,8 @@ AcDbDatabase* load(const QString& path, QString& error)
             pairs = std::move(collector.pairs);
         }
         const std::vector<Record> records = splitRecords(pairs);
+        // Until the header says otherwise, text is read as before.
+        fileEncoding() = dxftext::TextEncoding::guess();
         db = std::make_unique<AcDbDatabase>(false, true);
         WorkingDatabaseScope working(db.get());
         Loader loader(db.get());

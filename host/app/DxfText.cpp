@@ -1,5 +1,7 @@
 #include "DxfText.h"
 
+#include <QString>
+#include <QStringDecoder>
 #include <cstdio>
 
 namespace dolvihost::dxftext {
@@ -62,7 +64,46 @@ std::string encode(const std::wstring& text)
     return out;
 }
 
-std::wstring decode(const std::string& s)
+TextEncoding TextEncoding::guess() { return TextEncoding(); }
+
+TextEncoding TextEncoding::utf8()
+{
+    TextEncoding e;
+    e.kind_ = Kind::Utf8;
+    return e;
+}
+
+TextEncoding TextEncoding::codePage(const std::string& name)
+{
+    TextEncoding e;
+    const QString n = QString::fromStdString(name).trimmed().toUpper();
+    if (!n.startsWith(QLatin1String("ANSI_"))) return e;
+    const QString number = n.mid(5);
+    if (number == QLatin1String("1252")) {
+        // Windows-1252: Latin-1 except for 0x80..0x9F, where it puts the
+        // euro sign, dashes and typographic quotes (five bytes stay unused).
+        static const char16_t k80[32] = {
+            0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+            0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+        for (int i = 0; i < 128; ++i) e.high_[i] = i < 32 ? static_cast<wchar_t>(k80[i]) : static_cast<wchar_t>(0x80 + i);
+        e.kind_ = Kind::Table;
+        return e;
+    }
+    // Other Windows code pages through Qt's converters, where it has them.
+    QStringDecoder decoder(QStringLiteral("windows-%1").arg(number).toLatin1().constData());
+    if (!decoder.isValid()) return e;
+    for (int i = 0; i < 128; ++i) {
+        const char byte = static_cast<char>(0x80 + i);
+        QStringDecoder one(QStringLiteral("windows-%1").arg(number).toLatin1().constData());
+        const QString c = one.decode(QByteArrayView(&byte, 1));
+        e.high_[i] = c.size() == 1 && !one.hasError() ? static_cast<wchar_t>(c[0].unicode()) : L'\xFFFD';
+    }
+    e.kind_ = Kind::Table;
+    return e;
+}
+
+std::wstring decode(const std::string& s, const TextEncoding& encoding)
 {
     std::wstring out;
     out.reserve(s.size());
@@ -91,8 +132,13 @@ std::wstring decode(const std::string& s)
             out += static_cast<wchar_t>(c);
             continue;
         }
-        // Raw 8-bit text from other writers: UTF-8 when it decodes, else Latin-1
-        // (the code page most 8-bit DXF files carry).
+        if (encoding.kind_ == TextEncoding::Kind::Table) {
+            out += encoding.high_[c - 0x80];
+            continue;
+        }
+        // Raw 8-bit text: UTF-8 when it decodes; else (a file that names no
+        // code page) Latin-1, the code page most 8-bit DXF files carry, and in
+        // a UTF-8 file the replacement character.
         int len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
         unsigned long cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
         bool ok = len > 0 && i + len <= s.size();
@@ -105,7 +151,7 @@ std::wstring decode(const std::string& s)
             out += static_cast<wchar_t>(cp);
             i += len - 1;
         } else {
-            out += static_cast<wchar_t>(c);
+            out += encoding.kind_ == TextEncoding::Kind::Utf8 ? L'\xFFFD' : static_cast<wchar_t>(c);
         }
     }
     return out;

@@ -194,6 +194,8 @@ private:
         out_.s(1, "AC1015");
         out_.s(9, "$DWGCODEPAGE");
         out_.s(3, "ANSI_1252");
+        out_.s(9, "$TILEMODE");
+        out_.i(70, db_->tilemode() ? 1 : 0);
         out_.s(9, "$HANDSEED");
         out_.h(5, seed_ + static_cast<Handle>(seqEnds_));
         out_.s(9, "$CLAYER");
@@ -623,6 +625,8 @@ QString save(const AcDbDatabase* db, const QString& path)
         if (out.openFailed())
             return QStringLiteral("cannot write %1").arg(path);
         try {
+            // The host writes objects nobody opened: no open-state checks.
+            hostsdk::dbinternal::InternalAccess unchecked;
             Writer(db, out).write();
         } catch (const std::exception& e) {
             out.close();

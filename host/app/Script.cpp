@@ -49,6 +49,7 @@ const Syntax kSyntax[] = {
     {"command", Step::Kind::Command, "command NAME"},
     {"save", Step::Kind::Save, "save [PATH]"},
     {"commands", Step::Kind::Commands, "commands"},
+    {"space", Step::Kind::Space, "space model|paper"},
     {"point", Step::Kind::Point, "point X,Y[,Z]"},
     {"corner", Step::Kind::Corner, "corner X,Y[,Z]"},
     {"move", Step::Kind::Move, "move X,Y[,Z]"},
@@ -85,6 +86,10 @@ QString parseStep(const Syntax& syn, const QStringList& w, Step& s)
     case Step::Kind::Save:
         if (n > 1) return usage;
         if (n == 1) s.text = w[1];
+        return {};
+    case Step::Kind::Space:
+        if (n != 1 || (w[1] != QLatin1String("model") && w[1] != QLatin1String("paper"))) return usage;
+        s.text = w[1];
         return {};
     case Step::Kind::Commands:
     case Step::Kind::Enter:
@@ -259,6 +264,8 @@ word, with \" and \\ inside):
     command NAME              run a registered command, as typed on the command line
     save [PATH]               save the drawing as DXF (default: the drawing's file)
     commands                  list the registered commands
+    space model|paper         make model space or the paper-space layout "Layout1"
+                              the current space (selections and picks see its entities)
   Prompt answers (taken by the next prompt of the running command)
     point X,Y[,Z]             a point (also the click that ends a drag)
     corner X,Y[,Z]            the other corner of a rectangle

@@ -13,7 +13,7 @@ namespace dolvihost {
 struct Step {
     enum class Kind {
         // run at the top level only
-        Command, Save, Commands,
+        Command, Save, Commands, Space,
         // answers to the next prompt of the SDK's input source
         Point, Corner, Move, Pick, Window, Crossing, Keyword, Text, Enter, Escape,
         // widget steps: run from the event loop, also inside modal dialogs and drags
@@ -26,7 +26,7 @@ struct Step {
     QString source;       // the line as written, trimmed, for messages
     QString window;       // objectName of a top-level window
     QString widget;       // objectName of a widget inside it
-    QString text;         // command name, typed text, item text, keyword, path, message
+    QString text;         // command name, typed text, item text, keyword, path, message, layout
     AcGePoint3d p1, p2;   // points and window corners
     std::vector<Adesk::IntDbId> handles;  // Pick
     bool on = true;       // Tick

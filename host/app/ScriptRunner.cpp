@@ -2,6 +2,7 @@
 
 #include "WidgetActions.h"
 
+#include <hostsdk/database.h>
 #include <hostsdk/host.h>
 #include <hostsdk/rx.h>
 #include <hostsdk/testing.h>
@@ -146,7 +147,16 @@ bool ScriptRunner::run(const Step& step)
 {
     ++depth_;
     sinceProgress_.restart();
-    const bool ok = execute(step) && !failed();
+    const int misusesBefore = hostsdk::testing::misuseCount();
+    bool ok = execute(step) && !failed();
+    // A host rule the plug-in broke during the step (a write without the
+    // document lock, a read after close, a double close...) fails the step,
+    // as it would misbehave on the real host.
+    if (const int misusesAfter = hostsdk::testing::misuseCount(); misusesAfter > misusesBefore && !failed()) {
+        fail(step.line, QStringLiteral("\"%1\" broke a host rule: %2")
+                            .arg(step.source, hostsdk::testing::misuses().mid(misusesBefore).join(QStringLiteral("; "))));
+        ok = false;
+    }
     sinceProgress_.restart();
     --depth_;
     if (ok && depth_ == 0 && !hostsdk::commandActive()) {
@@ -195,6 +205,12 @@ bool ScriptRunner::execute(const Step& s)
     case Step::Kind::Save: {
         const QString error = options_.save ? options_.save(s.text) : QStringLiteral("saving is not available");
         return widgetResult(error);
+    }
+    case Step::Kind::Space: {
+        const QString layout = s.text == QLatin1String("model") ? QStringLiteral("Model") : QStringLiteral("Layout1");
+        if (!hostsdk::setCurrentLayout(hostsdk::workingDatabase(), layout))
+            return widgetResult(QStringLiteral("the drawing has no layout \"%1\"").arg(layout));
+        return true;
     }
     case Step::Kind::Commands: {
         QString out = QStringLiteral("Registered commands:\n");

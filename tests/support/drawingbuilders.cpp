@@ -3,9 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace dolvi::fixtures {
 namespace {
+
+// The builders make fixture drawings outside any command, so they hold the
+// test lock on the drawing's document (none is needed for a database
+// without a document).
+class FixtureLock {
+public:
+    explicit FixtureLock(AcDbDatabase* db)
+    {
+        if (AcApDocument* doc = db ? acDocManager->document(db) : nullptr)
+            lock_.emplace(doc);
+    }
+
+private:
+    std::optional<hostsdk::testing::TestLock> lock_;
+};
 
 std::wstring W(const QString& s)
 {
@@ -394,6 +410,7 @@ BlockSpec rackViewBlock(const RackFixture& rack)
 
 void ensureLayers(AcDbDatabase* db, const BlockSpec& spec)
 {
+    const FixtureLock lock(db);
     if (!db)
         return;
     QStringList names;
@@ -421,6 +438,7 @@ void ensureLayers(AcDbDatabase* db, const BlockSpec& spec)
 
 AcDbObjectId buildBlock(AcDbDatabase* db, const BlockSpec& spec, bool createLayers)
 {
+    const FixtureLock lock(db);
     if (!db)
         return AcDbObjectId::kNull;
     if (createLayers)
@@ -457,6 +475,7 @@ AcDbObjectId buildBlock(AcDbDatabase* db, const BlockSpec& spec, bool createLaye
 AcDbObjectId insertBlock(AcDbDatabase* db, AcDbObjectId block, const BlockSpec& spec, const AcGePoint3d& at,
                          const QMap<QString, QString>& values, const AcGeScale3d& scale)
 {
+    const FixtureLock lock(db);
     if (!db || block.isNull())
         return AcDbObjectId::kNull;
     AcDbBlockTable* table = nullptr;
@@ -503,6 +522,7 @@ AcDbObjectId placeBlock(AcDbDatabase* db, const BlockSpec& spec, const AcGePoint
 
 AcDbObjectId addLine(AcDbDatabase* db, const AcGePoint3d& start, const AcGePoint3d& end)
 {
+    const FixtureLock lock(db);
     AcDbBlockTable* table = nullptr;
     if (!db || db->getBlockTable(table, AcDb::kForRead) != Acad::eOk)
         return AcDbObjectId::kNull;
@@ -523,6 +543,7 @@ AcDbObjectId addLine(AcDbDatabase* db, const AcGePoint3d& start, const AcGePoint
 
 AcDbObjectId addMText(AcDbDatabase* db, const AcGePoint3d& at, const QString& contents)
 {
+    const FixtureLock lock(db);
     AcDbBlockTable* table = nullptr;
     if (!db || db->getBlockTable(table, AcDb::kForRead) != Acad::eOk)
         return AcDbObjectId::kNull;
@@ -583,6 +604,9 @@ void DrawingTest::SetUp()
 void DrawingTest::TearDown()
 {
     EXPECT_EQ(hostsdk::testing::checkClean(), QString());
+    // A host rule broken on the way (a double close, a read after close, a
+    // write refused for want of a lock) is a fault of the code under test.
+    EXPECT_EQ(hostsdk::testing::misuses(), QStringList());
     hostsdk::testing::reset();
 }
 

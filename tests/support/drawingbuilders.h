@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <QMap>
 #include <QString>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -181,6 +182,25 @@ protected:
     QTemporaryDir dir;
     AcApDocument* doc = nullptr;
     AcDbDatabase* db = nullptr;
+};
+
+// A drawing test of code that the host runs inside a command: the test lock is
+// held for the whole test, as the command's own lock would be.
+class CommandDrawingTest : public DrawingTest {
+protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        commandLock_.emplace(doc);
+    }
+    void TearDown() override
+    {
+        commandLock_.reset();
+        DrawingTest::TearDown();
+    }
+
+private:
+    std::optional<hostsdk::testing::TestLock> commandLock_;
 };
 
 }  // namespace dolvi::fixtures

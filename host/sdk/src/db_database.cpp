@@ -99,7 +99,14 @@ Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId id) {
 }
 
 AcDbObjectId AcDbDatabase::modelSpaceId() const { return peekAs<AcDbBlockTable>(blockTable_)->findRecord(ACDB_MODEL_SPACE); }
-AcDbObjectId AcDbDatabase::currentSpaceId() const { return modelSpaceId(); }
+AcDbObjectId AcDbDatabase::paperSpaceId() const { return peekAs<AcDbBlockTable>(blockTable_)->findRecord(ACDB_PAPER_SPACE); }
+AcDbObjectId AcDbDatabase::currentSpaceId() const { return tilemode_ ? modelSpaceId() : paperSpaceId(); }
+
+Acad::ErrorStatus AcDbDatabase::setTilemode(bool modelSpaceCurrent) {
+    if (!modelSpaceCurrent && paperSpaceId().isNull()) return Acad::eKeyNotFound;
+    tilemode_ = modelSpaceCurrent;
+    return Acad::eOk;
+}
 
 Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool, const AcDbHandle& h, Adesk::UInt32) {
     id = AcDbObjectId(impl_->find(h.value()));
@@ -111,14 +118,17 @@ AcDbHandle AcDbDatabase::handseed() const { return AcDbHandle(impl_->seed); }
 // ---------------------------------------------------------------- records
 
 Acad::ErrorStatus AcDbSymbolTableRecord::getName(ACHAR*& name) const {
+    assertReadEnabled();
     name = dupString(name_.c_str());
     return Acad::eOk;
 }
 Acad::ErrorStatus AcDbSymbolTableRecord::getName(const ACHAR*& name) const {
+    assertReadEnabled();
     name = name_.c_str();
     return Acad::eOk;
 }
 Acad::ErrorStatus AcDbSymbolTableRecord::getName(AcString& name) const {
+    assertReadEnabled();
     name = name_;
     return Acad::eOk;
 }
@@ -147,6 +157,7 @@ AcDbObjectId AcDbSymbolTable::findRecord(const ACHAR* name, bool includeErased) 
 }
 
 Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbObjectId& id, bool getErased) const {
+    assertReadEnabled();
     id = findRecord(name, getErased);
     return id.isNull() ? Acad::eKeyNotFound : Acad::eOk;
 }
@@ -159,8 +170,9 @@ Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbSymbolTableRecor
     return es != Acad::eOk ? es : acdbOpenObject(rec, id, mode, openErased);
 }
 
-bool AcDbSymbolTable::has(const ACHAR* name) const { return !findRecord(name).isNull(); }
+bool AcDbSymbolTable::has(const ACHAR* name) const { assertReadEnabled(); return !findRecord(name).isNull(); }
 bool AcDbSymbolTable::has(AcDbObjectId id) const {
+    assertReadEnabled();
     return !id.isErased() && std::find(records_.begin(), records_.end(), id) != records_.end();
 }
 
@@ -186,6 +198,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
 }
 
 Acad::ErrorStatus AcDbSymbolTable::newIterator(AcDbSymbolTableIterator*& it, bool atBeginning, bool skipDeleted) const {
+    assertReadEnabled();
     it = new AcDbSymbolTableIterator(this);
     it->start(atBeginning, skipDeleted);
     return Acad::eOk;
@@ -259,6 +272,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
 
 Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& it, bool atBeginning,
                                                     bool skipDeleted) const {
+    assertReadEnabled();
     it = nullptr;
     if (!isDatabaseResident()) return Acad::eNoDatabase;
     it = new AcDbBlockTableRecordIterator(objectId());
@@ -267,16 +281,18 @@ Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator
 }
 
 bool AcDbBlockTableRecord::hasAttributeDefinitions() const {
+    assertReadEnabled();
     return std::any_of(entities_.begin(), entities_.end(), [](const AcDbObjectId& id) {
         return !id.isErased() && peekAs<AcDbAttributeDefinition>(id);
     });
 }
 
 bool AcDbBlockTableRecord::isLayout() const {
+    assertReadEnabled();
     return namesEqual(nameRef(), ACDB_MODEL_SPACE) || namesEqual(nameRef().substr(0, 12), ACDB_PAPER_SPACE);
 }
 
-bool AcDbBlockTableRecord::isAnonymous() const { return !nameRef().empty() && nameRef()[0] == L'*' && !isLayout(); }
+bool AcDbBlockTableRecord::isAnonymous() const { assertReadEnabled(); return !nameRef().empty() && nameRef()[0] == L'*' && !isLayout(); }
 
 Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& p) {
     assertWriteEnabled();
@@ -285,8 +301,10 @@ Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& p) {
 }
 
 Acad::ErrorStatus AcDbBlockTableRecord::getBlockReferenceIds(AcDbObjectIdArray& ids, bool, bool) const {
+    assertReadEnabled();
     ids.removeAll();
     if (!database()) return Acad::eOk;
+    InternalChange internal;  // the references are not opened
     for (auto& [h, stub] : database()->impl()->byHandle) {
         auto* ref = AcDbBlockReference::cast(stub->obj.get());
         if (ref && !stub->erased && ref->blockTableRecord() == objectId()) ids.append(AcDbObjectId(stub.get()));
@@ -345,6 +363,7 @@ Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(const AcDbEntity* ent) {
 int acdbRegApp(const ACHAR* appName) {
     AcDbDatabase* db = workingDb();
     if (!db || !validSymbolName(appName, false)) return RTERROR;
+    InternalChange internal;
     if (peekAs<AcDbRegAppTable>(db->regAppTableId())->has(appName)) return RTNORM;
     return dbinternal::addRecordWithHandle(db, newRecord<AcDbRegAppTableRecord>(appName), 0) == Acad::eOk ? RTNORM : RTERROR;
 }
@@ -412,7 +431,9 @@ Acad::ErrorStatus addRecordWithHandle(AcDbDatabase* db, AcDbSymbolTableRecord* r
     auto* table = peekAs<AcDbSymbolTable>(tableId);
     if (!table) return Acad::eWrongObjectType;
     if (handle != 0 && db->impl()->find(handle)) return Acad::eHandleInUse;
-    // Reuse the table's own checks by opening it for write for the add.
+    // Reuse the table's own checks by opening it for write for the add (the
+    // stand-in's own doing: no document lock is asked for).
+    InternalChange internal;
     AcDbSymbolTable* open = nullptr;
     Acad::ErrorStatus es = acdbOpenObject(open, tableId, AcDb::kForWrite);
     if (es != Acad::eOk) return es;

@@ -36,13 +36,16 @@ public:
     static std::wstring& layer(AcDbEntity* e) { return e->layer_; }
 };
 
-// Suppresses the write-enabled check while the stand-in changes objects on its
-// own (cascades such as moving a reference's attributes).
-struct InternalChange {
-    InternalChange();
-    ~InternalChange();
-    static bool active();
-};
+// Suppresses the open-state checks while the stand-in reads or changes objects
+// on its own (cascades such as moving a reference's attributes, the extents of
+// a definition's entities).
+using InternalChange = dbinternal::InternalAccess;
+
+// Whether an object of db may be opened for write now: a database without a
+// document may always be written; a document's database only while the
+// document holds a lock that is not a read lock (a command's own lock counts).
+// why says what is missing when not.
+bool documentAllowsWrite(const AcDbDatabase* db, std::string& why);
 
 // Open-state bookkeeping of the diagnostics.
 void noteOpened(ObjectStub* s);

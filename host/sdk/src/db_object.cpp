@@ -1,5 +1,6 @@
 // Object ids, objects, the open/close discipline, XData and the diagnostics.
 #include "db_internal.h"
+#include "svc_internal.h"
 #include <QChar>
 #include <cstdio>
 #include <iostream>
@@ -54,7 +55,7 @@ namespace {
 struct DiagState {
     std::set<ObjectStub*> open;
     std::unordered_set<const ObjectStub*> live;
-    int misuse = 0;
+    std::vector<std::string> misuses;
     int internalDepth = 0;
 };
 DiagState& diagState() {
@@ -71,10 +72,13 @@ std::string hexHandle(Adesk::UInt64 h) {
 std::string className(const AcDbObject* o) { return AcString(o->isA()->name()).utf8(); }
 }  // namespace
 
+namespace hostsdk::dbinternal {
+InternalAccess::InternalAccess() { ++diagState().internalDepth; }
+InternalAccess::~InternalAccess() { --diagState().internalDepth; }
+bool InternalAccess::active() { return diagState().internalDepth > 0; }
+}  // namespace hostsdk::dbinternal
+
 namespace hostsdk {
-InternalChange::InternalChange() { ++diagState().internalDepth; }
-InternalChange::~InternalChange() { --diagState().internalDepth; }
-bool InternalChange::active() { return diagState().internalDepth > 0; }
 
 void noteOpened(ObjectStub* s) { diagState().open.insert(s); }
 void noteClosed(ObjectStub* s) {
@@ -86,8 +90,9 @@ void forgetStub(ObjectStub* s) {
 }
 bool isLiveStub(const ObjectStub* s) { return diagState().live.count(s) > 0; }
 void reportMisuse(const std::string& what) {
-    ++diagState().misuse;
+    diagState().misuses.push_back(what);
     std::cerr << "hostsdk warning: " << what << std::endl;
+    detail::noteMisuse(QString::fromStdString(what));
 }
 
 void openNewForWrite(ObjectStub* s) {
@@ -132,8 +137,9 @@ std::string openObjectsDescription() {
     return out.str();
 }
 
-int misuseCount() { return diagState().misuse; }
-void resetDiagnostics() { diagState().misuse = 0; }
+int misuseCount() { return static_cast<int>(diagState().misuses.size()); }
+std::vector<std::string> misuses() { return diagState().misuses; }
+void resetDiagnostics() { diagState().misuses.clear(); }
 }  // namespace hostsdk::diag
 
 // ---------------------------------------------------------------- AcDbDatabase::Impl
@@ -194,8 +200,20 @@ namespace {
 bool onLockedLayer(const AcDbObject* obj) {
     auto* ent = AcDbEntity::cast(obj);
     if (!ent) return false;
+    InternalChange internal;
     AcDbLayerTableRecord* layer = findLayer(ent->database(), ent->layerName());
     return layer && layer->isLocked();
+}
+
+// The host refuses a write open in a document nobody locked: a window's slot
+// must lock the document itself, a command has the host's lock. The refusal
+// is also counted, so a script step or a test that causes it fails.
+bool writeRefused(const ObjectStub* s) {
+    if (InternalChange::active()) return false;
+    std::string why;
+    if (documentAllowsWrite(s->db, why)) return false;
+    reportMisuse("open for write of " + className(s->obj.get()) + " " + hexHandle(s->handle) + " refused (eLockViolation): " + why);
+    return true;
 }
 }  // namespace
 
@@ -210,6 +228,7 @@ Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::Op
     if (s->writer) return Acad::eWasOpenForWrite;
     if (mode == AcDb::kForWrite) {
         if (s->readers > 0) return Acad::eWasOpenForRead;
+        if (writeRefused(s)) return Acad::eLockViolation;
         if (onLockedLayer(o)) return Acad::eOnLockedLayer;
         s->writer = true;
     } else {
@@ -275,6 +294,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
     if (stub_->writer) return Acad::eWasOpenForWrite;
     if (stub_->readers == 0) return Acad::eNotOpenForRead;
     if (stub_->readers > 1) return Acad::eHadMultipleReaders;
+    if (writeRefused(stub_)) return Acad::eLockViolation;
     if (onLockedLayer(this)) return Acad::eOnLockedLayer;
     stub_->readers = 0;
     stub_->writer = true;

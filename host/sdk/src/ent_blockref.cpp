@@ -23,6 +23,8 @@ Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& s) {
 }
 
 AcGeMatrix3d AcDbBlockReference::blockTransform() const {
+    assertReadEnabled();
+    InternalChange internal;  // the definition and attributes are not opened
     auto* btr = peekAs<AcDbBlockTableRecord>(block_);
     AcGeVector3d origin = btr ? btr->origin().asVector() : AcGeVector3d();
     return AcGeMatrix3d::translation(position_.asVector()) * AcGeMatrix3d::rotation(rotation_, AcGeVector3d::kZAxis) *
@@ -30,8 +32,11 @@ AcGeMatrix3d AcDbBlockReference::blockTransform() const {
 }
 
 Acad::ErrorStatus AcDbBlockReference::setBlockTransform(const AcGeMatrix3d& m) {
-    auto* btr = peekAs<AcDbBlockTableRecord>(block_);
-    AcGePoint3d origin = btr ? btr->origin() : AcGePoint3d::kOrigin;
+    AcGePoint3d origin = AcGePoint3d::kOrigin;
+    {
+        InternalChange internal;  // the definition is not opened
+        if (auto* btr = peekAs<AcDbBlockTableRecord>(block_)) origin = btr->origin();
+    }
     AcGeVector3d c0 = m.apply(AcGeVector3d::kXAxis), c1 = m.apply(AcGeVector3d::kYAxis), c2 = m.apply(AcGeVector3d::kZAxis);
     double sx = c0.length();
     if (sx == 0) return Acad::eInvalidInput;
@@ -54,7 +59,7 @@ Acad::ErrorStatus AcDbBlockReference::transformBy(const AcGeMatrix3d& m) {
 
 // ---------------------------------------------------------------- attributes
 
-AcDbObjectIterator* AcDbBlockReference::attributeIterator() const { return new AcDbObjectIterator(attributes_); }
+AcDbObjectIterator* AcDbBlockReference::attributeIterator() const { assertReadEnabled(); return new AcDbObjectIterator(attributes_); }
 
 Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbAttribute* attr) {
     AcDbObjectId id;
@@ -112,6 +117,8 @@ bool attributeShown(const AcDbEntity* e, bool invisibleFlag) { return !invisible
 }  // namespace
 
 Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& pieces) const {
+    assertReadEnabled();
+    InternalChange internal;  // the definition and attributes are not opened
     auto* btr = peekAs<AcDbBlockTableRecord>(block_);
     if (!btr) return Acad::eNullObjectId;
     AcGeMatrix3d xform = blockTransform();
@@ -126,6 +133,8 @@ Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& pieces) const {
 }
 
 Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& ext) const {
+    assertReadEnabled();
+    InternalChange internal;  // the definition and attributes are not opened
     ext = AcDbExtents();
     auto* btr = peekAs<AcDbBlockTableRecord>(block_);
     if (!btr || nesting() >= kMaxNesting) return Acad::eInvalidExtents;

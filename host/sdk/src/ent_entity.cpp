@@ -29,9 +29,10 @@ Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId layerId, bool, bool) {
     return Acad::eOk;
 }
 
-ACHAR* AcDbEntity::layer() const { return dupString(layer_.c_str()); }
+ACHAR* AcDbEntity::layer() const { assertReadEnabled(); return dupString(layer_.c_str()); }
 
 AcDbObjectId AcDbEntity::layerId() const {
+    assertReadEnabled();
     AcDbLayerTableRecord* layer = findLayer(layerDatabase(this), layer_);
     return layer ? layer->objectId() : AcDbObjectId::kNull;
 }
@@ -60,7 +61,7 @@ Acad::ErrorStatus AcDbEntity::setVisibility(AcDb::Visibility v, bool) {
     return Acad::eOk;
 }
 
-ACHAR* AcDbEntity::linetype() const { return dupString(linetype_.c_str()); }
+ACHAR* AcDbEntity::linetype() const { assertReadEnabled(); return dupString(linetype_.c_str()); }
 
 Acad::ErrorStatus AcDbEntity::setLinetype(const ACHAR* name, bool) {
     if (!name || !*name) return Acad::eInvalidInput;
@@ -94,6 +95,7 @@ Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d&) { return Acad::eN
 Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
 
 Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& m, AcDbEntity*& copy) const {
+    assertReadEnabled();
     copy = static_cast<AcDbEntity*>(clone());
     Acad::ErrorStatus es = copy->transformBy(m);
     if (es != Acad::eOk) {
@@ -187,6 +189,7 @@ Acad::ErrorStatus AcDbLine::setEndPoint(const AcGePoint3d& p) { assertWriteEnabl
 Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& n) { assertWriteEnabled(); normal_ = n; return Acad::eOk; }
 
 Acad::ErrorStatus AcDbLine::getGeomExtents(AcDbExtents& ext) const {
+    assertReadEnabled();
     ext.set(start_, end_);
     return Acad::eOk;
 }
@@ -215,12 +218,14 @@ Acad::ErrorStatus AcDbPolyline::removeVertexAt(unsigned int index) {
 }
 
 Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint2d& pt) const {
+    assertReadEnabled();
     if (!validIndex(index)) return Acad::eInvalidIndex;
     pt = verts_[index].pt;
     return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int index, AcGePoint3d& pt) const {
+    assertReadEnabled();
     if (!validIndex(index)) return Acad::eInvalidIndex;
     pt.set(verts_[index].pt.x, verts_[index].pt.y, elevation_);
     return Acad::eOk;
@@ -234,6 +239,7 @@ Acad::ErrorStatus AcDbPolyline::setPointAt(unsigned int index, const AcGePoint2d
 }
 
 Acad::ErrorStatus AcDbPolyline::getBulgeAt(unsigned int index, double& bulge) const {
+    assertReadEnabled();
     if (!validIndex(index)) return Acad::eInvalidIndex;
     bulge = verts_[index].bulge;
     return Acad::eOk;
@@ -247,6 +253,7 @@ Acad::ErrorStatus AcDbPolyline::setBulgeAt(unsigned int index, double bulge) {
 }
 
 Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& sw, double& ew) const {
+    assertReadEnabled();
     if (!validIndex(index)) return Acad::eInvalidIndex;
     sw = verts_[index].startWidth;
     ew = verts_[index].endWidth;
@@ -269,6 +276,7 @@ Acad::ErrorStatus AcDbPolyline::setConstantWidth(double w) {
 }
 
 Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& w) const {
+    assertReadEnabled();
     w = constantWidth_;
     for (const auto& v : verts_)
         if (v.startWidth != w || v.endWidth != w) return Acad::eNotApplicable;
@@ -279,10 +287,12 @@ void AcDbPolyline::setClosed(bool closed) { assertWriteEnabled(); closed_ = clos
 void AcDbPolyline::setElevation(double e) { assertWriteEnabled(); elevation_ = e; }
 
 Acad::ErrorStatus AcDbPolyline::getStartPoint(AcGePoint3d& p) const {
+    assertReadEnabled();
     return verts_.empty() ? Acad::eInvalidIndex : getPointAt(0, p);
 }
 
 Acad::ErrorStatus AcDbPolyline::getEndPoint(AcGePoint3d& p) const {
+    assertReadEnabled();
     if (verts_.empty()) return Acad::eInvalidIndex;
     return getPointAt(closed_ ? 0 : numVerts() - 1, p);
 }
@@ -301,6 +311,7 @@ std::vector<AcGePoint3d> AcDbPolyline::outline() const {
 }
 
 Acad::ErrorStatus AcDbPolyline::getGeomExtents(AcDbExtents& ext) const {
+    assertReadEnabled();
     ext = AcDbExtents();
     if (verts_.empty()) return Acad::eInvalidExtents;
     for (const auto& v : verts_) ext.addPoint(AcGePoint3d(v.pt.x, v.pt.y, elevation_));
@@ -324,6 +335,7 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& m) {
 }
 
 Acad::ErrorStatus AcDbPolyline::explode(AcDbVoidPtrArray& pieces) const {
+    assertReadEnabled();
     std::vector<AcGePoint3d> segs = outline();
     for (size_t i = 0; i + 1 < segs.size(); i += 2) {
         auto* line = new AcDbLine(segs[i], segs[i + 1]);
@@ -345,6 +357,7 @@ Acad::ErrorStatus AcDbCircle::setRadius(double r) {
 Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& n) { assertWriteEnabled(); normal_ = n; return Acad::eOk; }
 
 Acad::ErrorStatus AcDbCircle::getGeomExtents(AcDbExtents& ext) const {
+    assertReadEnabled();
     ext.set(center_ - AcGeVector3d(radius_, radius_, 0), center_ + AcGeVector3d(radius_, radius_, 0));
     return Acad::eOk;
 }

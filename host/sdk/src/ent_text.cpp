@@ -126,7 +126,7 @@ Acad::ErrorStatus AcDbText::setWidthFactor(double f) {
     return Acad::eOk;
 }
 
-ACHAR* AcDbText::textString() const { return dupString(text_.c_str()); }
+ACHAR* AcDbText::textString() const { assertReadEnabled(); return dupString(text_.c_str()); }
 
 namespace hostsdk {
 std::map<const ObjectStub*, Acad::ErrorStatus>& refusedTextChanges() {
@@ -158,6 +158,7 @@ void AcDbText::copyTextFrom(const AcDbText& o) {
 }
 
 Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& ext) const {
+    assertReadEnabled();
     ext = AcDbExtents();
     addBox(ext, position_, rotation_, textWidth(), height_);
     return Acad::eOk;
@@ -183,8 +184,8 @@ AcDbAttributeDefinition::AcDbAttributeDefinition(const AcGePoint3d& position, co
                                                  const ACHAR* prompt, AcDbObjectId style)
     : AcDbText(position, text, style), tag_(tag ? tag : L""), prompt_(prompt ? prompt : L"") {}
 
-ACHAR* AcDbAttributeDefinition::tag() const { return dupString(tag_.c_str()); }
-ACHAR* AcDbAttributeDefinition::prompt() const { return dupString(prompt_.c_str()); }
+ACHAR* AcDbAttributeDefinition::tag() const { assertReadEnabled(); return dupString(tag_.c_str()); }
+ACHAR* AcDbAttributeDefinition::prompt() const { assertReadEnabled(); return dupString(prompt_.c_str()); }
 
 #define HOSTSDK_ATTR_SETTER(Class, Name, Type, member) \
     Acad::ErrorStatus Class::Name(Type v) {            \
@@ -221,7 +222,7 @@ Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const ACHAR* p) {
 AcDbAttribute::AcDbAttribute(const AcGePoint3d& position, const ACHAR* text, const ACHAR* tag, AcDbObjectId style)
     : AcDbText(position, text, style), tag_(tag ? tag : L"") {}
 
-ACHAR* AcDbAttribute::tag() const { return dupString(tag_.c_str()); }
+ACHAR* AcDbAttribute::tag() const { assertReadEnabled(); return dupString(tag_.c_str()); }
 
 Acad::ErrorStatus AcDbAttribute::setTag(const ACHAR* t) {
     assertWriteEnabled();
@@ -243,7 +244,7 @@ Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefini
 // ---------------------------------------------------------------- multiline texts
 
 Acad::ErrorStatus AcDbMText::setLocation(const AcGePoint3d& p) { assertWriteEnabled(); location_ = p; return Acad::eOk; }
-ACHAR* AcDbMText::contents() const { return dupString(contents_.c_str()); }
+ACHAR* AcDbMText::contents() const { assertReadEnabled(); return dupString(contents_.c_str()); }
 int AcDbMText::setContents(const ACHAR* s) {
     assertWriteEnabled();
     contents_ = s ? s : L"";
@@ -265,10 +266,11 @@ Acad::ErrorStatus AcDbMText::setAttachment(AttachmentPoint a) { assertWriteEnabl
 Acad::ErrorStatus AcDbMText::setRotation(double r) { assertWriteEnabled(); rotation_ = r; return Acad::eOk; }
 Acad::ErrorStatus AcDbMText::setTextStyle(AcDbObjectId id) { assertWriteEnabled(); style_ = id; return Acad::eOk; }
 
-double AcDbMText::actualWidth() const { return textmetrics::mtextWidth(contents_, textHeight_); }
-double AcDbMText::actualHeight() const { return textmetrics::mtextHeight(contents_, textHeight_); }
+double AcDbMText::actualWidth() const { assertReadEnabled(); return textmetrics::mtextWidth(contents_, textHeight_); }
+double AcDbMText::actualHeight() const { assertReadEnabled(); return textmetrics::mtextHeight(contents_, textHeight_); }
 
 Acad::ErrorStatus AcDbMText::getGeomExtents(AcDbExtents& ext) const {
+    assertReadEnabled();
     double w = actualWidth(), h = actualHeight();
     int a = attachment_ >= kTopLeft && attachment_ <= kBottomRight ? attachment_ - 1 : 0;
     double column = (a % 3) / 2.0;   // 0 left, 0.5 centre, 1 right

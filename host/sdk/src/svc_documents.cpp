@@ -8,6 +8,7 @@
 #include <hostsdk/printer.h>
 
 #include "svc_internal.h"
+#include "db_internal.h"
 
 #include <QRegularExpression>
 #include <deque>
@@ -156,6 +157,18 @@ AcApDocumentIterator* AcApDocManager::newAcApDocumentIterator() const
 
 bool AcApDocManager::isApplicationContext() const { return state().commandDepth == 0; }
 
+bool hostsdk::documentAllowsWrite(const AcDbDatabase* db, std::string& why)
+{
+    const AcApDocument* doc = acDocManager->document(db);
+    if (!doc) return true;
+    const auto& locks = DocumentAccess::locks(const_cast<AcApDocument*>(doc));
+    if (std::any_of(locks.begin(), locks.end(), [](AcAp::DocLockMode m) { return m != AcAp::kRead; })) return true;
+    why = (locks.empty() ? QStringLiteral("document %1 is not locked") : QStringLiteral("document %1 holds only a read lock"))
+              .arg(qs(doc->docTitle()))
+              .toStdString();
+    return false;
+}
+
 AcApDocManager* acDocManagerPtr()
 {
     static AcApDocManager manager;
@@ -241,6 +254,8 @@ void recordMisuse(const QString& what)
     state().misuses << what;
     std::cerr << "hostsdk misuse: " << what.toStdString() << std::endl;
 }
+
+void noteMisuse(const QString& what) { state().misuses << what; }
 
 int lockDepthTotal()
 {

@@ -87,20 +87,21 @@ Filter parseFilter(const resbuf* rb)
 
 // ---------------------------------------------------------------- candidates
 
-// The entity behind an id when it can be selected: a live entity of the model
-// space of the working database that passes the filter.
+// The entity behind an id when it can be selected: a live entity of the
+// current space (model space or the paper-space layout) of the working
+// database that passes the filter. The user sees and picks only that space.
 const AcDbEntity* selectable(AcDbObjectId id, const AcDbDatabase* db, const Filter& filter)
 {
     if (id.isNull() || id.database() != db || hostsdk::dbinternal::isErased(id)) return nullptr;
     const AcDbEntity* ent = AcDbEntity::cast(hostsdk::dbinternal::peek(id));
-    if (!ent || ent->ownerId() != db->modelSpaceId()) return nullptr;
+    if (!ent || ent->ownerId() != db->currentSpaceId()) return nullptr;
     return filter.matches(ent) ? ent : nullptr;
 }
 
-std::vector<AcDbObjectId> modelSpaceIds(const AcDbDatabase* db)
+std::vector<AcDbObjectId> currentSpaceIds(const AcDbDatabase* db)
 {
-    const auto* ms = AcDbBlockTableRecord::cast(hostsdk::dbinternal::peek(db->modelSpaceId()));
-    return ms ? ms->entityIds() : std::vector<AcDbObjectId>();
+    const auto* space = AcDbBlockTableRecord::cast(hostsdk::dbinternal::peek(db->currentSpaceId()));
+    return space ? space->entityIds() : std::vector<AcDbObjectId>();
 }
 
 // Entities whose extents touch (crossing) or lie inside the window, in plan.
@@ -109,7 +110,8 @@ std::vector<AcDbObjectId> windowIds(const AcDbDatabase* db, const Filter& filter
 {
     const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
     std::vector<AcDbObjectId> out;
-    for (const AcDbObjectId& id : modelSpaceIds(db)) {
+    hostsdk::dbinternal::InternalAccess unchecked;  // the host looks at entities nobody opened
+    for (const AcDbObjectId& id : currentSpaceIds(db)) {
         const AcDbEntity* ent = selectable(id, db, filter);
         AcDbExtents e;
         if (!ent || ent->getGeomExtents(e) != Acad::eOk) continue;
@@ -136,6 +138,7 @@ bool pickIds(AcDbDatabase* db, const Filter& filter, const InputAnswer& a, std::
             hostsdk::detail::reportInputFailure(QStringLiteral("the %1 names no object of the drawing").arg(a.describe()));
             return false;
         }
+        hostsdk::dbinternal::InternalAccess unchecked;
         if (selectable(id, db, filter)) addUnique(out, {id});
     }
     return true;
@@ -283,7 +286,8 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* 
         const auto* b = static_cast<const double*>(pt2);
         ids = windowIds(db, filter, {a[0], a[1], a[2]}, {b[0], b[1], b[2]}, mode == QLatin1String("C"));
     } else if (mode == QLatin1String("X")) {
-        for (const auto& id : modelSpaceIds(db))
+        hostsdk::dbinternal::InternalAccess unchecked;
+        for (const auto& id : currentSpaceIds(db))
             if (selectable(id, db, filter)) ids.push_back(id);
     } else {
         QString rest = mode;

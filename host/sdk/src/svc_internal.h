@@ -28,6 +28,9 @@ bool equalNoCase(const std::wstring& a, const std::wstring& b);
 void print(const std::wstring& text);
 // Counts a misuse of the SDK, with what it was.
 void recordMisuse(const QString& what);
+// The same without the warning on stderr (the database half warns itself), so
+// that every misuse is in one list in the order it happened.
+void noteMisuse(const QString& what);
 
 // Asks the input source: logs the request, prints its prompt, and turns a
 // missing answer into a reported failure and Escape.

@@ -6,6 +6,8 @@
 #include "db_internal.h"
 #include "svc_internal.h"
 
+#include <memory>
+
 namespace hostsdk::testing {
 
 void reset()
@@ -40,7 +42,7 @@ int openObjects() { return diag::openObjectCount(); }
 int lockDepth(const AcApDocument* doc) { return doc ? doc->lockDepth() : 0; }
 int totalLockDepth() { return detail::lockDepthTotal(); }
 int liveSelectionSets() { return detail::liveSelectionSetCount(); }
-int misuseCount() { return static_cast<int>(detail::misuseList().size()) + diag::misuseCount(); }
+int misuseCount() { return static_cast<int>(detail::misuseList().size()); }
 QStringList misuses() { return detail::misuseList(); }
 
 QString checkClean()
@@ -51,6 +53,20 @@ QString checkClean()
     if (const int n = totalLockDepth()) problems << QStringLiteral("document lock depth %1 left").arg(n);
     if (const int n = liveSelectionSets()) problems << QStringLiteral("%1 selection set(s) not freed").arg(n);
     return problems.join(QLatin1Char('\n'));
+}
+
+TestLock::TestLock(AcApDocument* doc)
+{
+    if (!doc) doc = acDocManager->curDocument();
+    if (doc && acDocManager->lockDocument(doc, AcAp::kWrite) == Acad::eOk) doc_ = doc;
+}
+
+TestLock::~TestLock()
+{
+    // The test may have closed the document inside the scope.
+    if (!doc_) return;
+    for (std::unique_ptr<AcApDocumentIterator> it(acDocManager->newAcApDocumentIterator()); !it->done(); it->step())
+        if (it->document() == doc_) acDocManager->unlockDocument(doc_);
 }
 
 CapturedInputFailures::CapturedInputFailures()

@@ -216,7 +216,11 @@ TEST_F(DrawingTest, UnreadableReferenceEndsSilently)
     // Only the reference is answered: a second prompt would find nothing to answer it.
     hostsdk::testing::input().pick(refId);
     {
-        AcDbObjectPointer<AcDbBlockReference> writer(refId, AcDb::kForWrite);
+        AcDbObjectPointer<AcDbBlockReference> writer;
+        {
+            const hostsdk::testing::TestLock lock(doc);  // opened outside any command; held open after
+            writer.open(refId, AcDb::kForWrite);
+        }
         ASSERT_EQ(writer.openStatus(), Acad::eOk);
         hostsdk::testing::clearTranscript();
 
@@ -255,6 +259,7 @@ TEST_F(DrawingTest, BlockOnLockedLayerIsSkipped)
     const AcDbObjectId c = Place(Device("C", 16, 2, 1), AcGePoint3d(-300, 90, 0));
     const AcDbObjectId d = Place(Device("D", 16, 2, 1), AcGePoint3d(40, -500, 0));
     {
+        const hostsdk::testing::TestLock lock(doc);  // arranged outside any command
         AcDbLayerTable* table = nullptr;
         ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
         auto* layer = new AcDbLayerTableRecord();

@@ -90,8 +90,10 @@ public:
             ASSERT_FALSE(id.isNull());
     }
 
+    // Arranges a record as an earlier operation left it (outside any command).
     void Store(AcDbObjectId id, const Triples& triples)
     {
+        const hostsdk::testing::TestLock lock(doc);
         XDataClass writer;
         ASSERT_EQ(writer.SetAssignments(Rows(triples), id), Acad::eOk);
     }
@@ -100,6 +102,7 @@ public:
     // open it for write.
     void PutOnLockedLayer(AcDbObjectId id)
     {
+        const hostsdk::testing::TestLock lock(doc);
         AcDbLayerTable* table = nullptr;
         ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
         auto* layer = new AcDbLayerTableRecord();
@@ -310,6 +313,7 @@ class StoredRecord : public AssignmentDrawing, public ::testing::WithParamInterf
 protected:
     void WriteRaw(AcDbObjectId id)
     {
+        const hostsdk::testing::TestLock lock(doc);  // arranged outside any command
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
         acdbRegApp(XDataClass::kAssignmentApp);
         Chain chain(acutNewRb(AcDb::kDxfRegAppName));
@@ -372,8 +376,11 @@ TEST_P(RemoveAssignment, RemovesTheFirstEqualRowOnly)
     const RemoveCase& c = GetParam();
     Store(objects[1], c.stored);
     // Another application's record on the same object is not touched.
-    XDataClass writer;
-    ASSERT_EQ(writer.AttachXDataToObjectAdvancedCabling(objects[1], L"K1"), Acad::eOk);
+    {
+        const hostsdk::testing::TestLock lock(doc);  // arranged outside any command
+        XDataClass writer;
+        ASSERT_EQ(writer.AttachXDataToObjectAdvancedCabling(objects[1], L"K1"), Acad::eOk);
+    }
     Assignment removed = Row(c.removed);
     removed.Id = "999";  // the Id is not compared
 
@@ -418,6 +425,7 @@ TEST_F(AssignmentDrawing, RemovingOneByOneEmptiesTheList)
 TEST_F(AssignmentDrawing, RemovalFromAMalformedRecordKeepsTheCompleteTriples)
 {
     {
+        const hostsdk::testing::TestLock lock(doc);  // arranged outside any command
         AcDbObjectPointer<AcDbEntity> entity(objects[0], AcDb::kForWrite);
         acdbRegApp(XDataClass::kAssignmentApp);
         Chain chain(acutBuildList(AcDb::kDxfRegAppName, XDataClass::kAssignmentApp, kStr, L"Rack", kStr,

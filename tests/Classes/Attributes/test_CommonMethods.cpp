@@ -59,6 +59,7 @@ class UniqueBlockName : public DrawingTest, public ::testing::WithParamInterface
 
 TEST_P(UniqueBlockName, TakesTheFirstFreeNumber)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     for (const QString& name : GetParam().existing)
         AddBlock(db, name);
     AcDbBlockTable* table = nullptr;
@@ -97,6 +98,7 @@ class RefusedBlockName : public DrawingTest, public ::testing::WithParamInterfac
 // the table closed exactly once and no record left behind.
 TEST_P(RefusedBlockName, FailsWithTheTableClosedOnce)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const int blocksBefore = static_cast<int>([&] {
         AcDbObjectPointer<AcDbBlockTable> t(db->blockTableId(), AcDb::kForRead);
         return t->recordIds().size();
@@ -114,6 +116,7 @@ TEST_P(RefusedBlockName, FailsWithTheTableClosedOnce)
 
 TEST_P(RefusedBlockName, HolderFormEmptiesTheHolder)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     AcDbBlockTable* raw = nullptr;
     ASSERT_EQ(db->getBlockTable(raw, AcDb::kForWrite), Acad::eOk);
     DrawingScopes::OpenedObject<AcDbBlockTable> table(raw);
@@ -154,6 +157,7 @@ class UpdateAttributesTest : public DrawingTest, public ::testing::WithParamInte
 
 TEST_P(UpdateAttributesTest, OneAttributePerListedDefinitionInDefinitionOrder)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const BlockSpec spec = deviceBlock(workedExampleDevice());
     const AcDbObjectId block = buildBlock(db, spec);
     // A bare reference: the attributes come only from UpdateAttributes.
@@ -181,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DrawingTest, UpdateAttributesPlacesAttributesByTheBlockTransform)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const BlockSpec spec = deviceBlock(workedExampleDevice());
     const AcDbObjectId block = buildBlock(db, spec);
     const AcDbObjectId referenceId = insertBlock(db, block, BlockSpec{}, AcGePoint3d(100, 50, 0));
@@ -230,6 +235,7 @@ TEST_F(DrawingTest, AttributeAddIsCentredAndLocked)
 
 TEST_F(DrawingTest, AttributeAddRightIsRightAlignedAndNotLocked)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     {
         AcDbLayerTable* layers = nullptr;
         ASSERT_EQ(db->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
@@ -476,6 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DrawingTest, SelectSinglePolylineReturnsThePickedPolyline)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     AcDbObjectId polylineId;
     {
         AcDbBlockTableRecord* space = nullptr;

@@ -47,6 +47,7 @@ const QStringList kDefaults = {
 
 TEST_F(DrawingTest, DefaultLayersInOrderOnce)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     ASSERT_EQ(kDefaults.size(), 58);
     AutoCADLayers::AddDefaultLayers();
     EXPECT_EQ(LayerNames(db), QStringList{"0"} + kDefaults);
@@ -56,6 +57,7 @@ TEST_F(DrawingTest, DefaultLayersInOrderOnce)
 
 TEST_F(DrawingTest, ExistingLayerKeepsWhatTheUserSet)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     AddColouredLayer(db, L"LAN_Conn", 3);
     AutoCADLayers::AddDefaultLayers();
     AcDbLayerTableRecord* record = nullptr;
@@ -75,7 +77,7 @@ struct CustomLayersCase {
 };
 void PrintTo(const CustomLayersCase& c, std::ostream* os) { *os << c.name; }
 
-class CustomLayers : public DrawingTest, public ::testing::WithParamInterface<CustomLayersCase> {};
+class CustomLayers : public CommandDrawingTest, public ::testing::WithParamInterface<CustomLayersCase> {};
 
 TEST_P(CustomLayers, ThreeLayersPerMissingName)
 {
@@ -100,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 // layer created for a non-ASCII custom name.
 TEST_F(DrawingTest, CustomLayerIsTheLayerTheAttributeMakerAsksFor)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     AutoCADLayers::AddCustomLayers({"B\xC3\xBChne"});
     std::unique_ptr<AcDbAttributeDefinition> d(
         CommonMethods::AttributeAdd(AcGePoint3d(), "B\xC3\xBChne_Note", "TAG", "x", 2, false));

@@ -72,7 +72,7 @@ AcGePoint3d P(double x, double y)
 
 }  // namespace
 
-class PickingTest : public DrawingTest {
+class PickingTest : public CommandDrawingTest {
 protected:
     // One window pass, then Enter at the next first point.
     void Window(const AcGePoint3d& a, const AcGePoint3d& b) { input().point(a).corner(b); }

@@ -59,6 +59,7 @@ TEST_F(DrawingTest, ExplodedPiecesAreTemporaryCopies)
 
 TEST_F(DrawingTest, OpenModelSpaceReportsWhyItFailed)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     Acad::ErrorStatus status = Acad::eOk;
     EXPECT_FALSE(OpenModelSpace(nullptr, AcDb::kForRead, &status));
     EXPECT_EQ(status, Acad::eNoDatabase);

@@ -188,6 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GetAttributeValueTest,
 
 TEST_F(DrawingTest, SetAttributeValueChangesTheFirstExactMatchOnly)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const AcDbObjectId ref = placeBlock(db, deviceBlock(workedExampleDevice()), AcGePoint3d());
     {
         AcDbObjectPointer<AcDbBlockReference> r(ref, AcDb::kForRead);
@@ -472,6 +473,7 @@ TEST_F(DrawingTest, QuantityOfEntitiesCountsTheDefinitionsPieces)
 
 TEST_F(DrawingTest, AddMTextPlacesATextOfHeight18)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const AcDbObjectId id = StaticGeometry::AddMText({12, -3}, L"K12");
     ASSERT_FALSE(id.isNull());
     AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);

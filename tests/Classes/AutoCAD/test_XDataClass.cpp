@@ -53,7 +53,7 @@ struct WriterCase {
 };
 void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.name; }
 
-class XDataWriters : public DrawingTest, public ::testing::WithParamInterface<WriterCase> {};
+class XDataWriters : public CommandDrawingTest, public ::testing::WithParamInterface<WriterCase> {};
 
 TEST_P(XDataWriters, WriteThenReplace)
 {
@@ -111,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DrawingTest, TwoAssignmentsGiveSevenItemsInOrder)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const AcDbObjectId id = addLine(db, AcGePoint3d(), AcGePoint3d(1, 1, 0));
     XDataClass xdata;
     ASSERT_EQ(xdata.SetAssignments({MakeAssignment("Rack", "19 inch shelf", "2"),
@@ -124,6 +125,7 @@ TEST_F(DrawingTest, TwoAssignmentsGiveSevenItemsInOrder)
 
 TEST_F(DrawingTest, EmptyAssignmentsRemoveTheRecordOnly)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const AcDbObjectId id = addLine(db, AcGePoint3d(), AcGePoint3d(1, 1, 0));
     XDataClass xdata;
     ASSERT_EQ(xdata.AttachXDataToObjectAdvancedCabling(id, L"K1"), Acad::eOk);
@@ -138,6 +140,7 @@ TEST_F(DrawingTest, EmptyAssignmentsRemoveTheRecordOnly)
 
 TEST_F(DrawingTest, NonAsciiAssignmentTextSurvives)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const AcDbObjectId id = addLine(db, AcGePoint3d(), AcGePoint3d(1, 1, 0));
     XDataClass xdata;
     ASSERT_EQ(xdata.SetAssignments({MakeAssignment("Bühne", "Kabel Ø 6 mm", "1")}, id), Acad::eOk);
@@ -149,6 +152,7 @@ TEST_F(DrawingTest, NonAsciiAssignmentTextSurvives)
 // thirteen fields with the two empty fourth fields.
 TEST_F(DrawingTest, CableReportReadsBackAsThirteenFields)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const AcDbObjectId id = addMText(db, AcGePoint3d(), "K12");
     const ConnectorInfo out{L"A", L"Hall", L"SDI", L"Out 1", L"M1", L"VideoD"};
     const ConnectorInfo in{L"P1", L"Rack 1", L"BNC", L"12", L"Panel", L""};

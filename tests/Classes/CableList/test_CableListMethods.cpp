@@ -82,6 +82,7 @@ protected:
                             const QString& contents = QString())
     {
         const AcDbObjectId id = addMText(db, AcGePoint3d(0, y_ -= 5, 0), contents.isNull() ? number : contents);
+        const hostsdk::testing::TestLock lock(doc);  // arranged outside any command
         XDataClass writer;
         EXPECT_EQ(writer.AttachXDataToObject(id, Ac(number), Ac(outEnd), Ac(inEnd), XDataClass::kCableReportApp),
                   Acad::eOk);
@@ -97,6 +98,7 @@ protected:
     {
         y_ -= 5;
         const AcDbObjectId id = addLine(db, AcGePoint3d(10, y_, 0), AcGePoint3d(20, y_, 0));
+        const hostsdk::testing::TestLock lock(doc);  // arranged outside any command
         XDataClass writer;
         EXPECT_EQ(writer.AttachXDataToObjectAdvancedCabling(id, Ac(number)), Acad::eOk);
         return id;
@@ -105,6 +107,7 @@ protected:
     AcDbObjectId Label(const QString& contents, const QString& number)
     {
         const AcDbObjectId id = addMText(db, AcGePoint3d(30, y_ -= 5, 0), contents);
+        const hostsdk::testing::TestLock lock(doc);  // arranged outside any command
         XDataClass writer;
         EXPECT_EQ(writer.AttachXDataToObjectAdvancedCabling(id, Ac(number)), Acad::eOk);
         return id;
@@ -270,6 +273,7 @@ TEST_F(CableDrawing, SkipsRecordsThatHoldNoCable)
     // A report record with only the number: nothing to parse, so neither a row nor a placement.
     const AcDbObjectId broken = addMText(db, AcGePoint3d(0, 0, 0), "K5");
     {
+        const hostsdk::testing::TestLock lock(doc);  // arranged outside any command
         AcDbObjectPointer<AcDbEntity> text(broken, AcDb::kForWrite);
         acdbRegApp(XDataClass::kCableReportApp);
         Chain chain(acutBuildList(AcDb::kDxfRegAppName, XDataClass::kCableReportApp, AcDb::kDxfXdAsciiString,
@@ -591,6 +595,7 @@ TEST_F(CableRemoval, RenumberingKeepsOtherItemsOfTheRecord)
 {
     // Another program's items in the same record survive the rewrite in place.
     {
+        const hostsdk::testing::TestLock lock(doc);  // arranged outside any command
         AcDbObjectPointer<AcDbEntity> shape(k1Shape, AcDb::kForWrite);
         Chain chain(acutBuildList(AcDb::kDxfRegAppName, XDataClass::kAdvancedCablingApp, AcDb::kDxfXdAsciiString,
                                   L"K1", AcDb::kDxfXdReal, 2.5, AcDb::kDxfXdAsciiString, L"K1", 0));

@@ -284,6 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A block that cannot be opened for read reads as nothing at all.
 TEST_F(EquipmentListTest, UnreadableBlockGivesEmptyItem)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const AcDbObjectId id = placeBlock(db, PlainBlock({{"SYSNAME", "D1"}}), {0, 0, 0});
     AcDbObjectPointer<AcDbBlockReference> held(id, AcDb::kForWrite);
     ASSERT_EQ(held.openStatus(), Acad::eOk);

@@ -39,6 +39,7 @@ protected:
 
 TEST_F(JigTest, ClickInsertsAtThePointAndHandsTheReferenceOver)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     input().dragTo({P(10, 10), P(80, 20)}, AcGePoint3d(120, 40, 0));
     AcGePoint3d point(-1, -1, -1);
     AcDbBlockReference* reference = DeviceJig::InsertBlockWithJig(block, point);
@@ -54,6 +55,7 @@ TEST_F(JigTest, ClickInsertsAtThePointAndHandsTheReferenceOver)
 
 TEST_F(JigTest, FirstFormInsertsToo)
 {
+    const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     input().dragTo({}, P(5, 6));
     AcDbBlockReference* reference = DeviceJig::InsertBlockWithJig(block);
     ASSERT_NE(reference, nullptr);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <ostream>
 
 namespace hosttest {
 
@@ -16,6 +17,9 @@ struct Run {
 };
 
 enum class Display { Offscreen, Xvfb };
+
+// Test parameters print as the display's name, never as bytes.
+inline void PrintTo(Display d, std::ostream* os) { *os << (d == Display::Offscreen ? "offscreen" : "xvfb"); }
 
 inline bool haveXvfb() { return !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty(); }
 

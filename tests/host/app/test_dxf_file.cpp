@@ -5,6 +5,7 @@
 #include "DxfFile.h"
 #include "DxfText.h"
 #include "ezdxf.h"
+#include "hosttestutil.h"
 
 #include <hostsdk/dbinternal.h>
 #include <hostsdk/sdk.h>
@@ -516,6 +517,102 @@ TEST(DxfTextDecode, ReadsRawUtf8AndLatin1FromOtherWriters)
 {
     EXPECT_EQ(dolvihost::dxftext::decode("Z\xc3\xb6" "e"), L"Z\u00f6e");
     EXPECT_EQ(dolvihost::dxftext::decode("Z\xf6" "e"), L"Z\u00f6e");
+}
+
+// A file that names its code page is read in it: in Windows-1252 the bytes
+// 0x80..0x9F are the euro sign, dashes and typographic quotes, not the C1
+// controls Latin-1 would make of them; a UTF-8 file never falls back.
+TEST(DxfTextDecode, TheFilesCodePageOrUtf8DecidesRawBytes)
+{
+    using dolvihost::dxftext::TextEncoding;
+    const TextEncoding cp1252 = TextEncoding::codePage("ANSI_1252");
+    EXPECT_TRUE(cp1252.known());
+    EXPECT_EQ(dolvihost::dxftext::decode("\x80 \x96 \x93\x94 Z\xf6" "e", cp1252), L"\u20ac \u2013 \u201c\u201d Z\u00f6e");
+    EXPECT_EQ(dolvihost::dxftext::decode("\\U+20AC", cp1252), L"\u20ac") << "escapes are read in every code page";
+    EXPECT_EQ(dolvihost::dxftext::decode("\xe2\x82\xac \xf6", TextEncoding::utf8()), L"\u20ac \ufffd");
+    EXPECT_FALSE(TextEncoding::codePage("NO_SUCH_PAGE").known());
+}
+
+// Files written by another program (ezdxf) as R2000 in Windows-1252 and as
+// R2018 in UTF-8: the texts arrive as written, the entities of both spaces
+// are kept, and only the newer file says that it will be saved as R2000.
+struct ForeignFileCase {
+    const char* name;
+    const char* version;  // ezdxf's name of the version
+    bool newer;           // than R2000
+};
+
+void PrintTo(const ForeignFileCase& c, std::ostream* os) { *os << c.name; }
+
+class ForeignDxf : public ::testing::TestWithParam<ForeignFileCase> {
+protected:
+    QTemporaryDir dir;
+};
+
+const QString kTypography = QString::fromWCharArray(L"\u20ac \u2013 \u201c\u201d Gr\u00fc\u00dfe");
+
+TEST_P(ForeignDxf, TextsArriveAsWrittenAndBothSpacesAreKept)
+{
+    if (!ezdxfAvailable()) GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    const QString file = dir.filePath(QStringLiteral("foreign.dxf"));
+    QProcess writer;
+    writer.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import ezdxf, sys\n"
+                                 "doc = ezdxf.new(sys.argv[1])\n"
+                                 "doc.modelspace().add_text(sys.argv[3])\n"
+                                 "doc.modelspace().add_mtext(sys.argv[3])\n"
+                                 "doc.layout('Layout1').add_line((0, 0), (7, 3))\n"
+                                 "doc.saveas(sys.argv[2])\n"),
+                  QString::fromLatin1(GetParam().version), file, kTypography});
+    ASSERT_TRUE(writer.waitForFinished(60000) && writer.exitCode() == 0) << writer.readAllStandardError().toStdString();
+
+    QString error;
+    std::unique_ptr<AcDbDatabase> db(dolvihost::dxf::load(file, error));
+    ASSERT_TRUE(db) << error.toStdString();
+    const QString dump = dolvihost::dumpDrawing(db.get());
+    EXPECT_TRUE(dump.contains(QStringLiteral("text=\"%1\"").arg(kTypography))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("contents=\"%1\"").arg(kTypography))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("LINE")) && dump.contains(QStringLiteral("block=\"*Paper_Space\"")))
+        << dump.toStdString();
+
+    // The host program says once that a newer file is saved as R2000, and does.
+    const hosttest::Run run = hosttest::runHost({QStringLiteral("--no-module"), QStringLiteral("--open"), file,
+                                                 QStringLiteral("--save-as"), QStringLiteral("saved.dxf")},
+                                                dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const int lines = static_cast<int>(run.err.count(QStringLiteral("it will be saved as R2000")));
+    EXPECT_EQ(lines, GetParam().newer ? 1 : 0) << run.err.toStdString();
+    QString problem;
+    const QJsonObject saved = inspectWithEzdxf(dir.filePath(QStringLiteral("saved.dxf")), problem);
+    ASSERT_FALSE(saved.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(saved["version"].toString(), "AC1015");
+    QStringList texts;
+    for (const auto& e : saved["modelspace"].toArray()) texts << e.toObject()["text"].toString();
+    EXPECT_EQ(texts, QStringList({kTypography, kTypography}));
+    ASSERT_EQ(saved["paperspace"].toArray().size(), 1);
+    EXPECT_EQ(saved["paperspace"].toArray()[0].toObject()["type"].toString(), "LINE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ForeignDxf,
+                         ::testing::Values(ForeignFileCase{"R2000InWindows1252", "R2000", false},
+                                           ForeignFileCase{"R2018InUtf8", "R2018", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The current space is kept: a drawing saved with its paper-space layout
+// current opens in it again.
+TEST(DxfCurrentSpace, TheLayoutCurrentAtSavingIsCurrentAgain)
+{
+    QTemporaryDir dir;
+    AcDbDatabase db;
+    ASSERT_EQ(db.setTilemode(false), Acad::eOk);
+    const QString file = dir.filePath(QStringLiteral("paper.dxf"));
+    ASSERT_EQ(dolvihost::dxf::save(&db, file), QString());
+    QString error;
+    std::unique_ptr<AcDbDatabase> back(dolvihost::dxf::load(file, error));
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_FALSE(back->tilemode());
+    EXPECT_EQ(back->currentSpaceId(), back->paperSpaceId());
 }
 
 }  // namespace

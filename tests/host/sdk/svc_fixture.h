@@ -25,11 +25,11 @@ public:  // the rows of case tables reach the fixture
 
     hostsdk::ScriptedInput& input() { return ht::input(); }
 
-    // Appends a new entity to model space (the document locked meanwhile) and
-    // closes it.
+    // Appends a new entity to model space (under the test lock, as the drawing
+    // is built outside any command) and closes it.
     AcDbObjectId add(AcDbEntity* ent)
     {
-        acDocManager->lockDocument(doc);
+        const ht::TestLock lock(doc);
         AcDbBlockTableRecord* ms = nullptr;
         AcDbObjectId id;
         EXPECT_EQ(acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
@@ -38,7 +38,6 @@ public:  // the rows of case tables reach the fixture
             ent->close();
             ms->close();
         }
-        acDocManager->unlockDocument(doc);
         return id;
     }
     AcDbObjectId addLine(AcGePoint3d a, AcGePoint3d b) { return add(new AcDbLine(a, b)); }

@@ -133,10 +133,12 @@ TEST_F(SvcTest, PromptPrintedOnceAndAppendAddsToModelSpace)
     input().dragTo({{1, 0, 0}, {2, 0, 0}}, {7, 7, 0});
     CircleJig jig;
     jig.setDispPrompt(L"\nInsertion point %ls: ", L"für Gerät");
-    acDocManager->lockDocument(doc);
-    ASSERT_EQ(jig.drag(), AcEdJig::kNormal);
-    const AcDbObjectId id = jig.append();
-    acDocManager->unlockDocument(doc);
+    AcDbObjectId id;
+    {
+        const ht::TestLock lock(doc);  // the lock of the command the jig runs in
+        ASSERT_EQ(jig.drag(), AcEdJig::kNormal);
+        id = jig.append();
+    }
     ASSERT_FALSE(id.isNull());
     jig.release();  // the database owns it now
     EXPECT_EQ(ht::transcript(), QStringLiteral("\nInsertion point für Gerät: "));

@@ -31,7 +31,7 @@ public:
 
     AcDbObjectId makeBlock()
     {
-        acDocManager->lockDocument(doc);
+        const ht::TestLock lock(doc);
         AcDbBlockTable* bt = nullptr;
         EXPECT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
         auto* rec = new AcDbBlockTableRecord();
@@ -43,7 +43,6 @@ public:
         line->close();
         rec->close();
         bt->close();
-        acDocManager->unlockDocument(doc);
         return id;
     }
 
@@ -182,6 +181,7 @@ TEST_F(Selection, FilterBuiltWithRtdxf0)
 TEST_F(Selection, ErasedEntitiesAreNeverSelected)
 {
     {
+        const ht::TestLock lock(doc);
         AcDbObjectPointer<AcDbEntity> b(ids['B'], AcDb::kForWrite);
         ASSERT_EQ(b.openStatus(), Acad::eOk);
         b->erase();

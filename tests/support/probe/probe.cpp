@@ -5,10 +5,11 @@
 //   PROBESELECT  a standard selection -> a text listing the selected handles
 //   PROBEDIALOG  a modal dialog (ProbeDialog) inside the operation -> a text
 //                with what was entered; nothing when cancelled
-//   PROBEDRAG    drags a circle with a jig -> the circle where clicked;
-//                nothing on Escape
+//   PROBEDRAG    drags a circle with a jig -> the circle where clicked, in
+//                the current space; nothing on Escape
 //   PROBEWINDOW  opens the modeless window ProbeWindow; its button drawButton
-//                asks for a point and draws a circle there
+//                asks for a point and draws a circle there; unlockedDrawButton
+//                and readClosedButton break host rules on purpose
 // Every command prints what it did and releases what it opened.
 #include <hostsdk/sdk.h>
 
@@ -212,7 +213,11 @@ void probeDrag()
         acutPrintf(L"\nOperation has been cancelled.");
         return;  // the jig deletes its circle
     }
-    addToModelSpace(jig.release());
+    // The host's own append: into the current space (model space or the layout).
+    const AcDbObjectId id = jig.append();
+    if (id.isNull()) return;  // the jig deletes its circle
+    jig.release();            // the drawing owns it now
+    acutPrintf(L"\nProbe: drew %ls.", w(handleText(id)).c_str());
 }
 
 QList<QPointer<QWidget>>& openWindows()
@@ -256,6 +261,24 @@ void probeWindow()
         acDocManager->unlockDocument(doc);
     });
     QObject::connect(close, &QPushButton::clicked, win, &QWidget::close);
+    // Two slots that break host rules on purpose, for the misuse tests: one
+    // draws without locking the document, one reads an entity it has closed.
+    auto* unlocked = new QPushButton(QStringLiteral("Draw without lock"), win);
+    unlocked->setObjectName(QStringLiteral("unlockedDrawButton"));
+    auto* readClosed = new QPushButton(QStringLiteral("Read after close"), win);
+    readClosed->setObjectName(QStringLiteral("readClosedButton"));
+    layout->addWidget(unlocked);
+    layout->addWidget(readClosed);
+    QObject::connect(unlocked, &QPushButton::clicked, win, [] {
+        addToModelSpace(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+    });
+    QObject::connect(readClosed, &QPushButton::clicked, win, [] {
+        AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+        AcDbBlockTableRecord* ms = nullptr;
+        if (!db || acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return;
+        ms->close();
+        acutPrintf(L"\nProbe: model space origin x=%g.", ms->origin().x);
+    });
     openWindows().append(win);
     win->show();
 }

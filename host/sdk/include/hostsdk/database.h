@@ -14,6 +14,15 @@
 //   an erased object gives eWasErased unless openErased; an entity on a locked
 //   layer refuses kForWrite with eOnLockedLayer. close() commits; a close of an
 //   object that is not open counts as misuse (hostsdk::diag) and warns on stderr.
+// - The document lock: an object of a document's database is opened for write
+//   (or upgraded) only while that document holds a lock other than a read
+//   lock; a running command holds the host's own lock. Otherwise the open
+//   fails with eLockViolation and counts as misuse. Databases without a
+//   document (built or read on the side) need no lock.
+// - Reading: the read accessors of a database-resident object assert that it
+//   is open (assertReadEnabled); a read after close counts as misuse and warns,
+//   and the value is still returned. Identity (objectId, ownerId, database,
+//   handle) may be asked at any time.
 // - Objects that are not in a database are never "open": their setters work
 //   freely, and the caller deletes them.
 // - Symbol-table names compare without case. Refused (eInvalidSymbolTableName):
@@ -353,7 +362,7 @@ public:
     bool isLayout() const;      // *Model_Space and *Paper_Space
     bool isAnonymous() const;   // "*U..." and similar, not the layouts
     bool isFromExternalReference() const { return false; }
-    AcGePoint3d origin() const { return origin_; }
+    AcGePoint3d origin() const { assertReadEnabled(); return origin_; }
     Acad::ErrorStatus setOrigin(const AcGePoint3d& p);
     // References to this block in its database (not erased).
     Acad::ErrorStatus getBlockReferenceIds(AcDbObjectIdArray& ids, bool directOnly = true,
@@ -395,18 +404,18 @@ class AcDbLayerTableRecord : public AcDbSymbolTableRecord {
     HOSTSDK_DECLARE_RX(AcDbLayerTableRecord)
 public:
     AcDbLayerTableRecord() = default;
-    bool isLocked() const { return locked_; }
+    bool isLocked() const { assertReadEnabled(); return locked_; }
     void setIsLocked(bool v) { assertWriteEnabled(); locked_ = v; }
-    bool isOff() const { return off_; }
+    bool isOff() const { assertReadEnabled(); return off_; }
     void setIsOff(bool v) { assertWriteEnabled(); off_ = v; }
-    bool isFrozen() const { return frozen_; }
+    bool isFrozen() const { assertReadEnabled(); return frozen_; }
     Acad::ErrorStatus setIsFrozen(bool v) { assertWriteEnabled(); frozen_ = v; return Acad::eOk; }
     bool isHidden() const { return false; }
-    bool isPlottable() const { return plottable_; }
+    bool isPlottable() const { assertReadEnabled(); return plottable_; }
     Acad::ErrorStatus setIsPlottable(bool v) { assertWriteEnabled(); plottable_ = v; return Acad::eOk; }
-    AcCmColor color() const { return color_; }
+    AcCmColor color() const { assertReadEnabled(); return color_; }
     void setColor(const AcCmColor& c) { assertWriteEnabled(); color_ = c; }
-    AcDb::LineWeight lineWeight() const { return lineWeight_; }
+    AcDb::LineWeight lineWeight() const { assertReadEnabled(); return lineWeight_; }
     Acad::ErrorStatus setLineWeight(AcDb::LineWeight w) { assertWriteEnabled(); lineWeight_ = w; return Acad::eOk; }
     AcDbObjectId linetypeObjectId() const { return AcDbObjectId::kNull; }
     AcDbObject* clone() const override { return new AcDbLayerTableRecord(*this); }
@@ -428,11 +437,11 @@ class AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
     HOSTSDK_DECLARE_RX(AcDbTextStyleTableRecord)
 public:
     AcDbTextStyleTableRecord() = default;
-    double textSize() const { return textSize_; }
+    double textSize() const { assertReadEnabled(); return textSize_; }
     Acad::ErrorStatus setTextSize(double h) { assertWriteEnabled(); textSize_ = h; return Acad::eOk; }
-    double xScale() const { return xScale_; }
+    double xScale() const { assertReadEnabled(); return xScale_; }
     Acad::ErrorStatus setXScale(double s) { assertWriteEnabled(); xScale_ = s; return Acad::eOk; }
-    Acad::ErrorStatus fileName(const ACHAR*& f) const { f = file_.c_str(); return Acad::eOk; }
+    Acad::ErrorStatus fileName(const ACHAR*& f) const { assertReadEnabled(); f = file_.c_str(); return Acad::eOk; }
     Acad::ErrorStatus setFileName(const ACHAR* f) { assertWriteEnabled(); file_ = f ? f : L""; return Acad::eOk; }
     AcDbObject* clone() const override { return new AcDbTextStyleTableRecord(*this); }
 
@@ -495,8 +504,16 @@ public:
     Acad::ErrorStatus setTextstyle(AcDbObjectId id);
     AcDbObjectId clayer() const;          // layer "0" (or the one set)
     Acad::ErrorStatus setClayer(AcDbObjectId id);
-    AcDbObjectId currentSpaceId() const;  // model space
+    // The space the user works in: model space while tilemode() is on, else
+    // the paper-space layout. Selections and picks see only its entities, and
+    // the host's own drawing (jigs) goes there.
+    AcDbObjectId currentSpaceId() const;
+    bool tilemode() const { return tilemode_; }
+    // Off switches to the paper-space layout; eKeyNotFound (and no change)
+    // when the drawing has none.
+    Acad::ErrorStatus setTilemode(bool modelSpaceCurrent);
     AcDbObjectId modelSpaceId() const;    // stand-in convenience
+    AcDbObjectId paperSpaceId() const;    // stand-in convenience
     double textsize() const { return 0.2; }
 
     // An id for a handle of this database, or eUnknownHandle.
@@ -512,6 +529,7 @@ private:
     std::unique_ptr<Impl> impl_;
     AcDbObjectId blockTable_, layerTable_, regAppTable_, textStyleTable_;
     AcDbObjectId textstyle_, clayer_;
+    bool tilemode_ = true;
 };
 
 class AcDbHostApplicationServices {

@@ -4,6 +4,7 @@
 #include <hostsdk/entities.h>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace hostsdk::dbinternal {
 
@@ -39,6 +40,19 @@ Acad::ErrorStatus addRecordWithHandle(AcDbDatabase* db, AcDbSymbolTableRecord* r
 Acad::ErrorStatus appendAttributeWithHandle(AcDbObjectId reference, AcDbAttribute* attr, Adesk::UInt64 handle,
                                             AcDbObjectId* newId = nullptr);
 
+// While one lives, the stand-in's own code reads and changes objects it has
+// not opened (the DXF loader and writer, the dump, the selection of entities)
+// without the open-state checks and the document lock rule that apply to the
+// plug-in. Nests.
+class InternalAccess {
+public:
+    InternalAccess();
+    ~InternalAccess();
+    InternalAccess(const InternalAccess&) = delete;
+    InternalAccess& operator=(const InternalAccess&) = delete;
+    static bool active();
+};
+
 // The object behind an id without opening it (null for the null id), for
 // reading only. Whether it is erased.
 AcDbObject* peek(AcDbObjectId id);
@@ -57,8 +71,12 @@ int openObjectCount();
 // One line per open object: "<class> <hex handle> <read xN | write>".
 std::string openObjectsDescription();
 // Misuse seen: close of an object that is not open (double close), change of
-// a resident object that is not open for write. Each also warns on stderr.
+// a resident object that is not open for write, read of a resident object
+// that is not open (read after close), an open for write refused for want of
+// a document lock. Each also warns on stderr.
 int misuseCount();
-// Clears the misuse count (the open objects stay as they are).
+// What each misuse was, in order.
+std::vector<std::string> misuses();
+// Clears the misuses (the open objects stay as they are).
 void resetDiagnostics();
 }  // namespace hostsdk::diag

@@ -18,6 +18,8 @@
 //   kWrite lock (kRead for ACRX_CMD_DOCREADLOCK, none for ACRX_CMD_SESSION or
 //   ACRX_CMD_NOINTERNALLOCK), released when the command returns.
 // - Making a document current makes its database the working database.
+// - Opening an object of a document for write needs a lock of that document
+//   (not a read lock): see database.h.
 #include <hostsdk/core.h>
 #include <hostsdk/rxobject.h>
 

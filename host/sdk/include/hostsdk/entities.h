@@ -43,17 +43,17 @@ public:
     AcDbObjectId layerId() const;
     const std::wstring& layerName() const { return layer_; }  // stand-in convenience
 
-    AcCmColor color() const { return color_; }
+    AcCmColor color() const { assertReadEnabled(); return color_; }
     Acad::ErrorStatus setColor(const AcCmColor& c, bool doSubents = true);
-    Adesk::UInt16 colorIndex() const { return color_.colorIndex(); }
+    Adesk::UInt16 colorIndex() const { assertReadEnabled(); return color_.colorIndex(); }
     Acad::ErrorStatus setColorIndex(Adesk::UInt16 i, bool doSubents = true);
-    AcDb::LineWeight lineWeight() const { return lineWeight_; }
+    AcDb::LineWeight lineWeight() const { assertReadEnabled(); return lineWeight_; }
     Acad::ErrorStatus setLineWeight(AcDb::LineWeight w, bool doSubents = true);
-    AcDb::Visibility visibility() const { return visibility_; }
+    AcDb::Visibility visibility() const { assertReadEnabled(); return visibility_; }
     Acad::ErrorStatus setVisibility(AcDb::Visibility v, bool doSubents = true);
     ACHAR* linetype() const;     // caller frees with acutDelString
     Acad::ErrorStatus setLinetype(const ACHAR* name, bool doSubents = true);
-    double linetypeScale() const { return linetypeScale_; }
+    double linetypeScale() const { assertReadEnabled(); return linetypeScale_; }
     Acad::ErrorStatus setLinetypeScale(double s, bool doSubents = true);
     // Layer, colour, line weight, line type and visibility of another entity.
     void setPropertiesFrom(const AcDbEntity* other, bool doSubents = true);
@@ -105,14 +105,14 @@ class AcDbLine : public AcDbCurve {
 public:
     AcDbLine() = default;
     AcDbLine(const AcGePoint3d& start, const AcGePoint3d& end) : start_(start), end_(end) {}
-    AcGePoint3d startPoint() const { return start_; }
-    AcGePoint3d endPoint() const { return end_; }
+    AcGePoint3d startPoint() const { assertReadEnabled(); return start_; }
+    AcGePoint3d endPoint() const { assertReadEnabled(); return end_; }
     Acad::ErrorStatus setStartPoint(const AcGePoint3d& p);
     Acad::ErrorStatus setEndPoint(const AcGePoint3d& p);
-    AcGeVector3d normal() const { return normal_; }
+    AcGeVector3d normal() const { assertReadEnabled(); return normal_; }
     Acad::ErrorStatus setNormal(const AcGeVector3d& n);
-    Acad::ErrorStatus getStartPoint(AcGePoint3d& p) const override { p = start_; return Acad::eOk; }
-    Acad::ErrorStatus getEndPoint(AcGePoint3d& p) const override { p = end_; return Acad::eOk; }
+    Acad::ErrorStatus getStartPoint(AcGePoint3d& p) const override { assertReadEnabled(); p = start_; return Acad::eOk; }
+    Acad::ErrorStatus getEndPoint(AcGePoint3d& p) const override { assertReadEnabled(); p = end_; return Acad::eOk; }
     Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& m) override;
     AcDbObject* clone() const override { return new AcDbLine(*this); }
@@ -133,7 +133,7 @@ public:
     Acad::ErrorStatus addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge = 0.0,
                                   double startWidth = -1.0, double endWidth = -1.0);
     Acad::ErrorStatus removeVertexAt(unsigned int index);
-    unsigned int numVerts() const { return static_cast<unsigned int>(verts_.size()); }
+    unsigned int numVerts() const { assertReadEnabled(); return static_cast<unsigned int>(verts_.size()); }
     Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint2d& pt) const;
     Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint3d& pt) const;
     Acad::ErrorStatus setPointAt(unsigned int index, const AcGePoint2d& pt);
@@ -144,9 +144,9 @@ public:
     Acad::ErrorStatus setConstantWidth(double w);
     Acad::ErrorStatus getConstantWidth(double& w) const;
     void setClosed(bool closed);
-    bool isClosed() const override { return closed_; }
-    bool closed() const { return closed_; }
-    double elevation() const { return elevation_; }
+    bool isClosed() const override { assertReadEnabled(); return closed_; }
+    bool closed() const { assertReadEnabled(); return closed_; }
+    double elevation() const { assertReadEnabled(); return elevation_; }
     void setElevation(double e);
     AcGeVector3d normal() const { return AcGeVector3d::kZAxis; }
     Acad::ErrorStatus getStartPoint(AcGePoint3d& p) const override;
@@ -174,13 +174,13 @@ public:
     AcDbCircle() = default;
     AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, double radius)
         : center_(center), normal_(normal), radius_(radius) {}
-    AcGePoint3d center() const { return center_; }
+    AcGePoint3d center() const { assertReadEnabled(); return center_; }
     Acad::ErrorStatus setCenter(const AcGePoint3d& c);
-    double radius() const { return radius_; }
+    double radius() const { assertReadEnabled(); return radius_; }
     Acad::ErrorStatus setRadius(double r);
-    AcGeVector3d normal() const { return normal_; }
+    AcGeVector3d normal() const { assertReadEnabled(); return normal_; }
     Acad::ErrorStatus setNormal(const AcGeVector3d& n);
-    Acad::ErrorStatus getStartPoint(AcGePoint3d& p) const override { p = center_ + AcGeVector3d(radius_, 0, 0); return Acad::eOk; }
+    Acad::ErrorStatus getStartPoint(AcGePoint3d& p) const override { assertReadEnabled(); p = center_ + AcGeVector3d(radius_, 0, 0); return Acad::eOk; }
     Acad::ErrorStatus getEndPoint(AcGePoint3d& p) const override { return getStartPoint(p); }
     bool isClosed() const override { return true; }
     Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
@@ -204,28 +204,28 @@ public:
     AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId style = AcDbObjectId::kNull,
              double height = 0, double rotation = 0);
 
-    AcGePoint3d position() const { return position_; }
+    AcGePoint3d position() const { assertReadEnabled(); return position_; }
     Acad::ErrorStatus setPosition(const AcGePoint3d& p);
-    AcGePoint3d alignmentPoint() const { return alignment_; }
+    AcGePoint3d alignmentPoint() const { assertReadEnabled(); return alignment_; }
     Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& p);
-    bool isDefaultAlignment() const { return horz_ == AcDb::kTextLeft && vert_ == AcDb::kTextBase; }
-    AcDb::TextHorzMode horizontalMode() const { return horz_; }
+    bool isDefaultAlignment() const { assertReadEnabled(); return horz_ == AcDb::kTextLeft && vert_ == AcDb::kTextBase; }
+    AcDb::TextHorzMode horizontalMode() const { assertReadEnabled(); return horz_; }
     Acad::ErrorStatus setHorizontalMode(AcDb::TextHorzMode m);
-    AcDb::TextVertMode verticalMode() const { return vert_; }
+    AcDb::TextVertMode verticalMode() const { assertReadEnabled(); return vert_; }
     Acad::ErrorStatus setVerticalMode(AcDb::TextVertMode m);  // stored; does not move the text
-    double height() const { return height_; }
+    double height() const { assertReadEnabled(); return height_; }
     Acad::ErrorStatus setHeight(double h);
-    double widthFactor() const { return widthFactor_; }
+    double widthFactor() const { assertReadEnabled(); return widthFactor_; }
     Acad::ErrorStatus setWidthFactor(double f);
-    double rotation() const { return rotation_; }
+    double rotation() const { assertReadEnabled(); return rotation_; }
     Acad::ErrorStatus setRotation(double r);
-    double oblique() const { return oblique_; }
+    double oblique() const { assertReadEnabled(); return oblique_; }
     Acad::ErrorStatus setOblique(double o);
     AcGeVector3d normal() const { return AcGeVector3d::kZAxis; }
     ACHAR* textString() const;  // caller frees with acutDelString
-    const ACHAR* textStringConst() const { return text_.c_str(); }
+    const ACHAR* textStringConst() const { assertReadEnabled(); return text_.c_str(); }
     Acad::ErrorStatus setTextString(const ACHAR* s);
-    AcDbObjectId textStyle() const { return style_; }
+    AcDbObjectId textStyle() const { assertReadEnabled(); return style_; }
     Acad::ErrorStatus setTextStyle(AcDbObjectId id);
     // Recomputes position() from the alignment point (done after every change anyway).
     Acad::ErrorStatus adjustAlignment(const AcDbDatabase* db = nullptr);
@@ -262,20 +262,20 @@ public:
     AcDbAttributeDefinition(const AcGePoint3d& position, const ACHAR* text, const ACHAR* tag,
                             const ACHAR* prompt, AcDbObjectId style = AcDbObjectId::kNull);
     ACHAR* tag() const;  // caller frees with acutDelString
-    const ACHAR* tagConst() const { return tag_.c_str(); }
+    const ACHAR* tagConst() const { assertReadEnabled(); return tag_.c_str(); }
     Acad::ErrorStatus setTag(const ACHAR* t);  // blanks and the empty tag are accepted
     ACHAR* prompt() const;
-    const ACHAR* promptConst() const { return prompt_.c_str(); }
+    const ACHAR* promptConst() const { assertReadEnabled(); return prompt_.c_str(); }
     Acad::ErrorStatus setPrompt(const ACHAR* p);
-    bool isInvisible() const { return flags_.invisible; }
+    bool isInvisible() const { assertReadEnabled(); return flags_.invisible; }
     Acad::ErrorStatus setInvisible(bool v);
-    bool isConstant() const { return flags_.constant; }
+    bool isConstant() const { assertReadEnabled(); return flags_.constant; }
     Acad::ErrorStatus setConstant(bool v);
-    bool isVerifiable() const { return flags_.verifiable; }
+    bool isVerifiable() const { assertReadEnabled(); return flags_.verifiable; }
     Acad::ErrorStatus setVerifiable(bool v);
-    bool isPreset() const { return flags_.preset; }
+    bool isPreset() const { assertReadEnabled(); return flags_.preset; }
     Acad::ErrorStatus setPreset(bool v);
-    bool lockPositionInBlock() const { return flags_.lockPosition; }
+    bool lockPositionInBlock() const { assertReadEnabled(); return flags_.lockPosition; }
     Acad::ErrorStatus setLockPositionInBlock(bool v);
     bool isMTextAttributeDefinition() const { return false; }
     AcDbObject* clone() const override { return new AcDbAttributeDefinition(*this); }
@@ -293,17 +293,17 @@ public:
     AcDbAttribute(const AcGePoint3d& position, const ACHAR* text, const ACHAR* tag,
                   AcDbObjectId style = AcDbObjectId::kNull);
     ACHAR* tag() const;  // caller frees with acutDelString
-    const ACHAR* tagConst() const { return tag_.c_str(); }
+    const ACHAR* tagConst() const { assertReadEnabled(); return tag_.c_str(); }
     Acad::ErrorStatus setTag(const ACHAR* t);
-    bool isInvisible() const { return flags_.invisible; }
+    bool isInvisible() const { assertReadEnabled(); return flags_.invisible; }
     Acad::ErrorStatus setInvisible(bool v);
-    bool isConstant() const { return flags_.constant; }
+    bool isConstant() const { assertReadEnabled(); return flags_.constant; }
     Acad::ErrorStatus setConstant(bool v);
-    bool isVerifiable() const { return flags_.verifiable; }
+    bool isVerifiable() const { assertReadEnabled(); return flags_.verifiable; }
     Acad::ErrorStatus setVerifiable(bool v);
-    bool isPreset() const { return flags_.preset; }
+    bool isPreset() const { assertReadEnabled(); return flags_.preset; }
     Acad::ErrorStatus setPreset(bool v);
-    bool lockPositionInBlock() const { return flags_.lockPosition; }
+    bool lockPositionInBlock() const { assertReadEnabled(); return flags_.lockPosition; }
     Acad::ErrorStatus setLockPositionInBlock(bool v);
     bool isMTextAttribute() const { return false; }
     // Copies tag, text, height, width factor, rotation, modes, style, flags,
@@ -331,21 +331,21 @@ public:
         kBaseMid = 21, kBottomMid = 22, kMiddleMid = 23, kTopMid = 24,
     };
     AcDbMText() = default;
-    AcGePoint3d location() const { return location_; }
+    AcGePoint3d location() const { assertReadEnabled(); return location_; }
     Acad::ErrorStatus setLocation(const AcGePoint3d& p);
     ACHAR* contents() const;  // the raw contents, format codes included; caller frees
-    const ACHAR* contentsConst() const { return contents_.c_str(); }  // stand-in convenience
+    const ACHAR* contentsConst() const { assertReadEnabled(); return contents_.c_str(); }  // stand-in convenience
     int setContents(const ACHAR* s);
-    double textHeight() const { return textHeight_; }
+    double textHeight() const { assertReadEnabled(); return textHeight_; }
     Acad::ErrorStatus setTextHeight(double h);
-    double width() const { return width_; }
+    double width() const { assertReadEnabled(); return width_; }
     Acad::ErrorStatus setWidth(double w);
-    AttachmentPoint attachment() const { return attachment_; }
+    AttachmentPoint attachment() const { assertReadEnabled(); return attachment_; }
     Acad::ErrorStatus setAttachment(AttachmentPoint a);
-    double rotation() const { return rotation_; }
+    double rotation() const { assertReadEnabled(); return rotation_; }
     Acad::ErrorStatus setRotation(double r);
     AcGeVector3d normal() const { return AcGeVector3d::kZAxis; }
-    AcDbObjectId textStyle() const { return style_; }
+    AcDbObjectId textStyle() const { assertReadEnabled(); return style_; }
     Acad::ErrorStatus setTextStyle(AcDbObjectId id);
     double actualWidth() const;   // textmetrics.h
     double actualHeight() const;  // textmetrics.h
@@ -389,13 +389,13 @@ public:
         : position_(position), block_(blockTableRecord) {}
     ~AcDbBlockReference() override;
 
-    AcDbObjectId blockTableRecord() const { return block_; }
+    AcDbObjectId blockTableRecord() const { assertReadEnabled(); return block_; }
     Acad::ErrorStatus setBlockTableRecord(AcDbObjectId id);
-    AcGePoint3d position() const { return position_; }
+    AcGePoint3d position() const { assertReadEnabled(); return position_; }
     Acad::ErrorStatus setPosition(const AcGePoint3d& p);
-    AcGeScale3d scaleFactors() const { return scale_; }
+    AcGeScale3d scaleFactors() const { assertReadEnabled(); return scale_; }
     Acad::ErrorStatus setScaleFactors(const AcGeScale3d& s);
-    double rotation() const { return rotation_; }
+    double rotation() const { assertReadEnabled(); return rotation_; }
     Acad::ErrorStatus setRotation(double r);
     AcGeVector3d normal() const { return AcGeVector3d::kZAxis; }
     Acad::ErrorStatus setNormal(const AcGeVector3d&) { return Acad::eOk; }

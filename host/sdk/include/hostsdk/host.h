@@ -24,6 +24,17 @@ void closeAllDocuments();
 // Null: no current document and no working database.
 void setCurrentDocument(AcApDocument* doc);
 
+// ---- layouts
+// The layouts of a drawing as the host shows them: "Model" (model space) and
+// "Layout1" (the paper-space layout), the latter only when the drawing has a
+// paper space.
+QStringList layoutNames(const AcDbDatabase* db);
+// The name of the current layout: "Model" while model space is current.
+QString currentLayout(const AcDbDatabase* db);
+// Makes the layout of that name (without case) current; false, and nothing
+// changed, when the drawing has no such layout.
+bool setCurrentLayout(AcDbDatabase* db, const QString& name);
+
 // ---- commands
 // Runs a registered command by name as the host's command line does: the name
 // without case (global, then local), leading "_"/"."/"'" dropped; the current

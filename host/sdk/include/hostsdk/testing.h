@@ -44,11 +44,27 @@ int openObjects();               // objects open in any database
 int lockDepth(const AcApDocument* doc);
 int totalLockDepth();            // over all open documents
 int liveSelectionSets();         // made by acedSSGet/acedSSAdd and not freed
-int misuseCount();               // unlock at depth 0, unsupported modes or filters, ...
+int misuseCount();               // unlock at depth 0, double close, read after close, write without a lock, ...
 QStringList misuses();           // what each misuse was
 // A description of what is left: open objects, locks, selection sets; empty
 // when clean.
 QString checkClean();
+
+// The host refuses to open an object for write in a document nobody locked;
+// a command runs under the host's own lock. A test that builds or changes a
+// drawing outside any command says so with this scope: it holds a write lock
+// on the document (the current one when none is given) and releases it when
+// it ends. Locks nest, so code under test that takes its own lock still may.
+class TestLock {
+public:
+    explicit TestLock(AcApDocument* doc = nullptr);
+    ~TestLock();
+    TestLock(const TestLock&) = delete;
+    TestLock& operator=(const TestLock&) = delete;
+
+private:
+    AcApDocument* doc_ = nullptr;
+};
 
 // Replaces the input failure handler for a scope; records the messages.
 class CapturedInputFailures {
