@@ -233,6 +233,7 @@ TEST_F(DrawingTest, SetAttributeValueReportsARefusedWriteAndTriesNoOther)
     hostsdk::testing::refuseTextChanges(attributes[0], Acad::eInvalidInput);
 
     {
+        const hostsdk::testing::TestLock lock(doc);  // the lock the editing operation holds
         AcDbObjectPointer<AcDbBlockReference> r(ref, AcDb::kForRead);
         EXPECT_FALSE(StaticGeometry::SetAttributeValue(r.object(), L"LOCATION", L"Hall 2"));
     }

@@ -56,15 +56,19 @@ inline Run runHostOnce(const QStringList& args, const QString& dir, Display disp
     return r;
 }
 
-// As runHostOnce, but a virtual display that failed to start (two xvfb-run
-// picking the same display number when tests run in parallel) is tried again.
+// As runHostOnce, but a run that xvfb-run itself spoiled is tried again: a
+// virtual display that failed to start (two xvfb-run picking the same display
+// number when tests run in parallel), or a wrapper that could not remove its
+// own temporary folder and so replaced the program's exit code with its own.
 inline Run runHost(const QStringList& args, const QString& dir, Display display = Display::Offscreen,
                    int limitMs = 60000)
 {
     Run r;
     for (int attempt = 0; attempt < 3; ++attempt) {
         r = runHostOnce(args, dir, display, limitMs);
-        if (display != Display::Xvfb || !r.err.contains(QStringLiteral("Xvfb failed to start"))) break;
+        const bool wrapperFailed = r.err.contains(QStringLiteral("Xvfb failed to start")) ||
+                                   r.err.contains(QStringLiteral("problem while cleaning up temporary directory"));
+        if (display != Display::Xvfb || !wrapperFailed) break;
     }
     return r;
 }
