@@ -10,7 +10,11 @@
 //   PROBEWINDOW  opens the modeless window ProbeWindow; its button drawButton
 //                asks for a point and draws a circle there; unlockedDrawButton
 //                and readClosedButton break host rules on purpose
+//   PROBEWIDGETS opens the modeless window ProbeWidgets (probewidgets.cpp),
+//                whose widgets print what was done to them
 // Every command prints what it did and releases what it opened.
+#include "probewidgets.h"
+
 #include <hostsdk/sdk.h>
 
 #include <QApplication>
@@ -283,6 +287,11 @@ void probeWindow()
     win->show();
 }
 
+void probeWidgets()
+{
+    openWindows().append(probe::openWidgetsWindow(QApplication::activeWindow()));
+}
+
 struct Row {
     const ACHAR* name;
     AcRxFunctionPtr fn;
@@ -290,6 +299,7 @@ struct Row {
 const Row kCommands[] = {
     {L"PROBELINE", probeLine},   {L"PROBERECT", probeRect},     {L"PROBESELECT", probeSelect},
     {L"PROBEDIALOG", probeDialog}, {L"PROBEDRAG", probeDrag}, {L"PROBEWINDOW", probeWindow},
+    {L"PROBEWIDGETS", probeWidgets},
 };
 
 }  // namespace
