@@ -311,7 +311,7 @@ QAbstractItemView* findView(QWidget* w, const QString& name, QString& error)
         if (!qobject_cast<QHeaderView*>(v) && v->window() == w->window() && !belongsToComboBox(v, w)) views << v;
     if (views.size() == 1) return views.front();
     if (views.isEmpty()) {
-        error = kindError(w, name, "an item view (or a widget holding one)");
+        error = kindError(w, name, "an item view, nor holds one");
     } else {
         QStringList names;
         for (QAbstractItemView* v : views) names << namedPath(v, w->window());
@@ -600,7 +600,7 @@ QString choose(const QString& window, const QString& widget, const ItemRef& item
     }
     if (auto* tabs = qobject_cast<QTabWidget*>(w)) return showTab(tabs, widget, item);
     QAbstractItemView* view = findView(w, widget, error);
-    if (!view) return kindError(w, widget, "a combo box or an item view");
+    if (!view) return error;
     if (!view->model()) return QStringLiteral("view \"%1\" has no model").arg(widget);
     return clickRow(view, widget, item, Qt::NoModifier);
 }
