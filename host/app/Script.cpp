@@ -472,11 +472,16 @@ word, with \" and \\ inside):
     choose WINDOW WIDGET ROW  choose a combo-box item or a tab, or click a row of an item view
     tick WINDOW WIDGET [on|off]  set a check box (default on)
     tab WINDOW WIDGET "LABEL" show the tab with that label of a tab widget
-    set WINDOW WIDGET NUMBER  set a spin box's value, then press Return in it
+    set WINDOW WIDGET NUMBER  set a spin box's value and leave it (editingFinished fires)
     key WINDOW WIDGET KEY     press a key in a widget: Return, Enter, Escape, Delete,
                               Backspace, Tab, Space, Up, Down, Left, Right, Home, End,
                               PageUp, PageDown, Insert, F1..F12, a letter; with
                               Ctrl+, Shift+, Alt+ in front (shortcuts fire as typed)
+    accept [WINDOW]           accept the active modal dialog (optionally: it must be WINDOW)
+    reject [WINDOW]           reject the active modal dialog
+    close WINDOW              close a window
+    wait shown WINDOW [MS]    wait until the window is shown
+    wait closed WINDOW [MS]   wait until no such window is shown
   Item views (list, tree and table views and widgets; a WIDGET that holds exactly
   one item view, such as a filterable table, stands for that view)
     extend WINDOW VIEW ROW [ROW...]  add rows to the selection (as Ctrl+click)
@@ -495,11 +500,6 @@ word, with \" and \\ inside):
                               to open, a file to save (its folder must exist; answer the
                               question to replace one), an existing folder to choose;
                               relative to the working folder
-    accept [WINDOW]           accept the active modal dialog (optionally: it must be WINDOW)
-    reject [WINDOW]           reject the active modal dialog
-    close WINDOW              close a window
-    wait shown WINDOW [MS]    wait until the window is shown
-    wait closed WINDOW [MS]   wait until no such window is shown
   Anywhere
     transcript                print what the command line printed since the last transcript step
     echo TEXT...              print a line
@@ -520,8 +520,8 @@ A step that cannot be carried out stops the run with its line number: no such
 window or widget, a disabled widget, a prompt left unanswered (the next step is
 not an answer), an answer nobody asked for, an answer that does not fit the
 prompt, a time-out (a wait, or a modal dialog or drag that waits for a step that
-never comes). Remaining modal dialogs are then rejected and further prompts
-answered with Escape, so the command ends cleanly.)");
+never comes). Open popup menus are then closed, remaining modal dialogs
+rejected and further prompts answered with Escape, so the command ends cleanly.)");
 }
 
 }  // namespace dolvihost
