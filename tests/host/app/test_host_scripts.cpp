@@ -147,7 +147,7 @@ const BadStep HostBadStepTest::kCases[] = {
     {"script_ends_at_a_prompt", "command PROBELINE\n", 1, "left unanswered: the script ended"},
     {"unknown_command", "command NOPE\n", 1, "line 1: no command named \"NOPE\""},
     {"widget_on_a_tab_not_shown", "command PROBEDIALOG\ntick ProbeDialog tabFlag on\n", 1,
-     "line 2: widget \"tabFlag\" is hidden"},
+     "line 2: widget \"probeTabs/tabFlag\" is on the tab \"Second\" of \"probeTabs\", which is not shown"},
     {"no_such_tab", "command PROBEDIALOG\nchoose ProbeDialog probeTabs Third\n", 1,
      "line 2: tab widget \"probeTabs\" has no tab \"Third\""},
     {"unknown_step", "command PROBELINE\nfrobnicate now\n", 2, "line 2: unknown step \"frobnicate\""},
