@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QKeySequence>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace dolvihost {
 namespace {
@@ -230,7 +231,7 @@ QString parseStep(const Syntax& syn, const QStringList& w, Step& s)
         s.widget = w[2];
         bool ok = false;
         s.value = w[3].toDouble(&ok);
-        if (!ok) return usage;
+        if (!ok || !std::isfinite(s.value)) return usage;
         s.text = w[3];
         return {};
     }

@@ -133,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"unknown_key", "key W e Hyper\n", "line 1: unknown key \"Hyper\" (Return, Delete, Escape, Tab, F2, Ctrl+A...)"},
                       BadLine{"unknown_modifier", "key W e Super+A\n", "line 1: unknown key \"Super+A\" (Return, Delete, Escape, Tab, F2, Ctrl+A...)"},
                       BadLine{"set_not_a_number", "set W s ten\n", "line 1: expected \"set WINDOW WIDGET NUMBER\""},
+                      BadLine{"set_infinite", "set W s inf\n", "line 1: expected \"set WINDOW WIDGET NUMBER\""},
                       BadLine{"row_zero", "echo\nchoose W v row 0\n", "line 2: expected \"choose WINDOW WIDGET ROW\""},
                       BadLine{"sort_order", "sort W v Name upwards\n", "line 1: expected \"sort WINDOW VIEW COLUMN [ascending|descending]\""},
                       BadLine{"edit_without_text", "edit W v row 2 Name\n", "line 1: expected \"edit WINDOW VIEW ROW COLUMN \"TEXT\"\""},
