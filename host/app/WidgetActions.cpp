@@ -31,7 +31,6 @@
 #include <QTreeView>
 #include <QWidget>
 #include <cstdio>
-#include <functional>
 
 // Delivers a key first as a shortcut override and then to the shortcut map, as
 // a key typed on the keyboard is; true when a shortcut took it. Exported by
