@@ -236,6 +236,18 @@ const StepScript kScripts[] = {
       "Probe: saved %DIR%/out.txt", "Probe: saved %DIR%/out.txt", "Probe: opened %DIR%/out.txt (6 bytes)",
       "Probe: open cancelled", "Probe: folder %DIR%"},
      ""},
+    {"message_boxes_inside_a_command",
+     "command PROBEASK\n"
+     "answer Yes\n"
+     "answer OK\n"
+     "command PROBEASK\n"
+     "answer No\n"
+     "answer OK\n"
+     "transcript\n",
+     0,
+     {"message box \"Probe\": Draw a line? -> Yes", "message box \"Probe\": A line was drawn. -> OK",
+      "message box \"Probe\": Draw a line? -> No", "message box \"Probe\": Nothing drawn. -> OK", "Probe: drew "},
+     ""},
     {"question_answered_no",
      "command PROBEWIDGETS\n"
      "tab ProbeWidgets tabs Files\n"
