@@ -9,8 +9,11 @@ function(dolvi_test_dir name dir)
   target_link_libraries(${name} PRIVATE dolvi_test_support ${ARGN})
   target_compile_options(${name} PRIVATE ${DOLVI_WARNINGS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  # NO_PRETTY_VALUES: a parameterised test keeps the row name its name
+  # generator gives, without "# GetParam() = ..." glued to the CTest name.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DOLVI_SOURCE_DIR=${CMAKE_SOURCE_DIR};DOLVI_BINARY_DIR=${CMAKE_BINARY_DIR}"
                TIMEOUT 120)
 endfunction()

@@ -10,6 +10,16 @@
 
 namespace dolvihost {
 
+// A row or a column of an item view, as a script names it: by its text (a cell
+// of the row, a header of the column) or by its number counted from 1.
+struct ItemRef {
+    int number = 0;  // > 0: by number
+    QString text;
+    bool byNumber() const { return number > 0; }
+    // "row 3" / "column 3" or the quoted text, for messages.
+    QString describe(const char* noun) const;
+};
+
 struct Step {
     enum class Kind {
         // run at the top level only
@@ -17,7 +27,9 @@ struct Step {
         // answers to the next prompt of the SDK's input source
         Point, Corner, Move, Pick, Window, Crossing, Keyword, Text, Enter, Escape,
         // widget steps: run from the event loop, also inside modal dialogs and drags
-        Click, Type, Choose, Tick, Accept, Reject, Close, WaitShown, WaitClosed,
+        Click, Type, Choose, Tick,
+        Tab, Set, Key, Extend, DoubleClick, Sort, Edit, Check, Filter, Menu, Trigger, Answer, File,
+        Accept, Reject, Close, WaitShown, WaitClosed,
         // anywhere
         Transcript, Echo,
     };
@@ -25,12 +37,19 @@ struct Step {
     int line = 0;         // 1-based line of the script
     QString source;       // the line as written, trimmed, for messages
     QString window;       // objectName of a top-level window
-    QString widget;       // objectName of a widget inside it
+    QString widget;       // objectName of a widget inside it, or a path of them (a/b#2/c)
     QString text;         // command name, typed text, item text, keyword, path, message, layout
     AcGePoint3d p1, p2;   // points and window corners
     std::vector<Adesk::IntDbId> handles;  // Pick
     bool on = true;       // Tick
     int timeoutMs = -1;   // WaitShown/WaitClosed: -1 = the run's step time-out
+    std::vector<ItemRef> rows;  // item-view steps: the row(s)
+    ItemRef column;             // Sort, Edit, Filter
+    QStringList words;          // Trigger: the menu path
+    double value = 0;           // Set
+    int key = 0;                // Key: a Qt::Key
+    int modifiers = 0;          // Key: Qt::KeyboardModifiers
+    int order = -1;             // Sort: -1 one click, else a Qt::SortOrder
 
     bool isAnswer() const { return kind >= Kind::Point && kind <= Kind::Escape; }
     bool isWidgetStep() const { return kind >= Kind::Click && kind <= Kind::WaitClosed; }

@@ -123,9 +123,10 @@ void ScriptRunner::tick()
         return;
     }
     // Inside a command, steps run only while it waits for the user: a modal
-    // dialog is open or a drag runs. A dialog just closed returns from its
-    // loop first, so the command goes on before the next step.
-    const bool userInputAwaited = QApplication::activeModalWidget() != nullptr || dragActive_;
+    // dialog or a popup menu is open, or a drag runs. A dialog just closed
+    // returns from its loop first, so the command goes on before the next step.
+    const bool userInputAwaited =
+        QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr || dragActive_;
     if (userInputAwaited && (step.isWidgetStep() || step.runsAnywhere())) {
         ++index_;
         run(step);
@@ -136,6 +137,8 @@ void ScriptRunner::tick()
 
 QString ScriptRunner::describeBlocker() const
 {
+    if (QApplication::activePopupWidget())
+        return QStringLiteral("a popup menu waits");
     if (QWidget* modal = QApplication::activeModalWidget())
         return QStringLiteral("the modal dialog \"%1\" waits").arg(modal->objectName());
     if (!currentCommand_.isEmpty())
@@ -238,8 +241,23 @@ bool ScriptRunner::execute(const Step& s)
         return true;
     case Step::Kind::Click: return widgetResult(widgets::click(s.window, s.widget));
     case Step::Kind::Type: return widgetResult(widgets::typeText(s.window, s.widget, s.text));
-    case Step::Kind::Choose: return widgetResult(widgets::choose(s.window, s.widget, s.text));
+    case Step::Kind::Choose: return widgetResult(widgets::choose(s.window, s.widget, s.rows.front()));
     case Step::Kind::Tick: return widgetResult(widgets::tick(s.window, s.widget, s.on));
+    case Step::Kind::Tab: return widgetResult(widgets::switchTab(s.window, s.widget, s.text));
+    case Step::Kind::Set: return widgetResult(widgets::setValue(s.window, s.widget, s.value, s.text));
+    case Step::Kind::Key: return widgetResult(widgets::pressKey(s.window, s.widget, s.key, s.modifiers));
+    case Step::Kind::Extend: return widgetResult(widgets::extendSelection(s.window, s.widget, s.rows));
+    case Step::Kind::DoubleClick: return widgetResult(widgets::doubleClick(s.window, s.widget, s.rows.front()));
+    case Step::Kind::Sort: return widgetResult(widgets::sortBy(s.window, s.widget, s.column, s.order));
+    case Step::Kind::Edit:
+        return widgetResult(widgets::editCell(s.window, s.widget, s.rows.front(), s.column, s.text));
+    case Step::Kind::Check: return widgetResult(widgets::checkItem(s.window, s.widget, s.rows.front(), s.on));
+    case Step::Kind::Filter: return widgetResult(widgets::filterColumn(s.window, s.widget, s.column, s.text));
+    case Step::Kind::Menu:
+        return widgetResult(widgets::openContextMenu(s.window, s.widget, s.rows.empty() ? nullptr : &s.rows.front()));
+    case Step::Kind::Trigger: return widgetResult(widgets::triggerMenu(s.words));
+    case Step::Kind::Answer: return widgetResult(widgets::answerMessageBox(s.text));
+    case Step::Kind::File: return widgetResult(widgets::answerFileDialog(s.text));
     case Step::Kind::Accept: return widgetResult(widgets::acceptDialog(s.window));
     case Step::Kind::Reject: return widgetResult(widgets::rejectDialog(s.window));
     case Step::Kind::Close: return widgetResult(widgets::closeWindow(s.window));

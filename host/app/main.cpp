@@ -122,6 +122,9 @@ bool writeText(const QString& path, const QString& text)
 
 int main(int argc, char** argv)
 {
+    // File dialogs are Qt's own widgets, never the desktop's: a script answers
+    // them with a file step, and they look the same with and without a display.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     // The host owns the one Qt application; the plug-in uses it and never makes one.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dolvi-host"));

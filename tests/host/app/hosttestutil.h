@@ -1,11 +1,14 @@
 #pragma once
-// Running dolvi-host from a test: a fresh folder, a script, a time limit.
+// Running dolvi-host from a test: a fresh folder, a script, a time limit,
+// offscreen or on a virtual X display of its own.
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 #include <ostream>
 
 namespace hosttest {
@@ -18,31 +21,77 @@ struct Run {
 
 enum class Display { Offscreen, Xvfb };
 
-// Test parameters print as the display's name, never as bytes.
-inline void PrintTo(Display d, std::ostream* os) { *os << (d == Display::Offscreen ? "offscreen" : "xvfb"); }
+inline const char* displayName(Display d) { return d == Display::Offscreen ? "offscreen" : "xvfb"; }
 
-inline bool haveXvfb() { return !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty(); }
+// Test parameters print as the display's name, never as bytes.
+inline void PrintTo(Display d, std::ostream* os) { *os << displayName(d); }
+
+inline bool haveXvfb() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
+
+// A virtual X display of its own for one run. Xvfb picks a free display number
+// itself (-displayfd) and reports it when it is ready, so that runs in parallel
+// never race for a number as xvfb-run -a does.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                               QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                               QStringLiteral("tcp")});
+        if (!server_.waitForStarted(10000)) return;
+        QByteArray out;
+        for (int waited = 0; !out.contains('\n') && waited < 100; ++waited) {
+            server_.waitForReadyRead(100);
+            out += server_.readAllStandardOutput();
+            if (server_.state() != QProcess::Running) return;
+        }
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (ok) name_ = QStringLiteral(":%1").arg(number);
+    }
+    ~VirtualDisplay()
+    {
+        if (server_.state() == QProcess::NotRunning) return;
+        server_.terminate();
+        if (!server_.waitForFinished(5000)) {
+            server_.kill();
+            server_.waitForFinished(5000);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    // ":N", or empty when the server did not start.
+    const QString& name() const { return name_; }
+    QString errors() { return QString::fromUtf8(server_.readAllStandardError()); }
+
+private:
+    QProcess server_;
+    QString name_;
+};
 
 // Runs dolvi-host with args in dir; kills it after limitMs.
 inline Run runHostOnce(const QStringList& args, const QString& dir, Display display = Display::Offscreen,
-                   int limitMs = 60000)
+                       int limitMs = 60000)
 {
+    Run r;
     QProcess p;
     p.setWorkingDirectory(dir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    QString program = QStringLiteral(DOLVI_HOST_BIN);
-    QStringList all = args;
+    std::unique_ptr<VirtualDisplay> screen;
     if (display == Display::Offscreen) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     } else {
+        screen = std::make_unique<VirtualDisplay>();
+        if (screen->name().isEmpty()) {
+            r.err = QStringLiteral("Xvfb failed to start: ") + screen->errors();
+            return r;
+        }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        all.prepend(program);
-        all.prepend(QStringLiteral("-a"));
-        program = QStringLiteral("xvfb-run");
+        env.insert(QStringLiteral("DISPLAY"), screen->name());
+        env.remove(QStringLiteral("XAUTHORITY"));
     }
     p.setProcessEnvironment(env);
-    p.start(program, all);
-    Run r;
+    p.start(QStringLiteral(DOLVI_HOST_BIN), args);
     if (!p.waitForFinished(limitMs)) {
         p.kill();
         p.waitForFinished(5000);
@@ -56,21 +105,30 @@ inline Run runHostOnce(const QStringList& args, const QString& dir, Display disp
     return r;
 }
 
-// As runHostOnce, but a run that xvfb-run itself spoiled is tried again: a
-// virtual display that failed to start (two xvfb-run picking the same display
-// number when tests run in parallel), or a wrapper that could not remove its
-// own temporary folder and so replaced the program's exit code with its own.
+// As runHostOnce, but a virtual display that failed to start is tried again.
 inline Run runHost(const QStringList& args, const QString& dir, Display display = Display::Offscreen,
                    int limitMs = 60000)
 {
     Run r;
     for (int attempt = 0; attempt < 3; ++attempt) {
         r = runHostOnce(args, dir, display, limitMs);
-        const bool wrapperFailed = r.err.contains(QStringLiteral("Xvfb failed to start")) ||
-                                   r.err.contains(QStringLiteral("problem while cleaning up temporary directory"));
-        if (display != Display::Xvfb || !wrapperFailed) break;
+        if (display != Display::Xvfb || !r.err.startsWith(QStringLiteral("Xvfb failed to start"))) break;
     }
     return r;
+}
+
+// A file of the test's folder: written (UTF-8), or read back (empty when missing).
+inline QString writeFile(const QTemporaryDir& dir, const QString& name, const QString& text)
+{
+    QFile f(dir.filePath(name));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text.toUtf8());
+    return f.fileName();
+}
+
+inline QString readFile(const QTemporaryDir& dir, const QString& name)
+{
+    QFile f(dir.filePath(name));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 }  // namespace hosttest

@@ -17,22 +17,12 @@ class HostScriptTest : public ::testing::TestWithParam<Display> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Display::Xvfb && !hosttest::haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        if (GetParam() == Display::Xvfb && !hosttest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(dir.isValid());
     }
 
-    QString write(const QString& name, const QString& text)
-    {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
-        return f.fileName();
-    }
-    QString read(const QString& name)
-    {
-        QFile f(dir.filePath(name));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString write(const QString& name, const QString& text) { return hosttest::writeFile(dir, name, text); }
+    QString read(const QString& name) { return hosttest::readFile(dir, name); }
 
     // Runs a script with the probe module on a new drawing (or the one given by
     // extra options); the dump goes to dump.txt.
@@ -157,7 +147,7 @@ const BadStep HostBadStepTest::kCases[] = {
     {"script_ends_at_a_prompt", "command PROBELINE\n", 1, "left unanswered: the script ended"},
     {"unknown_command", "command NOPE\n", 1, "line 1: no command named \"NOPE\""},
     {"widget_on_a_tab_not_shown", "command PROBEDIALOG\ntick ProbeDialog tabFlag on\n", 1,
-     "line 2: widget \"tabFlag\" is hidden"},
+     "line 2: widget \"probeTabs/tabFlag\" is on the tab \"Second\" of \"probeTabs\", which is not shown"},
     {"no_such_tab", "command PROBEDIALOG\nchoose ProbeDialog probeTabs Third\n", 1,
      "line 2: tab widget \"probeTabs\" has no tab \"Third\""},
     {"unknown_step", "command PROBELINE\nfrobnicate now\n", 2, "line 2: unknown step \"frobnicate\""},
@@ -179,9 +169,9 @@ TEST_P(HostBadStepTest, StopsTheRunWithTheLineAndANonZeroExit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, HostScriptTest, ::testing::Values(Display::Offscreen, Display::Xvfb),
-                         [](const auto& info) { return info.param == Display::Offscreen ? "offscreen" : "xvfb"; });
+                         [](const auto& info) { return hosttest::displayName(info.param); });
 INSTANTIATE_TEST_SUITE_P(Displays, HostBadStepTest, ::testing::Values(Display::Offscreen, Display::Xvfb),
-                         [](const auto& info) { return info.param == Display::Offscreen ? "offscreen" : "xvfb"; });
+                         [](const auto& info) { return hosttest::displayName(info.param); });
 
 // The real plug-in loads, the README demo script runs and leaves a drawing.
 TEST(HostProgram, RunsTheDemoScriptWithThePlugIn)
@@ -214,7 +204,10 @@ TEST(HostProgram, HelpExplainsOptionsAndTheScriptLanguage)
     QTemporaryDir dir;
     const hosttest::Run r = hosttest::runHost({"--help"}, dir.path());
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* word : {"--new", "--open", "--script", "--save", "--dump", "Script language", "wait shown"})
+    for (const char* word : {"--new", "--open", "--script", "--save", "--dump", "Script language", "wait shown", "tab WINDOW WIDGET", "set WINDOW",
+                             "key WINDOW", "extend WINDOW", "doubleclick WINDOW", "sort WINDOW", "edit WINDOW",
+                             "check WINDOW", "filter WINDOW", "menu WINDOW", "trigger \"ACTION\"", "answer \"BUTTON\"",
+                             "file \"PATH\"", "NAME#N"})
         EXPECT_TRUE(r.out.contains(word)) << word;
 }
 

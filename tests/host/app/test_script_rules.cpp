@@ -16,18 +16,13 @@ namespace {
 
 using hosttest::Display;
 
-QString displayName(Display d) { return d == Display::Offscreen ? QStringLiteral("offscreen") : QStringLiteral("xvfb"); }
-
 // Runs a script with the probe module on a new drawing d.dxf in dir, saved when
 // the script succeeds.
 hosttest::Run runProbe(const QTemporaryDir& dir, const QString& script, Display display)
 {
-    QFile f(dir.filePath(QStringLiteral("s.script")));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(script.toUtf8());
-    f.close();
+    const QString path = hosttest::writeFile(dir, QStringLiteral("s.script"), script);
     return hosttest::runHost({QStringLiteral("--module"), QStringLiteral(DOLVI_PROBE_MODULE), QStringLiteral("--new"),
-                              QStringLiteral("d.dxf"), QStringLiteral("--script"), f.fileName(), QStringLiteral("--save"),
+                              QStringLiteral("d.dxf"), QStringLiteral("--script"), path, QStringLiteral("--save"),
                               QStringLiteral("--timeout"), QStringLiteral("3000")},
                              dir.path(), display);
 }
@@ -51,7 +46,7 @@ class ScriptMisuse : public ::testing::TestWithParam<std::tuple<MisuseCase, Disp
 protected:
     void SetUp() override
     {
-        if (std::get<1>(GetParam()) == Display::Xvfb && !hosttest::haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        if (std::get<1>(GetParam()) == Display::Xvfb && !hosttest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     }
     QTemporaryDir dir;
 };
@@ -80,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptMisuse,
                                             ::testing::Values(Display::Offscreen, Display::Xvfb)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
-                                    displayName(std::get<1>(info.param)).toStdString();
+                                    hosttest::displayName(std::get<1>(info.param));
                          });
 
 // ---------------------------------------------------------------- the space step
@@ -89,7 +84,7 @@ class ScriptSpace : public ::testing::TestWithParam<Display> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Display::Xvfb && !hosttest::haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        if (GetParam() == Display::Xvfb && !hosttest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     }
     QTemporaryDir dir;
 };
@@ -152,6 +147,6 @@ TEST(ScriptSpaceHelp, TheHelpDescribesTheStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, ScriptSpace, ::testing::Values(Display::Offscreen, Display::Xvfb),
-                         [](const auto& info) { return displayName(info.param).toStdString(); });
+                         [](const auto& info) { return std::string(hosttest::displayName(info.param)); });
 
 }  // namespace

@@ -10,7 +10,13 @@
 //   PROBEWINDOW  opens the modeless window ProbeWindow; its button drawButton
 //                asks for a point and draws a circle there; unlockedDrawButton
 //                and readClosedButton break host rules on purpose
+//   PROBEWIDGETS opens the modeless window ProbeWidgets (probewidgets.cpp),
+//                whose widgets print what was done to them
+//   PROBEASK     asks a question in a static message box -> a line on "Yes";
+//                then tells what it did in a second one
 // Every command prints what it did and releases what it opened.
+#include "probewidgets.h"
+
 #include <hostsdk/sdk.h>
 
 #include <QApplication>
@@ -20,6 +26,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -283,6 +290,21 @@ void probeWindow()
     win->show();
 }
 
+void probeAsk()
+{
+    if (QMessageBox::question(nullptr, QStringLiteral("Probe"), QStringLiteral("Draw a line?")) != QMessageBox::Yes) {
+        QMessageBox::information(nullptr, QStringLiteral("Probe"), QStringLiteral("Nothing drawn."));
+        return;
+    }
+    addToModelSpace(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0)));
+    QMessageBox::critical(nullptr, QStringLiteral("Probe"), QStringLiteral("A line was drawn."));
+}
+
+void probeWidgets()
+{
+    openWindows().append(probe::openWidgetsWindow(QApplication::activeWindow()));
+}
+
 struct Row {
     const ACHAR* name;
     AcRxFunctionPtr fn;
@@ -290,6 +312,7 @@ struct Row {
 const Row kCommands[] = {
     {L"PROBELINE", probeLine},   {L"PROBERECT", probeRect},     {L"PROBESELECT", probeSelect},
     {L"PROBEDIALOG", probeDialog}, {L"PROBEDRAG", probeDrag}, {L"PROBEWINDOW", probeWindow},
+    {L"PROBEWIDGETS", probeWidgets}, {L"PROBEASK", probeAsk},
 };
 
 }  // namespace
