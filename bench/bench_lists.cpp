@@ -124,9 +124,9 @@ int EquipmentBaseline()
         if (!ref)
             continue;
         for (const wchar_t* tag : {L"SYSNAME", L"LOCATION", L"IP", L"RACK", L"POWER", L"MODEL"})
-            read += StaticGeometry::GetAttributeValue(ref, tag, true).size() > 0;
+            read += StaticGeometry::GetAttributeValue(ref, tag, StaticGeometry::TagMatch::Exact).size() > 0;
         for (const wchar_t* tag : {L"OPTION 1", L"HARD OPTION 1", L"OPTION 2", L"HARD OPTION 2"})
-            read += StaticGeometry::GetAttributeValue(ref, tag, false).size() > 0;
+            read += StaticGeometry::GetAttributeValue(ref, tag, StaticGeometry::TagMatch::Prefix).size() > 0;
     }
     return read;
 }

@@ -92,18 +92,8 @@ QList<Assignment> EquipmentAssignmentsMethods::GetAssignmentsFromDrawing()
     QList<Assignment> assignments;
     AcDbHostApplicationServices* services = acdbHostApplicationServices();
     AcDbDatabase* db = services ? services->workingDatabase() : nullptr;
-    DrawingScopes::OpenedObject<AcDbBlockTableRecord> space = DrawingScopes::OpenModelSpace(db, AcDb::kForRead);
-    if (!space)
-        return assignments;
-    AcDbBlockTableRecordIterator* rawIterator = nullptr;
-    if (space->newIterator(rawIterator, true, true) != Acad::eOk || !rawIterator)
-        return assignments;
-    std::unique_ptr<AcDbBlockTableRecordIterator> iterator(rawIterator);
-    for (; !iterator->done(); iterator->step(true, true)) {
-        AcDbObjectId id;
-        if (iterator->getEntityId(id) == Acad::eOk)
-            assignments.append(GetAssignmentsFromId(id));
-    }
+    DrawingScopes::ForEachModelSpaceEntity(
+        db, [&](const AcDbObjectId& id) { assignments.append(GetAssignmentsFromId(id)); });
     return assignments;
 }
 

@@ -175,29 +175,21 @@ Acad::ErrorStatus CommonMethods::UpdateAttributes(std::vector<std::wstring> tags
     // Already open for write is fine: the upgrade then reports it and changes nothing.
     reference->upgradeOpen();
 
-    AcDbBlockTableRecordIterator* rawIterator = nullptr;
-    if (definition->newIterator(rawIterator, true, true) == Acad::eOk && rawIterator) {
-        std::unique_ptr<AcDbBlockTableRecordIterator> iterator(rawIterator);
-        for (; !iterator->done(); iterator->step()) {
-            AcDbEntity* rawEntity = nullptr;
-            if (iterator->getEntity(rawEntity, AcDb::kForRead) != Acad::eOk)
-                continue;
-            OpenedObject<AcDbEntity> entity(rawEntity);
-            const AcDbAttributeDefinition* attributeDefinition = AcDbAttributeDefinition::cast(entity.get());
-            if (!attributeDefinition)
-                continue;
-            const std::wstring tag = attributeDefinition->tagConst() ? attributeDefinition->tagConst() : L"";
-            if (std::find(tags.begin(), tags.end(), tag) == tags.end())
-                continue;
-            std::unique_ptr<AcDbAttribute> attribute(new AcDbAttribute());
-            attribute->setAttributeFromBlock(attributeDefinition, reference->blockTransform());
-            attribute->setLockPositionInBlock(true);
-            AcDbObjectId attributeId;
-            if (reference->appendAttribute(attributeId, attribute.get()) != Acad::eOk)
-                continue;  // discarded by the holder
-            attribute.release()->close();
-        }
-    }
+    DrawingScopes::ForEachEntity(definition.get(), [&](const AcDbObjectId& id) {
+        AcDbObjectPointer<AcDbAttributeDefinition> attributeDefinition(id, AcDb::kForRead);
+        if (attributeDefinition.openStatus() != Acad::eOk)
+            return;
+        const std::wstring tag = attributeDefinition->tagConst() ? attributeDefinition->tagConst() : L"";
+        if (std::find(tags.begin(), tags.end(), tag) == tags.end())
+            return;
+        std::unique_ptr<AcDbAttribute> attribute(new AcDbAttribute());
+        attribute->setAttributeFromBlock(attributeDefinition.object(), reference->blockTransform());
+        attribute->setLockPositionInBlock(true);
+        AcDbObjectId attributeId;
+        if (reference->appendAttribute(attributeId, attribute.get()) != Acad::eOk)
+            return;  // discarded by the holder
+        attribute.release()->close();
+    });
     return definition.release()->close();
 }
 

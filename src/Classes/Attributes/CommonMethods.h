@@ -17,6 +17,10 @@
 
 class CommonMethods {
 public:
+    // Passed where a new system name (or cable number) is expected: leave the name
+    // as it is and write only the other fields.
+    static constexpr const char* kNameNotChanged = "dolvi_sysname_not_changed";
+
     // A new centred attribute definition, position locked in the block, not yet in
     // any database: the caller appends it to a block definition or deletes it.
     // The three texts are UTF-8 (std::range_error on bytes that are not).

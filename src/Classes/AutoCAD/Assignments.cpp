@@ -13,10 +13,7 @@ namespace {
 // front of each object's own assignments.
 bool WriteOntoSelection(const std::vector<Assignment>& rows)
 {
-    AcApDocument* doc = acDocManager ? acDocManager->curDocument() : nullptr;
-    if (!doc)
-        return false;
-    DrawingScopes::DocumentLock lock(doc);
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
         return false;
 

@@ -3,6 +3,7 @@
 #include "Classes/Attributes/CommonMethods.h"
 #include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/EquipmentList/EquipmentListMethods.h"
+#include "GUI/SqliteMethods/librarycontext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,10 +147,16 @@ double GetBottomHorizontalLineLength(AcDbBlockReference* block)
 
 std::vector<AcDbObjectId> SortBlockReferences(const std::vector<AcDbObjectId>& ids)
 {
+    LibraryContext library;
+    return SortBlockReferences(ids, library);
+}
+
+std::vector<AcDbObjectId> SortBlockReferences(const std::vector<AcDbObjectId>& ids, LibraryContext& library)
+{
     std::vector<SelectedBlockReference> blocks;
     blocks.reserve(ids.size());
     for (const AcDbObjectId& id : ids)
-        blocks.push_back({EquipmentListMethods::HandleItem(id).Sysname, id});
+        blocks.push_back({EquipmentListMethods::HandleItem(id, library).Sysname, id});
     // Stable, so that blocks of the same name keep the order they were picked in
     // and a repeated run places them the same way.
     std::stable_sort(blocks.begin(), blocks.end(),
@@ -209,23 +216,23 @@ bool PlaceAfter(const AcDbObjectId& previous, const AcDbObjectId& block, bool ve
 
 void AutoCADBlocksAlign::BlockAlign(QString direction, double distance)
 {
-    AcApDocument* doc = acDocManager ? acDocManager->curDocument() : nullptr;
-    if (doc == nullptr)
-        return;
-    DrawingScopes::DocumentLock lock(doc);
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
         return;
+    // One library for the whole alignment: each manufacturer's file is read at
+    // most once however many blocks are picked.
+    LibraryContext library;
 
     const AcDbObjectId reference = CommonMethods::SelectSingleBlockReference();
     if (reference.isNull()) {
         acutPrintf(L"\nWrong selection. Operation stopped.\n");
         return;
     }
-    if (EquipmentListMethods::HandleItem(reference).Type.isEmpty())
+    if (EquipmentListMethods::HandleItem(reference, library).Type.isEmpty())
         return;
 
     const std::vector<AcDbObjectId> blocks =
-        BlocksAlignProbes::SortBlockReferences(CommonMethods::SelectMultipleBlockReferences());
+        BlocksAlignProbes::SortBlockReferences(CommonMethods::SelectMultipleBlockReferences(), library);
 
     const bool vertical = direction == QStringLiteral("Vertical");
     const double gap = distance + (vertical ? kVerticalExtraGap : kHorizontalExtraGap);

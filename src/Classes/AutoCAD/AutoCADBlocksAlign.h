@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+class LibraryContext;
+
 // One block of the aligner's sort: its system name and its id.
 struct SelectedBlockReference {
     QString key;
@@ -22,7 +24,7 @@ public:
     // "Vertical" puts them in a column below the reference with their left edges in
     // line, any other direction in a row to its right with their tops level. The
     // gap is distance + 2 (vertical) or distance + 16 (horizontal). Holds the
-    // document write lock for the whole operation.
+    // document write lock, and one library context, for the whole operation.
     static void BlockAlign(QString direction, double distance);
 
     // The distance between the leftmost and the rightmost start of the block's
@@ -48,7 +50,9 @@ double GetBottomHorizontalLineLength(AcDbBlockReference* block);
 
 // The ids ordered by the system name the block reader gives each block (code-unit
 // order, case-sensitive); blocks without a name, and unreadable ones, come first.
-// Blocks with equal names keep the order they were given in.
+// Blocks with equal names keep the order they were given in. The blocks are read
+// with the caller's library, or with one of this call's own.
+std::vector<AcDbObjectId> SortBlockReferences(const std::vector<AcDbObjectId>& ids, LibraryContext& library);
 std::vector<AcDbObjectId> SortBlockReferences(const std::vector<AcDbObjectId>& ids);
 
 }  // namespace BlocksAlignProbes

@@ -35,8 +35,20 @@ struct ChainReleaser {
 };
 using ResultChain = std::unique_ptr<resbuf, ChainReleaser>;
 
+// The document the user works in; null when there is none (or no document
+// manager). The editors act on it:
+//
+//     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+//     if (!lock.locked())
+//         return;  // no document, or the host refused the lock: nothing changed
+inline AcApDocument* CurrentDocument()
+{
+    return acDocManager ? acDocManager->curDocument() : nullptr;
+}
+
 // Holds the document write lock for one operation; released on every exit.
-// Locks nest in the host, so an operation may take one inside another.
+// Locks nest in the host, so an operation may take one inside another. A null
+// document is never locked.
 class DocumentLock {
 public:
     explicit DocumentLock(AcApDocument* doc)
@@ -155,6 +167,42 @@ inline OpenedObject<AcDbBlockTableRecord> OpenModelSpace(AcDbDatabase* db, AcDb:
     if (status)
         *status = es;
     return space;
+}
+
+// Calls visit(id) for every entity of the record that is not erased, in the
+// record's order. False (nothing visited) when the record gives no iterator;
+// status, when given, then says why. The record stays open as it was.
+template <typename Visit>
+bool ForEachEntity(const AcDbBlockTableRecord* record, Visit&& visit, Acad::ErrorStatus* status = nullptr)
+{
+    Acad::ErrorStatus es = Acad::eNullObjectPointer;
+    AcDbBlockTableRecordIterator* rawIterator = nullptr;
+    if (record)
+        es = record->newIterator(rawIterator, true, true);
+    std::unique_ptr<AcDbBlockTableRecordIterator> iterator(rawIterator);
+    if (es == Acad::eOk && !iterator)
+        es = Acad::eNullObjectPointer;
+    if (status)
+        *status = es;
+    if (es != Acad::eOk)
+        return false;
+    for (; !iterator->done(); iterator->step(true, true)) {
+        AcDbObjectId id;
+        if (iterator->getEntityId(id) == Acad::eOk)
+            visit(id);
+    }
+    return true;
+}
+
+// The same over model space of db, opened for read for the walk and closed after
+// it. False when model space cannot be read (status: eNoDatabase without db).
+template <typename Visit>
+bool ForEachModelSpaceEntity(AcDbDatabase* db, Visit&& visit, Acad::ErrorStatus* status = nullptr)
+{
+    OpenedObject<AcDbBlockTableRecord> space = OpenModelSpace(db, AcDb::kForRead, status);
+    if (!space)
+        return false;
+    return ForEachEntity(space.get(), std::forward<Visit>(visit), status);
 }
 
 }  // namespace DrawingScopes

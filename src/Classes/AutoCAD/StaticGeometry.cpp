@@ -116,16 +116,17 @@ bool StaticGeometry::IsPointInsideExtents2d(const AcGePoint2d& p, const AcDbExte
     return std::round(area - sum) == 0.0;
 }
 
-std::wstring StaticGeometry::GetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, bool exact)
+std::wstring StaticGeometry::GetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, TagMatch match)
 {
-    std::wstring result = L"not_found";
+    std::wstring result = kNotFound;
     if (!reference || !tag)
         return result;
     const std::wstring wanted(tag);
     ForEachAttribute(reference, AcDb::kForRead, [&](AcDbAttribute& attribute) {
         const std::wstring have = TagOf(attribute);
-        const bool match = exact ? have == wanted : have.compare(0, wanted.size(), wanted) == 0;
-        if (!match)
+        const bool matches =
+            match == TagMatch::Exact ? have == wanted : have.compare(0, wanted.size(), wanted) == 0;
+        if (!matches)
             return false;
         const ACHAR* text = attribute.textStringConst();
         result = text ? text : L"";
@@ -283,24 +284,24 @@ ConnectorInfo StaticGeometry::GetConnectorInfo(AcDbBlockReference* reference, co
                          });
         if (!definitions.empty())
             info.port = definitions.front().text;
-        info.name = GetAttributeValue(reference, L"SYSNAME", true);
-        info.location = GetAttributeValue(reference, L"LOCATION", true);
-        info.model = GetAttributeValue(reference, L"MODEL", true);
+        info.name = GetAttributeValue(reference, L"SYSNAME", TagMatch::Exact);
+        info.location = GetAttributeValue(reference, L"LOCATION", TagMatch::Exact);
+        info.model = GetAttributeValue(reference, L"MODEL", TagMatch::Exact);
     } else if (kind == L"PP") {
         SortByDistance(texts, p);
-        info.connector = GetAttributeValue(reference, L"TYPE", true);
+        info.connector = GetAttributeValue(reference, L"TYPE", TagMatch::Exact);
         if (texts.size() >= 2)
             info.port = texts[0].contents + texts[1].contents;
-        info.name = GetAttributeValue(reference, L"PATCHNAME", true);
-        info.location = GetAttributeValue(reference, L"LOCATION", true);
+        info.name = GetAttributeValue(reference, L"PATCHNAME", TagMatch::Exact);
+        info.location = GetAttributeValue(reference, L"LOCATION", TagMatch::Exact);
         info.model = L"Panel";
     } else if (kind == L"TP") {
         SortByDistance(texts, p);
-        info.connector = GetAttributeValue(reference, L"TYPE", true);
+        info.connector = GetAttributeValue(reference, L"TYPE", TagMatch::Exact);
         if (!texts.empty())
             info.port = texts[0].contents;
-        info.name = GetAttributeValue(reference, L"TERMNAME", true);
-        info.location = GetAttributeValue(reference, L"LOCATION", true);
+        info.name = GetAttributeValue(reference, L"TERMNAME", TagMatch::Exact);
+        info.location = GetAttributeValue(reference, L"LOCATION", TagMatch::Exact);
         info.model = L"Panel";
     }
     return info;
@@ -370,25 +371,14 @@ AcString StaticGeometry::GetDuplicates(const AcString& prefix, double start, con
 
     std::vector<std::wstring> found;
     AcDbDatabase* db = acdbHostApplicationServices() ? acdbHostApplicationServices()->workingDatabase() : nullptr;
-    auto space = DrawingScopes::OpenModelSpace(db, AcDb::kForRead);
-    if (space) {
-        AcDbBlockTableRecordIterator* rawIterator = nullptr;
-        if (space->newIterator(rawIterator, true, true) == Acad::eOk && rawIterator) {
-            std::unique_ptr<AcDbBlockTableRecordIterator> iterator(rawIterator);
-            for (; !iterator->done(); iterator->step()) {
-                AcDbEntity* raw = nullptr;
-                if (iterator->getEntity(raw, AcDb::kForRead) != Acad::eOk)
-                    continue;
-                OpenedObject<AcDbEntity> entity(raw);
-                const AcDbMText* mtext = AcDbMText::cast(entity.get());
-                if (!mtext)
-                    continue;
-                const AcString contents = TakeString(mtext->contents());
-                if (std::find(wanted.begin(), wanted.end(), contents.wstring()) != wanted.end())
-                    found.push_back(contents.wstring());
-            }
-        }
-    }
+    DrawingScopes::ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
+        AcDbObjectPointer<AcDbMText> mtext(id, AcDb::kForRead);
+        if (mtext.openStatus() != Acad::eOk)
+            return;
+        const AcString contents = TakeString(mtext->contents());
+        if (std::find(wanted.begin(), wanted.end(), contents.wstring()) != wanted.end())
+            found.push_back(contents.wstring());
+    });
     if (!join)
         return AcString();
     std::wstring joined;

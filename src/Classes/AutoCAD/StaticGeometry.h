@@ -22,6 +22,17 @@ struct ConnectorInfo {
 
 class StaticGeometry {
 public:
+    // What GetAttributeValue gives for a tag the block does not carry. Readers
+    // store it unchanged where a field comes straight from an attribute, so it is
+    // part of what the lists show.
+    static constexpr const wchar_t* kNotFound = L"not_found";
+
+    // How GetAttributeValue compares a block's attribute tags with the tag asked for.
+    enum class TagMatch {
+        Exact,   // the whole tag, case-sensitive
+        Prefix,  // tags that begin with it ("OPTION " finds "OPTION 1")
+    };
+
     static AcGePoint3d Point2dTo3d(const AcGePoint2d& p, double z);
     static AcGePoint2d Point3dTo2d(const AcGePoint3d& p);
 
@@ -34,9 +45,9 @@ public:
     // rounds to 0; the tolerance grows with the box.
     static bool IsPointInsideExtents2d(const AcGePoint2d& p, const AcDbExtents2d& box);
 
-    // Text of the first attribute whose tag equals tag (exact) or begins with it,
-    // case-sensitive; "not_found" when none matches or an argument is null.
-    static std::wstring GetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, bool exact);
+    // Text of the first attribute, in the reference's order, whose tag matches;
+    // kNotFound when none matches or an argument is null.
+    static std::wstring GetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, TagMatch match);
     // Sets the text of the first attribute tagged exactly tag; false when none,
     // or when that attribute refuses the write (no other attribute is tried).
     static bool SetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, const wchar_t* value);

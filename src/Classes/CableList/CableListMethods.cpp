@@ -62,39 +62,17 @@ bool AcceptCableField(const QString& value)
     return false;
 }
 
-// Calls visit(id) for every entity of model space that is not erased. False when
-// model space cannot be read.
-template <typename Visit>
-bool ForEachModelSpaceEntity(AcDbDatabase* db, Visit&& visit)
-{
-    DrawingScopes::OpenedObject<AcDbBlockTableRecord> space =
-        DrawingScopes::OpenModelSpace(db, AcDb::kForRead);
-    if (!space)
-        return false;
-    AcDbBlockTableRecordIterator* rawIterator = nullptr;
-    if (space->newIterator(rawIterator, true, true) != Acad::eOk || !rawIterator)
-        return false;
-    std::unique_ptr<AcDbBlockTableRecordIterator> iterator(rawIterator);
-    for (; !iterator->done(); iterator->step(true, true)) {
-        AcDbObjectId id;
-        if (iterator->getEntityId(id) == Acad::eOk)
-            visit(id);
-    }
-    return true;
-}
+using DrawingScopes::ForEachModelSpaceEntity;
 
 // The shared frame of the drawing editors: the current document, locked for
 // write for the whole walk over its model space; nothing without a document.
 template <typename Visit>
 void EditCurrentDrawing(Visit&& visit)
 {
-    AcApDocument* doc = acDocManager ? acDocManager->curDocument() : nullptr;
-    if (!doc)
-        return;
-    DrawingScopes::DocumentLock lock(doc);
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
         return;
-    ForEachModelSpaceEntity(doc->database(), visit);
+    ForEachModelSpaceEntity(lock.document()->database(), visit);
 }
 
 // What one entity carries, read with one open for read.
@@ -105,9 +83,18 @@ struct EntityRecords {
     Chain cabling;      // "KUVOAdvancedCabling"
 };
 
+// What ReadEntity reads besides the report record of a multiline text.
+enum class EntityParts {
+    Contents,            // the contents of a multiline text
+    Cabling,             // the advanced cabling record
+    ContentsAndCabling,  // both
+};
+
 // False when the entity cannot be opened; it is closed again before returning.
-bool ReadEntity(const AcDbObjectId& id, EntityRecords& out, bool wantContents, bool wantCabling)
+bool ReadEntity(const AcDbObjectId& id, EntityRecords& out, EntityParts parts)
 {
+    const bool wantContents = parts != EntityParts::Cabling;
+    const bool wantCabling = parts != EntityParts::Contents;
     AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
     if (entity.openStatus() != Acad::eOk)
         return false;
@@ -382,12 +369,12 @@ bool CableListMethods::UpdateCableItem(Placements& placements, CableItem cable, 
 
 void CableListMethods::RemoveObjectsByCableNumber(const AcString& number)
 {
-    RemoveCables({ToQString(number.kwszPtr())}, true, false);
+    RemoveCables({ToQString(number.kwszPtr())}, CableParts::Shapes);
 }
 
 void CableListMethods::RemoveMTextIfCableNumberAndReportXData(const AcString& number)
 {
-    RemoveCables({ToQString(number.kwszPtr())}, false, true);
+    RemoveCables({ToQString(number.kwszPtr())}, CableParts::NumberTexts);
 }
 
 bool CableListMethods::ReplaceMTextIfHasReportXData(const AcString& oldText, const AcString& newText)
@@ -396,7 +383,7 @@ bool CableListMethods::ReplaceMTextIfHasReportXData(const AcString& oldText, con
         return false;
     EditCurrentDrawing([&](const AcDbObjectId& id) {
         EntityRecords records;
-        if (!ReadEntity(id, records, true, false) || !records.isMText)
+        if (!ReadEntity(id, records, EntityParts::Contents) || !records.isMText)
             return;
         if (records.contents != oldText || !records.report)
             return;
@@ -415,7 +402,7 @@ bool CableListMethods::ReplaceCableNumberInXData(const AcString& oldNumber, cons
         return false;
     EditCurrentDrawing([&](const AcDbObjectId& id) {
         EntityRecords records;
-        if (!ReadEntity(id, records, false, true) || !records.cabling)
+        if (!ReadEntity(id, records, EntityParts::Cabling) || !records.cabling)
             return;
         if (!ChainHoldsString(records.cabling.get(), oldNumber))
             return;
@@ -439,13 +426,18 @@ void CableListMethods::ReplaceMTextPrefixByVariable(const AcString& oldName, con
 
 void CableListMethods::RemoveCablesByNumbers(const QStringList& numbers)
 {
-    RemoveCables(numbers, true, true);
+    RemoveCables(numbers, CableParts::ShapesAndNumberTexts);
 }
 
-void CableListMethods::RemoveCables(const QStringList& numbers, bool shapes, bool numberTexts)
+void CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts)
 {
     if (numbers.isEmpty())
         return;
+    const bool shapes = parts != CableParts::NumberTexts;
+    const bool numberTexts = parts != CableParts::Shapes;
+    const EntityParts readParts = !shapes ? EntityParts::Contents
+                                  : numberTexts ? EntityParts::ContentsAndCabling
+                                                : EntityParts::Cabling;
     std::vector<AcString> wanted;
     for (const QString& number : numbers)
         wanted.push_back(ToAcString(number));
@@ -453,7 +445,7 @@ void CableListMethods::RemoveCables(const QStringList& numbers, bool shapes, boo
 
     EditCurrentDrawing([&](const AcDbObjectId& id) {
         EntityRecords records;
-        if (!ReadEntity(id, records, numberTexts, shapes))
+        if (!ReadEntity(id, records, readParts))
             return;
         bool erase = false;
         // The shapes and labels of the cables.
@@ -484,7 +476,7 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
     bool allWritten = true;
     EditCurrentDrawing([&](const AcDbObjectId& id) {
         EntityRecords records;
-        if (!ReadEntity(id, records, true, true))
+        if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
             return;
         const bool hasReport = records.isMText && records.report;
         const auto newContents = hasReport ? newByOld.constFind(ToQString(records.contents.kwszPtr()))
@@ -527,7 +519,7 @@ void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QStrin
         return;
     EditCurrentDrawing([&](const AcDbObjectId& id) {
         EntityRecords records;
-        if (!ReadEntity(id, records, true, true) || !records.isMText || !records.cabling)
+        if (!ReadEntity(id, records, EntityParts::ContentsAndCabling) || !records.isMText || !records.cabling)
             return;
         const QString contents = ToQString(records.contents.kwszPtr());
         // A label reads "name port" on one line, or "name\Pport" (the paragraph

@@ -16,6 +16,7 @@
 // it. They print why on the command line, change nothing and return false.
 #include "hostsdk.h"
 
+#include "Classes/Attributes/CommonMethods.h"
 #include "GUI/listrecords.h"
 
 #include <QList>
@@ -40,7 +41,7 @@ public:
     using Placements = QMap<QString, CablePlacement>;
 
     // Passed as a new cable number or a new system name: leave that field as it is.
-    static constexpr const char* kNotChanged = "dolvi_sysname_not_changed";
+    static constexpr const char* kNotChanged = CommonMethods::kNameNotChanged;
 
     // Empty when value may be stored in a cable field; otherwise the reason, for
     // a message box or the command line.
@@ -106,10 +107,14 @@ public:
     static void ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld);
 
 private:
-    // The removers: the shapes and labels (advanced cabling records holding one
-    // of the numbers) and/or the number texts (reading one of the numbers, with a
-    // report record), in one scan.
-    static void RemoveCables(const QStringList& numbers, bool shapes, bool numberTexts);
+    // What the removers erase of a cable.
+    enum class CableParts {
+        Shapes,                // shapes and labels: advanced cabling records holding the number
+        NumberTexts,           // number texts: reading the number, with a report record
+        ShapesAndNumberTexts,  // both
+    };
+    // The removers, over all numbers in one scan.
+    static void RemoveCables(const QStringList& numbers, CableParts parts);
 };
 
 // ---- the cable text: 13 fields joined by "|" (number, then name, connector,

@@ -7,9 +7,17 @@
 // assignments. The edits find a row's blocks again by system name and type and
 // change or erase them.
 //
-// Library data (descriptions, dimensions, manufacturer names) is read afresh by
-// each list build and each HandleItem call made outside a build, and dropped when
-// that build or call ends: nothing read from the libraries is kept between them.
+// Library data (descriptions, dimensions, manufacturer names) comes from the
+// LibraryContext of the operation that reads the blocks: a list build, an
+// alignment, a rack fill or a device edit creates one and passes it to every
+// HandleItem call, so each manufacturer's file is opened at most once for the
+// whole operation. A HandleItem call without a context opens only the file of
+// the block's manufacturer. Nothing read from the libraries is kept after the
+// context or the call ends.
+//
+// The parts live in files of their own: EquipmentBlockReader.cpp (what a block
+// is, devices), EquipmentPanelsRacks.cpp (panels and racks),
+// EquipmentListBuilder.cpp (the numbered list) and EquipmentEdits.cpp (edits).
 #include "hostsdk.h"
 
 #include "GUI/listrecords.h"
@@ -19,6 +27,8 @@
 
 #include <string>
 #include <vector>
+
+class LibraryContext;
 
 class EquipmentListMethods {
 public:
@@ -33,8 +43,12 @@ public:
 
     // What the block is and what it says. Type is "Device", "Patch Panel",
     // "Termination Panel", "Rack", "Rack Side", "not_dolvi", or empty for a block
-    // that cannot be opened for read.
+    // that cannot be opened for read. A device's library data comes from the
+    // operation's library; without one, from one query on its manufacturer's file.
+    static EquipmentItem HandleItem(const AcDbObjectId& id, LibraryContext& library);
     static EquipmentItem HandleItem(const AcDbObjectId& id);
+    // The handlers read a block of a known kind. Only devices use library data.
+    static EquipmentItem HandleDevice(const QString& sysname, const AcDbObjectId& id, LibraryContext& library);
     static EquipmentItem HandleDevice(const QString& sysname, const AcDbObjectId& id);
     static EquipmentItem HandlePatchPanel(const QString& name, const AcDbObjectId& id);
     static EquipmentItem HandleTerminationPanel(const QString& name, const AcDbObjectId& id);
@@ -47,10 +61,11 @@ public:
     // the caller's) and releases it on every exit; no current document: nothing.
 
     // Writes the row's Location and IP into every block of the row (the side view
-    // too for a rack) and, unless newName (UTF-8) is "dolvi_sysname_not_changed",
+    // too for a rack) and, unless newName (UTF-8) is CommonMethods::kNameNotChanged,
     // renames the blocks and their cable labels. A new name that another block of
     // the drawing already carries is refused (said on the command line) and the
-    // row is left as it was. False when the row was not updated: refused, no
+    // row is left as it was. False when the row was not updated: refused, no block
+    // of the row in the drawing (a rename then says that nothing was renamed), no
     // current document, or stopped by an error.
     static bool UpdateEquipmentItem(EquipmentItem item, std::string newName);
     // A rack rename followed into the LOCATION of the blocks placed in that rack.
@@ -65,7 +80,7 @@ public:
     // one row onto another row's old name does not pull that row's blocks along.
     struct Rename {
         EquipmentItem item;
-        std::string newName;  // UTF-8, or "dolvi_sysname_not_changed"
+        std::string newName;  // UTF-8, or CommonMethods::kNameNotChanged
     };
     // One flag per row, as UpdateEquipmentItem's result.
     static std::vector<bool> UpdateEquipmentItems(const std::vector<Rename>& rows);

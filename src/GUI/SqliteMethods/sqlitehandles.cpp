@@ -108,4 +108,13 @@ bool hasFurtherStatement(const Connection& connection, const Statement& first)
     return false;
 }
 
+std::string upperAscii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
 }  // namespace dolvi::sql

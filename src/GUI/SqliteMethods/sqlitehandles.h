@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dolvi::sql {
@@ -68,5 +69,53 @@ Access accessFor(const std::string& path);
 
 // True when sql holds another statement after the first one.
 bool hasFurtherStatement(const Connection& connection, const Statement& first);
+
+// The text with the ASCII letters a-z in upper case and every other byte as it
+// is: SQLite's own upper() folds the same letters, so a key folded here matches
+// upper(column) in a statement.
+std::string upperAscii(std::string text);
+
+// Where a read of rows stopped, for the readers that report it.
+enum class ReadFailure {
+    None,
+    Prepare,  // the statement did not prepare, or did not take the values given
+    Step,     // a row could not be read; the rows before it are kept
+};
+
+// The row reader every multi-row read goes through: runs the first statement of
+// sql on db with the values bound to ?1, ?2, ... and hands each row to make, which
+// turns it into a Record. A connection that is not open, or a statement that does
+// not take exactly these values, gives no rows.
+template <typename Record, typename Make>
+std::vector<Record> readRows(const Connection& db, const std::string& sql, const std::vector<std::string>& values,
+                             Make&& make, ReadFailure* failure = nullptr)
+{
+    std::vector<Record> rows;
+    ReadFailure stopped = ReadFailure::None;
+    Statement st(db, sql);
+    if (!st.ok() || !st.bind(values)) {
+        // A text of only blanks or comments prepares to nothing and is no failure.
+        if (!st.prepared() || st.ok())
+            stopped = ReadFailure::Prepare;
+    } else {
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW)
+            rows.push_back(make(st.get()));
+        if (rc != SQLITE_DONE)
+            stopped = ReadFailure::Step;
+    }
+    if (failure)
+        *failure = stopped;
+    return rows;
+}
+
+// The same on a connection of its own to path (read-only for a library file).
+template <typename Record, typename Make>
+std::vector<Record> readRows(const std::string& path, const std::string& sql, const std::vector<std::string>& values,
+                             Make&& make, ReadFailure* failure = nullptr)
+{
+    Connection db(path, accessFor(path));
+    return readRows<Record>(db, sql, values, std::forward<Make>(make), failure);
+}
 
 }  // namespace dolvi::sql

@@ -20,19 +20,12 @@
 using dolvi::sql::Access;
 using dolvi::sql::Connection;
 using dolvi::sql::Statement;
+using dolvi::sql::readRows;
+using dolvi::sql::upperAscii;
 
 std::map<std::string, std::string> SqliteMethods::_searchEverywhere;
 
 namespace {
-
-std::string upperAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 // A name that stays inside its folder as one file name: not "." or "..", and
 // without a path separator or a NUL (which would cut the name short). Dots
@@ -66,6 +59,30 @@ bool anyNull(const Statement& st)
             return true;
     }
     return false;
+}
+
+// One row of Options_Hard or Options, read by column name.
+HardOption hardOptionOf(sqlite3_stmt* st)
+{
+    HardOption o;
+    o.Manufacturer = SqliteMethods::GetColumnText(st, "Manufacturer");
+    o.Model = SqliteMethods::GetColumnText(st, "Model");
+    o.INs = SqliteMethods::GetColumnText(st, "INs");
+    o.OUTs = SqliteMethods::GetColumnText(st, "OUTs");
+    o.Comment = SqliteMethods::GetColumnText(st, "Comment");
+    o.Power = SqliteMethods::GetColumnText(st, "Power");
+    o.OptName = SqliteMethods::GetColumnText(st, "OptName");
+    return o;
+}
+
+SoftOption softOptionOf(sqlite3_stmt* st)
+{
+    SoftOption o;
+    o.Manufacturer = SqliteMethods::GetColumnText(st, "Manufacturer");
+    o.Model = SqliteMethods::GetColumnText(st, "Model");
+    o.Comment = SqliteMethods::GetColumnText(st, "Comment");
+    o.OptName = SqliteMethods::GetColumnText(st, "OptName");
+    return o;
 }
 
 const char* const kModelSearch =
@@ -205,82 +222,42 @@ std::vector<std::string> SqliteMethods::ReturnList(const std::string& path, cons
 
 std::vector<HardOption> SqliteMethods::GetHardOptions(const std::string& manufacturer, const std::string& model)
 {
-    std::vector<HardOption> result;
     Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
     if (!db.ok()) {
         std::cerr << "Cannot open database: " << db.error() << std::endl;
-        return result;
+        return {};
     }
-    Statement st(db,
-                 "SELECT * FROM Options_Hard WHERE upper(Manufacturer) = upper(?1) AND upper(Model) = upper(?2) "
-                 "ORDER BY Manufacturer;");
-    if (!st.ok() || !st.bind({manufacturer, model}))
-        return result;
-    while (st.step() == SQLITE_ROW) {
-        HardOption o;
-        o.Manufacturer = GetColumnText(st.get(), "Manufacturer");
-        o.Model = GetColumnText(st.get(), "Model");
-        o.INs = GetColumnText(st.get(), "INs");
-        o.OUTs = GetColumnText(st.get(), "OUTs");
-        o.Comment = GetColumnText(st.get(), "Comment");
-        o.Power = GetColumnText(st.get(), "Power");
-        o.OptName = GetColumnText(st.get(), "OptName");
-        result.push_back(std::move(o));
-    }
-    return result;
+    return readRows<HardOption>(db,
+                                "SELECT * FROM Options_Hard WHERE upper(Manufacturer) = upper(?1) AND "
+                                "upper(Model) = upper(?2) ORDER BY Manufacturer;",
+                                {manufacturer, model}, hardOptionOf);
 }
 
 std::vector<SoftOption> SqliteMethods::GetSoftOptions(const std::string& manufacturer, const std::string& model)
 {
-    std::vector<SoftOption> result;
     Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
-    if (!db.ok())
-        return result;
-    Statement st(db,
-                 "SELECT * FROM Options WHERE upper(Manufacturer) = upper(?1) AND upper(Model) = upper(?2) "
-                 "ORDER BY Manufacturer;");
-    if (!st.ok() || !st.bind({manufacturer, model}))
-        return result;
-    while (st.step() == SQLITE_ROW) {
-        SoftOption o;
-        o.Manufacturer = GetColumnText(st.get(), "Manufacturer");
-        o.Model = GetColumnText(st.get(), "Model");
-        o.Comment = GetColumnText(st.get(), "Comment");
-        o.OptName = GetColumnText(st.get(), "OptName");
-        result.push_back(std::move(o));
-    }
-    return result;
+    return readRows<SoftOption>(db,
+                                "SELECT * FROM Options WHERE upper(Manufacturer) = upper(?1) AND "
+                                "upper(Model) = upper(?2) ORDER BY Manufacturer;",
+                                {manufacturer, model}, softOptionOf);
 }
 
 HardOption SqliteMethods::GetHardOption(const std::string& manufacturer, const std::string& optionName)
 {
-    HardOption o;
     Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
     Statement st(db, "SELECT * FROM Options_Hard WHERE upper(OptName) = upper(?1);");
     if (!st.ok() || !st.bind({optionName}) || st.step() != SQLITE_ROW)
-        return o;
-    o.Manufacturer = GetColumnText(st.get(), "Manufacturer");
-    o.Model = GetColumnText(st.get(), "Model");
-    o.INs = GetColumnText(st.get(), "INs");
-    o.OUTs = GetColumnText(st.get(), "OUTs");
-    o.Comment = GetColumnText(st.get(), "Comment");
-    o.Power = GetColumnText(st.get(), "Power");
-    o.OptName = GetColumnText(st.get(), "OptName");
-    return o;
+        return HardOption();
+    return hardOptionOf(st.get());
 }
 
 SoftOption SqliteMethods::GetSoftOption(const std::string& manufacturer, const std::string& optionName)
 {
-    SoftOption o;
     Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
     Statement st(db, "SELECT * FROM Options WHERE upper(OptName) = upper(?1);");
     if (!st.ok() || !st.bind({optionName}) || st.step() != SQLITE_ROW)
-        return o;
-    o.Manufacturer = GetColumnText(st.get(), "Manufacturer");
-    o.Model = GetColumnText(st.get(), "Model");
-    o.Comment = GetColumnText(st.get(), "Comment");
-    o.OptName = GetColumnText(st.get(), "OptName");
-    return o;
+        return SoftOption();
+    return softOptionOf(st.get());
 }
 
 Device SqliteMethods::GetDeviceInfo(const std::string&, const std::string& table, const std::string& manufacturer,
@@ -343,20 +320,19 @@ void SqliteMethods::GetDatabaseCache(std::vector<DeviceCache>& devices, std::vec
         const fs::path file = it->path();
         if (file.extension() != ".xml")
             continue;
-        const std::string path = file.string();
-        {
-            Connection db(path, Access::ReadOnly);
-            Statement st(db, "SELECT * FROM Full_Table");
-            while (st.ok() && st.step() == SQLITE_ROW)
-                devices.push_back({GetColumnText(st.get(), "Manufacturer"), GetColumnText(st.get(), "Model"),
-                                   GetColumnText(st.get(), "Comment")});
-        }
-        for (const char* table : {"SELECT * FROM Options", "SELECT * FROM Options_Hard"}) {
-            Connection db(path, Access::ReadOnly);
-            Statement st(db, table);
-            while (st.ok() && st.step() == SQLITE_ROW)
-                options.push_back({GetColumnText(st.get(), "Manufacturer"), GetColumnText(st.get(), "Model"),
-                                   GetColumnText(st.get(), "OptName"), GetColumnText(st.get(), "Comment")});
+        // One connection per file for its three tables.
+        Connection db(file.string(), Access::ReadOnly);
+        for (DeviceCache& row : readRows<DeviceCache>(db, "SELECT * FROM Full_Table", {}, [](sqlite3_stmt* st) {
+                 return DeviceCache{GetColumnText(st, "Manufacturer"), GetColumnText(st, "Model"),
+                                    GetColumnText(st, "Comment")};
+             }))
+            devices.push_back(std::move(row));
+        for (const char* sql : {"SELECT * FROM Options", "SELECT * FROM Options_Hard"}) {
+            for (OptionCache& row : readRows<OptionCache>(db, sql, {}, [](sqlite3_stmt* st) {
+                     return OptionCache{GetColumnText(st, "Manufacturer"), GetColumnText(st, "Model"),
+                                        GetColumnText(st, "OptName"), GetColumnText(st, "Comment")};
+                 }))
+                options.push_back(std::move(row));
         }
     }
 }

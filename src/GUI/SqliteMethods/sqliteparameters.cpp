@@ -9,7 +9,9 @@
 using dolvi::sql::Access;
 using dolvi::sql::Connection;
 using dolvi::sql::Statement;
+using dolvi::sql::ReadFailure;
 using dolvi::sql::accessFor;
+using dolvi::sql::readRows;
 
 namespace {
 
@@ -124,19 +126,48 @@ AllParametersResult allParameters(const QString& path, const std::string& values
     return result;
 }
 
-// Opens path, runs the statement with its values and hands every row to make.
+// Opens path and reads the rows through the shared row reader; a text holding
+// further statements is refused first where the form asks for exactly one.
 template <typename Record, typename Make>
 std::vector<Record> readRows(const std::string& path, const std::string& sql, const SqlValues& values,
                              Statements statements, Make make)
 {
-    std::vector<Record> result;
     Connection db(path, accessFor(path));
-    Statement st(db, sql);
-    if (refusedForFurtherStatements(db, st, statements) || !prepareBound(st, values))
-        return result;
-    while (st.step() == SQLITE_ROW)
-        result.push_back(make(st.get()));
-    return result;
+    {
+        const Statement first(db, sql);
+        if (refusedForFurtherStatements(db, first, statements))
+            return {};
+    }
+    return dolvi::sql::readRows<Record>(db, sql, values, make);
+}
+
+// Text of column i of the current row, "" for NULL.
+std::string columnText(sqlite3_stmt* s, int i)
+{
+    const unsigned char* text = sqlite3_column_text(s, i);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(s, i)))
+                : std::string();
+}
+
+// The rows of an assignment table; a non-empty filter is matched anywhere in any
+// column. Failures are reported on standard error and give the rows read so far.
+template <typename Record, typename Make>
+std::vector<Record> loadAssignmentRows(const std::string& path, const std::string& sql, const std::string& filter,
+                                       Make make)
+{
+    Connection db(path, accessFor(path));
+    if (!db.ok()) {
+        std::cerr << "Error opening DB: " << db.error() << "\n" << std::flush;
+        return {};
+    }
+    ReadFailure failure = ReadFailure::None;
+    const SqlValues values = filter.empty() ? SqlValues() : SqlValues{"%" + filter + "%"};
+    std::vector<Record> rows = dolvi::sql::readRows<Record>(db, sql, values, make, &failure);
+    if (failure == ReadFailure::Prepare)
+        std::cerr << "Query error: " << db.error() << "\n" << std::flush;
+    else if (failure == ReadFailure::Step)
+        std::cerr << "Step error: " << db.error() << "\n" << std::flush;
+    return rows;
 }
 
 }  // namespace
@@ -216,21 +247,16 @@ std::vector<Parameter> SqliteMethods::ReturnParameters(const std::string& path, 
 std::vector<Parameter> SqliteMethods::ReturnParameters(const std::string& path, const std::string& sql,
                                                        const SqlValues& values)
 {
-    std::vector<Parameter> result;
     Connection db(path, accessFor(path));
-    Statement st(db, sql);
-    if (!prepareBound(st, values))
-        return result;
     ParameterNames names(db);
-    while (st.step() == SQLITE_ROW) {
+    return readRows<Parameter>(db, sql, values, [&](sqlite3_stmt* s) {
         Parameter p;
-        p.manufacturer = GetColumnText(st.get(), "manufacturer");
-        p.model = GetColumnText(st.get(), "model");
-        p.value = GetColumnText(st.get(), "value");
-        p.name = names.nameOf(GetColumnText(st.get(), "parameter"));
-        result.push_back(std::move(p));
-    }
-    return result;
+        p.manufacturer = GetColumnText(s, "manufacturer");
+        p.model = GetColumnText(s, "model");
+        p.value = GetColumnText(s, "value");
+        p.name = names.nameOf(GetColumnText(s, "parameter"));
+        return p;
+    });
 }
 
 std::vector<ProjectAttribute> SqliteMethods::ReturnProjectAttributes(const std::string& path, const std::string& sql)
@@ -241,22 +267,17 @@ std::vector<ProjectAttribute> SqliteMethods::ReturnProjectAttributes(const std::
 std::vector<ProjectAttribute> SqliteMethods::ReturnProjectAttributes(const std::string& path, const std::string& sql,
                                                                      const SqlValues& values)
 {
-    std::vector<ProjectAttribute> result;
     Connection db(path, accessFor(path));
-    Statement st(db, sql);
-    if (!prepareBound(st, values))
-        return result;
     ParameterNames names(db);
-    while (st.step() == SQLITE_ROW) {
+    return readRows<ProjectAttribute>(db, sql, values, [&](sqlite3_stmt* s) {
         ProjectAttribute a;
-        a.sysname = GetColumnText(st.get(), "sysname");
-        a.manufacturer = GetColumnText(st.get(), "manufacturer");
-        a.model = GetColumnText(st.get(), "model");
-        a.value = GetColumnText(st.get(), "value");
-        a.name = names.nameOf(GetColumnText(st.get(), "parameter"));
-        result.push_back(std::move(a));
-    }
-    return result;
+        a.sysname = GetColumnText(s, "sysname");
+        a.manufacturer = GetColumnText(s, "manufacturer");
+        a.model = GetColumnText(s, "model");
+        a.value = GetColumnText(s, "value");
+        a.name = names.nameOf(GetColumnText(s, "parameter"));
+        return a;
+    });
 }
 
 void SqliteMethods::CheckIfTableExistsDeviceAssignments(const std::string& path)
@@ -275,60 +296,27 @@ void SqliteMethods::CheckIfTableExistsAssignments(const std::string& path)
 
 std::vector<DeviceAssignment> SqliteMethods::LoadDeviceAssignments(const std::string& path, const std::string& filter)
 {
-    std::vector<DeviceAssignment> result;
-    Connection db(path, accessFor(path));
-    if (!db.ok()) {
-        std::cerr << "Error opening DB: " << db.error() << "\n" << std::flush;
-        return result;
-    }
     const std::string sql =
         filter.empty() ? "SELECT Family, Manufacturer, Model, Description FROM Assignments;"
                        : "SELECT Family, Manufacturer, Model, Description FROM Assignments WHERE Family LIKE ?1 OR "
                          "Manufacturer LIKE ?1 OR Model LIKE ?1 OR Description LIKE ?1;";
-    Statement st(db, sql);
-    if (!st.prepared()) {
-        std::cerr << "Query error: " << db.error() << "\n" << std::flush;
-        return result;
-    }
-    if (!filter.empty())
-        st.bind({"%" + filter + "%"});
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW)
-        result.push_back({st.text(0), st.text(1), st.text(2), st.text(3)});
-    if (rc != SQLITE_DONE)
-        std::cerr << "Step error: " << db.error() << "\n" << std::flush;
-    return result;
+    return loadAssignmentRows<DeviceAssignment>(path, sql, filter, [](sqlite3_stmt* s) {
+        return DeviceAssignment{columnText(s, 0), columnText(s, 1), columnText(s, 2), columnText(s, 3)};
+    });
 }
 
 std::vector<Assignment> SqliteMethods::LoadAssignments(const std::string& path, const std::string& filter)
 {
-    std::vector<Assignment> result;
-    Connection db(path, accessFor(path));
-    if (!db.ok()) {
-        std::cerr << "Error opening DB: " << db.error() << "\n" << std::flush;
-        return result;
-    }
     const std::string sql = filter.empty() ? "SELECT Family, Description, Quantity FROM EquipmentAssignments;"
                                            : "SELECT Family, Description, Quantity FROM EquipmentAssignments WHERE "
                                              "Family LIKE ?1 OR Description LIKE ?1;";
-    Statement st(db, sql);
-    if (!st.prepared()) {
-        std::cerr << "Query error: " << db.error() << "\n" << std::flush;
-        return result;
-    }
-    if (!filter.empty())
-        st.bind({"%" + filter + "%"});
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
+    return loadAssignmentRows<Assignment>(path, sql, filter, [](sqlite3_stmt* s) {
         Assignment a;
-        a.Family = QString::fromStdString(st.text(0));
-        a.Description = QString::fromStdString(st.text(1));
-        a.Quantity = QString::fromStdString(st.text(2));
-        result.push_back(a);
-    }
-    if (rc != SQLITE_DONE)
-        std::cerr << "Step error: " << db.error() << "\n" << std::flush;
-    return result;
+        a.Family = QString::fromStdString(columnText(s, 0));
+        a.Description = QString::fromStdString(columnText(s, 1));
+        a.Quantity = QString::fromStdString(columnText(s, 2));
+        return a;
+    });
 }
 
 AllParametersResult SqliteMethods::GetAllParameters(const QString& path, const QString& manufacturer,

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckBlockTypeTest,
 TEST_F(DrawingTest, NullReferencesGiveNeutralAnswers)
 {
     EXPECT_TRUE(StaticGeometry::CheckBlockType(nullptr).isEmpty());
-    EXPECT_EQ(StaticGeometry::GetAttributeValue(nullptr, L"SYSNAME", true), L"not_found");
+    EXPECT_EQ(StaticGeometry::GetAttributeValue(nullptr, L"SYSNAME", StaticGeometry::TagMatch::Exact), L"not_found");
     EXPECT_FALSE(StaticGeometry::SetAttributeValue(nullptr, L"SYSNAME", L"x"));
     EXPECT_EQ(StaticGeometry::GetQuantityOfEntities(nullptr), 0);
     EXPECT_EQ(StaticGeometry::GetXDistanceBetweenLines(nullptr), 0.0);
@@ -154,7 +154,7 @@ TEST_F(DrawingTest, NullReferencesGiveNeutralAnswers)
 struct AttributeValueCase {
     const char* name;
     std::wstring tag;
-    bool exact;
+    bool exact;  // else a prefix match
     std::wstring expected;
 };
 void PrintTo(const AttributeValueCase& c, std::ostream* os) { *os << c.name; }
@@ -168,7 +168,8 @@ TEST_P(GetAttributeValueTest, FirstMatchInAttributeOrder)
     device.softOptions = {"Licence"};
     const AcDbObjectId ref = placeBlock(db, deviceBlock(device), AcGePoint3d());
     const std::wstring value = WithReference(ref, [&](AcDbBlockReference* r) {
-        return StaticGeometry::GetAttributeValue(r, GetParam().tag.c_str(), GetParam().exact);
+        const auto match = GetParam().exact ? StaticGeometry::TagMatch::Exact : StaticGeometry::TagMatch::Prefix;
+        return StaticGeometry::GetAttributeValue(r, GetParam().tag.c_str(), match);
     });
     EXPECT_EQ(value, GetParam().expected);
 }
@@ -197,7 +198,7 @@ TEST_F(DrawingTest, SetAttributeValueChangesTheFirstExactMatchOnly)
         EXPECT_FALSE(StaticGeometry::SetAttributeValue(r.object(), L"RACK", L"x")) << "nothing is added";
     }
     EXPECT_EQ(WithReference(ref, [](AcDbBlockReference* r) {
-                  return StaticGeometry::GetAttributeValue(r, L"LOCATION", true);
+                  return StaticGeometry::GetAttributeValue(r, L"LOCATION", StaticGeometry::TagMatch::Exact);
               }),
               L"Hall 2");
 }

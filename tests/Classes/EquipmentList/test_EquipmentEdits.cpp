@@ -120,7 +120,8 @@ TEST_P(RenameTest, ChangesTheRowsBlocksOnly)
     EXPECT_EQ(Locations(3), c.deviceLocations);
     EXPECT_EQ(Labels(), c.labels);
     EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
-    EXPECT_EQ(transcript().contains("already used"), !c.updated);
+    // A row that is not updated says why: its new name is taken, or it has no block.
+    EXPECT_EQ(transcript().contains("already used") || transcript().contains("Nothing was renamed"), !c.updated);
 }
 
 const QStringList kOldLocations{"Hall", "R1, Unit 3, FRONT", "R1, Unit 3, REAR"};
@@ -144,9 +145,32 @@ INSTANTIATE_TEST_SUITE_P(
                    {"CP1", "CP1", "CP1", "AMP1", "R7", "R7", "R7", "R2"}, kOldLocations, kLabels},
         RenameCase{"MarkerWritesLocationOnly", RowOf("CP1", "Device", "R1, Unit 5, FRONT", "10.0.0.9"), kKeepName,
                    true, kNames, {"R1, Unit 5, FRONT", "R1, Unit 5, FRONT", "R1, Unit 5, FRONT"}, kLabels},
-        RenameCase{"TypeMustMatch", RowOf("CP1", "Patch Panel", "Studio"), "CP9", true, kNames, kOldLocations,
+        RenameCase{"TypeMustMatch", RowOf("CP1", "Patch Panel", "Studio"), "CP9", false, kNames, kOldLocations,
                    kLabels}),
     [](const ::testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.name); });
+
+// A rename whose row has no block in the drawing renamed nothing: it reports
+// failure and says so, and no label or block changes. Before, it reported
+// success, so a caller showed a name no block carried.
+TEST_F(SceneTest, RenameOfARowWithoutBlocksReportsNothingRenamed)
+{
+    const std::vector<bool> done = EquipmentListMethods::UpdateEquipmentItems(
+        {{RowOf("GONE1", "Device", "Studio"), "CP9"}, {RowOf("AMP1", "Device", "Hall"), "AMP2"}});
+    EXPECT_EQ(done, std::vector<bool>({false, true}));
+    EXPECT_TRUE(transcript().contains("No block of \"GONE1\" was found in the drawing. Nothing was renamed."));
+    EXPECT_EQ(Names(), QStringList({"CP1", "CP1", "CP1", "AMP2", "R1", "R1", "R1", "R2"}));
+    EXPECT_EQ(Labels(), QStringList({"CP1 Out 2", "AMP2 In 3", "CP12 In 1", "AMP2 In 4"}));
+    EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
+}
+
+// Writing a location with the marker into a row that has no block updates
+// nothing: it is not reported as done, and there is no rename to report.
+TEST_F(SceneTest, MarkerOnARowWithoutBlocksIsNotUpdated)
+{
+    EXPECT_FALSE(EquipmentListMethods::UpdateEquipmentItem(RowOf("GONE1", "Device", "Studio"), kKeepName));
+    EXPECT_FALSE(transcript().contains("Nothing was renamed"));
+    EXPECT_EQ(Locations(3), kOldLocations);
+}
 
 TEST_F(SceneTest, MarkerWritesIp)
 {

@@ -1,0 +1,246 @@
+// The block reader: which of the program's blocks a reference is, by the name
+// tag it carries, and what a device block says. Panels and racks are read in
+// EquipmentPanelsRacks.cpp.
+#include "Classes/EquipmentList/EquipmentListMethods.h"
+
+#include "Classes/Attributes/CommonMethods.h"
+#include "Classes/AutoCAD/DrawingScopes.h"
+#include "Classes/AutoCAD/StaticGeometry.h"
+#include "Classes/EquipmentList/EquipmentReading.h"
+#include "GUI/SqliteMethods/librarycontext.h"
+
+#include <utility>
+
+namespace EquipmentReading {
+
+namespace {
+
+using TagMatch = StaticGeometry::TagMatch;
+
+// More option attributes than any block carries; ends the reading of a damaged one.
+constexpr int kMaxOptionNumber = 499;
+
+std::vector<QString> MultiWordManufacturers(LibraryContext* library)
+{
+    const std::vector<std::string> names =
+        library ? library->MultiWordManufacturers() : LibraryContext::ReadMultiWordManufacturers();
+    std::vector<QString> result;
+    result.reserve(names.size());
+    for (const std::string& name : names)
+        result.push_back(QString::fromStdString(name));
+    return result;
+}
+
+// Splits a device's "MODEL" text (manufacturer, a blank, model) into its two
+// parts. Blanks are collapsed. A library manufacturer whose name has several
+// words is kept whole when the text starts with it; otherwise the first word is
+// the manufacturer.
+std::pair<QString, QString> SplitModelText(const QString& text, LibraryContext* library)
+{
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return {QString(), QString()};
+    const QString joined = parts.join(QLatin1Char(' '));
+    // A single word names no manufacturer of several: the folder is not listed.
+    if (parts.size() > 2) {
+        for (const QString& maker : MultiWordManufacturers(library)) {
+            if (joined.size() > maker.size() + 1 && joined.startsWith(maker)
+                && joined.at(maker.size()) == QLatin1Char(' '))
+                return {maker, joined.mid(maker.size() + 1)};
+        }
+    }
+    return {parts.first(), parts.mid(1).join(QLatin1Char(' '))};
+}
+
+ModelSummary SummaryOf(const QString& manufacturer, const QString& model, LibraryContext* library)
+{
+    const std::string maker = manufacturer.toStdString();
+    const std::string name = model.toStdString();
+    return library ? library->GetModelSummary(maker, name) : LibraryContext::ReadModelSummary(maker, name);
+}
+
+// The options of a device: "OPTION n" and "HARD OPTION n" for n = 1, 2, ...,
+// both kinds running independently until neither has the next number.
+void ReadOptions(AcDbBlockReference* reference, EquipmentItem& item)
+{
+    const std::string maker = item.Manufacturer.toStdString();
+    const std::string modelText = item.Model.toStdString();
+    for (int n = 1; n <= kMaxOptionNumber; ++n) {
+        const std::wstring number = std::to_wstring(n);
+        const std::wstring soft =
+            StaticGeometry::GetAttributeValue(reference, (L"OPTION " + number).c_str(), TagMatch::Prefix);
+        const std::wstring hard =
+            StaticGeometry::GetAttributeValue(reference, (L"HARD OPTION " + number).c_str(), TagMatch::Prefix);
+        const bool hasSoft = soft != StaticGeometry::kNotFound;
+        const bool hasHard = hard != StaticGeometry::kNotFound;
+        if (hasSoft) {
+            SoftOption option;
+            option.Manufacturer = maker;
+            option.Model = modelText;
+            option.OptName = CommonMethods::WideToQString(soft).toStdString();
+            item.SoftOptions.append(option);
+        }
+        if (hasHard) {
+            HardOption option;
+            option.Manufacturer = maker;
+            option.Model = modelText;
+            option.OptName = CommonMethods::WideToQString(hard).toStdString();
+            item.HardOptions.append(option);
+        }
+        if (!hasSoft && !hasHard)
+            break;
+    }
+}
+
+}  // namespace
+
+QString Attribute(AcDbBlockReference* reference, const wchar_t* tag)
+{
+    return CommonMethods::WideToQString(StaticGeometry::GetAttributeValue(reference, tag, TagMatch::Exact));
+}
+
+bool Carries(AcDbBlockReference* reference, const wchar_t* tag)
+{
+    return StaticGeometry::GetAttributeValue(reference, tag, TagMatch::Exact) != StaticGeometry::kNotFound;
+}
+
+QString FormatNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+EquipmentItem ReadDevice(const QString& sysname, AcDbBlockReference* reference, const ReadContext& context)
+{
+    EquipmentItem item;
+    item.Sysname = sysname;
+    item.Location = Attribute(reference, L"LOCATION");
+    item.IP = Attribute(reference, L"IP");
+    item.Type = kDevice;
+    item.Quantity = QStringLiteral("1");
+    item.InRack = Carries(reference, L"RACK");
+    if (context.detail == Detail::Identity)
+        return item;
+
+    item.Power = Attribute(reference, L"POWER");
+    const auto [manufacturer, model] = SplitModelText(Attribute(reference, L"MODEL"), context.library);
+    item.Manufacturer = manufacturer;
+    item.Model = model;
+    const ModelSummary summary = SummaryOf(item.Manufacturer, item.Model, context.library);
+    item.Description = summary.Description ? QString::fromStdString(*summary.Description) : kNoDescription;
+    item.Width = FormatNumber(summary.Size.Width);
+    item.Height = FormatNumber(summary.Size.Height);
+    item.Depth = FormatNumber(summary.Size.Depth);
+    ReadOptions(reference, item);
+    return item;
+}
+
+EquipmentItem ReadItem(const AcDbObjectId& id, const ReadContext& context)
+{
+    AcDbObjectPointer<AcDbBlockReference> reference(id, AcDb::kForRead);
+    if (reference.openStatus() != Acad::eOk)
+        return EquipmentItem();
+    AcDbBlockReference* ref = reference.object();
+
+    // The first name tag present decides, in this order.
+    static const struct {
+        const wchar_t* tag;
+        EquipmentItem (*read)(const QString&, AcDbBlockReference*, const ReadContext&);
+    } kKinds[] = {
+        {L"SYSNAME", ReadDevice},
+        {L"PATCHNAME", ReadPatchPanel},
+        {L"TERMNAME", ReadTerminationPanel},
+        {L"RACKNAME", ReadRack},
+    };
+    for (const auto& kind : kKinds) {
+        const std::wstring name = StaticGeometry::GetAttributeValue(ref, kind.tag, TagMatch::Exact);
+        if (name != StaticGeometry::kNotFound)
+            return kind.read(CommonMethods::WideToQString(name), ref, context);
+    }
+    EquipmentItem item;
+    item.Type = kNotDolvi;
+    return item;
+}
+
+}  // namespace EquipmentReading
+
+using namespace EquipmentReading;
+
+namespace {
+
+// A public handler: opens the reference itself and reads it as the block
+// reader does.
+EquipmentItem ReadWithHandler(const QString& name, const AcDbObjectId& id,
+                              EquipmentItem (*reader)(const QString&, AcDbBlockReference*, const ReadContext&),
+                              LibraryContext* library)
+{
+    AcDbObjectPointer<AcDbBlockReference> reference(id, AcDb::kForRead);
+    if (reference.openStatus() != Acad::eOk)
+        return EquipmentItem();
+    ReadContext context;
+    context.library = library;
+    return reader(name, reference.object(), context);
+}
+
+}  // namespace
+
+Acad::ErrorStatus EquipmentListMethods::GetAllBlockReferences(std::vector<AcDbObjectId>& ids,
+                                                              AcDbBlockTableRecord* space)
+{
+    ids.clear();
+    const auto keepReferences = [&](const AcDbObjectId& id) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.openStatus() == Acad::eOk && entity->isKindOf(AcDbBlockReference::desc()))
+            ids.push_back(id);
+    };
+    Acad::ErrorStatus es = Acad::eOk;
+    if (space) {
+        DrawingScopes::ForEachEntity(space, keepReferences, &es);
+    } else {
+        AcDbHostApplicationServices* services = acdbHostApplicationServices();
+        AcDbDatabase* db = services ? services->workingDatabase() : nullptr;
+        if (!db)
+            return Acad::eNoDatabase;
+        DrawingScopes::ForEachModelSpaceEntity(db, keepReferences, &es);
+    }
+    if (es != Acad::eOk)
+        ids.clear();
+    return es;
+}
+
+EquipmentItem EquipmentListMethods::HandleItem(const AcDbObjectId& id, LibraryContext& library)
+{
+    ReadContext context;
+    context.library = &library;
+    return ReadItem(id, context);
+}
+
+EquipmentItem EquipmentListMethods::HandleItem(const AcDbObjectId& id)
+{
+    return ReadItem(id, ReadContext());
+}
+
+EquipmentItem EquipmentListMethods::HandleDevice(const QString& sysname, const AcDbObjectId& id,
+                                                 LibraryContext& library)
+{
+    return ReadWithHandler(sysname, id, ReadDevice, &library);
+}
+
+EquipmentItem EquipmentListMethods::HandleDevice(const QString& sysname, const AcDbObjectId& id)
+{
+    return ReadWithHandler(sysname, id, ReadDevice, nullptr);
+}
+
+EquipmentItem EquipmentListMethods::HandlePatchPanel(const QString& name, const AcDbObjectId& id)
+{
+    return ReadWithHandler(name, id, ReadPatchPanel, nullptr);
+}
+
+EquipmentItem EquipmentListMethods::HandleTerminationPanel(const QString& name, const AcDbObjectId& id)
+{
+    return ReadWithHandler(name, id, ReadTerminationPanel, nullptr);
+}
+
+EquipmentItem EquipmentListMethods::HandleRack(const QString& name, const AcDbObjectId& id)
+{
+    return ReadWithHandler(name, id, ReadRack, nullptr);
+}

@@ -1,0 +1,231 @@
+// Edits through rows of the equipment list: each finds the row's blocks again
+// by system name and type in one scan of the drawing and changes or erases them,
+// holding the current document's write lock throughout.
+#include "Classes/EquipmentList/EquipmentListMethods.h"
+
+#include "Classes/Attributes/CommonMethods.h"
+#include "Classes/AutoCAD/AutoCADLayers.h"
+#include "Classes/AutoCAD/DrawingScopes.h"
+#include "Classes/AutoCAD/StaticGeometry.h"
+#include "Classes/CableList/CableListMethods.h"
+#include "Classes/EquipmentList/EquipmentReading.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+using namespace EquipmentReading;
+
+namespace {
+
+// One block reference as the edits see it.
+struct FoundBlock {
+    AcDbObjectId id;
+    EquipmentItem item;  // identity fields only
+};
+
+// Every block of the program in space (null: model space), read once. False when
+// the space cannot be read.
+bool ScanBlocks(AcDbBlockTableRecord* space, std::vector<FoundBlock>& blocks)
+{
+    std::vector<AcDbObjectId> ids;
+    if (EquipmentListMethods::GetAllBlockReferences(ids, space) != Acad::eOk)
+        return false;
+    ReadContext context;
+    context.detail = Detail::Identity;
+    blocks.reserve(ids.size());
+    for (const AcDbObjectId& id : ids) {
+        EquipmentItem item = ReadItem(id, context);
+        if (item.Type.isEmpty() || item.Type == kNotDolvi)
+            continue;
+        blocks.push_back({id, std::move(item)});
+    }
+    return true;
+}
+
+// A row's blocks: same name and type; the side view belongs to a rack row.
+bool BelongsToRow(const EquipmentItem& block, const EquipmentItem& row)
+{
+    if (block.Sysname != row.Sysname)
+        return false;
+    return block.Type == row.Type || (row.Type == kRack && block.Type == kRackSide);
+}
+
+const wchar_t* NameTag(const QString& type)
+{
+    if (type == kDevice)
+        return L"SYSNAME";
+    if (type.contains(QLatin1String("Patch")))
+        return L"PATCHNAME";
+    if (type.contains(QLatin1String("Termination")))
+        return L"TERMNAME";
+    if (type.contains(QLatin1String("Rack")))
+        return L"RACKNAME";
+    return nullptr;
+}
+
+void PrintTakenName(const QString& name)
+{
+    const std::vector<wchar_t> text = CommonMethods::QStringToWCharBuffer(name);
+    acutPrintf(L"\nThe name \"%ls\" is already used in the drawing. Rename stopped.\n", text.data());
+}
+
+void PrintNothingRenamed(const QString& name)
+{
+    const std::vector<wchar_t> text = CommonMethods::QStringToWCharBuffer(name);
+    acutPrintf(L"\nNo block of \"%ls\" was found in the drawing. Nothing was renamed.\n", text.data());
+}
+
+}  // namespace
+
+bool EquipmentListMethods::UpdateEquipmentItem(EquipmentItem item, std::string newName)
+{
+    return UpdateEquipmentItems({Rename{std::move(item), std::move(newName)}}).front();
+}
+
+std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<Rename>& rows)
+{
+    std::vector<bool> updated(rows.size(), false);
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return updated;
+    try {
+        AutoCADLayers::AddDefaultLayers();
+
+        // Names are converted before anything changes, so a text that cannot be
+        // converted stops the edit with the drawing untouched.
+        std::vector<AcString> newNames;
+        newNames.reserve(rows.size());
+        for (const Rename& row : rows)
+            newNames.push_back(row.newName == CommonMethods::kNameNotChanged ? AcString()
+                                                               : AcString(CommonMethods::Utf8ToWstring(row.newName)));
+
+        std::vector<FoundBlock> blocks;
+        if (!ScanBlocks(nullptr, blocks))
+            return updated;
+
+        // Decide every row against the names the blocks carry as the rows before
+        // it take effect, then change the labels in one go and write the blocks.
+        std::vector<QString> names;
+        names.reserve(blocks.size());
+        for (const FoundBlock& b : blocks)
+            names.push_back(b.item.Sysname);
+        std::vector<std::vector<size_t>> blocksOfRow(rows.size());
+        QMap<QString, QString> labelRenames;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const EquipmentItem& row = rows[r].item;
+            std::vector<size_t>& mine = blocksOfRow[r];
+            for (size_t i = 0; i < blocks.size(); ++i)
+                if (BelongsToRow(blocks[i].item, row))
+                    mine.push_back(i);
+            const bool rename = rows[r].newName != CommonMethods::kNameNotChanged;
+            // A row none of whose blocks is in the drawing was not updated, and a
+            // rename of it renamed nothing: saying so keeps the caller from
+            // showing a name that no block carries.
+            if (mine.empty()) {
+                if (rename)
+                    PrintNothingRenamed(row.Sysname);
+                continue;
+            }
+            if (rename) {
+                const QString newName = QString::fromStdString(rows[r].newName);
+                // A name another block already carries would merge two pieces of
+                // equipment into one row and their cable labels into one set.
+                bool taken = false;
+                for (size_t i = 0; i < blocks.size() && !taken; ++i)
+                    taken = names[i] == newName && std::find(mine.begin(), mine.end(), i) == mine.end();
+                if (taken) {
+                    PrintTakenName(newName);
+                    mine.clear();
+                    continue;
+                }
+                for (const size_t i : mine)
+                    names[i] = newName;
+                if (!mine.empty() && row.Sysname != newName)
+                    labelRenames.insert(row.Sysname, newName);
+            }
+            updated[r] = true;
+        }
+
+        if (labelRenames.size() == 1)
+            CableListMethods::ReplaceMTextPrefixByVariable(
+                CommonMethods::formatQStringToAcString(labelRenames.firstKey()),
+                CommonMethods::formatQStringToAcString(labelRenames.first()));
+        else if (!labelRenames.isEmpty())
+            CableListMethods::ReplaceMTextPrefixesByVariable(labelRenames);
+
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const bool rename = rows[r].newName != CommonMethods::kNameNotChanged;
+            const std::vector<wchar_t> location = CommonMethods::QStringToWCharBuffer(rows[r].item.Location);
+            const std::vector<wchar_t> ip = CommonMethods::QStringToWCharBuffer(rows[r].item.IP);
+            for (const size_t i : blocksOfRow[r]) {
+                AcDbObjectPointer<AcDbBlockReference> reference(blocks[i].id, AcDb::kForWrite);
+                if (reference.openStatus() != Acad::eOk)
+                    continue;
+                StaticGeometry::SetAttributeValue(reference.object(), L"LOCATION", location.data());
+                StaticGeometry::SetAttributeValue(reference.object(), L"IP", ip.data());
+                if (rename)
+                    if (const wchar_t* tag = NameTag(blocks[i].item.Type))
+                        StaticGeometry::SetAttributeValue(reference.object(), tag, newNames[r].constPtr());
+            }
+        }
+    } catch (const std::exception& e) {
+        acutPrintf(L"\nException in UpdateEquipmentItem: %hs", e.what());
+        std::fill(updated.begin(), updated.end(), false);
+    } catch (...) {
+        acutPrintf(L"\nUnknown non-std exception in UpdateEquipmentItem.");
+        std::fill(updated.begin(), updated.end(), false);
+    }
+    return updated;
+}
+
+void EquipmentListMethods::UpdateLocationInItems(EquipmentItem, QString newName, QString oldName)
+{
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return;
+    std::vector<FoundBlock> blocks;
+    if (!ScanBlocks(nullptr, blocks))
+        return;
+    for (const FoundBlock& b : blocks) {
+        QString location;
+        if (!CommonMethods::ReplaceLocationName(b.item.Location, oldName, newName, location))
+            continue;
+        AcDbObjectPointer<AcDbBlockReference> reference(b.id, AcDb::kForWrite);
+        if (reference.openStatus() != Acad::eOk)
+            continue;
+        const std::vector<wchar_t> text = CommonMethods::QStringToWCharBuffer(location);
+        StaticGeometry::SetAttributeValue(reference.object(), L"LOCATION", text.data());
+    }
+}
+
+void EquipmentListMethods::RemoveEquipmentItem(EquipmentItem item, bool inRackOnly, AcDbBlockTableRecord* space)
+{
+    RemoveEquipmentItems({item}, inRackOnly, space);
+}
+
+void EquipmentListMethods::RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly,
+                                                AcDbBlockTableRecord* space)
+{
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return;
+    std::vector<FoundBlock> blocks;
+    if (!ScanBlocks(space, blocks))
+        return;
+    for (const FoundBlock& b : blocks) {
+        if (inRackOnly && !b.item.InRack)
+            continue;
+        const bool matches = std::any_of(items.begin(), items.end(),
+                                         [&](const EquipmentItem& row) { return BelongsToRow(b.item, row); });
+        if (!matches)
+            continue;
+        AcDbObjectPointer<AcDbBlockReference> reference(b.id, AcDb::kForWrite);
+        if (reference.openStatus() != Acad::eOk)
+            continue;
+        if (reference->erase(true) == Acad::eOk)
+            reference->recordGraphicsModified(true);
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// What the parts of the equipment list share: the kind names, how one block is
+// read, and the readers of each kind. Private to src/Classes/EquipmentList.
+#include "hostsdk.h"
+
+#include "GUI/listrecords.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class LibraryContext;
+
+namespace EquipmentReading {
+
+inline const QString kNotDolvi = QStringLiteral("not_dolvi");
+inline const QString kDevice = QStringLiteral("Device");
+inline const QString kPatchPanel = QStringLiteral("Patch Panel");
+inline const QString kTerminationPanel = QStringLiteral("Termination Panel");
+inline const QString kRack = QStringLiteral("Rack");
+inline const QString kRackSide = QStringLiteral("Rack Side");
+inline const QString kHardOption = QStringLiteral("Hard Option");
+inline const QString kSoftOption = QStringLiteral("Soft Option");
+inline const QString kPanelConnector = QStringLiteral("Panel Connector");
+// What a device or option row shows when the library does not describe it.
+inline const QString kNoDescription = QStringLiteral("Description");
+
+// What a reading of a block fills in.
+enum class Detail {
+    Full,      // every field, with library data and measured rack widths
+    Identity,  // only what the edits match and write by: Sysname, Type, Location, IP, InRack
+};
+
+struct ReadContext {
+    Detail detail = Detail::Full;
+    // The operation's library; null for a reading made outside any operation,
+    // which then asks the library for the one model it needs.
+    LibraryContext* library = nullptr;
+    // A list build collects the connector type of every termination-panel
+    // drawing here; null for every other reading.
+    std::vector<std::wstring>* connectors = nullptr;
+};
+
+// The block reader: what the block is and what it says (see HandleItem).
+EquipmentItem ReadItem(const AcDbObjectId& id, const ReadContext& context);
+
+// The readers of one kind, given the deciding name and the open reference.
+EquipmentItem ReadDevice(const QString& sysname, AcDbBlockReference* reference, const ReadContext& context);
+EquipmentItem ReadPatchPanel(const QString& name, AcDbBlockReference* reference, const ReadContext& context);
+EquipmentItem ReadTerminationPanel(const QString& name, AcDbBlockReference* reference, const ReadContext& context);
+EquipmentItem ReadRack(const QString& name, AcDbBlockReference* reference, const ReadContext& context);
+
+// The text of the attribute tagged exactly tag; "not_found" when there is none.
+QString Attribute(AcDbBlockReference* reference, const wchar_t* tag);
+// True when the block carries an attribute tagged exactly tag.
+bool Carries(AcDbBlockReference* reference, const wchar_t* tag);
+// Numbers shown in the list: general format, six significant digits.
+QString FormatNumber(double value);
+
+}  // namespace EquipmentReading
