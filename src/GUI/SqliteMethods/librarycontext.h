@@ -74,7 +74,8 @@ public:
     // first; read from the folder listing (no file is opened) once per context.
     const std::vector<std::string>& MultiWordManufacturers();
 
-    // How many library files this context has opened so far.
+    // How many library files this context has tried to open so far (a missing
+    // file counts: it was looked for once and is not looked for again).
     int FilesOpened() const;
 
     // ---- for one reading made outside any operation

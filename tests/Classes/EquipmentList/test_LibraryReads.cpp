@@ -1,0 +1,148 @@
+// How the operations that read blocks read the device library: a list build and
+// an alignment open each manufacturer's file at most once however many blocks
+// they read, a lone reading opens only the file of its block's manufacturer,
+// and no file stays open after any of them.
+#include "equipment_support.h"
+
+#include "Classes/AutoCAD/AutoCADBlocksAlign.h"
+#include "Classes/EquipmentList/EquipmentListMethods.h"
+#include "GUI/SqliteMethods/librarycontext.h"
+
+#include "fileopens.h"
+
+using namespace equipmenttest;
+using dolvi::fixtures::DeviceFixture;
+using dolvi::fixtures::PatchRowFixture;
+using dolvi::fixtures::RackFixture;
+using dolvi::fixtures::deviceBlock;
+using dolvi::fixtures::patchRowBlock;
+using dolvi::fixtures::placeBlock;
+using dolvi::fixtures::rackViewBlock;
+using dolvi::testlib::FileOpenWatch;
+using dolvi::testlib::libraryFolder;
+using dolvi::testlib::openFilesUnder;
+
+namespace {
+
+DeviceFixture DeviceOf(const QString& sysname, const QString& manuf, const QString& mod)
+{
+    DeviceFixture d;
+    d.sysname = sysname;
+    d.manuf = manuf;
+    d.mod = mod;
+    d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
+    return d;
+}
+
+// Three Vireo devices, two Altamira Audio devices with options, a rack and a
+// patch panel; nothing of Northlake.
+class LibraryReadsTest : public LibraryDrawingTest {
+protected:
+    void SetUp() override
+    {
+        LibraryDrawingTest::SetUp();
+        double y = 0;
+        for (const char* model : {"VD-55Q", "VC-30X", "VMX-88"})
+            vireo.push_back(placeBlock(db, deviceBlock(DeviceOf(QString("V") + model, "Vireo", model)), {0, y += 100, 0}));
+        DeviceFixture dsp = DeviceOf("DSP1", "Altamira Audio", "AX-1608");
+        dsp.hardOptions = {"AX-CARD-AEC8"};
+        dsp.softOptions = {"AX-LIC-AEC16"};
+        placeBlock(db, deviceBlock(dsp), {300, 0, 0});
+        dsp.sysname = "DSP2";
+        placeBlock(db, deviceBlock(dsp), {300, 200, 0});
+        rack = placeBlock(db, rackViewBlock(RackFixture()), {600, 0, 0});
+        placeBlock(db, patchRowBlock(PatchRowFixture()), {900, 0, 0});
+    }
+
+    std::vector<AcDbObjectId> vireo;
+    AcDbObjectId rack;
+};
+
+TEST_F(LibraryReadsTest, ListBuildOpensEachManufacturersFileOnce)
+{
+    FileOpenWatch watch(libraryFolder());
+    ASSERT_TRUE(watch.ok());
+    const QList<EquipmentItem> list = EquipmentListMethods::GetEquipmentListFromDrawing();
+    EXPECT_EQ(watch.take(".xml"), QStringList({"Altamira Audio.xml: 1", "Vireo.xml: 1"}));
+    EXPECT_EQ(openFilesUnder(libraryFolder()), QStringList());
+
+    // The rows still carry what the library says of models and options.
+    QStringList described;
+    for (const EquipmentItem& row : list)
+        if (!row.Manufacturer.isEmpty())
+            described << row.Model + ": " + row.Description;
+    EXPECT_EQ(described, QStringList({
+                             "AX-1608: 16x8 conferencing DSP with Dante, 2 card slots",
+                             "AX-CARD-AEC8: 8-channel mic input card with AEC",
+                             "AX-LIC-AEC16: Acoustic echo cancellation on 16 channels",
+                             "AX-1608: 16x8 conferencing DSP with Dante, 2 card slots",
+                             "AX-CARD-AEC8: 8-channel mic input card with AEC",
+                             "AX-LIC-AEC16: Acoustic echo cancellation on 16 channels",
+                             "VC-30X: PTZ camera, 30x optical zoom, SDI/HDMI/IP",
+                             "VD-55Q: " + EquipmentListMethods::HandleItem(vireo[0]).Description,
+                             "VMX-88: 8x8 HDMI 2.0 matrix switcher, 2 card slots",
+                         }));
+}
+
+// Outside any operation, reading a device opens its maker's file and no other;
+// reading a rack needs no library file at all.
+TEST_F(LibraryReadsTest, LoneReadingOpensOnlyItsManufacturersFile)
+{
+    FileOpenWatch watch(libraryFolder());
+    ASSERT_TRUE(watch.ok());
+    const EquipmentItem camera = EquipmentListMethods::HandleItem(vireo[1]);
+    EXPECT_EQ(watch.take(".xml"), QStringList({"Vireo.xml: 1"}));
+    EXPECT_EQ(camera.Description, "PTZ camera, 30x optical zoom, SDI/HDMI/IP");
+    EXPECT_EQ(QStringList({camera.Width, camera.Height, camera.Depth}), QStringList({"178", "196", "172"}));
+
+    EXPECT_EQ(EquipmentListMethods::HandleItem(rack).Type, "Rack");
+    EXPECT_EQ(watch.take(".xml"), QStringList());
+    EXPECT_EQ(openFilesUnder(libraryFolder()), QStringList());
+}
+
+// Readings that share a context share its files: the second and third device of
+// a maker cost no opening, and a lone reading of the same block agrees.
+TEST_F(LibraryReadsTest, ReadingsInOneContextShareItsFiles)
+{
+    FileOpenWatch watch(libraryFolder());
+    ASSERT_TRUE(watch.ok());
+    LibraryContext library;
+    QStringList inContext;
+    for (const AcDbObjectId& id : vireo) {
+        const EquipmentItem item = EquipmentListMethods::HandleItem(id, library);
+        inContext << item.Model + " " + item.Description + " " + item.Width;
+    }
+    EXPECT_EQ(library.FilesOpened(), 1);
+    EXPECT_EQ(watch.take(".xml"), QStringList({"Vireo.xml: 1"}));
+
+    QStringList alone;
+    for (const AcDbObjectId& id : vireo) {
+        const EquipmentItem item = EquipmentListMethods::HandleItem(id);
+        alone << item.Model + " " + item.Description + " " + item.Width;
+    }
+    EXPECT_EQ(alone, inContext);
+}
+
+// One alignment reads the library with one context: picking three devices of
+// one maker and two of another opens each file once.
+TEST_F(LibraryReadsTest, AlignmentOpensEachManufacturersFileOnce)
+{
+    const AcDbObjectId reference = placeBlock(db, deviceBlock(DeviceOf("A0", "Vireo", "VF-TX1")), {-300, 0, 0});
+    std::vector<AcDbObjectId> picked = vireo;
+    for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(db)) {
+        AcDbObjectPointer<AcDbBlockReference> ref(id, AcDb::kForRead);
+        if (ref.openStatus() == Acad::eOk && TagText(id, L"SYSNAME").startsWith("DSP"))
+            picked.push_back(id);
+    }
+    ASSERT_EQ(picked.size(), 5u);
+    input().pick(reference).pick(picked).enter();
+
+    FileOpenWatch watch(libraryFolder());
+    ASSERT_TRUE(watch.ok());
+    AutoCADBlocksAlign::BlockAlign("Vertical", 10);
+    EXPECT_EQ(watch.take(".xml"), QStringList({"Altamira Audio.xml: 1", "Vireo.xml: 1"}));
+    EXPECT_EQ(openFilesUnder(libraryFolder()), QStringList());
+    EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
+}
+
+}  // namespace
