@@ -67,3 +67,47 @@ TEST_F(DrawingTest, OpenModelSpaceReportsWhyItFailed)
     EXPECT_TRUE(space);
     EXPECT_EQ(status, Acad::eOk);
 }
+
+// The editors lock whatever document is current, and nothing when none is.
+TEST_F(DrawingTest, CurrentDocumentLockFollowsTheCurrentDocument)
+{
+    {
+        DocumentLock lock(CurrentDocument());
+        EXPECT_TRUE(lock.locked());
+        EXPECT_EQ(lock.document(), doc);
+        EXPECT_EQ(hostsdk::testing::lockDepth(doc), 1);
+    }
+    EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
+    hostsdk::testing::setCurrentDocument(nullptr);
+    DocumentLock none(CurrentDocument());
+    EXPECT_FALSE(none.locked());
+    EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
+    hostsdk::testing::setCurrentDocument(doc);
+}
+
+// The walk visits live entities in drawing order, skips erased ones, and tells
+// why it could not walk; model space is closed again after it.
+TEST_F(DrawingTest, ModelSpaceWalkSkipsErasedEntitiesAndSaysWhyItFailed)
+{
+    const AcDbObjectId first = addLine(db, AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+    const AcDbObjectId erased = addLine(db, AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0));
+    const AcDbObjectId last = addLine(db, AcGePoint3d(0, 2, 0), AcGePoint3d(1, 2, 0));
+    {
+        DocumentLock lock(doc);
+        AcDbObjectPointer<AcDbLine> line(erased, AcDb::kForWrite);
+        ASSERT_EQ(line.openStatus(), Acad::eOk);
+        ASSERT_EQ(line->erase(true), Acad::eOk);
+    }
+    std::vector<AcDbObjectId> seen;
+    Acad::ErrorStatus status = Acad::eInvalidInput;
+    EXPECT_TRUE(ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) { seen.push_back(id); }, &status));
+    EXPECT_EQ(status, Acad::eOk);
+    EXPECT_EQ(seen, std::vector<AcDbObjectId>({first, last}));
+
+    seen.clear();
+    EXPECT_FALSE(ForEachModelSpaceEntity(nullptr, [&](const AcDbObjectId& id) { seen.push_back(id); }, &status));
+    EXPECT_EQ(status, Acad::eNoDatabase);
+    EXPECT_FALSE(ForEachEntity(nullptr, [&](const AcDbObjectId& id) { seen.push_back(id); }, &status));
+    EXPECT_EQ(status, Acad::eNullObjectPointer);
+    EXPECT_TRUE(seen.empty());
+}
