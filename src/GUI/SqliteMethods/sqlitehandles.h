@@ -78,7 +78,8 @@ std::string upperAscii(std::string text);
 // Where a read of rows stopped, for the readers that report it.
 enum class ReadFailure {
     None,
-    Prepare,  // the statement did not prepare, or did not take the values given
+    Prepare,  // the statement did not prepare
+    Bind,     // it does not take the values given
     Step,     // a row could not be read; the rows before it are kept
 };
 
@@ -93,11 +94,11 @@ std::vector<Record> readRows(const Connection& db, const std::string& sql, const
     std::vector<Record> rows;
     ReadFailure stopped = ReadFailure::None;
     Statement st(db, sql);
-    if (!st.ok() || !st.bind(values)) {
-        // A text of only blanks or comments prepares to nothing and is no failure.
-        if (!st.prepared() || st.ok())
-            stopped = ReadFailure::Prepare;
-    } else {
+    if (!st.prepared()) {
+        stopped = ReadFailure::Prepare;
+    } else if (!st.bind(values)) {
+        stopped = ReadFailure::Bind;
+    } else if (st.ok()) {  // a text of only blanks or comments prepares to nothing
         int rc;
         while ((rc = st.step()) == SQLITE_ROW)
             rows.push_back(make(st.get()));

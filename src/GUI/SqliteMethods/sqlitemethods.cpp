@@ -181,7 +181,6 @@ std::vector<std::string> SqliteMethods::ReturnList(const std::string& path, cons
 std::vector<std::string> SqliteMethods::ReturnList(const std::string& path, const std::string& sql,
                                                    const SqlValues& values, const std::string& column)
 {
-    std::vector<std::string> result;
     std::string file = path;
     const std::string prefix = "Data Source=";
     if (file.compare(0, prefix.size(), prefix) == 0)
@@ -191,32 +190,32 @@ std::vector<std::string> SqliteMethods::ReturnList(const std::string& path, cons
     std::filesystem::path parent = std::filesystem::path(file).parent_path();
     if (!file.empty() && !parent.empty() && !std::filesystem::is_directory(parent, ec)) {
         std::cerr << "Error: Directory does not exist: " << quoted(parent.string()) << std::endl;
-        return result;
+        return {};
     }
 
     // A reader: it never writes and never creates, whatever file it is given.
     Connection db(file, Access::ReadOnly);
     if (!db.ok()) {
         std::cerr << "Can't open database: " << db.error() << std::endl;
-        return result;
+        return {};
     }
-    Statement st(db, sql);
-    if (!st.prepared()) {
+    dolvi::sql::ReadFailure failure = dolvi::sql::ReadFailure::None;
+    std::vector<std::string> result = readRows<std::string>(
+        db, sql, values, [&](sqlite3_stmt* st) { return GetColumnText(st, column); }, &failure);
+    switch (failure) {
+    case dolvi::sql::ReadFailure::None:
+        break;
+    case dolvi::sql::ReadFailure::Prepare:
         std::cerr << "SQL prepare error: " << db.error() << std::endl;
-        return result;
-    }
-    if (!st.bind(values)) {
+        break;
+    case dolvi::sql::ReadFailure::Bind:
         std::cerr << "SQL prepare error: " << "the statement does not take " << values.size() << " values"
                   << std::endl;
-        return result;
-    }
-    if (!st.ok())
-        return result;
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW)
-        result.push_back(GetColumnText(st.get(), column));
-    if (rc != SQLITE_DONE)
+        break;
+    case dolvi::sql::ReadFailure::Step:
         std::cerr << "SQL step error: " << db.error() << std::endl;
+        break;
+    }
     return result;
 }
 

@@ -163,7 +163,7 @@ std::vector<Record> loadAssignmentRows(const std::string& path, const std::strin
     ReadFailure failure = ReadFailure::None;
     const SqlValues values = filter.empty() ? SqlValues() : SqlValues{"%" + filter + "%"};
     std::vector<Record> rows = dolvi::sql::readRows<Record>(db, sql, values, make, &failure);
-    if (failure == ReadFailure::Prepare)
+    if (failure == ReadFailure::Prepare || failure == ReadFailure::Bind)
         std::cerr << "Query error: " << db.error() << "\n" << std::flush;
     else if (failure == ReadFailure::Step)
         std::cerr << "Step error: " << db.error() << "\n" << std::flush;
