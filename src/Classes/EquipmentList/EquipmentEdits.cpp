@@ -78,6 +78,111 @@ void PrintNothingRenamed(const QString& name)
     acutPrintf(L"\nNo block of \"%ls\" was found in the drawing. Nothing was renamed.\n", text.data());
 }
 
+// ---- the steps of a rename
+
+using Rename = EquipmentListMethods::Rename;
+
+bool KeepsName(const Rename& row)
+{
+    return row.newName == CommonMethods::kNameNotChanged;
+}
+
+// The new names as host strings, converted before anything changes, so that a
+// text that cannot be converted stops the edit with the drawing untouched.
+std::vector<AcString> ConvertNewNames(const std::vector<Rename>& rows)
+{
+    std::vector<AcString> names;
+    names.reserve(rows.size());
+    for (const Rename& row : rows)
+        names.push_back(KeepsName(row) ? AcString() : AcString(CommonMethods::Utf8ToWstring(row.newName)));
+    return names;
+}
+
+// What a call decided for its rows before anything is written.
+struct RenamePlan {
+    std::vector<std::vector<size_t>> blocksOfRow;  // per row, indices into the scan
+    QMap<QString, QString> labelRenames;           // old name -> new name
+};
+
+// Decides each row against the names the blocks carry as the rows before it
+// take effect: a row whose blocks are missing or whose new name is taken gets
+// no blocks and stays not updated (said on the command line).
+RenamePlan DecideRows(const std::vector<Rename>& rows, const std::vector<FoundBlock>& blocks,
+                      std::vector<bool>& updated)
+{
+    RenamePlan plan;
+    plan.blocksOfRow.resize(rows.size());
+    std::vector<QString> names;
+    names.reserve(blocks.size());
+    for (const FoundBlock& b : blocks)
+        names.push_back(b.item.Sysname);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const EquipmentItem& row = rows[r].item;
+        std::vector<size_t>& mine = plan.blocksOfRow[r];
+        for (size_t i = 0; i < blocks.size(); ++i)
+            if (BelongsToRow(blocks[i].item, row))
+                mine.push_back(i);
+        // A row none of whose blocks is in the drawing is not updated, and a
+        // rename of it renames nothing: saying so keeps the caller from showing
+        // a name that no block carries.
+        if (mine.empty()) {
+            if (!KeepsName(rows[r]))
+                PrintNothingRenamed(row.Sysname);
+            continue;
+        }
+        if (!KeepsName(rows[r])) {
+            const QString newName = QString::fromStdString(rows[r].newName);
+            // A name another block already carries would merge two pieces of
+            // equipment into one row and their cable labels into one set.
+            bool taken = false;
+            for (size_t i = 0; i < blocks.size() && !taken; ++i)
+                taken = names[i] == newName && std::find(mine.begin(), mine.end(), i) == mine.end();
+            if (taken) {
+                PrintTakenName(newName);
+                mine.clear();
+                continue;
+            }
+            for (const size_t i : mine)
+                names[i] = newName;
+            if (row.Sysname != newName)
+                plan.labelRenames.insert(row.Sysname, newName);
+        }
+        updated[r] = true;
+    }
+    return plan;
+}
+
+// The cable labels follow the renamed blocks, all in one scan.
+void RenameLabels(const QMap<QString, QString>& labelRenames)
+{
+    if (labelRenames.size() == 1)
+        CableListMethods::ReplaceMTextPrefixByVariable(CommonMethods::formatQStringToAcString(labelRenames.firstKey()),
+                                                       CommonMethods::formatQStringToAcString(labelRenames.first()));
+    else if (!labelRenames.isEmpty())
+        CableListMethods::ReplaceMTextPrefixesByVariable(labelRenames);
+}
+
+// Location, IP and (unless kept) the name into every block of every row; a block
+// that cannot be opened for write keeps its texts.
+void WriteBlocks(const std::vector<Rename>& rows, const std::vector<FoundBlock>& blocks, const RenamePlan& plan,
+                 const std::vector<AcString>& newNames)
+{
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<wchar_t> location = CommonMethods::QStringToWCharBuffer(rows[r].item.Location);
+        const std::vector<wchar_t> ip = CommonMethods::QStringToWCharBuffer(rows[r].item.IP);
+        for (const size_t i : plan.blocksOfRow[r]) {
+            AcDbObjectPointer<AcDbBlockReference> reference(blocks[i].id, AcDb::kForWrite);
+            if (reference.openStatus() != Acad::eOk)
+                continue;
+            StaticGeometry::SetAttributeValue(reference.object(), L"LOCATION", location.data());
+            StaticGeometry::SetAttributeValue(reference.object(), L"IP", ip.data());
+            if (!KeepsName(rows[r]))
+                if (const wchar_t* tag = NameTag(blocks[i].item.Type))
+                    StaticGeometry::SetAttributeValue(reference.object(), tag, newNames[r].constPtr());
+        }
+    }
+}
+
 }  // namespace
 
 bool EquipmentListMethods::UpdateEquipmentItem(EquipmentItem item, std::string newName)
@@ -93,84 +198,13 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<R
         return updated;
     try {
         AutoCADLayers::AddDefaultLayers();
-
-        // Names are converted before anything changes, so a text that cannot be
-        // converted stops the edit with the drawing untouched.
-        std::vector<AcString> newNames;
-        newNames.reserve(rows.size());
-        for (const Rename& row : rows)
-            newNames.push_back(row.newName == CommonMethods::kNameNotChanged ? AcString()
-                                                               : AcString(CommonMethods::Utf8ToWstring(row.newName)));
-
+        const std::vector<AcString> newNames = ConvertNewNames(rows);
         std::vector<FoundBlock> blocks;
         if (!ScanBlocks(nullptr, blocks))
             return updated;
-
-        // Decide every row against the names the blocks carry as the rows before
-        // it take effect, then change the labels in one go and write the blocks.
-        std::vector<QString> names;
-        names.reserve(blocks.size());
-        for (const FoundBlock& b : blocks)
-            names.push_back(b.item.Sysname);
-        std::vector<std::vector<size_t>> blocksOfRow(rows.size());
-        QMap<QString, QString> labelRenames;
-        for (size_t r = 0; r < rows.size(); ++r) {
-            const EquipmentItem& row = rows[r].item;
-            std::vector<size_t>& mine = blocksOfRow[r];
-            for (size_t i = 0; i < blocks.size(); ++i)
-                if (BelongsToRow(blocks[i].item, row))
-                    mine.push_back(i);
-            const bool rename = rows[r].newName != CommonMethods::kNameNotChanged;
-            // A row none of whose blocks is in the drawing was not updated, and a
-            // rename of it renamed nothing: saying so keeps the caller from
-            // showing a name that no block carries.
-            if (mine.empty()) {
-                if (rename)
-                    PrintNothingRenamed(row.Sysname);
-                continue;
-            }
-            if (rename) {
-                const QString newName = QString::fromStdString(rows[r].newName);
-                // A name another block already carries would merge two pieces of
-                // equipment into one row and their cable labels into one set.
-                bool taken = false;
-                for (size_t i = 0; i < blocks.size() && !taken; ++i)
-                    taken = names[i] == newName && std::find(mine.begin(), mine.end(), i) == mine.end();
-                if (taken) {
-                    PrintTakenName(newName);
-                    mine.clear();
-                    continue;
-                }
-                for (const size_t i : mine)
-                    names[i] = newName;
-                if (!mine.empty() && row.Sysname != newName)
-                    labelRenames.insert(row.Sysname, newName);
-            }
-            updated[r] = true;
-        }
-
-        if (labelRenames.size() == 1)
-            CableListMethods::ReplaceMTextPrefixByVariable(
-                CommonMethods::formatQStringToAcString(labelRenames.firstKey()),
-                CommonMethods::formatQStringToAcString(labelRenames.first()));
-        else if (!labelRenames.isEmpty())
-            CableListMethods::ReplaceMTextPrefixesByVariable(labelRenames);
-
-        for (size_t r = 0; r < rows.size(); ++r) {
-            const bool rename = rows[r].newName != CommonMethods::kNameNotChanged;
-            const std::vector<wchar_t> location = CommonMethods::QStringToWCharBuffer(rows[r].item.Location);
-            const std::vector<wchar_t> ip = CommonMethods::QStringToWCharBuffer(rows[r].item.IP);
-            for (const size_t i : blocksOfRow[r]) {
-                AcDbObjectPointer<AcDbBlockReference> reference(blocks[i].id, AcDb::kForWrite);
-                if (reference.openStatus() != Acad::eOk)
-                    continue;
-                StaticGeometry::SetAttributeValue(reference.object(), L"LOCATION", location.data());
-                StaticGeometry::SetAttributeValue(reference.object(), L"IP", ip.data());
-                if (rename)
-                    if (const wchar_t* tag = NameTag(blocks[i].item.Type))
-                        StaticGeometry::SetAttributeValue(reference.object(), tag, newNames[r].constPtr());
-            }
-        }
+        const RenamePlan plan = DecideRows(rows, blocks, updated);
+        RenameLabels(plan.labelRenames);
+        WriteBlocks(rows, blocks, plan, newNames);
     } catch (const std::exception& e) {
         acutPrintf(L"\nException in UpdateEquipmentItem: %hs", e.what());
         std::fill(updated.begin(), updated.end(), false);
