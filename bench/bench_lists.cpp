@@ -11,6 +11,7 @@
 #include <hostsdk/testing.h>
 #include "hostsdk.h"
 
+#include "Classes/AutoCAD/AutoCADBlocksAlign.h"
 #include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/AutoCAD/StaticGeometry.h"
 #include "Classes/AutoCAD/XDataClass.h"
@@ -175,6 +176,32 @@ void BM_CableBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(CableBaseline());
 }
 
+// Ordering picked blocks for an alignment reads every block with the alignment's
+// one library context; beside it, the same blocks read one by one outside any
+// operation, each with a library query of its own.
+std::vector<AcDbObjectId> BlocksOf(int devices)
+{
+    DrawingOf(devices);
+    std::vector<AcDbObjectId> ids;
+    EquipmentListMethods::GetAllBlockReferences(ids, nullptr);
+    return ids;
+}
+void BM_AlignSortOneContext(benchmark::State& state)
+{
+    const std::vector<AcDbObjectId> ids = BlocksOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BlocksAlignProbes::SortBlockReferences(ids));
+}
+void BM_AlignSortLoneReadings(benchmark::State& state)
+{
+    const std::vector<AcDbObjectId> ids = BlocksOf(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        for (const AcDbObjectId& id : ids)
+            benchmark::DoNotOptimize(EquipmentListMethods::HandleItem(id));
+}
+
+BENCHMARK(BM_AlignSortOneContext)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlignSortLoneReadings)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EquipmentList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EquipmentBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CableList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
