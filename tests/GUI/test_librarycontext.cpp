@@ -184,3 +184,26 @@ TEST_F(LibraryContextTest, OptionDescriptions)
 }
 
 }  // namespace
+
+namespace {
+
+// Names from the drawing reach SQL only as values: a quote in a maker's or a
+// model's name is just a character, in the context and in the one-shot reading.
+TEST_F(LibraryContextTest, QuotesInNamesAreOrdinaryCharacters)
+{
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        libraryFolder() + "/O'Hara.xml",
+        "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT, Manuf TEXT, Mod TEXT, Sysname TEXT, INs TEXT,"
+        " OUTs TEXT, Power TEXT, Options TEXT, Type TEXT, Options_Hard TEXT, User TEXT, Comment TEXT, Width TEXT,"
+        " Height TEXT, Depth TEXT);"
+        "INSERT INTO Full_Table VALUES ('O''Hara', 'X''1 OR ''1''=''1', 'O''Hara', 'X''1', 'X', 'VideoD:1_HDMI(In', '',"
+        " '3', '', '', '', '', 'Quoted', '1', '2', '3');"));
+    const std::string model = "X'1 OR '1'='1";
+    LibraryContext library;
+    EXPECT_EQ(DescriptionText(library.GetModelSummary("O'Hara", model).Description), "Quoted");
+    EXPECT_EQ(library.GetConnectorLists("O'Hara", model).INs, "VideoD:1_HDMI(In");
+    EXPECT_EQ(SizeText(LibraryContext::ReadModelSummary("O'Hara", model).Size), "1 x 2 x 3");
+    EXPECT_EQ(DescriptionText(LibraryContext::ReadModelSummary("O'Hara", "X'1").Description), "<none>");
+}
+
+}  // namespace
