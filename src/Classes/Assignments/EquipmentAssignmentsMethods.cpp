@@ -4,8 +4,6 @@
 #include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/AutoCAD/XDataClass.h"
 
-#include <memory>
-
 namespace {
 
 using Chain = DrawingScopes::ResultChain;

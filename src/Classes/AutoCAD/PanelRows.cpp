@@ -192,7 +192,7 @@ QString RefusedNameReason(const QString& sysname, int lastRow)
 
 void DrawPanel(const Panel& panel)
 {
-    AcApDocument* doc = acDocManager ? acDocManager->curDocument() : nullptr;
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
     if (!doc)
         return;
 
