@@ -24,6 +24,8 @@ const std::vector<CommandRow>& CommandTable()
     // A command joins the table when its body is built.
     static const std::vector<CommandRow> rows = {
         {L"CreatePanel", PanelsCommand},
+        {L"MarkCables", MarkCablesCommand},
+        {L"RUMB", RumbCommand},
         {L"DOLVIBlocksAlign", BlocksAlignCommand},
     };
     return rows;

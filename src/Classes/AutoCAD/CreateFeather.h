@@ -7,11 +7,26 @@
 // The caller holds the document lock: marks are drawn and erased in model space.
 #include "hostsdk.h"
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
 class CreateFeather {
 public:
+    // Where a cable-end shape is drawn from its connector end: side 0 towards +X,
+    // side 1 towards -X (the device lies towards +X of the connector end).
+    enum ConnectorCircleSide { kShapeTowardsPlusX = 0, kShapeTowardsMinusX = 1 };
+
+    // Feather marking: the user picks the output connectors, then the input
+    // connectors; each pair, top down, becomes one cable numbered prefix +
+    // (start + index) + suffix, with the named shape at both ends and the
+    // cable-number text with the cable's report record beside both ends. Takes
+    // the document lock itself; the marks are erased on every exit. The
+    // two-lines switch is not read: the shapes follow the stored setting.
+    static void DrawFeather(QString shapeName, QString prefix, QString startNumber, QString suffix, bool twoLines,
+                            bool checkDuplicates);
+
     // One mark.
     struct ConnectorCircle {
         AcGePoint3d centre;  // the outer end of the stub, world coordinates

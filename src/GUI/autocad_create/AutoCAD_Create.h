@@ -23,6 +23,16 @@ public:
     // Aligns blocks the user picks, "Horizontal" or "Vertical", with the distance.
     static void BlockAlign(QString direction, double distance);
 
+    // Marks cables between connectors the user picks (output side, then input
+    // side) with the named shape ("Arrow", "Feather", "Hexagon", "Rectangle",
+    // "Rounded") and numbered texts at both ends.
+    static void CreateFeather(QString shapeName, QString prefix, QString startNumber, QString suffix, bool twoLines,
+                              bool checkDuplicates);
+    // Numbers the cable polylines the user selects against a reference block,
+    // which is their "OUT" or "IN" end, with texts at both ends.
+    static void CreateLabel(QString prefix, QString startNumber, QString suffix, QString direction,
+                            bool checkDuplicates);
+
     // Draws a patch panel whose first row the user drags into place.
     static void CreatePatchPanel(QString sysname, QString startNumber, QString connectorType, QString directionA,
                                  QString directionB, QString system, QString depth, QString width, QString height,

@@ -1,0 +1,57 @@
+#pragma once
+// What the two ways of marking cables share: the number pattern (prefix, start,
+// suffix), the check that no number is used twice, the warning that stops a run
+// on a duplicate, the side of a block a connector end lies on, and the search
+// for the next free start number.
+#include "hostsdk.h"
+
+#include "GUI/listrecords.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace CableNumbers {
+
+// Why prefix or suffix cannot go into a cable number, or empty. "|" separates
+// the fields of the stored cable record, so a number holding it would shift
+// every field after it when the cable list reads the record back.
+QString PatternError(const QString& prefix, const QString& suffix);
+
+// The start number as typed: a decimal integer, 0 when the text is not one.
+qlonglong StartNumberFrom(const QString& text);
+
+// Feather marking writes the plain counter; labels pad it to two digits.
+QString FeatherNumber(const QString& prefix, qlonglong counter, const QString& suffix);
+QString LabelNumber(const QString& prefix, qlonglong counter, const QString& suffix);
+
+// The cable numbers in use: those of the drawing when the run starts, and every
+// number the run places after that. Exact, case-sensitive comparison.
+class UsedNumbers {
+public:
+    // The numbers of the cable list of the working drawing.
+    static UsedNumbers FromDrawing();
+    bool contains(const QString& number) const { return numbers_.contains(number); }
+    void insert(const QString& number) { numbers_.insert(number); }
+
+private:
+    QSet<QString> numbers_;
+};
+
+// The modal warning that stops a marking run at a number in use.
+void ShowDuplicateWarning(const QString& number);
+
+// Where a connector end lies on its block: the probe point right of the end
+// (6 units for a block of exactly 13 pieces, else 12) inside the block's
+// extents (border included) means the block lies right of the end, so texts and
+// shapes go left. Unknown when the block's extents cannot be read.
+enum class EndSide { Left, Right, Unknown };
+// Left: the block lies to the right of the end (the probe is inside).
+EndSide SideOfEnd(AcDbBlockReference* block, const AcGePoint3d& end);
+
+// The next free start number for prefix + counter + suffix among the cable
+// numbers: one more than the largest counter of any length that matches
+// exactly, 1 when none does. Prefix and suffix match literally.
+qlonglong NextFreeNumber(const QList<CableItem>& cables, const QString& prefix, const QString& suffix);
+
+}  // namespace CableNumbers
