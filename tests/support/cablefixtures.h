@@ -1,8 +1,8 @@
 #pragma once
-// Shared pieces of the cable-marking tests: a source device with outputs at
-// x = 22 and a destination device with inputs at x = 78 (placed at 100, 0),
-// their connector ends at y = -6, -10, -14, ..., and readers of what the
-// operations drew.
+// Shared pieces of the cable-marking tests (operations, window, end to end): a
+// source device with outputs at x = 22 and a destination device with inputs at
+// x = 78 (placed at 100, 0), their connector ends at y = -6, -10, -14, ..., and
+// readers of what the operations drew.
 #include "drawingbuilders.h"
 
 #include <hostsdk/testing.h>
