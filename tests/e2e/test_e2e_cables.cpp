@@ -1,0 +1,211 @@
+// "MarkCables" and "RUMB" from start to end in the host program, on a drawing
+// with two placed devices: the script fills the cable-marking window, finds the
+// next free number, marks two cables with feathers by picking connectors, then
+// routes a bundle along a reference polyline. The saved drawing is read by an
+// independent DXF reader, and the cable list read back out of it lists both
+// cables with both ends.
+#include "cablefixtures.h"
+#include "ezdxf.h"
+#include "testenv.h"
+
+#include "Classes/CableList/CableListMethods.h"
+#include "DxfFile.h"
+
+#include <hostsdk/host.h>
+#include <hostsdk/testing.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace cables;
+
+namespace {
+
+using dolvi::fixtures::ezdxfAvailable;
+using dolvi::fixtures::inspectWithEzdxf;
+
+// Feathers between the top two outputs of SRC and the top two inputs of DST;
+// the leg width typed into the window reaches the shapes. Then a bundle joins
+// the third output and the third input along the reference polyline.
+const char* const kScript = R"(command MarkCables
+wait shown MarkCables
+type MarkCables FirstPart_TextBox_2 "C"
+type MarkCables FeatherLegWidthTextBox "30"
+type MarkCables Suffix_TextBox_2 "-V"
+click MarkCables GetFirstAvailbaleButton_2
+click MarkCables OK_BTN_2
+point 19,-11
+corner 30,0
+enter
+point 70,-11
+corner 81,0
+enter
+wait shown MarkCables
+close MarkCables
+wait closed MarkCables
+command RUMB
+pick %1
+point 19,-16
+corner 30,-12
+enter
+point 70,-16
+corner 81,-12
+enter
+)";
+
+class CablesE2e : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    // The fixture drawing: two devices and the bundle's reference, saved as DXF.
+    QString BuildDrawing()
+    {
+        hostsdk::testing::reset();
+        AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("start.dxf"));
+        AcDbDatabase* db = doc.database();
+        PlaceDevices(db, 3, 3);
+        auto reference = std::make_unique<AcDbPolyline>();
+        const double points[5][2] = {{25, -20}, {40, -20}, {40, -40}, {60, -40}, {75, -20}};
+        for (unsigned int i = 0; i < 5; ++i)
+            reference->addVertexAt(i, AcGePoint2d(points[i][0], points[i][1]));
+        AcDbObjectId id;
+        {
+            AcDbBlockTable* table = nullptr;
+            db->getBlockTable(table, AcDb::kForRead);
+            AcDbBlockTableRecord* space = nullptr;
+            table->getAt(ACDB_MODEL_SPACE, space, AcDb::kForWrite);
+            table->close();
+            space->appendAcDbEntity(id, reference.get());
+            reference.release()->close();
+            space->close();
+        }
+        referenceHandle = QString::number(qulonglong(id.asOldId()), 16).toUpper();
+        const QString problem = dolvihost::dxf::save(db, dir.filePath("start.dxf"));
+        hostsdk::testing::reset();
+        return problem;
+    }
+
+    bool RunHost(const QString& script, QString& output)
+    {
+        QFile file(dir.filePath("cables.script"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(script.toUtf8());
+        file.close();
+
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", dolvi::testenv::home());
+        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
+                   {"--open", dir.filePath("start.dxf"), "--script", file.fileName(), "--save-as",
+                    dir.filePath("result.dxf"), "--timeout", "20000"});
+        const bool finished = host.waitForFinished(120000);
+        output = QString::fromUtf8(host.readAll());
+        return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+    }
+
+    QTemporaryDir dir;
+    QString referenceHandle;
+};
+
+std::vector<std::pair<double, double>> Points(const QJsonObject& polyline)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const auto& p : polyline["points"].toArray())
+        out.emplace_back(p.toArray()[0].toDouble(), p.toArray()[1].toDouble());
+    return out;
+}
+
+TEST_F(CablesE2e, FeathersThroughTheWindowThenABundle)
+{
+    ASSERT_EQ(BuildDrawing(), QString());
+    QString output;
+    ASSERT_TRUE(RunHost(QString::fromUtf8(kScript).arg(referenceHandle), output)) << output.toStdString();
+
+    QSettings settings(dolvi::testenv::home() + "/.config/KUVO/DOLVI.conf", QSettings::IniFormat);
+    EXPECT_DOUBLE_EQ(settings.value("FeatherLegWidth").toDouble(), 30.0);
+
+    // The cable list read back out of the saved drawing: both cables, both ends.
+    {
+        hostsdk::testing::reset();
+        QString error;
+        AcDbDatabase* loaded = dolvihost::dxf::load(dir.filePath("result.dxf"), error);
+        ASSERT_NE(loaded, nullptr) << error.toStdString();
+        hostsdk::createDocument(dir.filePath("result.dxf"), loaded, true);
+        CableListMethods::Placements placements;
+        const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+        ASSERT_EQ(cables.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(cables[i].CableNumber, QString("C%1-V").arg(i + 1));
+            EXPECT_EQ(cables[i].SysnameOut, "SRC");
+            EXPECT_EQ(cables[i].LocationOut, "Rack A");
+            EXPECT_EQ(cables[i].PortOut, QString("Out 0%1").arg(i + 1));
+            EXPECT_EQ(cables[i].SysnameIn, "DST");
+            EXPECT_EQ(cables[i].LocationIn, "Hall");
+            EXPECT_EQ(cables[i].PortIn, QString("In 0%1").arg(i + 1));
+            EXPECT_EQ(placements.value(cables[i].CableNumber).objects.size(), 2) << "a number text at both ends";
+        }
+        hostsdk::testing::reset();
+    }
+
+    if (!ezdxfAvailable())
+        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    QString problem;
+    const QJsonObject doc = inspectWithEzdxf(dir.filePath("result.dxf"), problem);
+    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
+    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+
+    QList<QJsonObject> shapes, others, numberTexts, labels;
+    int circles = 0;
+    for (const auto& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        const QJsonObject xdata = e["xdata"].toObject();
+        if (e["type"] == "CIRCLE")
+            ++circles;
+        else if (e["type"] == "LWPOLYLINE")
+            (xdata.contains("KUVOAdvancedCabling") ? shapes : others) << e;
+        else if (e["type"] == "MTEXT" && xdata.contains("KUVOMarkCablesReport"))
+            numberTexts << e;
+        else if (e["type"] == "MTEXT" && xdata.contains("KUVOAdvancedCabling"))
+            labels << e;
+    }
+    EXPECT_EQ(circles, 0) << "no pick marks are left";
+
+    // Four feathers, 30 long in the leg, each tagged with its cable.
+    ASSERT_EQ(shapes.size(), 4);
+    for (const QJsonObject& shape : shapes) {
+        const auto p = Points(shape);
+        ASSERT_EQ(p.size(), 8u);
+        EXPECT_NEAR(std::fabs(p[1].first - p[0].first), 30.0, 1.7) << "the leg (t shorter at an in end)";
+        const QJsonArray tag = shape["xdata"].toObject()["KUVOAdvancedCabling"].toArray();
+        EXPECT_TRUE(tag.last().toArray()[1].toString().endsWith("-V"));
+    }
+    QStringList texts;
+    for (const QJsonObject& t : numberTexts)
+        texts << t["text"].toString();
+    EXPECT_EQ(texts, (QStringList{"C1-V", "C1-V", "C2-V", "C2-V"}));
+    QStringList labelTexts;
+    for (const QJsonObject& t : labels)
+        labelTexts << t["text"].toString();
+    labelTexts.sort();
+    EXPECT_EQ(labelTexts, (QStringList{"DST In 01", "DST In 02", "SRC Out 01", "SRC Out 02"}));
+
+    // The reference and the bundle's one route along it.
+    ASSERT_EQ(others.size(), 2);
+    const auto route = Points(others[1]);
+    const std::vector<std::pair<double, double>> expected = {{22, -14}, {40, -14}, {40, -40}, {60, -14}, {78, -14}};
+    EXPECT_EQ(route, expected);
+    EXPECT_EQ(others[1]["layer"].toString(), "VideoD");
+}
+
+}  // namespace
