@@ -58,6 +58,7 @@ QList<CableItem> Cables()
 // A cable-number text carrying a report record, as marking leaves one.
 void AddCableNumber(AcDbDatabase* db, const QString& number)
 {
+    TestLock lock;
     const AcDbObjectId id = addMText(db, P(0, 100), number);
     XDataClass().AttachXDataToObject(id, number.toStdWString(), L"A|HDMI|1||Hall|M", L"B|HDMI|2||Hall|M",
                                      XDataClass::kCableReportApp);
@@ -320,6 +321,7 @@ TEST_F(MarkCablesDrawing, ReferenceBlockButtonLabelsDrawnCables)
     polyline->addVertexAt(1, AcGePoint2d(78, -6));
     AcDbObjectId cable;
     {
+        TestLock lock;
         auto space = DrawingScopes::OpenModelSpace(db, AcDb::kForWrite);
         space->appendAcDbEntity(cable, polyline.get());
         polyline.release()->close();

@@ -75,6 +75,7 @@ protected:
             reference->addVertexAt(i, AcGePoint2d(points[i][0], points[i][1]));
         AcDbObjectId id;
         {
+            TestLock lock;
             AcDbBlockTable* table = nullptr;
             db->getBlockTable(table, AcDb::kForRead);
             AcDbBlockTableRecord* space = nullptr;

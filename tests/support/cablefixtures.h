@@ -49,6 +49,27 @@ inline AcGePoint3d InEnd(int r)
     return P(78, -6 - 4 * r);
 }
 
+// The current document's write lock while a test writes to the drawing outside
+// a command, as the host asks of every writer there.
+class TestLock {
+public:
+    TestLock() : doc_(acDocManager ? acDocManager->curDocument() : nullptr)
+    {
+        if (doc_ && acDocManager->lockDocument(doc_, AcAp::kWrite, nullptr, nullptr, true) != Acad::eOk)
+            doc_ = nullptr;
+    }
+    ~TestLock()
+    {
+        if (doc_)
+            acDocManager->unlockDocument(doc_);
+    }
+    TestLock(const TestLock&) = delete;
+    TestLock& operator=(const TestLock&) = delete;
+
+private:
+    AcApDocument* doc_;
+};
+
 struct Devices {
     AcDbObjectId source;
     AcDbObjectId destination;
@@ -56,6 +77,7 @@ struct Devices {
 
 inline Devices PlaceDevices(AcDbDatabase* db, int outputs, int inputs)
 {
+    TestLock lock;
     return {placeBlock(db, deviceBlock(Source(outputs)), P(0, 0)),
             placeBlock(db, deviceBlock(Destination(inputs)), P(100, 0))};
 }

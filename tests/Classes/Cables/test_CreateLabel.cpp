@@ -30,6 +30,7 @@ AcDbObjectId AddPolyline(AcDbDatabase* db, const std::vector<Vertex>& vertices, 
     for (unsigned int i = 0; i < vertices.size(); ++i)
         polyline->addVertexAt(i, vertices[i].point, vertices[i].bulge, vertices[i].startWidth, vertices[i].endWidth);
     polyline->setClosed(closed);
+    TestLock lock;
     auto space = DrawingScopes::OpenModelSpace(db, AcDb::kForWrite);
     AcDbObjectId id;
     EXPECT_TRUE(space && space->appendAcDbEntity(id, polyline.get()) == Acad::eOk);
@@ -115,6 +116,7 @@ TEST_F(ReversalTest, VerticesBulgesAndWidthsRunTheOtherWay)
                                          {AcGePoint2d(0, 10), 0.7, 3, 4}};
         const AcDbObjectId id = AddPolyline(db, old, closed);
         {
+            TestLock lock;
             AcDbObjectPointer<AcDbPolyline> polyline(id, AcDb::kForRead);
             ASSERT_EQ(CreateLabel::ReversePolylineDirection(polyline.object()), Acad::eOk);
         }
@@ -360,6 +362,7 @@ AcDbObjectId PaperSpaceId(AcDbDatabase* db)
 // A reference of a fixture block in paper space, with its attributes.
 AcDbObjectId PlaceInPaperSpace(AcDbDatabase* db, const BlockSpec& spec, const AcGePoint3d& at)
 {
+    TestLock lock;
     const AcDbObjectId block = buildBlock(db, spec);
     AcDbBlockTableRecord* space = nullptr;
     if (acdbOpenObject(space, PaperSpaceId(db), AcDb::kForWrite) != Acad::eOk)
@@ -400,6 +403,7 @@ AcDbObjectId PaperSpaceCable(AcDbDatabase* db, const AcGePoint3d& from, const Ac
     auto polyline = std::make_unique<AcDbPolyline>();
     polyline->addVertexAt(0, AcGePoint2d(from.x, from.y));
     polyline->addVertexAt(1, AcGePoint2d(to.x, to.y));
+    TestLock lock;
     AcDbBlockTableRecord* space = nullptr;
     if (acdbOpenObject(space, PaperSpaceId(db), AcDb::kForWrite) != Acad::eOk)
         return AcDbObjectId::kNull;

@@ -32,6 +32,7 @@ AcDbObjectId AddReference(AcDbDatabase* db, const std::vector<AcGePoint2d>& poin
     auto polyline = std::make_unique<AcDbPolyline>();
     for (unsigned int i = 0; i < points.size(); ++i)
         polyline->addVertexAt(i, points[i]);
+    TestLock lock;
     AcDbBlockTableRecord* raw = nullptr;
     AcDbBlockTable* table = nullptr;
     db->getBlockTable(table, AcDb::kForRead);
@@ -256,6 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Prompts, RumbEscapes, ::testing::ValuesIn(kEscapes),
 TEST_F(RumbTest, MissingMarkEndsTheBundleWithAMessage)
 {
     const AcDbObjectId reference = AddReference(db, Pts({{22, -50}, {78, -50}}));
+    TestLock lock;
     auto mark = [&](const AcGePoint3d& at, int side) {
         auto circle = std::make_unique<AcDbCircle>(at, AcGeVector3d::kZAxis, 2.0);
         auto space = DrawingScopes::OpenModelSpace(db, AcDb::kForWrite);
@@ -270,10 +272,7 @@ TEST_F(RumbTest, MissingMarkEndsTheBundleWithAMessage)
         AcDbObjectPointer<AcDbCircle> gone(b[1].circle, AcDb::kForWrite);
         gone->erase();
     }
-    {
-        DrawingScopes::DocumentLock lock(doc);
-        EXPECT_EQ(AddLightweightPolyline(reference, a, b, db), Acad::eWasErased);
-    }
+    EXPECT_EQ(AddLightweightPolyline(reference, a, b, db), Acad::eWasErased);
     EXPECT_EQ(Routes(db, reference).size(), 1u);
     EXPECT_TRUE(transcript().contains("mark is missing")) << transcript().toStdString();
 }
