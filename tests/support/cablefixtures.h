@@ -49,26 +49,8 @@ inline AcGePoint3d InEnd(int r)
     return P(78, -6 - 4 * r);
 }
 
-// The current document's write lock while a test writes to the drawing outside
-// a command, as the host asks of every writer there.
-class TestLock {
-public:
-    TestLock() : doc_(acDocManager ? acDocManager->curDocument() : nullptr)
-    {
-        if (doc_ && acDocManager->lockDocument(doc_, AcAp::kWrite, nullptr, nullptr, true) != Acad::eOk)
-            doc_ = nullptr;
-    }
-    ~TestLock()
-    {
-        if (doc_)
-            acDocManager->unlockDocument(doc_);
-    }
-    TestLock(const TestLock&) = delete;
-    TestLock& operator=(const TestLock&) = delete;
-
-private:
-    AcApDocument* doc_;
-};
+// Fixture content is written outside any command, under the test lock.
+using hostsdk::testing::TestLock;
 
 struct Devices {
     AcDbObjectId source;

@@ -340,12 +340,10 @@ TEST_F(LabelTest, PatternHoldingABarIsRefused)
 
 // ---------------------------------------------------------------- a layout
 
-// Makes the paper-space layout the current space. The stand-in cannot switch
-// spaces yet (currentSpaceId() is always model space); once it can, this calls
-// its switch and the test below runs.
-bool MakeLayoutCurrent(AcDbDatabase* /*db*/)
+// Makes the paper-space layout the current space.
+bool MakeLayoutCurrent(AcDbDatabase* db)
 {
-    return false;
+    return db->setTilemode(false) == Acad::eOk;
 }
 
 AcDbObjectId PaperSpaceId(AcDbDatabase* db)
@@ -423,8 +421,7 @@ TEST_F(LabelTest, CablesOnAPaperSpaceLayout)
     PlaceInPaperSpace(db, deviceBlock(Destination(2)), P(100, 0));
     const std::vector<AcDbObjectId> cables = {PaperSpaceCable(db, InEnd(1), OutEnd(1)),
                                               PaperSpaceCable(db, InEnd(0), OutEnd(0))};
-    if (!MakeLayoutCurrent(db))
-        GTEST_SKIP() << "the stand-in cannot make a layout current yet";
+    ASSERT_TRUE(MakeLayoutCurrent(db));
     ASSERT_EQ(db->currentSpaceId(), PaperSpaceId(db));
 
     input().pick(source).pick(cables);
