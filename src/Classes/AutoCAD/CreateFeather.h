@@ -5,6 +5,9 @@
 // temporary drawing content of the calling operation, which reads the connectors
 // at the marks' centres and then erases them (MarkGuard does that on every exit).
 // The caller holds the document lock: marks are drawn and erased in model space.
+//
+// Feather marking (DrawFeather) is the operation built on the picking: it pairs
+// the picks of its two passes into cables; its steps are in FeatherMarking.cpp.
 #include "hostsdk.h"
 
 #include <QString>

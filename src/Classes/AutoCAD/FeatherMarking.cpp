@@ -17,11 +17,7 @@ namespace {
 using Circle = CreateFeather::ConnectorCircle;
 
 // Both lists run top down; picks at the same height keep their pick order.
-bool OutputBefore(const Circle& a, const Circle& b)
-{
-    return a.centre.y > b.centre.y;
-}
-bool InputBefore(const Circle& a, const Circle& b)
+bool TopFirst(const Circle& a, const Circle& b)
 {
     return a.centre.y > b.centre.y;
 }
@@ -111,8 +107,8 @@ void CreateFeather::DrawFeather(QString shapeName, QString prefix, QString start
     std::vector<ConnectorCircle> outputs, inputs;
     for (const ConnectorCircle& pick : picks)
         (pick.side == 0 ? outputs : inputs).push_back(pick);
-    std::stable_sort(outputs.begin(), outputs.end(), OutputBefore);
-    std::stable_sort(inputs.begin(), inputs.end(), InputBefore);
+    std::stable_sort(outputs.begin(), outputs.end(), TopFirst);
+    std::stable_sort(inputs.begin(), inputs.end(), TopFirst);
     const size_t cables = std::min(outputs.size(), inputs.size());
     if (cables == 0)
         return;
@@ -126,6 +122,7 @@ void CreateFeather::DrawFeather(QString shapeName, QString prefix, QString start
     for (size_t i = 0; i < cables; ++i) {
         const ConnectorCircle& o = outputs[i];
         const ConnectorCircle& in = inputs[i];
+        const QString numberText = CableNumbers::FeatherNumber(prefix, start + qlonglong(i), suffix);
         CableEnd out, inEnd;
         {
             OpenedObject<AcDbBlockReference> outBlock, inBlock;
@@ -134,22 +131,20 @@ void CreateFeather::DrawFeather(QString shapeName, QString prefix, QString start
             if (SideOf(outBlock.get(), o, out) == EndRead::StopRun || SideOf(inBlock.get(), in, inEnd) == EndRead::StopRun)
                 return;
 
-            const QString number = CableNumbers::FeatherNumber(prefix, start + qlonglong(i), suffix);
             if (checkDuplicates) {
-                if (used.contains(number)) {
+                if (used.contains(numberText)) {
                     outBlock.reset();
                     inBlock.reset();
-                    CableNumbers::ShowDuplicateWarning(number);
+                    CableNumbers::ShowDuplicateWarning(numberText);
                     return;
                 }
-                used.insert(number);  // a later pair of this run may not take it again
+                used.insert(numberText);  // a later pair of this run may not take it again
             }
             out.info = StaticGeometry::GetConnectorInfo(outBlock.get(), StaticGeometry::Point3dTo2d(o.centre));
             inEnd.info = StaticGeometry::GetConnectorInfo(inBlock.get(), StaticGeometry::Point3dTo2d(in.centre));
         }
         // The blocks are closed again before anything is drawn.
-        const AcString number =
-            CommonMethods::formatQStringToAcString(CableNumbers::FeatherNumber(prefix, start + qlonglong(i), suffix));
+        const AcString number = CommonMethods::formatQStringToAcString(numberText);
 
         if (builder) {
             builder(number, shapeName, out.point, ConnectorCircleSide(out.sideValue), out.sideValue == 1, inEnd.info,

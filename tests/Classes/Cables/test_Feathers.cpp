@@ -263,3 +263,19 @@ TEST_F(FeatherTest, NoWorkingDrawingDrawsNothing)
     hostsdk::testing::setCurrentDocument(doc);
     EXPECT_TRUE(IdsOf<AcDbPolyline>(db).empty());
 }
+
+// Model space held open for write elsewhere: the shape cannot be added, so
+// nothing of it is drawn, tagged or left open.
+TEST_F(FeatherTest, ModelSpaceBusyDrawsNothingAndLeavesNothingOpen)
+{
+    DrawingScopes::DocumentLock lock(doc);
+    {
+        auto busy = DrawingScopes::OpenModelSpace(db, AcDb::kForWrite);
+        ASSERT_TRUE(busy);
+        const int open = hostsdk::testing::openObjects();
+        EXPECT_EQ(AddRectangle(L"C1", QString(), kEnd, CreateFeather::kShapeTowardsPlusX, false, kFirst, kSecond), 0);
+        EXPECT_EQ(hostsdk::testing::openObjects(), open);
+    }
+    EXPECT_TRUE(IdsOf<AcDbPolyline>(db).empty());
+    EXPECT_TRUE(IdsOf<AcDbMText>(db).empty());
+}
