@@ -206,8 +206,9 @@ TEST_P(MarkingEnds, NothingIsLeftBehind)
     Run();
     EXPECT_EQ(Circles(db), 0);
     EXPECT_EQ(Cables().size(), GetParam().cables);
-    if (GetParam().cables == 0)
+    if (GetParam().cables == 0) {
         EXPECT_EQ(modelSpaceCount(db), before);
+    }
     EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
 }
 
