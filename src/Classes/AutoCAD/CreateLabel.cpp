@@ -162,7 +162,7 @@ void LabelPolyline(const KeptPolyline& kept, const std::vector<Candidate>& candi
 void CreateLabel::CreateCableLabel(QString prefix, QString startNumber, QString suffix, QString direction,
                                    bool checkDuplicates)
 {
-    AcApDocument* doc = acDocManager ? acDocManager->curDocument() : nullptr;
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
     if (!doc)
         return;
     const QString patternError = CableNumbers::PatternError(prefix, suffix);
@@ -171,6 +171,8 @@ void CreateLabel::CreateCableLabel(QString prefix, QString startNumber, QString 
         return;
     }
     DrawingScopes::DocumentLock lock(doc);
+    if (!lock.locked())
+        return;  // the host refused the lock: nothing changed
     AcDbDatabase* db = doc->database();
     const bool out = direction == QLatin1String("OUT");
 
@@ -269,25 +271,19 @@ std::vector<AcDbObjectId> FindBlocksWithSpecialTags(AcDbBlockTableRecord* rawSpa
     OpenedObject<AcDbBlockTableRecord> space(rawSpace);  // closed here on every path
     if (!space)
         return ids;
-    AcDbBlockTableRecordIterator* rawIt = nullptr;
-    if (space->newIterator(rawIt) != Acad::eOk || !rawIt)
-        return ids;
-    std::unique_ptr<AcDbBlockTableRecordIterator> it(rawIt);
-    for (; !it->done(); it->step()) {
-        AcDbObjectId id;
-        if (it->getEntityId(id) != Acad::eOk)
-            continue;
+    DrawingScopes::ForEachEntity(space.get(), [&ids](const AcDbObjectId& id) {
         OpenedObject<AcDbBlockReference> block = OpenForRead<AcDbBlockReference>(id);
         if (!block)
-            continue;
+            return;
         for (const wchar_t* tag : {L"SYSNAME", L"PATCHNAME", L"TERMNAME"}) {
-            const std::wstring value = StaticGeometry::GetAttributeValue(block.get(), tag, true);
-            if (!value.empty() && value != L"not_found") {
+            const std::wstring value =
+                StaticGeometry::GetAttributeValue(block.get(), tag, StaticGeometry::TagMatch::Exact);
+            if (!value.empty() && value != StaticGeometry::kNotFound) {
                 ids.push_back(id);
-                break;
+                return;
             }
         }
-    }
+    });
     return ids;
 }
 

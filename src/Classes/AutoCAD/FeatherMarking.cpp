@@ -89,7 +89,7 @@ void EraseMarks(std::vector<Circle>& picks)
 void CreateFeather::DrawFeather(QString shapeName, QString prefix, QString startNumber, QString suffix,
                                 bool /*twoLines: the shapes read the stored setting*/, bool checkDuplicates)
 {
-    AcApDocument* doc = acDocManager ? acDocManager->curDocument() : nullptr;
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
     if (!doc)
         return;
     const QString patternError = CableNumbers::PatternError(prefix, suffix);
@@ -98,6 +98,8 @@ void CreateFeather::DrawFeather(QString shapeName, QString prefix, QString start
         return;
     }
     DrawingScopes::DocumentLock lock(doc);
+    if (!lock.locked())
+        return;  // the host refused the lock: nothing changed
 
     std::vector<ConnectorCircle> picks;
     MarkGuard marks(picks);  // every mark goes, whatever ends the run

@@ -105,10 +105,12 @@ Acad::ErrorStatus AddLightweightPolyline(const AcDbObjectId& referenceId, std::v
 
 void Rumb::DrawRumbPolylines()
 {
-    AcApDocument* doc = acDocManager ? acDocManager->curDocument() : nullptr;
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
     if (!doc)
         return;
     DrawingScopes::DocumentLock lock(doc);
+    if (!lock.locked())
+        return;  // the host refused the lock: nothing changed
     AcDbDatabase* db = acdbHostApplicationServices() ? acdbHostApplicationServices()->workingDatabase() : nullptr;
 
     const std::vector<AcDbObjectId> references = CommonMethods::SelectSinglePolyline();
