@@ -1,5 +1,7 @@
 # One test executable per test folder: every *.cpp in the folder (not below it),
-# linked with the test support library, discovered into CTest.
+# linked with the test support library, discovered into CTest. A parameterised
+# test is named by its suite's name generator alone (NO_PRETTY_VALUES): CTest
+# never prints the parameter's value, which for a struct is its raw bytes.
 function(dolvi_test_dir name dir)
   file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT _srcs)
@@ -12,6 +14,7 @@ function(dolvi_test_dir name dir)
   # NO_PRETTY_VALUES: a parameterised test keeps the row name its name
   # generator gives, without "# GetParam() = ..." glued to the CTest name.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DOLVI_SOURCE_DIR=${CMAKE_SOURCE_DIR};DOLVI_BINARY_DIR=${CMAKE_BINARY_DIR}"

@@ -35,9 +35,9 @@ void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 const QString example = R"(VideoA:2_HDMI(In)\AudioA:1_SPACE(SPACE)\AudioA:1_XLR(Mic))";
 
 const ParseCase parseCases[] = {
-    {"ExampleWithoutFilter", example, {},
+    {"MixedEntriesWithoutFilter", example, {},
      {{"VideoA", "2", "HDMI", "In"}, {"AudioA", "1", "SPACE", "SPACE"}, {"AudioA", "1", "XLR", "Mic"}}},
-    {"ExampleFilteredToAudioA", example, {"AudioA"},
+    {"MixedEntriesFilteredToAudioA", example, {"AudioA"},
      {{"AudioA", "1", "SPACE", "SPACE"}, {"AudioA", "1", "XLR", "Mic"}}},
     {"FilterOfSeveralTypes", example, {"LAN", "VideoA"}, {{"VideoA", "2", "HDMI", "In"}}},
     {"FilterInAnotherCaseLetsNothingThrough", example, {"videoa", "audioa"}, {}},
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseConnectors, ::testing::ValuesIn(parseCases)
 std::vector<ParseCase> expandCases()
 {
     std::vector<ParseCase> cases = {
-        {"Example", example, {},
+        {"MixedEntriesCountsBecomeNumberedNames", example, {},
          {{"VideoA", "1", "HDMI", "In 01"},
           {"VideoA", "1", "HDMI", "In 02"},
           {"AudioA", "1", "SPACE", "SPACE"},

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -90,6 +91,11 @@ TEST_P(StoredTheme, WindowConventionSetsFusionAndThePalette)
 
 INSTANTIATE_TEST_SUITE_P(Values, StoredTheme,
                          ::testing::Values(ThemeCase{0, false}, ThemeCase{1, true}, ThemeCase{7, true},
-                                           ThemeCase{-1, true}));
+                                           ThemeCase{-1, true}),
+                         [](const auto& info) {
+                             const int n = info.param.stored;
+                             return std::string("Stored") + (n < 0 ? "Minus" : "") + std::to_string(n < 0 ? -n : n) +
+                                    (info.param.dark ? "_IsDark" : "_IsLight");
+                         });
 
 }  // namespace

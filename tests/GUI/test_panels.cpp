@@ -515,7 +515,7 @@ QMap<QString, QString> FirstRowAttributes(AcDbDatabase* db)
     return values;
 }
 
-class PanelsDrawing : public DrawingTest {};
+class PanelsDrawing : public BlankDrawingTest {};
 
 TEST_F(PanelsDrawing, CreateHandsTheFormToThePatchBuilderWhileHidden)
 {

@@ -5,6 +5,7 @@
 
 #include "demolibrary.h"
 #include "testenv.h"
+#include "testnames.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -323,7 +324,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, GetDouble,
                                            DoubleCase{"", -1}, DoubleCase{"n/a", -1}, DoubleCase{"  7", 7},
                                            DoubleCase{"-3,25", -3.25}, DoubleCase{"+2", 2}, DoubleCase{"1e3", 1000},
                                            DoubleCase{"0x10", 0}, DoubleCase{"1e999", -1}, DoubleCase{"nan", -1},
-                                           DoubleCase{",5", 0.5}, DoubleCase{"W40", -1}));
+                                           DoubleCase{",5", 0.5}, DoubleCase{"W40", -1}),
+                         [](const auto& info) { return dolvi::testnames::spelled(info.param.text); });
 
 // A number has one sign at most: two signs make a text that is not a number.
 TEST(GetDoubleSigns, TwoSignsGiveTheDefault)

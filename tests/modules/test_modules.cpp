@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <dlfcn.h>
 
 #include <string>
@@ -73,6 +74,11 @@ TEST_P(ModuleTest, LoadsInitialisesAndUnloads)
     EXPECT_EQ(dlclose(handle), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, ModuleTest, ::testing::Values("dolvi-acad2025", "dolvi-acad2027"));
+INSTANTIATE_TEST_SUITE_P(Releases, ModuleTest, ::testing::Values("dolvi-acad2025", "dolvi-acad2027"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace

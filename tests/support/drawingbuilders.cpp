@@ -231,7 +231,7 @@ BlockSpec& BlockSpec::removeDefinition(const QString& tag)
 
 // ---------------------------------------------------------------- devices
 
-DeviceFixture workedExampleDevice()
+DeviceFixture hdmiInXlrOutDevice()
 {
     DeviceFixture d;
     d.inputs = {{"VideoD", "HDMI", "In", 2, false}};
@@ -594,19 +594,22 @@ int modelSpaceCount(AcDbDatabase* db)
     return static_cast<int>(modelSpaceIds(db).size());
 }
 
-void DrawingTest::SetUp()
+void BlankDrawingTest::SetUp()
 {
     hostsdk::testing::reset();
     doc = &hostsdk::testing::newDocument(dir.path() + "/drawing.dwg");
     db = doc->database();
 }
 
-void DrawingTest::TearDown()
+void BlankDrawingTest::TearDown()
 {
-    EXPECT_EQ(hostsdk::testing::checkClean(), QString());
+    // Messages as text: GoogleTest would print a QString as its bytes.
+    const QString left = hostsdk::testing::checkClean();
+    EXPECT_TRUE(left.isEmpty()) << "left behind: " << left.toStdString();
     // A host rule broken on the way (a double close, a read after close, a
     // write refused for want of a lock) is a fault of the code under test.
-    EXPECT_EQ(hostsdk::testing::misuses(), QStringList());
+    const QStringList misuses = hostsdk::testing::misuses();
+    EXPECT_TRUE(misuses.isEmpty()) << "SDK misuse: " << misuses.join("; ").toStdString();
     hostsdk::testing::reset();
 }
 

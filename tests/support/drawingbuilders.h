@@ -6,8 +6,8 @@
 // against these; the real block builders' tests can compare their output with
 // the same data.
 //
-// Links the SDK stand-in and Qt only (not the plug-in), so the specs below are
-// written out here rather than produced by plug-in code.
+// Links the SDK stand-in and Qt only (not the plug-in), so the block specs below
+// are written out here rather than produced by plug-in code.
 #include <hostsdk/sdk.h>
 #include <hostsdk/testing.h>
 
@@ -96,8 +96,9 @@ struct DeviceFixture {
     bool addFirstLastSpace = false;
 };
 
-// The worked example: Acme MX-4, VideoD:2_HDMI(In), AudioA:1_XLR(Out), 12.5 W.
-DeviceFixture workedExampleDevice();
+// A device with two HDMI inputs and one XLR output: Acme MX-4,
+// VideoD:2_HDMI(In), AudioA:1_XLR(Out), 12.5 W.
+DeviceFixture hdmiInXlrOutDevice();
 BlockSpec deviceBlock(const DeviceFixture& device);
 // The border height H of a device block.
 int deviceHeight(const DeviceFixture& device);
@@ -169,9 +170,10 @@ AcDbObjectId addMText(AcDbDatabase* db, const AcGePoint3d& at, const QString& co
 int modelSpaceCount(AcDbDatabase* db);  // entities of model space, erased ones left out
 std::vector<AcDbObjectId> modelSpaceIds(AcDbDatabase* db);
 
-// A fresh stand-in with one current document per test; after the test nothing
-// may be left open, locked or selected.
-class DrawingTest : public ::testing::Test {
+// A fresh stand-in with one blank current document per test; after the test
+// nothing may be left open, locked or selected, and the SDK must not have been
+// misused (an object closed twice, a document unlocked at depth zero, ...).
+class BlankDrawingTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -186,17 +188,17 @@ protected:
 
 // A drawing test of code that the host runs inside a command: the test lock is
 // held for the whole test, as the command's own lock would be.
-class CommandDrawingTest : public DrawingTest {
+class CommandDrawingTest : public BlankDrawingTest {
 protected:
     void SetUp() override
     {
-        DrawingTest::SetUp();
+        BlankDrawingTest::SetUp();
         commandLock_.emplace(doc);
     }
     void TearDown() override
     {
         commandLock_.reset();
-        DrawingTest::TearDown();
+        BlankDrawingTest::TearDown();
     }
 
 private:

@@ -53,8 +53,9 @@ inline AcGePoint3d PositionOf(const AcDbObjectId& id)
     return ref.openStatus() == Acad::eOk ? ref->position() : AcGePoint3d(NAN, NAN, NAN);
 }
 
-// A fresh current drawing; the test ends with nothing open, locked or selected.
-class DrawingTest : public ::testing::Test {
+// A fresh current drawing and an empty device library; the test ends with
+// nothing open, locked or selected and no misuse of the SDK.
+class EmptyLibraryDrawingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

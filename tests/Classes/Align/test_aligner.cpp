@@ -29,7 +29,7 @@ struct AlignCase {
 // Failure messages name the case rather than dumping its bytes.
 void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
 
-class AlignTest : public DrawingTest, public ::testing::WithParamInterface<AlignCase> {};
+class AlignTest : public EmptyLibraryDrawingTest, public ::testing::WithParamInterface<AlignCase> {};
 
 // Blocks of different sizes, scattered and picked out of name order: each must
 // end beside the one before it in name order, measured on the fixture geometry.
@@ -125,9 +125,9 @@ struct FirstBlockCase {
 // Failure messages name the case rather than dumping its bytes.
 void PrintTo(const FirstBlockCase& c, std::ostream* os) { *os << c.name; }
 
-class FirstBlockTest : public DrawingTest, public ::testing::WithParamInterface<FirstBlockCase> {};
+class FirstBlockTest : public EmptyLibraryDrawingTest, public ::testing::WithParamInterface<FirstBlockCase> {};
 
-TEST_P(FirstBlockTest, LandsAtTheWorkedPosition)
+TEST_P(FirstBlockTest, LandsAtTheHandComputedPoint)
 {
     const AcDbObjectId refId = Place(Device("A", 16, 2, 1), AcGePoint3d(0, 0, 0));
     const AcDbObjectId blockId = Place(Device("B", 16, 2, 1), AcGePoint3d(300, 200, 0));
@@ -141,7 +141,7 @@ TEST_P(FirstBlockTest, LandsAtTheWorkedPosition)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Worked, FirstBlockTest,
+    Directions, FirstBlockTest,
     ::testing::Values(FirstBlockCase{"Horizontal", "Horizontal", AcGePoint3d(52, 0, 0)},
                       FirstBlockCase{"Vertical", "Vertical", AcGePoint3d(0, -36, 0)}),
     [](const ::testing::TestParamInfo<FirstBlockCase>& info) { return std::string(info.param.name); });
@@ -158,7 +158,7 @@ struct EndCase {
 // Failure messages name the case rather than dumping its bytes.
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-class EndTest : public DrawingTest, public ::testing::WithParamInterface<EndCase> {};
+class EndTest : public EmptyLibraryDrawingTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(EndTest, MovesNothing)
 {
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false, 3}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
-TEST_F(DrawingTest, WithoutCurrentDocumentAsksNothing)
+TEST_F(EmptyLibraryDrawingTest, WithoutCurrentDocumentAsksNothing)
 {
     const AcDbObjectId blockId = Place(Device("B", 16, 2, 1), AcGePoint3d(300, 200, 0));
     hostsdk::testing::setCurrentDocument(nullptr);
@@ -209,7 +209,7 @@ TEST_F(DrawingTest, WithoutCurrentDocumentAsksNothing)
 
 // A reference that cannot be read (here another writer holds it open) ends the
 // operation before the blocks are asked for, without a message.
-TEST_F(DrawingTest, UnreadableReferenceEndsSilently)
+TEST_F(EmptyLibraryDrawingTest, UnreadableReferenceEndsSilently)
 {
     const AcDbObjectId refId = Place(Device("A", 16, 2, 1), AcGePoint3d(0, 0, 0));
     const AcDbObjectId blockId = Place(Device("B", 16, 2, 1), AcGePoint3d(300, 200, 0));
@@ -236,7 +236,7 @@ TEST_F(DrawingTest, UnreadableReferenceEndsSilently)
 
 // The caller's lock (a command's) stays as it was: the aligner's own lock nests
 // inside it and is given back.
-TEST_F(DrawingTest, LockNestsInsideTheCallersLock)
+TEST_F(EmptyLibraryDrawingTest, LockNestsInsideTheCallersLock)
 {
     const AcDbObjectId refId = Place(Device("A", 16, 2, 1), AcGePoint3d(0, 0, 0));
     const AcDbObjectId blockId = Place(Device("B", 16, 2, 1), AcGePoint3d(300, 200, 0));
@@ -252,7 +252,7 @@ TEST_F(DrawingTest, LockNestsInsideTheCallersLock)
 
 // A block on a locked layer cannot be opened for write: it stays where it is and
 // the block after it lines up with the last block that did move.
-TEST_F(DrawingTest, BlockOnLockedLayerIsSkipped)
+TEST_F(EmptyLibraryDrawingTest, BlockOnLockedLayerIsSkipped)
 {
     const AcDbObjectId refId = Place(Device("A", 16, 2, 1), AcGePoint3d(0, 0, 0));
     const AcDbObjectId b = Place(Device("B", 16, 2, 1), AcGePoint3d(300, 200, 0));

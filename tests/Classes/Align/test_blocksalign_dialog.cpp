@@ -116,7 +116,7 @@ struct SubmitCase {
 // Failure messages name the case rather than dumping its bytes.
 void PrintTo(const SubmitCase& c, std::ostream* os) { *os << c.name; }
 
-class DialogSubmitTest : public DrawingTest, public ::testing::WithParamInterface<SubmitCase> {};
+class DialogSubmitTest : public EmptyLibraryDrawingTest, public ::testing::WithParamInterface<SubmitCase> {};
 
 TEST_P(DialogSubmitTest, StoresClosesThenAligns)
 {
@@ -173,7 +173,7 @@ struct RefuseCase {
 // Failure messages name the case rather than dumping its bytes.
 void PrintTo(const RefuseCase& c, std::ostream* os) { *os << c.name; }
 
-class DialogRefuseTest : public DrawingTest, public ::testing::WithParamInterface<RefuseCase> {};
+class DialogRefuseTest : public EmptyLibraryDrawingTest, public ::testing::WithParamInterface<RefuseCase> {};
 
 TEST_P(DialogRefuseTest, KeepsTheDialogAndTheSettings)
 {
@@ -228,7 +228,7 @@ struct ThrowCase {
 // Failure messages name the case rather than dumping its bytes.
 void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
 
-class DialogThrowTest : public DrawingTest, public ::testing::WithParamInterface<ThrowCase> {};
+class DialogThrowTest : public EmptyLibraryDrawingTest, public ::testing::WithParamInterface<ThrowCase> {};
 
 TEST_P(DialogThrowTest, ErrorBoxAndEverythingReleased)
 {
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the command
 
-TEST_F(DrawingTest, CommandOpensANewModelessDialogEachRun)
+TEST_F(EmptyLibraryDrawingTest, CommandOpensANewModelessDialogEachRun)
 {
     initApp();
     ASSERT_TRUE(hostsdk::testing::runCommand("DOLVIBlocksAlign"));

@@ -51,7 +51,7 @@ std::vector<ProbeCase> Cases()
 
     return {
         // Border x -16..16, y -14..2; input stubs reach x -22; bottom border 32 long.
-        {"WorkedDevice", dolvi::fixtures::deviceBlock(dolvi::fixtures::workedExampleDevice()), {10, 20, 0}, -12, 22,
+        {"HdmiInXlrOutDevice", dolvi::fixtures::deviceBlock(dolvi::fixtures::hdmiInXlrOutDevice()), {10, 20, 0}, -12, 22,
          {-6, 6, 0}, {26, 22, 0}, 32, 32},
         // One vertical line: both ends of the range are the same line.
         {"SingleVerticalLine", Lines({L(0, 0, 0, 5)}), {0, 0, 0}, 0, 5, {0, 0, 0}, {0, 5, 0}, 0, 0},
@@ -72,7 +72,7 @@ std::vector<ProbeCase> Cases()
     };
 }
 
-class ProbeTest : public DrawingTest, public ::testing::WithParamInterface<ProbeCase> {};
+class ProbeTest : public EmptyLibraryDrawingTest, public ::testing::WithParamInterface<ProbeCase> {};
 
 TEST_P(ProbeTest, MeasuresTheLines)
 {
@@ -113,7 +113,7 @@ TEST(ProbeNullTest, NullBlockGivesZeroAndOrigin)
 
 // Name order decides, code unit by code unit and case-sensitive; blocks without a
 // name come first and equal names keep their picking order.
-TEST_F(DrawingTest, SortsByNameKeepingPickOrderForEqualNames)
+TEST_F(EmptyLibraryDrawingTest, SortsByNameKeepingPickOrderForEqualNames)
 {
     const AcDbObjectId lower = Place(Device("b", 16, 1, 1), AcGePoint3d(0, 0, 0));
     const AcDbObjectId upper = Place(Device("B", 16, 1, 1), AcGePoint3d(50, 0, 0));

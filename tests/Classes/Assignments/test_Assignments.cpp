@@ -77,13 +77,13 @@ QStringList RawRecord(AcDbObjectId id, const ACHAR* application = XDataClass::kA
     return items;
 }
 
-class AssignmentDrawing : public DrawingTest {
+class AssignmentDrawing : public BlankDrawingTest {
 public:
     void SetUp() override
     {
-        DrawingTest::SetUp();
+        BlankDrawingTest::SetUp();
         // A device block, a line and a multiline text: any kind of entity can carry assignments.
-        objects = {placeBlock(db, deviceBlock(workedExampleDevice()), AcGePoint3d(0, 0, 0)),
+        objects = {placeBlock(db, deviceBlock(hdmiInXlrOutDevice()), AcGePoint3d(0, 0, 0)),
                    addLine(db, AcGePoint3d(100, 0, 0), AcGePoint3d(120, 0, 0)),
                    addMText(db, AcGePoint3d(200, 0, 0), "note")};
         for (const AcDbObjectId& id : objects)

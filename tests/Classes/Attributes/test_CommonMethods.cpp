@@ -55,7 +55,7 @@ struct UniqueNameCase {
 };
 void PrintTo(const UniqueNameCase& c, std::ostream* os) { *os << c.name; }
 
-class UniqueBlockName : public DrawingTest, public ::testing::WithParamInterface<UniqueNameCase> {};
+class UniqueBlockName : public BlankDrawingTest, public ::testing::WithParamInterface<UniqueNameCase> {};
 
 TEST_P(UniqueBlockName, TakesTheFirstFreeNumber)
 {
@@ -92,7 +92,7 @@ struct RefusedNameCase {
 };
 void PrintTo(const RefusedNameCase& c, std::ostream* os) { *os << c.name; }
 
-class RefusedBlockName : public DrawingTest, public ::testing::WithParamInterface<RefusedNameCase> {};
+class RefusedBlockName : public BlankDrawingTest, public ::testing::WithParamInterface<RefusedNameCase> {};
 
 // A model name with a character the host forbids: a clear null with its status,
 // the table closed exactly once and no record left behind.
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedBlockName,
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DrawingTest, CreateUniqueBlockOnATableOpenForReadFailsAndClosesIt)
+TEST_F(BlankDrawingTest, CreateUniqueBlockOnATableOpenForReadFailsAndClosesIt)
 {
     AcDbBlockTable* table = nullptr;
     ASSERT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
@@ -153,12 +153,12 @@ struct UpdateAttributesCase {
 };
 void PrintTo(const UpdateAttributesCase& c, std::ostream* os) { *os << c.name; }
 
-class UpdateAttributesTest : public DrawingTest, public ::testing::WithParamInterface<UpdateAttributesCase> {};
+class UpdateAttributesTest : public BlankDrawingTest, public ::testing::WithParamInterface<UpdateAttributesCase> {};
 
 TEST_P(UpdateAttributesTest, OneAttributePerListedDefinitionInDefinitionOrder)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
-    const BlockSpec spec = deviceBlock(workedExampleDevice());
+    const BlockSpec spec = deviceBlock(hdmiInXlrOutDevice());
     const AcDbObjectId block = buildBlock(db, spec);
     // A bare reference: the attributes come only from UpdateAttributes.
     const AcDbObjectId referenceId = insertBlock(db, block, BlockSpec{}, AcGePoint3d(100, 50, 0));
@@ -183,10 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DrawingTest, UpdateAttributesPlacesAttributesByTheBlockTransform)
+TEST_F(BlankDrawingTest, UpdateAttributesPlacesAttributesByTheBlockTransform)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
-    const BlockSpec spec = deviceBlock(workedExampleDevice());
+    const BlockSpec spec = deviceBlock(hdmiInXlrOutDevice());
     const AcDbObjectId block = buildBlock(db, spec);
     const AcDbObjectId referenceId = insertBlock(db, block, BlockSpec{}, AcGePoint3d(100, 50, 0));
     {
@@ -203,9 +203,9 @@ TEST_F(DrawingTest, UpdateAttributesPlacesAttributesByTheBlockTransform)
     EXPECT_TRUE(attribute->lockPositionInBlock());
 }
 
-TEST_F(DrawingTest, UpdateAttributesWithAnUnopenableDefinitionChangesNothing)
+TEST_F(BlankDrawingTest, UpdateAttributesWithAnUnopenableDefinitionChangesNothing)
 {
-    const BlockSpec spec = deviceBlock(workedExampleDevice());
+    const BlockSpec spec = deviceBlock(hdmiInXlrOutDevice());
     const AcDbObjectId block = buildBlock(db, spec);
     const AcDbObjectId referenceId = insertBlock(db, block, BlockSpec{}, AcGePoint3d(0, 0, 0));
     {
@@ -218,7 +218,7 @@ TEST_F(DrawingTest, UpdateAttributesWithAnUnopenableDefinitionChangesNothing)
 
 // ---------------------------------------------------------------- attribute makers and model space
 
-TEST_F(DrawingTest, AttributeAddIsCentredAndLocked)
+TEST_F(BlankDrawingTest, AttributeAddIsCentredAndLocked)
 {
     std::unique_ptr<AcDbAttributeDefinition> d(
         CommonMethods::AttributeAdd(AcGePoint3d(0, 3, 0), "Missing_Layer", "SYSNAME", "Grüße", 2.5, true));
@@ -233,7 +233,7 @@ TEST_F(DrawingTest, AttributeAddIsCentredAndLocked)
     EXPECT_EQ(d->layerName(), L"0") << "an unknown layer leaves the default layer";
 }
 
-TEST_F(DrawingTest, AttributeAddRightIsRightAlignedAndNotLocked)
+TEST_F(BlankDrawingTest, AttributeAddRightIsRightAlignedAndNotLocked)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     {
@@ -253,13 +253,13 @@ TEST_F(DrawingTest, AttributeAddRightIsRightAlignedAndNotLocked)
     EXPECT_EQ(d->layerName(), L"PatchConn");
 }
 
-TEST_F(DrawingTest, AttributeAddRefusesTextThatIsNotUtf8)
+TEST_F(BlankDrawingTest, AttributeAddRefusesTextThatIsNotUtf8)
 {
     EXPECT_THROW(CommonMethods::AttributeAdd(AcGePoint3d(), "Comment", "TAG", std::string("\xC3", 1), 2, false),
                  std::range_error);
 }
 
-TEST_F(DrawingTest, GetModelSpaceOpensTheModelSpaceRecord)
+TEST_F(BlankDrawingTest, GetModelSpaceOpensTheModelSpaceRecord)
 {
     AcDbBlockTableRecord* space = nullptr;
     ASSERT_EQ(CommonMethods::GetModelSpace(space, db, AcDb::kForRead), Acad::eOk);
@@ -403,7 +403,7 @@ struct Scene {
 Scene MakeScene(AcDbDatabase* db)
 {
     Scene s;
-    const BlockSpec spec = deviceBlock(workedExampleDevice());
+    const BlockSpec spec = deviceBlock(hdmiInXlrOutDevice());
     const AcDbObjectId block = buildBlock(db, spec);
     s.blocks.push_back(insertBlock(db, block, spec, AcGePoint3d(0, 0, 0)));
     s.blocks.push_back(insertBlock(db, block, spec, AcGePoint3d(100, 0, 0)));
@@ -423,7 +423,7 @@ struct SelectionCase {
 };
 void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
 
-class SelectionTest : public DrawingTest, public ::testing::WithParamInterface<SelectionCase> {};
+class SelectionTest : public BlankDrawingTest, public ::testing::WithParamInterface<SelectionCase> {};
 
 TEST_P(SelectionTest, AnswersAndMessages)
 {
@@ -480,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DrawingTest, SelectSinglePolylineReturnsThePickedPolyline)
+TEST_F(BlankDrawingTest, SelectSinglePolylineReturnsThePickedPolyline)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     AcDbObjectId polylineId;
@@ -499,7 +499,7 @@ TEST_F(DrawingTest, SelectSinglePolylineReturnsThePickedPolyline)
     EXPECT_TRUE(transcript().contains("\nSelect the reference polyline"));
 }
 
-TEST_F(DrawingTest, SelectSingleBlockReferenceShowsItsPrompt)
+TEST_F(BlankDrawingTest, SelectSingleBlockReferenceShowsItsPrompt)
 {
     const Scene scene = MakeScene(db);
     input().pick(scene.blocks[0]);

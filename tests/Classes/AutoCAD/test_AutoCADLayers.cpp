@@ -45,7 +45,7 @@ const QStringList kDefaults = {
 
 }  // namespace
 
-TEST_F(DrawingTest, DefaultLayersInOrderOnce)
+TEST_F(BlankDrawingTest, DefaultLayersInOrderOnce)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     ASSERT_EQ(kDefaults.size(), 58);
@@ -55,7 +55,7 @@ TEST_F(DrawingTest, DefaultLayersInOrderOnce)
     EXPECT_EQ(LayerNames(db), QStringList{"0"} + kDefaults) << "a second call creates nothing";
 }
 
-TEST_F(DrawingTest, ExistingLayerKeepsWhatTheUserSet)
+TEST_F(BlankDrawingTest, ExistingLayerKeepsWhatTheUserSet)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     AddColouredLayer(db, L"LAN_Conn", 3);
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The attribute makers decode layer names as UTF-8 too, so an entity finds the
 // layer created for a non-ASCII custom name.
-TEST_F(DrawingTest, CustomLayerIsTheLayerTheAttributeMakerAsksFor)
+TEST_F(BlankDrawingTest, CustomLayerIsTheLayerTheAttributeMakerAsksFor)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     AutoCADLayers::AddCustomLayers({"B\xC3\xBChne"});
@@ -109,7 +109,7 @@ TEST_F(DrawingTest, CustomLayerIsTheLayerTheAttributeMakerAsksFor)
     EXPECT_EQ(d->layerName(), L"Bühne_Note");
 }
 
-TEST_F(DrawingTest, NoWorkingDrawingDoesNothing)
+TEST_F(BlankDrawingTest, NoWorkingDrawingDoesNothing)
 {
     hostsdk::testing::setWorkingDatabaseNone();
     EXPECT_EQ(AutoCADLayers::AddLayersInternal({"Stage"}), Acad::eOk);
@@ -117,7 +117,7 @@ TEST_F(DrawingTest, NoWorkingDrawingDoesNothing)
     EXPECT_EQ(LayerNames(db), QStringList{"0"});
 }
 
-TEST_F(DrawingTest, LayerTableThatCannotBeOpenedGivesItsStatus)
+TEST_F(BlankDrawingTest, LayerTableThatCannotBeOpenedGivesItsStatus)
 {
     AcDbLayerTable* reader = nullptr;
     ASSERT_EQ(db->getLayerTable(reader, AcDb::kForRead), Acad::eOk);

@@ -1,6 +1,8 @@
-// The fixture blocks against the numbers of the worked examples, so that every
-// test built on them stands on the geometry the real builders draw.
+// The fixture blocks against numbers computed by hand, so that every test built
+// on them stands on the geometry the real builders draw.
 #include "drawingbuilders.h"
+
+#include <gtest/gtest-spi.h>
 
 using namespace dolvi::fixtures;
 
@@ -18,9 +20,9 @@ bool At(const AttDefSpec& d, double x, double y)
 
 }  // namespace
 
-TEST(DeviceFixture, WorkedExampleGeometry)
+TEST(DeviceFixture, HdmiInXlrOutDeviceGeometry)
 {
-    const BlockSpec spec = deviceBlock(workedExampleDevice());
+    const BlockSpec spec = deviceBlock(hdmiInXlrOutDevice());
     const auto lines = spec.lines();
     ASSERT_EQ(lines.size(), 4u + 3u);
     EXPECT_TRUE(SameLine(lines[0], -16, -14, 16, -14));
@@ -123,9 +125,9 @@ TEST(RackFixture, FortyTwoUnitsFront)
     EXPECT_EQ(spec.definition("RACKVIEW")->text, "FRONT");
 }
 
-TEST_F(DrawingTest, FixtureBlocksLandInTheDrawingClosed)
+TEST_F(BlankDrawingTest, FixtureBlocksLandInTheDrawingClosed)
 {
-    const AcDbObjectId device = placeBlock(db, deviceBlock(workedExampleDevice()), AcGePoint3d(10, 10, 0));
+    const AcDbObjectId device = placeBlock(db, deviceBlock(hdmiInXlrOutDevice()), AcGePoint3d(10, 10, 0));
     const AcDbObjectId patch = placeBlock(db, patchRowBlock(PatchRowFixture{}), AcGePoint3d(100, 0, 0));
     const AcDbObjectId rack = placeBlock(db, rackViewBlock(RackFixture{}), AcGePoint3d(200, 0, 0));
     EXPECT_FALSE(device.isNull());
@@ -133,4 +135,24 @@ TEST_F(DrawingTest, FixtureBlocksLandInTheDrawingClosed)
     EXPECT_FALSE(rack.isNull());
     EXPECT_EQ(modelSpaceCount(db), 3);
     EXPECT_EQ(hostsdk::testing::openObjects(), 0);
+}
+
+// The fixture fails a test that misuses the SDK, as it fails one that leaks; the
+// test then starts the fixture afresh so that its own end is clean.
+TEST_F(BlankDrawingTest, FailsATestThatUnlocksAtDepthZero)
+{
+    acDocManager->unlockDocument(doc);
+    EXPECT_NONFATAL_FAILURE(TearDown(), "which holds no lock");
+    SetUp();
+}
+
+TEST_F(BlankDrawingTest, FailsATestThatClosesAnObjectTwice)
+{
+    const AcDbObjectId line = addLine(db, AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0));
+    AcDbEntity* entity = nullptr;
+    ASSERT_EQ(acdbOpenObject(entity, line, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(entity->close(), Acad::eOk);
+    EXPECT_NE(entity->close(), Acad::eOk);
+    EXPECT_NONFATAL_FAILURE(TearDown(), "double close");
+    SetUp();
 }

@@ -8,7 +8,7 @@
 using namespace dolvi::fixtures;
 using namespace DrawingScopes;
 
-TEST_F(DrawingTest, DocumentLockIsReleasedWhenAnOperationThrows)
+TEST_F(BlankDrawingTest, DocumentLockIsReleasedWhenAnOperationThrows)
 {
     EXPECT_THROW(
         {
@@ -22,13 +22,13 @@ TEST_F(DrawingTest, DocumentLockIsReleasedWhenAnOperationThrows)
     EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
 }
 
-TEST_F(DrawingTest, DocumentLockWithoutDocumentHoldsNothing)
+TEST_F(BlankDrawingTest, DocumentLockWithoutDocumentHoldsNothing)
 {
     DocumentLock lock(nullptr);
     EXPECT_FALSE(lock.locked());
 }
 
-TEST_F(DrawingTest, SelectionSetIsFreedOnceAtScopeEnd)
+TEST_F(BlankDrawingTest, SelectionSetIsFreedOnceAtScopeEnd)
 {
     addLine(db, AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
     {
@@ -44,9 +44,9 @@ TEST_F(DrawingTest, SelectionSetIsFreedOnceAtScopeEnd)
     EXPECT_EQ(hostsdk::testing::misuseCount(), 0);
 }
 
-TEST_F(DrawingTest, ExplodedPiecesAreTemporaryCopies)
+TEST_F(BlankDrawingTest, ExplodedPiecesAreTemporaryCopies)
 {
-    const BlockSpec spec = deviceBlock(workedExampleDevice());
+    const BlockSpec spec = deviceBlock(hdmiInXlrOutDevice());
     const AcDbObjectId id = placeBlock(db, spec, AcGePoint3d(10, 0, 0));
     AcDbObjectPointer<AcDbBlockReference> reference(id, AcDb::kForRead);
     ExplodedPieces pieces;
@@ -57,7 +57,7 @@ TEST_F(DrawingTest, ExplodedPiecesAreTemporaryCopies)
     EXPECT_EQ(pieces.length(), 0);
 }
 
-TEST_F(DrawingTest, OpenModelSpaceReportsWhyItFailed)
+TEST_F(BlankDrawingTest, OpenModelSpaceReportsWhyItFailed)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     Acad::ErrorStatus status = Acad::eOk;

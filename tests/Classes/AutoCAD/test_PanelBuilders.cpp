@@ -219,7 +219,7 @@ struct PatchCase {
 };
 void PrintTo(const PatchCase& c, std::ostream* os) { *os << c.name; }
 
-class PatchPanel : public DrawingTest, public ::testing::WithParamInterface<PatchCase> {};
+class PatchPanel : public BlankDrawingTest, public ::testing::WithParamInterface<PatchCase> {};
 
 TEST_P(PatchPanel, RowsAreTheFixtureRowsStackedDownwards)
 {
@@ -296,7 +296,7 @@ struct TermCase {
 };
 void PrintTo(const TermCase& c, std::ostream* os) { *os << c.name; }
 
-class TermPanel : public DrawingTest, public ::testing::WithParamInterface<TermCase> {};
+class TermPanel : public BlankDrawingTest, public ::testing::WithParamInterface<TermCase> {};
 
 TEST_P(TermPanel, OneFixtureRowPerConnector)
 {
@@ -375,7 +375,7 @@ struct RefusedCase {
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
-class RefusedName : public DrawingTest, public ::testing::WithParamInterface<RefusedCase> {
+class RefusedName : public BlankDrawingTest, public ::testing::WithParamInterface<RefusedCase> {
 protected:
     // Nothing of the panel may be left: no block, no layer, no reference, and
     // no drag was started.
@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- duplicates, cancel, no document
 
 // A name the equipment list holds (here a rack's) is refused with the check on.
-TEST_F(DrawingTest, DuplicateNameIsRefusedOnlyWithTheCheck)
+TEST_F(BlankDrawingTest, DuplicateNameIsRefusedOnlyWithTheCheck)
 {
     placeBlock(db, rackViewBlock(RackFixture{}), AcGePoint3d(500, 0, 0));  // rack "R1"
     const int before = modelSpaceCount(db);
@@ -459,7 +459,7 @@ TEST_F(DrawingTest, DuplicateNameIsRefusedOnlyWithTheCheck)
     ExpectColumn(rows, "R1", 2);
 }
 
-TEST_F(DrawingTest, SecondPanelOfTheSameNameWithoutTheCheckGetsTheNextBlockNumbers)
+TEST_F(BlankDrawingTest, SecondPanelOfTheSameNameWithoutTheCheckGetsTheNextBlockNumbers)
 {
     input().dragTo({}, kDrop);
     DrawPatch(Patch([](PatchArgs& p) { p.quantity = "2"; }));
@@ -471,7 +471,7 @@ TEST_F(DrawingTest, SecondPanelOfTheSameNameWithoutTheCheckGetsTheNextBlockNumbe
     EXPECT_EQ(rows[3].blockName, "PP1_4");
 }
 
-TEST_F(DrawingTest, CancelledDragDrawsNothingVisible)
+TEST_F(BlankDrawingTest, CancelledDragDrawsNothingVisible)
 {
     input().drag({AcGePoint3d(1, 1, 0)}, hostsdk::InputAnswer::escape());
     DrawPatch(PatchArgs{});
@@ -484,7 +484,7 @@ TEST_F(DrawingTest, CancelledDragDrawsNothingVisible)
     EXPECT_EQ(transcript().count("Operation has been cancelled."), 2);
 }
 
-TEST_F(DrawingTest, EmptyConnectorListOrNoDocumentDrawsNothing)
+TEST_F(BlankDrawingTest, EmptyConnectorListOrNoDocumentDrawsNothing)
 {
     input().dragTo({}, kDrop);
     DrawTerm(Term([](TermArgs& t) { t.connectors.clear(); }));
@@ -509,7 +509,7 @@ ConnectorInfo InfoAt(const AcDbObjectId& ref, const AcGePoint2d& p)
 
 // Rows of 100 and more carry a width code in their number texts; the port a
 // cable records is the number the user sees, with its side letter.
-TEST_F(DrawingTest, CableRecordOnAPanelPortReadsBackThePortAsShown)
+TEST_F(BlankDrawingTest, CableRecordOnAPanelPortReadsBackThePortAsShown)
 {
     input().dragTo({}, AcGePoint3d(0, 0, 0));
     DrawPatch(Patch([](PatchArgs& p) { p.start = "99"; p.quantity = "2"; p.sysname = "PP9"; }));
@@ -547,7 +547,7 @@ TEST_F(DrawingTest, CableRecordOnAPanelPortReadsBackThePortAsShown)
     EXPECT_EQ(cables[0].ConnectorIn, "HDMI");
 }
 
-TEST_F(DrawingTest, EquipmentListListsEachPanelOnceWithItsConnectorCounts)
+TEST_F(BlankDrawingTest, EquipmentListListsEachPanelOnceWithItsConnectorCounts)
 {
     input().dragTo({}, kDrop);
     DrawPatch(Patch([](PatchArgs& p) { p.system = "Imperial"; p.depth = "3"; p.height = "2"; }));

@@ -116,7 +116,7 @@ struct KindCase {
 };
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
-class CheckBlockTypeTest : public DrawingTest, public ::testing::WithParamInterface<KindCase> {};
+class CheckBlockTypeTest : public BlankDrawingTest, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(CheckBlockTypeTest, FirstKnownTagInAttributeOrder)
 {
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckBlockTypeTest,
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DrawingTest, NullReferencesGiveNeutralAnswers)
+TEST_F(BlankDrawingTest, NullReferencesGiveNeutralAnswers)
 {
     EXPECT_TRUE(StaticGeometry::CheckBlockType(nullptr).isEmpty());
     EXPECT_EQ(StaticGeometry::GetAttributeValue(nullptr, L"SYSNAME", StaticGeometry::TagMatch::Exact), L"not_found");
@@ -159,11 +159,11 @@ struct AttributeValueCase {
 };
 void PrintTo(const AttributeValueCase& c, std::ostream* os) { *os << c.name; }
 
-class GetAttributeValueTest : public DrawingTest, public ::testing::WithParamInterface<AttributeValueCase> {};
+class GetAttributeValueTest : public BlankDrawingTest, public ::testing::WithParamInterface<AttributeValueCase> {};
 
 TEST_P(GetAttributeValueTest, FirstMatchInAttributeOrder)
 {
-    DeviceFixture device = workedExampleDevice();
+    DeviceFixture device = hdmiInXlrOutDevice();
     device.hardOptions = {"Card A", "Card B"};
     device.softOptions = {"Licence"};
     const AcDbObjectId ref = placeBlock(db, deviceBlock(device), AcGePoint3d());
@@ -187,10 +187,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, GetAttributeValueTest,
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DrawingTest, SetAttributeValueChangesTheFirstExactMatchOnly)
+TEST_F(BlankDrawingTest, SetAttributeValueChangesTheFirstExactMatchOnly)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
-    const AcDbObjectId ref = placeBlock(db, deviceBlock(workedExampleDevice()), AcGePoint3d());
+    const AcDbObjectId ref = placeBlock(db, deviceBlock(hdmiInXlrOutDevice()), AcGePoint3d());
     {
         AcDbObjectPointer<AcDbBlockReference> r(ref, AcDb::kForRead);
         EXPECT_TRUE(StaticGeometry::SetAttributeValue(r.object(), L"LOCATION", L"Hall 2"));
@@ -205,7 +205,7 @@ TEST_F(DrawingTest, SetAttributeValueChangesTheFirstExactMatchOnly)
 
 // Two attributes share a tag. When the first refuses the write, the failure is
 // reported and the second is not written in its place.
-TEST_F(DrawingTest, SetAttributeValueReportsARefusedWriteAndTriesNoOther)
+TEST_F(BlankDrawingTest, SetAttributeValueReportsARefusedWriteAndTriesNoOther)
 {
     AttDefSpec first;
     first.tag = "LOCATION";
@@ -252,13 +252,13 @@ struct DeviceConnectorCase {
 };
 void PrintTo(const DeviceConnectorCase& c, std::ostream* os) { *os << c.name; }
 
-class DeviceConnectorInfo : public DrawingTest, public ::testing::WithParamInterface<DeviceConnectorCase> {};
+class DeviceConnectorInfo : public BlankDrawingTest, public ::testing::WithParamInterface<DeviceConnectorCase> {};
 
 TEST_P(DeviceConnectorInfo, TypeLayerAndLabelOfTheStub)
 {
     const AcGePoint3d at(100, 200, 0);
     const AcDbObjectId ref =
-        placeBlock(db, deviceBlock(workedExampleDevice()), at, {{"LOCATION", "Hall"}, {"SYSNAME", "SW-1"}});
+        placeBlock(db, deviceBlock(hdmiInXlrOutDevice()), at, {{"LOCATION", "Hall"}, {"SYSNAME", "SW-1"}});
     const AcGePoint2d p(at.x + GetParam().pick.x, at.y + GetParam().pick.y);
     const ConnectorInfo info =
         WithReference(ref, [&](AcDbBlockReference* r) { return StaticGeometry::GetConnectorInfo(r, p); });
@@ -270,7 +270,7 @@ TEST_P(DeviceConnectorInfo, TypeLayerAndLabelOfTheStub)
     EXPECT_EQ(info.model.wstring(), L"Acme MX-4");
 }
 
-// The outer ends of the worked example's stubs; "Out" and "In 01" lie at the same
+// The outer ends of the HDMI-in/XLR-out device's stubs; "Out" and "In 01" lie at the same
 // height, so the port of each side relies on the tie keeping the nearer text.
 INSTANTIATE_TEST_SUITE_P(Cases, DeviceConnectorInfo,
                          ::testing::ValuesIn(std::vector<DeviceConnectorCase>{
@@ -280,9 +280,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeviceConnectorInfo,
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DrawingTest, DeviceWithoutLocationReadsNotFound)
+TEST_F(BlankDrawingTest, DeviceWithoutLocationReadsNotFound)
 {
-    BlockSpec spec = deviceBlock(workedExampleDevice());
+    BlockSpec spec = deviceBlock(hdmiInXlrOutDevice());
     spec.removeDefinition("LOCATION");
     const AcDbObjectId ref = placeBlock(db, spec, AcGePoint3d());
     const ConnectorInfo info = WithReference(
@@ -301,7 +301,7 @@ struct PanelConnectorCase {
 };
 void PrintTo(const PanelConnectorCase& c, std::ostream* os) { *os << c.name; }
 
-class PanelConnectorInfo : public DrawingTest, public ::testing::WithParamInterface<PanelConnectorCase> {};
+class PanelConnectorInfo : public BlankDrawingTest, public ::testing::WithParamInterface<PanelConnectorCase> {};
 
 TEST_P(PanelConnectorInfo, NumberAndLetterNearTheStub)
 {
@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlainMText,
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DrawingTest, RackGivesAnEmptyConnectorRecord)
+TEST_F(BlankDrawingTest, RackGivesAnEmptyConnectorRecord)
 {
     const AcDbObjectId ref = placeBlock(db, rackViewBlock(RackFixture{}), AcGePoint3d());
     const ConnectorInfo info =
@@ -413,13 +413,13 @@ TEST_F(DrawingTest, RackGivesAnEmptyConnectorRecord)
 
 // ---------------------------------------------------------------- frame distances and pieces
 
-TEST_F(DrawingTest, XDistanceOfARackFrame)
+TEST_F(BlankDrawingTest, XDistanceOfARackFrame)
 {
     const AcDbObjectId ref = placeBlock(db, rackViewBlock(RackFixture{}), AcGePoint3d(50, 0, 0));
     EXPECT_NEAR(WithReference(ref, StaticGeometry::GetXDistanceBetweenLines), 482.6, 1e-9);
 }
 
-TEST_F(DrawingTest, XDistanceIsZeroWithAThirdVerticalLine)
+TEST_F(BlankDrawingTest, XDistanceIsZeroWithAThirdVerticalLine)
 {
     BlockSpec spec = rackViewBlock(RackFixture{});
     spec.pieces.push_back(LineSpec{AcGePoint3d(0, 0, 0), AcGePoint3d(0, -10, 0), "RackLines"});
@@ -434,7 +434,7 @@ struct YDistanceCase {
 };
 void PrintTo(const YDistanceCase& c, std::ostream* os) { *os << c.name; }
 
-class YDistance : public DrawingTest, public ::testing::WithParamInterface<YDistanceCase> {};
+class YDistance : public BlankDrawingTest, public ::testing::WithParamInterface<YDistanceCase> {};
 
 // The exploded lines are in world units already; the scale is applied once.
 TEST_P(YDistance, SpreadOfHorizontalLinesAsDrawn)
@@ -456,24 +456,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, YDistance,
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DrawingTest, DeviceHeightIsItsBorderHeight)
+TEST_F(BlankDrawingTest, DeviceHeightIsItsBorderHeight)
 {
-    const DeviceFixture device = workedExampleDevice();
+    const DeviceFixture device = hdmiInXlrOutDevice();
     const AcDbObjectId ref = placeBlock(db, deviceBlock(device), AcGePoint3d());
     EXPECT_NEAR(WithReference(ref, StaticGeometry::GetYDistanceBetweenHorizontalLines), deviceHeight(device), 1e-9);
     EXPECT_EQ(deviceHeight(device), 16);
 }
 
-TEST_F(DrawingTest, QuantityOfEntitiesCountsTheDefinitionsPieces)
+TEST_F(BlankDrawingTest, QuantityOfEntitiesCountsTheDefinitionsPieces)
 {
-    const BlockSpec spec = deviceBlock(workedExampleDevice());
+    const BlockSpec spec = deviceBlock(hdmiInXlrOutDevice());
     const AcDbObjectId ref = placeBlock(db, spec, AcGePoint3d());
     EXPECT_EQ(WithReference(ref, StaticGeometry::GetQuantityOfEntities), static_cast<int>(spec.pieces.size()));
 }
 
 // ---------------------------------------------------------------- multiline texts
 
-TEST_F(DrawingTest, AddMTextPlacesATextOfHeight18)
+TEST_F(BlankDrawingTest, AddMTextPlacesATextOfHeight18)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const AcDbObjectId id = StaticGeometry::AddMText({12, -3}, L"K12");
@@ -485,13 +485,13 @@ TEST_F(DrawingTest, AddMTextPlacesATextOfHeight18)
     EXPECT_TRUE(text->location().isEqualTo(AcGePoint3d(12, -3, 0)));
 }
 
-TEST_F(DrawingTest, AddMTextWithoutDrawingGivesNullId)
+TEST_F(BlankDrawingTest, AddMTextWithoutDrawingGivesNullId)
 {
     hostsdk::testing::setWorkingDatabaseNone();
     EXPECT_TRUE(StaticGeometry::AddMText({0, 0}, L"x").isNull());
 }
 
-TEST_F(DrawingTest, GetDuplicatesJoinsMatchingNumbers)
+TEST_F(BlankDrawingTest, GetDuplicatesJoinsMatchingNumbers)
 {
     addMText(db, AcGePoint3d(), "K01");
     addMText(db, AcGePoint3d(), "K10");

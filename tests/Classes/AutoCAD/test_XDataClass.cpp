@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DrawingTest, TwoAssignmentsGiveSevenItemsInOrder)
+TEST_F(BlankDrawingTest, TwoAssignmentsGiveSevenItemsInOrder)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const AcDbObjectId id = addLine(db, AcGePoint3d(), AcGePoint3d(1, 1, 0));
@@ -123,7 +123,7 @@ TEST_F(DrawingTest, TwoAssignmentsGiveSevenItemsInOrder)
                        {L"Rack", L"19 inch shelf", L"2", L"Cable", L"Patch cord 2 m", L"10"}));
 }
 
-TEST_F(DrawingTest, EmptyAssignmentsRemoveTheRecordOnly)
+TEST_F(BlankDrawingTest, EmptyAssignmentsRemoveTheRecordOnly)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const AcDbObjectId id = addLine(db, AcGePoint3d(), AcGePoint3d(1, 1, 0));
@@ -138,7 +138,7 @@ TEST_F(DrawingTest, EmptyAssignmentsRemoveTheRecordOnly)
     EXPECT_EQ(Record(id, L"KUVOAdvancedCabling"), Expected(L"KUVOAdvancedCabling", {L"K1"}));
 }
 
-TEST_F(DrawingTest, NonAsciiAssignmentTextSurvives)
+TEST_F(BlankDrawingTest, NonAsciiAssignmentTextSurvives)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const AcDbObjectId id = addLine(db, AcGePoint3d(), AcGePoint3d(1, 1, 0));
@@ -150,7 +150,7 @@ TEST_F(DrawingTest, NonAsciiAssignmentTextSurvives)
 
 // The cable text read back is the number and the two end texts joined with "|":
 // thirteen fields with the two empty fourth fields.
-TEST_F(DrawingTest, CableReportReadsBackAsThirteenFields)
+TEST_F(BlankDrawingTest, CableReportReadsBackAsThirteenFields)
 {
     const hostsdk::testing::TestLock lock(doc);  // the lock the command holds in the host
     const AcDbObjectId id = addMText(db, AcGePoint3d(), "K12");
@@ -167,7 +167,7 @@ TEST_F(DrawingTest, CableReportReadsBackAsThirteenFields)
                                              "Rack 1", "Panel"}));
 }
 
-TEST_F(DrawingTest, UnknownEntityIsRefused)
+TEST_F(BlankDrawingTest, UnknownEntityIsRefused)
 {
     XDataClass xdata;
     EXPECT_NE(xdata.AttachXDataToObjectAdvancedCabling(AcDbObjectId::kNull, L"K1"), Acad::eOk);

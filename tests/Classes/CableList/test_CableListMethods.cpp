@@ -75,7 +75,7 @@ QString End(const QString& name, const QString& location, const QString& port = 
     return QString::fromWCharArray(CommonMethods::MakeXDataString(info).kwszPtr());
 }
 
-class CableDrawing : public DrawingTest {
+class CableDrawing : public BlankDrawingTest {
 protected:
     // A number text at one cable end, with its report record.
     AcDbObjectId NumberText(const QString& number, const QString& outEnd, const QString& inEnd,
@@ -564,7 +564,7 @@ TEST_F(CableRemoval, InsideACallersLockTheLockIsNested)
 
 // ---------------------------------------------------------------- renumbering
 
-TEST_F(CableRemoval, RenumberingOneCableWithThePartEditors)
+TEST_F(CableRemoval, RenumberingOneCableChangesOnlyItsNumberTextsAndRecords)
 {
     CableListMethods::Placements placements;
     const QList<CableItem> cables = CableListMethods::GetCableList(placements);

@@ -130,11 +130,11 @@ inline QStringList MTexts(AcDbDatabase* db)
 }
 
 // A drawing per test with the demo library installed in the test HOME.
-class LibraryDrawingTest : public dolvi::fixtures::DrawingTest {
+class LibraryDrawingTest : public dolvi::fixtures::BlankDrawingTest {
 protected:
     void SetUp() override
     {
-        dolvi::fixtures::DrawingTest::SetUp();
+        dolvi::fixtures::BlankDrawingTest::SetUp();
         ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
     }
 };

@@ -27,12 +27,12 @@ public:
 
 }  // namespace
 
-class JigTest : public DrawingTest {
+class JigTest : public BlankDrawingTest {
 protected:
     void SetUp() override
     {
-        DrawingTest::SetUp();
-        block = buildBlock(db, deviceBlock(workedExampleDevice()));
+        BlankDrawingTest::SetUp();
+        block = buildBlock(db, deviceBlock(hdmiInXlrOutDevice()));
     }
     AcDbObjectId block;
 };
