@@ -69,7 +69,7 @@ TEST_F(BlankDrawingTest, OpenModelSpaceReportsWhyItFailed)
 }
 
 // The editors lock whatever document is current, and nothing when none is.
-TEST_F(DrawingTest, CurrentDocumentLockFollowsTheCurrentDocument)
+TEST_F(BlankDrawingTest, CurrentDocumentLockFollowsTheCurrentDocument)
 {
     {
         DocumentLock lock(CurrentDocument());
@@ -87,7 +87,7 @@ TEST_F(DrawingTest, CurrentDocumentLockFollowsTheCurrentDocument)
 
 // The walk visits live entities in drawing order, skips erased ones, and tells
 // why it could not walk; model space is closed again after it.
-TEST_F(DrawingTest, ModelSpaceWalkSkipsErasedEntitiesAndSaysWhyItFailed)
+TEST_F(BlankDrawingTest, ModelSpaceWalkSkipsErasedEntitiesAndSaysWhyItFailed)
 {
     const AcDbObjectId first = addLine(db, AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
     const AcDbObjectId erased = addLine(db, AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0));
