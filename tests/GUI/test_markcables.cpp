@@ -237,7 +237,7 @@ private:
     QPointer<QWidget> window_;
 };
 
-class MarkCablesDrawing : public DrawingTest {
+class MarkCablesDrawing : public BlankDrawingTest {
 protected:
     void BothPasses()
     {

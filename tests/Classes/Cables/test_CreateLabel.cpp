@@ -100,7 +100,7 @@ AcGePoint2d Start(const AcDbObjectId& id)
 
 // ---------------------------------------------------------------- reversal
 
-class ReversalTest : public DrawingTest {};
+class ReversalTest : public BlankDrawingTest {};
 
 // The order of the vertices turns round; each new segment takes the bulge
 // (negated) and the widths (swapped) of the segment it retraces. An open
@@ -146,7 +146,7 @@ TEST_F(ReversalTest, NullPolylineIsRefused)
 
 // ---------------------------------------------------------------- labels
 
-class LabelTest : public DrawingTest {
+class LabelTest : public BlankDrawingTest {
 protected:
     // A cable drawn from `from` to `to`.
     AcDbObjectId Cable(const AcGePoint3d& from, const AcGePoint3d& to)

@@ -62,7 +62,7 @@ std::vector<AcDbObjectId> NumberTexts(AcDbDatabase* db)
 
 }  // namespace
 
-class MarkingTest : public DrawingTest {
+class MarkingTest : public BlankDrawingTest {
 protected:
     void Window(const Box& box) { input().point(box.a).corner(box.b); }
     void Run(const QString& shape = "Feather", const QString& prefix = "C", const QString& start = "7",

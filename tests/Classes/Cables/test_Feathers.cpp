@@ -105,7 +105,7 @@ double LabelWidth(const ConnectorInfo& shown, bool twoLines)
 
 }  // namespace
 
-class FeatherTest : public DrawingTest {
+class FeatherTest : public BlankDrawingTest {
 protected:
     // Builds one shape under the document lock, as the marking operation does.
     void Build(Builder build, int side, bool flag, const ConnectorInfo& first = kFirst,

@@ -81,7 +81,7 @@ QString LayerOf(const AcDbObjectId& id)
 
 }  // namespace
 
-class RumbTest : public DrawingTest {
+class RumbTest : public BlankDrawingTest {
 protected:
     void Window(const Box& box) { input().point(box.a).corner(box.b); }
     // Pick the reference, then one window per side.
