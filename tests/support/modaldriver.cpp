@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace dolvi::testing {
@@ -30,28 +31,39 @@ ModalDriver& ModalDriver::on(const QString& window, Action action)
 
 void ModalDriver::poll()
 {
-    if (busy_)
+    // Actions run from a posted call, not from this timer's slot: the timer does
+    // not fire again inside its own slot, and an action may open a modal window of
+    // its own (a message box on "Ok") that this poll must still close.
+    if (state_ == State::Scheduled)
         return;
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
         return;
-    busy_ = true;
-    if (!steps_.empty() && modal->objectName() == steps_.front().window) {
-        const Step step = steps_.front();
+    if (state_ == State::Idle && !steps_.empty() && modal->objectName() == steps_.front().window) {
+        Step step = steps_.front();
         steps_.pop_front();
-        step.action(modal);
+        state_ = State::Scheduled;
+        QPointer<QWidget> target(modal);
+        QMetaObject::invokeMethod(
+            &timer_,
+            [this, step, target] {
+                state_ = State::Running;
+                if (target)
+                    step.action(target);
+                state_ = State::Idle;
+            },
+            Qt::QueuedConnection);
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         boxTitles << box->windowTitle();
         boxTexts << box->text();
         box->done(QMessageBox::Ok);
-    } else {
+    } else if (state_ == State::Idle) {
         unexpected << (modal->objectName().isEmpty() ? modal->windowTitle() : modal->objectName());
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
         else
             modal->close();
     }
-    busy_ = false;
 }
 
 void ModalDriver::type(QWidget* dialog, const QString& lineEdit, const QString& text)

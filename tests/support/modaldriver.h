@@ -49,7 +49,8 @@ private:
     };
     std::deque<Step> steps_;
     QTimer timer_;
-    bool busy_ = false;
+    enum class State { Idle, Scheduled, Running };
+    State state_ = State::Idle;
 };
 
 }  // namespace dolvi::testing
