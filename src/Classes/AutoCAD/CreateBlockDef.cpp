@@ -202,8 +202,15 @@ EntityList BuildEntities(AcDbDatabase* db, const Device& device, const QList<QSt
                          double optionPower)
 {
     const BlockSettings settings = BlockSettings::Read();
-    const QList<Connector> inputs = BlockCalculations::GetConnectors(FromUtf8(device.INs), filter);
-    const QList<Connector> outputs = BlockCalculations::GetConnectors(FromUtf8(device.OUTs), filter);
+    // A connector list the reader refuses (an entry asking for more connectors
+    // than one entry may hold) ends the build with the reader's reason.
+    QString error;
+    const QList<Connector> inputs = BlockCalculations::GetConnectors(FromUtf8(device.INs), filter, &error);
+    if (!error.isEmpty())
+        throw BlockBuildError(error.toStdString());
+    const QList<Connector> outputs = BlockCalculations::GetConnectors(FromUtf8(device.OUTs), filter, &error);
+    if (!error.isEmpty())
+        throw BlockBuildError(error.toStdString());
     const double W = settings.halfWidth;
     const int h = settings.pitch;
     const int n = BlockCalculations::BlockHeight(inputs, outputs, false);

@@ -199,8 +199,11 @@ CreateDevice::BlockResult CreateDevice::CreateBlock(Device device, QList<QString
     try {
         definitionId = createBlockDef(db, device, filter, std::move(hardOptions), std::move(softOptions), askOptions);
     } catch (const std::exception& error) {
-        PrintLine(QStringLiteral("\nThe block of %1 %2 could not be built: %3.")
-                      .arg(FromUtf8(device.Manuf), FromUtf8(device.Mod), QString::fromUtf8(error.what())));
+        QString reason = QString::fromUtf8(error.what());
+        if (!reason.endsWith(QLatin1Char('.')))
+            reason += QLatin1Char('.');
+        PrintLine(QStringLiteral("\nThe block of %1 %2 could not be built: %3")
+                      .arg(FromUtf8(device.Manuf), FromUtf8(device.Mod), reason));
         return BlockResult::Failed;
     }
 

@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace devicetest;
 using dolvi::testing::ModalDriver;
@@ -37,7 +38,14 @@ protected:
     {
         DrawingTest::SetUp();
         QDir().mkpath(dolvi::testlib::libraryFolder());
+        // The placement holds the document lock while it builds, as here.
+        lock.emplace(doc);
         AutoCADLayers::AddDefaultLayers();
+    }
+    void TearDown() override
+    {
+        lock.reset();
+        DrawingTest::TearDown();
     }
 
     AcDbObjectId Build(const Device& device, const QList<QString>& filter = {},
@@ -58,6 +66,8 @@ protected:
         record->getName(name);
         return Q(name);
     }
+
+    std::optional<hostsdk::testing::TestLock> lock;
 
     const AttDefSpec* Find(const std::vector<Piece>& pieces, const QString& tag, bool constant)
     {
@@ -299,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"NoModel", With([](Device& d) { d.Mod.clear(); })},
                       FailureCase{"NothingChosen", Device{}},
                       FailureCase{"UserNotUtf8", With([](Device& d) { d.User = "\xff\xfe"; })},
-                      FailureCase{"CountBeyondInt", With([](Device& d) { d.INs = "VideoD:99999999999_HDMI(In)"; })}),
+                      FailureCase{"CountBeyondInt", With([](Device& d) { d.INs = "VideoD:99999999999_HDMI(In)"; })},
+                      FailureCase{"CountAboveTheLimit", With([](Device& d) { d.OUTs = "AudioA:1025_XLR(Out)"; })}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // ---- hard options: power and layers

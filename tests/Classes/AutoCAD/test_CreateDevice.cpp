@@ -433,6 +433,21 @@ TEST_F(PlacementTest, BuilderErrorEndsTheRunWithAMessage)
     EXPECT_EQ(modelSpaceCount(db), 0);
 }
 
+TEST_F(PlacementTest, RefusedConnectorListIsSaidOnTheCommandLine)
+{
+    Device device = WorkedExample();
+    device.INs = "VideoD:2000_HDMI(In)";
+    input().dragTo({}, P(0, 0));
+    EXPECT_EQ(AutoCAD_Create::CreateDolviDeviceNoCheck(device, {}), 0);
+    EXPECT_TRUE(transcript().contains("\nThe block of Acme MX-4 could not be built: The connector list entry "
+                                      "\"VideoD:2000_HDMI(In)\" asks for 2000 connectors"))
+        << transcript().toStdString();
+    EXPECT_EQ(modelSpaceCount(db), 0);
+    EXPECT_EQ(AcmeDefinitions(), 0);
+    EXPECT_EQ(input().pending(), 1) << "no drag without a block";
+    input().clear();
+}
+
 TEST_F(PlacementTest, DeviceWithoutModelIsRefused)
 {
     Device device = WorkedExample();
