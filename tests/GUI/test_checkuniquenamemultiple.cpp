@@ -4,14 +4,12 @@
 
 #include "demolibrary.h"
 #include "drawingbuilders.h"
+#include "modalwatch.h"
 #include "testenv.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,25 +23,6 @@ void Click(QDialog& d, const char* name)
 {
     d.findChild<QPushButton*>(name)->click();
 }
-
-// Closes the message boxes the dialog shows, keeping their texts.
-class BoxCloser {
-public:
-    BoxCloser()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        timer_.start(5);
-    }
-    QStringList texts;
-
-private:
-    QTimer timer_;
-};
 
 TEST(SystemNameDialog, FormAndConstructorTexts)
 {
@@ -115,13 +94,13 @@ class SystemNameRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(SystemNameRefusedTest, OkRefusesAndStaysOpen)
 {
     const RefusedCase& c = GetParam();
-    BoxCloser boxes;
+    dolvi::fixtures::ModalWatcher boxes;
     CheckUniqueNameMultiple dialog("CAM");
     dialog.show();
     Edit(dialog, "NumberTextBox")->setText(c.number);
     Edit(dialog, "QuantityTextBox")->setText(c.quantity);
     Click(dialog, "pushButton_2");
-    EXPECT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(dialog.ReturnSysname(), "CAM");  // the constructor's name until "Ok" takes the field

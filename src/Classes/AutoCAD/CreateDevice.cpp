@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <set>

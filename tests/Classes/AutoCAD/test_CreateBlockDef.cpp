@@ -5,7 +5,7 @@
 #include "Classes/AutoCAD/CreateBlockDef.h"
 #include "GUI/appsettings.h"
 #include "device_support.h"
-#include "modaldriver.h"
+#include "modalwatch.h"
 
 #include <QAbstractItemView>
 #include <QWidget>
@@ -15,7 +15,7 @@
 #include <optional>
 
 using namespace devicetest;
-using dolvi::testing::ModalDriver;
+using dolvi::fixtures::ModalWatcher;
 
 namespace {
 
@@ -418,27 +418,27 @@ TEST_F(BlockDefTest, OptionsChosenInTheDialogsInLibraryOrder)
                  " ('Acme','MX-4','No','No','card b','2','CARD-B');"
                  "INSERT INTO Options VALUES ('Acme','MX-4','licence','LIC-1');");
     QStringList titles;
-    ModalDriver driver;
-    driver
+    ModalWatcher dialogs;
+    dialogs
         .on("Options",
             [&](QWidget* d) {
                 titles << d->windowTitle();
-                ModalDriver::select(d, "PossibleOptionsListView", "CARD-B");
-                ModalDriver::click(d, "AddBtn");
-                ModalDriver::click(d, "AddBtn");
-                ModalDriver::select(d, "PossibleOptionsListView", "CARD-A");
-                ModalDriver::click(d, "AddBtn");
-                ModalDriver::click(d, "SubmitBtn");
+                ModalWatcher::select(d, "PossibleOptionsListView", "CARD-B");
+                ModalWatcher::click(d, "AddBtn");
+                ModalWatcher::click(d, "AddBtn");
+                ModalWatcher::select(d, "PossibleOptionsListView", "CARD-A");
+                ModalWatcher::click(d, "AddBtn");
+                ModalWatcher::click(d, "SubmitBtn");
             })
         .on("Options", [&](QWidget* d) {
             titles << d->windowTitle();
-            ModalDriver::select(d, "PossibleOptionsListView", "LIC-1");
-            ModalDriver::click(d, "AddBtn");
-            ModalDriver::reject(d);  // closed without "Ok": no soft option
+            ModalWatcher::select(d, "PossibleOptionsListView", "LIC-1");
+            ModalWatcher::click(d, "AddBtn");
+            ModalWatcher::reject(d);  // closed without "Ok": no soft option
         });
     const AcDbObjectId id = Build(WorkedExample(), {}, {}, {}, true);
-    EXPECT_EQ(driver.pending(), 0);
-    EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(", ").toStdString();
+    EXPECT_EQ(dialogs.pendingSteps(), 0);
+    EXPECT_TRUE(dialogs.unexpected.isEmpty()) << dialogs.unexpected.join(", ").toStdString();
     EXPECT_EQ(titles, QStringList({"Choose Hard Options", "Choose Soft Options"}));
     const std::vector<Piece> pieces = ReadBlock(id, db->textstyle());
     EXPECT_EQ(Find(pieces, "HARD OPTION 1", false)->text, "CARD-A");
@@ -452,10 +452,11 @@ TEST_F(BlockDefTest, OptionsChosenInTheDialogsInLibraryOrder)
 TEST_F(BlockDefTest, NoDialogWhenTheModelHasNoOptions)
 {
     WriteLibrary("Acme", "");
-    ModalDriver driver;
+    ModalWatcher dialogs;
+    dialogs.rejectUnexpected();
     const AcDbObjectId id = Build(WorkedExample(), {}, {}, {}, true);
     EXPECT_FALSE(id.isNull());
-    EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(", ").toStdString();
+    EXPECT_TRUE(dialogs.unexpected.isEmpty()) << dialogs.unexpected.join(", ").toStdString();
 }
 
 // ---- small helpers

@@ -6,7 +6,7 @@
 #include "GUI/appsettings.h"
 #include "GUI/autocad_create/AutoCAD_Create.h"
 #include "device_support.h"
-#include "modaldriver.h"
+#include "modalwatch.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -14,7 +14,7 @@
 #include <QWidget>
 
 using namespace devicetest;
-using dolvi::testing::ModalDriver;
+using dolvi::fixtures::ModalWatcher;
 
 namespace {
 
@@ -94,15 +94,15 @@ QStringList Sysnames(const std::vector<Placed>& placed)
 }
 
 // Fills the naming dialog and presses "Ok".
-ModalDriver::Action Naming(const QString& sysname, const QString& number, const QString& quantity,
+ModalWatcher::Action Naming(const QString& sysname, const QString& number, const QString& quantity,
                            const QString& location = QString())
 {
     return [=](QWidget* d) {
-        ModalDriver::type(d, "SysnameTextBox", sysname);
-        ModalDriver::type(d, "NumberTextBox", number);
-        ModalDriver::type(d, "QuantityTextBox", quantity);
-        ModalDriver::type(d, "LocationTextBox", location);
-        ModalDriver::click(d, "pushButton_2");
+        ModalWatcher::type(d, "SysnameTextBox", sysname);
+        ModalWatcher::type(d, "NumberTextBox", number);
+        ModalWatcher::type(d, "QuantityTextBox", quantity);
+        ModalWatcher::type(d, "LocationTextBox", location);
+        ModalWatcher::click(d, "pushButton_2");
     };
 }
 
@@ -153,8 +153,8 @@ class NamingTest : public PlacementTest, public ::testing::WithParamInterface<Na
 TEST_P(NamingTest, CopiesAreNamedFromTheDialog)
 {
     const NamingCase& c = GetParam();
-    ModalDriver driver;
-    driver.on("CheckUniqueNameMultiple", Naming("CAM", c.number, c.quantity, "Hall 1"));
+    ModalWatcher dialogs;
+    dialogs.on("CheckUniqueNameMultiple", Naming("CAM", c.number, c.quantity, "Hall 1"));
     Clicks(static_cast<int>(c.names.size()));
     EXPECT_EQ(Place(WorkedExample()), c.names.size());
     const std::vector<Placed> placed = PlacedReferences(db);
@@ -163,7 +163,7 @@ TEST_P(NamingTest, CopiesAreNamedFromTheDialog)
         EXPECT_EQ(p.value("LOCATION"), "Hall 1");
     EXPECT_EQ(AcmeDefinitions(), c.names.size());
     EXPECT_EQ(input().pending(), 0);
-    EXPECT_TRUE(driver.boxTexts.isEmpty()) << driver.boxTexts.join("; ").toStdString();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("; ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,12 +191,12 @@ class RefusedNamingTest : public PlacementTest, public ::testing::WithParamInter
 TEST_P(RefusedNamingTest, DialogRefusesAndNothingIsPlaced)
 {
     const RefusedCase& c = GetParam();
-    ModalDriver driver;
-    driver.on("CheckUniqueNameMultiple", Naming("CAM", c.number, c.quantity))
-        .on("CheckUniqueNameMultiple", &ModalDriver::reject);
+    ModalWatcher dialogs;
+    dialogs.on("CheckUniqueNameMultiple", Naming("CAM", c.number, c.quantity))
+        .on("CheckUniqueNameMultiple", &ModalWatcher::reject);
     EXPECT_EQ(Place(WorkedExample()), 0);
-    EXPECT_EQ(driver.pending(), 0);
-    EXPECT_EQ(driver.boxTexts, QStringList{QString::fromUtf8(c.message)});
+    EXPECT_EQ(dialogs.pendingSteps(), 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.message)});
     EXPECT_EQ(modelSpaceCount(db), 0);
     EXPECT_EQ(AcmeDefinitions(), 0);
 }
@@ -215,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlacementTest, RejectedDialogPlacesNothing)
 {
-    ModalDriver driver;
-    driver.on("CheckUniqueNameMultiple", &ModalDriver::reject);
+    ModalWatcher dialogs;
+    dialogs.on("CheckUniqueNameMultiple", &ModalWatcher::reject);
     EXPECT_EQ(Place(WorkedExample()), 0);
     EXPECT_EQ(modelSpaceCount(db), 0);
     EXPECT_EQ(AcmeDefinitions(), 0);
@@ -225,11 +225,11 @@ TEST_F(PlacementTest, RejectedDialogPlacesNothing)
 TEST_F(PlacementTest, DialogOffersTheDeviceNameAndQuantity)
 {
     QString offeredName, offeredQuantity;
-    ModalDriver driver;
-    driver.on("CheckUniqueNameMultiple", [&](QWidget* d) {
+    ModalWatcher dialogs;
+    dialogs.on("CheckUniqueNameMultiple", [&](QWidget* d) {
         offeredName = d->findChild<QLineEdit*>("SysnameTextBox")->text();
         offeredQuantity = d->findChild<QLineEdit*>("QuantityTextBox")->text();
-        ModalDriver::reject(d);
+        ModalWatcher::reject(d);
     });
     Place(WorkedExample(), false, "4");
     EXPECT_EQ(offeredName, "SW");
@@ -244,12 +244,12 @@ TEST_F(PlacementTest, DuplicateNameStopsTheRun)
     existing.sysname = "CAM8";
     placeBlock(db, deviceBlock(existing), P(-500, 0), {{"SYSNAME", "CAM8"}});
 
-    ModalDriver driver;
-    driver.on("CheckUniqueNameMultiple", Naming("CAM", "7", "3"));
+    ModalWatcher dialogs;
+    dialogs.on("CheckUniqueNameMultiple", Naming("CAM", "7", "3"));
     Clicks(1);
     EXPECT_EQ(Place(WorkedExample(), true), 1);
-    EXPECT_EQ(driver.boxTitles, QStringList{"Duplicate element"});
-    EXPECT_EQ(driver.boxTexts, QStringList{"The sysname CAM8 already exists. Operation stopped"});
+    EXPECT_EQ(dialogs.titles(), QStringList{"Duplicate element"});
+    EXPECT_EQ(dialogs.texts(), QStringList{"The sysname CAM8 already exists. Operation stopped"});
     QStringList names = Sysnames(PlacedReferences(db));
     names.sort();
     EXPECT_EQ(names, QStringList({"CAM7", "CAM8"}));
@@ -260,21 +260,21 @@ TEST_F(PlacementTest, DuplicateCheckIsCaseSensitiveAndOffWhenNotAsked)
     DeviceFixture existing = workedExampleDevice();
     existing.sysname = "cam7";
     placeBlock(db, deviceBlock(existing), P(-500, 0), {{"SYSNAME", "cam7"}});
-    ModalDriver driver;
-    driver.on("CheckUniqueNameMultiple", Naming("CAM", "7", "1"))
+    ModalWatcher dialogs;
+    dialogs.on("CheckUniqueNameMultiple", Naming("CAM", "7", "1"))
         .on("CheckUniqueNameMultiple", Naming("cam", "7", "1"));
     Clicks(2);
     EXPECT_EQ(Place(WorkedExample(), true), 1);
     EXPECT_EQ(Place(WorkedExample(), false), 1);
-    EXPECT_TRUE(driver.boxTexts.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 // ---- drags
 
 TEST_F(PlacementTest, CancelledDragAmongThreeCopies)
 {
-    ModalDriver driver;
-    driver.on("CheckUniqueNameMultiple", Naming("CAM", "1", "3"));
+    ModalWatcher dialogs;
+    dialogs.on("CheckUniqueNameMultiple", Naming("CAM", "1", "3"));
     input().dragTo({P(5, 5)}, P(0, 0));
     input().drag({P(105, 5)}, hostsdk::InputAnswer::escape());
     input().dragTo({P(205, 5)}, P(200, 0));
@@ -399,18 +399,18 @@ TEST_F(PlacementTest, OptionsAreOfferedForEveryCopy)
 {
     WriteLibrary("Acme",
                  "INSERT INTO Options_Hard VALUES ('Acme','MX-4','No','CTRL:1_DB9(IO)','io card','2,5','CARD-IO');");
-    ModalDriver driver;
-    driver.on("CheckUniqueNameMultiple", Naming("SW", "1", "2"))
+    ModalWatcher dialogs;
+    dialogs.on("CheckUniqueNameMultiple", Naming("SW", "1", "2"))
         .on("Options",
             [](QWidget* d) {
-                ModalDriver::select(d, "PossibleOptionsListView", "CARD-IO");
-                ModalDriver::click(d, "AddBtn");
-                ModalDriver::click(d, "SubmitBtn");
+                ModalWatcher::select(d, "PossibleOptionsListView", "CARD-IO");
+                ModalWatcher::click(d, "AddBtn");
+                ModalWatcher::click(d, "SubmitBtn");
             })
-        .on("Options", [](QWidget* d) { ModalDriver::click(d, "SubmitBtn"); });
+        .on("Options", [](QWidget* d) { ModalWatcher::click(d, "SubmitBtn"); });
     Clicks(2);
     EXPECT_EQ(Place(WorkedExample()), 2);
-    EXPECT_EQ(driver.pending(), 0);
+    EXPECT_EQ(dialogs.pendingSteps(), 0);
     const std::vector<Placed> placed = PlacedReferences(db);
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[0].value("HARD OPTION 1"), "CARD-IO");
@@ -425,8 +425,8 @@ TEST_F(PlacementTest, BuilderErrorEndsTheRunWithAMessage)
 {
     Device device = WorkedExample();
     device.User = "\xff";
-    ModalDriver driver;
-    driver.on("CheckUniqueNameMultiple", Naming("SW", "1", "3"));
+    ModalWatcher dialogs;
+    dialogs.on("CheckUniqueNameMultiple", Naming("SW", "1", "3"));
     EXPECT_EQ(Place(device), 0);
     EXPECT_EQ(transcript().count("\nThe block of Acme MX-4 could not be built: "), 1) << transcript().toStdString();
     EXPECT_EQ(AcmeDefinitions(), 0);
@@ -452,9 +452,10 @@ TEST_F(PlacementTest, DeviceWithoutModelIsRefused)
 {
     Device device = WorkedExample();
     device.Mod.clear();
-    ModalDriver driver;
+    ModalWatcher dialogs;
+    dialogs.rejectUnexpected();
     EXPECT_EQ(Place(device), 0);
-    EXPECT_TRUE(driver.unexpected.isEmpty()) << "no dialog for a device that cannot be placed";
+    EXPECT_TRUE(dialogs.unexpected.isEmpty()) << "no dialog for a device that cannot be placed";
     EXPECT_TRUE(transcript().contains("No device to place")) << transcript().toStdString();
     EXPECT_TRUE(BlockNames(db).filter("__").isEmpty());
     EXPECT_EQ(AutoCAD_Create::CreateDolviDeviceNoCheck(device, {}), 0);
@@ -464,10 +465,11 @@ TEST_F(PlacementTest, DeviceWithoutModelIsRefused)
 TEST_F(PlacementTest, NoDocumentNoRun)
 {
     hostsdk::testing::setCurrentDocument(nullptr);
-    ModalDriver driver;
+    ModalWatcher dialogs;
+    dialogs.rejectUnexpected();
     Device device = WorkedExample();
     EXPECT_EQ(AutoCAD_Create::CreateDolviDevice(device, {}, true, "1"), 0);
-    EXPECT_TRUE(driver.unexpected.isEmpty());
+    EXPECT_TRUE(dialogs.unexpected.isEmpty());
 }
 
 // ---- layers
