@@ -9,7 +9,6 @@
 #include "GUI/blockcalculations.h"
 #include "GUI/options/options.h"
 
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>

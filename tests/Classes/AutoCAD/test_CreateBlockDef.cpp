@@ -86,7 +86,7 @@ HardOption Card(const std::string& name, const std::string& ins, const std::stri
 // ---- geometry against the fixture device block
 
 struct GeometryCase {
-    const char* name;
+    const char* name = "";
     Settings settings;
     std::string ins;
     std::string outs;
@@ -105,48 +105,57 @@ void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
 const FixtureConnector kHdmi2{"VideoD", "HDMI", "In", 2, false};
 const FixtureConnector kXlr{"AudioA", "XLR", "Out", 1, false};
 
+// A row without options; the option rows set theirs after.
+GeometryCase Row(const char* name, Settings settings, std::string ins, std::string outs, QList<QString> filter,
+                 std::vector<FixtureConnector> inputs, std::vector<FixtureConnector> outputs)
+{
+    GeometryCase c;
+    c.name = name;
+    c.settings = settings;
+    c.ins = std::move(ins);
+    c.outs = std::move(outs);
+    c.filter = std::move(filter);
+    c.inputs = std::move(inputs);
+    c.outputs = std::move(outputs);
+    return c;
+}
+
+GeometryCase WithOptions(GeometryCase c, std::vector<HardOption> hard, std::vector<SoftOption> soft, double power,
+                         QStringList hardNames, QStringList softNames)
+{
+    c.hard = std::move(hard);
+    c.soft = std::move(soft);
+    c.power = power;
+    c.hardNames = std::move(hardNames);
+    c.softNames = std::move(softNames);
+    return c;
+}
+
+const Settings kDefaults{16, 4, false};
+const char* const kIns = "VideoD:2_HDMI(In";
+const char* const kOuts = "AudioA:1_XLR(Out)";
+
 const std::vector<GeometryCase> kGeometry = {
-    {"WorkedExample", {}, "VideoD:2_HDMI(In", "AudioA:1_XLR(Out)", {}, {}, {}, {kHdmi2}, {kXlr}},
-    {"FirstLastSpacePitch6", {16, 6, true}, "VideoD:2_HDMI(In", "AudioA:1_XLR(Out)", {}, {}, {}, {kHdmi2}, {kXlr}},
-    {"FirstLastSpaceOffPitch6", {16, 6, false}, "VideoD:2_HDMI(In", "AudioA:1_XLR(Out)", {}, {}, {}, {kHdmi2},
-     {kXlr}},
-    {"HalfWidthTruncated", {16.7, 4, false}, "VideoD:2_HDMI(In", "AudioA:1_XLR(Out)", {}, {}, {}, {kHdmi2}, {kXlr}},
-    {"ThreeOfOneConnector", {}, "VideoD:3_HDMI(In)", "No", {}, {}, {}, {{"VideoD", "HDMI", "In", 3, false}}, {}},
-    {"SpacerLeavesARow",
-     {},
-     "VideoD:1_HDMI(In)\\AudioA:1_SPACE(SPACE\\VideoD:1_DP(DP In)",
-     "",
-     {},
-     {},
-     {},
-     {{"VideoD", "HDMI", "In", 1, false}, {"AudioA", "SPACE", "SPACE", 1, true}, {"VideoD", "DP", "DP In", 1, false}},
-     {}},
-    {"FilterLeavesOutAType", {}, "VideoD:2_HDMI(In", "AudioA:1_XLR(Out)", {"AudioA"}, {}, {}, {}, {kXlr}},
-    {"NoConnectors", {}, "No", "", {}, {}, {}, {}, {}},
-    {"HardAndSoftOption",
-     {},
-     "VideoD:2_HDMI(In",
-     "AudioA:1_XLR(Out)",
-     {},
-     {Card("CARD-HB", "Hybrid:1_RJ45(HDBT In)", "No", "2,5")},
-     {SoftOption{"Acme", "MX-4", "licence", "LIC-1"}},
-     {kHdmi2, {"Hybrid", "RJ45", "HDBT In", 1, false}},
-     {kXlr},
-     15,
-     {"CARD-HB"},
-     {"LIC-1"}},
-    {"SameHardOptionTwice",
-     {},
-     "VideoD:2_HDMI(In",
-     "No",
-     {},
-     {Card("CARD-IO", "No", "CTRL:1_DB9(IO)", "2.5"), Card("CARD-IO", "No", "CTRL:1_DB9(IO)", "2.5")},
-     {},
-     {kHdmi2},
-     {{"CTRL", "DB9", "IO", 1, false}, {"CTRL", "DB9", "IO", 1, false}},
-     17.5,
-     {"CARD-IO", "CARD-IO"},
-     {}},
+    Row("WorkedExample", kDefaults, kIns, kOuts, {}, {kHdmi2}, {kXlr}),
+    Row("FirstLastSpacePitch6", {16, 6, true}, kIns, kOuts, {}, {kHdmi2}, {kXlr}),
+    Row("FirstLastSpaceOffPitch6", {16, 6, false}, kIns, kOuts, {}, {kHdmi2}, {kXlr}),
+    Row("HalfWidthTruncated", {16.7, 4, false}, kIns, kOuts, {}, {kHdmi2}, {kXlr}),
+    Row("ThreeOfOneConnector", kDefaults, "VideoD:3_HDMI(In)", "No", {}, {{"VideoD", "HDMI", "In", 3, false}}, {}),
+    Row("SpacerLeavesARow", kDefaults, "VideoD:1_HDMI(In)\\AudioA:1_SPACE(SPACE\\VideoD:1_DP(DP In)", "", {},
+        {{"VideoD", "HDMI", "In", 1, false},
+         {"AudioA", "SPACE", "SPACE", 1, true},
+         {"VideoD", "DP", "DP In", 1, false}},
+        {}),
+    Row("FilterLeavesOutAType", kDefaults, kIns, kOuts, {"AudioA"}, {}, {kXlr}),
+    Row("NoConnectors", kDefaults, "No", "", {}, {}, {}),
+    WithOptions(Row("HardAndSoftOption", kDefaults, kIns, kOuts, {},
+                    {kHdmi2, {"Hybrid", "RJ45", "HDBT In", 1, false}}, {kXlr}),
+                {Card("CARD-HB", "Hybrid:1_RJ45(HDBT In)", "No", "2,5")},
+                {SoftOption{"Acme", "MX-4", "licence", "LIC-1"}}, 15, {"CARD-HB"}, {"LIC-1"}),
+    WithOptions(Row("SameHardOptionTwice", kDefaults, kIns, "No", {}, {kHdmi2},
+                    {{"CTRL", "DB9", "IO", 1, false}, {"CTRL", "DB9", "IO", 1, false}}),
+                {Card("CARD-IO", "No", "CTRL:1_DB9(IO)", "2.5"), Card("CARD-IO", "No", "CTRL:1_DB9(IO)", "2.5")}, {},
+                17.5, {"CARD-IO", "CARD-IO"}, {}),
 };
 
 class BlockGeometryTest : public BlockDefTest, public ::testing::WithParamInterface<GeometryCase> {};
