@@ -134,7 +134,7 @@ int CreateDevice::DrawDevice(Device device, const QList<QString>& filter, bool c
                              std::vector<HardOption> hardOptions, std::vector<SoftOption> softOptions,
                              bool interactive, QString quantity)
 {
-    AcApDocument* doc = acDocManager ? acDocManager->curDocument() : nullptr;
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
     if (!doc)
         return 0;
     if (device.Manuf.empty() || device.Mod.empty()) {
