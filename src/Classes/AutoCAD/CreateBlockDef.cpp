@@ -52,11 +52,6 @@ struct BlockSettings {
     }
 };
 
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The options the user picks in the dialog, in library order, each as many times
 // as it was picked. A dialog closed without "Ok" picks nothing.
 template <typename Option>
@@ -67,15 +62,15 @@ std::vector<Option> AskOptions(const std::vector<Option>& library, const std::st
         return chosen;
     QList<QString> names;
     for (const Option& option : library)
-        names << FromUtf8(option.OptName);
+        names << QString::fromStdString(option.OptName);
     QList<QString> picked;
     {
-        Options dialog(names, FromUtf8(manufacturer), hard, nullptr);
+        Options dialog(names, QString::fromStdString(manufacturer), hard, nullptr);
         if (dialog.exec() == QDialog::Accepted)
             picked = dialog.getSelectedOptions();
     }
     for (const Option& option : library) {
-        const auto times = picked.count(FromUtf8(option.OptName));
+        const auto times = picked.count(QString::fromStdString(option.OptName));
         for (qsizetype i = 0; i < times; ++i)
             chosen.push_back(option);
     }
@@ -130,7 +125,7 @@ void AddOptionLayers(const std::vector<HardOption>& options, const QList<QString
         for (const std::string* list : {&option.INs, &option.OUTs}) {
             if (*list == "No" || list->empty())
                 continue;
-            for (const std::string& type : ConnectorTypes(BlockCalculations::GetConnectors(FromUtf8(*list), filter)))
+            for (const std::string& type : ConnectorTypes(BlockCalculations::GetConnectors(QString::fromStdString(*list), filter)))
                 types.insert(type);
         }
     }
@@ -204,10 +199,10 @@ EntityList BuildEntities(AcDbDatabase* db, const Device& device, const QList<QSt
     // A connector list the reader refuses (an entry asking for more connectors
     // than one entry may hold) ends the build with the reader's reason.
     QString error;
-    const QList<Connector> inputs = BlockCalculations::GetConnectors(FromUtf8(device.INs), filter, &error);
+    const QList<Connector> inputs = BlockCalculations::GetConnectors(QString::fromStdString(device.INs), filter, &error);
     if (!error.isEmpty())
         throw BlockBuildError(error.toStdString());
-    const QList<Connector> outputs = BlockCalculations::GetConnectors(FromUtf8(device.OUTs), filter, &error);
+    const QList<Connector> outputs = BlockCalculations::GetConnectors(QString::fromStdString(device.OUTs), filter, &error);
     if (!error.isEmpty())
         throw BlockBuildError(error.toStdString());
     const double W = settings.halfWidth;
@@ -275,7 +270,7 @@ QString DeviceBlockBaseName(const std::string& manufacturer, const std::string& 
 {
     // The characters the host refuses in symbol names, and control characters.
     static const QString refused = QStringLiteral("<>/\\\":;?*|,=`");
-    QString base = FromUtf8(manufacturer) + QLatin1Char('_') + FromUtf8(model);
+    QString base = QString::fromStdString(manufacturer) + QLatin1Char('_') + QString::fromStdString(model);
     for (QChar& c : base) {
         if (refused.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = QLatin1Char('_');

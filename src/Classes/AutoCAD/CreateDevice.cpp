@@ -25,11 +25,6 @@ using DrawingScopes::OpenedObject;
 
 namespace {
 
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 void PrintLine(const QString& text)
 {
     const std::wstring wide = CommonMethods::formatQStringToAcString(text).kwszPtr();
@@ -51,7 +46,7 @@ void AddPlacementLayers(const Device& device, const QList<QString>& filter)
 
     std::set<std::string> types;
     for (const std::string* list : {&device.INs, &device.OUTs})
-        for (const Connector& c : BlockCalculations::GetConnectors(FromUtf8(*list), filter))
+        for (const Connector& c : BlockCalculations::GetConnectors(QString::fromStdString(*list), filter))
             types.insert(c.Type.toUtf8().toStdString());
     AutoCADLayers::AddCustomLayers({types.begin(), types.end()});
 }
@@ -154,7 +149,7 @@ int CreateDevice::DrawDevice(Device device, const QList<QString>& filter, bool c
 
     QString sysname, number, copiesText, location;
     {
-        CheckUniqueNameMultiple dialog(FromUtf8(device.Sysname), false, quantity, false, nullptr);
+        CheckUniqueNameMultiple dialog(QString::fromStdString(device.Sysname), false, quantity, false, nullptr);
         if (dialog.exec() != QDialog::Accepted)
             return 0;
         sysname = dialog.ReturnSysname();
@@ -204,7 +199,7 @@ CreateDevice::BlockResult CreateDevice::CreateBlock(Device device, QList<QString
         if (!reason.endsWith(QLatin1Char('.')))
             reason += QLatin1Char('.');
         PrintLine(QStringLiteral("\nThe block of %1 %2 could not be built: %3")
-                      .arg(FromUtf8(device.Manuf), FromUtf8(device.Mod), reason));
+                      .arg(QString::fromStdString(device.Manuf), QString::fromStdString(device.Mod), reason));
         return BlockResult::Failed;
     }
 
