@@ -168,7 +168,9 @@ int CreateDevice::DrawDevice(Device device, const QList<QString>& filter, bool c
         taken = NamesInDrawing();
 
     int placed = 0;
-    for (const QString& name : naming.names(sysname)) {
+    // Named one at a time: a large quantity is no list held in memory.
+    for (int copy = 0; copy < naming.copies; ++copy) {
+        const QString name = naming.name(sysname, copy);
         if (checkUnique && taken.contains(name)) {
             WarnDuplicate(name);
             break;

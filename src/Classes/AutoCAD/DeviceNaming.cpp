@@ -22,13 +22,18 @@ WholeNumber ReadWholeNumber(const QString& text, bool allowSign, long long& valu
 
 }  // namespace
 
+QString DeviceNaming::name(const QString& sysname, int i) const
+{
+    return numbered ? sysname + QString::number(static_cast<long long>(start) + i) : sysname;
+}
+
 QStringList DeviceNaming::names(const QString& sysname) const
 {
     QStringList out;
     if (!ok())
         return out;
     for (int i = 0; i < copies; ++i)
-        out << (numbered ? sysname + QString::number(static_cast<long long>(start) + i) : sysname);
+        out << name(sysname, i);
     return out;
 }
 

@@ -13,7 +13,9 @@ struct DeviceNaming {
     QString number;       // the number text after the rules (may have become "1")
 
     bool ok() const { return error.isEmpty(); }
-    // The names of the copies in order.
+    // The name of copy i (from 0, below copies).
+    QString name(const QString& sysname, int i) const;
+    // The names of all copies in order.
     QStringList names(const QString& sysname) const;
 
     // Quantity: a whole number of 0 or more (an empty text is 1). Number: empty or
