@@ -1,9 +1,13 @@
 #include "modalwatch.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
 
 namespace dolvi::fixtures {
 
@@ -40,9 +44,86 @@ QStringList ModalWatcher::texts() const
     return out;
 }
 
+ModalWatcher& ModalWatcher::on(const QString& window, Action action)
+{
+    steps_.push_back({window, std::move(action)});
+    rejectUnexpected_ = true;
+    return *this;
+}
+
+ModalWatcher& ModalWatcher::rejectUnexpected()
+{
+    rejectUnexpected_ = true;
+    return *this;
+}
+
+bool ModalWatcher::runStep(QWidget* modal)
+{
+    if (stepState_ != StepState::Idle || steps_.empty() || !modal->isVisible() ||
+        modal->objectName() != steps_.front().window)
+        return false;
+    Step step = steps_.front();
+    steps_.pop_front();
+    // Run from a posted call, not from this timer's slot: the timer does not fire
+    // again inside its own slot, and the boxes the action opens must be closed.
+    stepState_ = StepState::Scheduled;
+    QPointer<QWidget> target(modal);
+    QMetaObject::invokeMethod(
+        &timer_,
+        [this, step, target] {
+            stepState_ = StepState::Running;
+            if (target)
+                step.action(target);
+            stepState_ = StepState::Idle;
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void ModalWatcher::type(QWidget* dialog, const QString& lineEdit, const QString& text)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(lineEdit);
+    ASSERT_NE(edit, nullptr) << lineEdit.toStdString();
+    edit->setText(text);
+}
+
+void ModalWatcher::click(QWidget* dialog, const QString& button)
+{
+    auto* b = dialog->findChild<QAbstractButton*>(button);
+    ASSERT_NE(b, nullptr) << button.toStdString();
+    b->click();
+}
+
+void ModalWatcher::select(QWidget* dialog, const QString& view, const QString& item)
+{
+    auto* v = dialog->findChild<QAbstractItemView*>(view);
+    ASSERT_NE(v, nullptr) << view.toStdString();
+    QAbstractItemModel* model = v->model();
+    ASSERT_NE(model, nullptr);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(Qt::DisplayRole).toString() == item) {
+            v->setCurrentIndex(index);
+            v->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+    }
+    FAIL() << "no item " << item.toStdString() << " in " << view.toStdString();
+}
+
+void ModalWatcher::reject(QWidget* dialog)
+{
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        d->reject();
+}
+
 void ModalWatcher::poll()
 {
+    if (stepState_ == StepState::Scheduled)
+        return;
     QWidget* modal = QApplication::activeModalWidget();
+    if (modal && runStep(modal))
+        return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         boxes.push_back({box->windowTitle(), box->text(), int(box->standardButtons()), box->icon(),
                          box->parentWidget()});
@@ -69,6 +150,14 @@ void ModalWatcher::poll()
         dialog->selectFile(path);
         // accept() is protected on file dialogs; QDialog's is the one a click reaches.
         static_cast<QDialog*>(dialog)->accept();
+        return;
+    }
+    if (modal && modal->isVisible() && rejectUnexpected_ && stepState_ == StepState::Idle) {
+        unexpected << (modal->objectName().isEmpty() ? modal->windowTitle() : modal->objectName());
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
     }
 }
 

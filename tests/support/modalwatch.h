@@ -2,6 +2,8 @@
 // Answers the modal boxes and file dialogs an operation opens while a test runs
 // it: every message box is recorded and closed with its Ok (or default) button;
 // every file dialog takes the next path queued (an empty path cancels it).
+// Other modal dialogs are answered by queued steps: each waits for an active
+// modal window of its object name and acts on it through its widgets.
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace dolvi::fixtures {
@@ -38,6 +41,24 @@ public:
     // The answer to the next file dialog: a path, or empty to cancel it.
     ModalWatcher& answerFileDialog(const QString& path);
 
+    // When a modal window named `window` is active, runs `action` on it once, in
+    // queue order. An action may open a modal box of its own (a refusal on "Ok"):
+    // the box is recorded and closed while the action waits.
+    using Action = std::function<void(QWidget* dialog)>;
+    ModalWatcher& on(const QString& window, Action action);
+    int pendingSteps() const { return static_cast<int>(steps_.size()); }
+    // From now on, a modal dialog that no step expects (not a box, not a file
+    // dialog) is recorded in `unexpected` and rejected, so a test never hangs.
+    ModalWatcher& rejectUnexpected();
+    QStringList unexpected;
+
+    // Actions on a dialog's widgets, found by object name.
+    static void type(QWidget* dialog, const QString& lineEdit, const QString& text);
+    static void click(QWidget* dialog, const QString& button);
+    // Makes the first row whose text is `item` the selection of an item view.
+    static void select(QWidget* dialog, const QString& view, const QString& item);
+    static void reject(QWidget* dialog);
+
     std::vector<ShownBox> boxes;
     std::vector<ShownFileDialog> fileDialogs;
     QStringList titles() const;
@@ -45,8 +66,19 @@ public:
 
 private:
     void poll();
+    // Runs the first step when its window is the active modal one.
+    bool runStep(QWidget* modal);
+
+    struct Step {
+        QString window;
+        Action action;
+    };
+    enum class StepState { Idle, Scheduled, Running };
     QTimer timer_;
     std::deque<QString> answers_;
+    std::deque<Step> steps_;
+    StepState stepState_ = StepState::Idle;
+    bool rejectUnexpected_ = false;
 };
 
 }  // namespace dolvi::fixtures

@@ -2,6 +2,7 @@
 // The changing facade: every change a window makes to the drawing goes through
 // here. Each entry forwards to the drawing code that owns it.
 #include "GUI/listrecords.h"
+#include "GUI/SqliteMethods/libraryrecords.h"
 #include "GUI/SqliteMethods/parameterrecords.h"
 
 #include <QList>
@@ -47,4 +48,13 @@ public:
     static void MovePanelName();
     static void HideShowPanelName();
     static void ChangePanelTextProperties();
+
+    // Places the device interactively: the naming dialog (quantity is what its
+    // Quantity field offers), then per copy the options dialogs and a drag.
+    // checkUnique refuses names the drawing already holds. The number of blocks
+    // actually placed.
+    static int CreateDolviDevice(Device& device, const QList<QString>& filter, bool checkUnique, QString quantity);
+
+    // Places one block of the device with its own options, without dialogs; 0.
+    static int CreateDolviDeviceNoCheck(Device& device, const QList<QString>& filter);
 };

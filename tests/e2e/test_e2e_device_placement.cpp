@@ -1,0 +1,182 @@
+// Placing devices from start to end in the host program: a device with options
+// and one without, placed through the facade entry the main window calls, with
+// the naming dialog and both option dialogs answered through their widgets and
+// the drags scripted. The saved drawing is read by ezdxf (blocks, attributes,
+// layers), then loaded back, and its equipment list lists both devices with the
+// option rows.
+#include "demolibrary.h"
+#include "ezdxf.h"
+#include "testenv.h"
+
+#include "DxfFile.h"
+#include "GUI/autocad_get/AutoCAD_Get.h"
+
+#include <hostsdk/testing.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kScript = R"(# a device with a hard and a soft option
+command PROBEPLACE
+text "Vireo"
+text "VMX-88"
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "MX"
+type CheckUniqueNameMultiple NumberTextBox "1"
+type CheckUniqueNameMultiple LocationTextBox "Rack A"
+click CheckUniqueNameMultiple pushButton_2
+wait shown Options
+choose Options PossibleOptionsListView "VMX-IN-HDBT4"
+click Options AddBtn
+click Options SubmitBtn
+wait shown Options
+choose Options PossibleOptionsListView "VMX-LIC-DANTE"
+click Options AddBtn
+click Options SubmitBtn
+move 40,40
+point 50,50
+# a device without options: no option dialogs
+command PROBEPLACE
+text "Vireo"
+text "VF-TX1"
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "TX"
+click CheckUniqueNameMultiple pushButton_2
+move 190,40
+point 200,50
+)";
+
+QJsonObject InsertOf(const QJsonArray& modelspace, const QString& block)
+{
+    for (const QJsonValue& v : modelspace) {
+        const QJsonObject e = v.toObject();
+        if (e["type"].toString() == "INSERT" && e["block"].toString() == block)
+            return e;
+    }
+    return {};
+}
+
+QMap<QString, QString> Attribs(const QJsonObject& insert)
+{
+    QMap<QString, QString> out;
+    for (const QJsonValue& v : insert["attribs"].toArray())
+        out.insert(v.toObject()["tag"].toString(), v.toObject()["text"].toString());
+    return out;
+}
+
+QStringList Tags(const QJsonObject& insert)
+{
+    QStringList out;
+    for (const QJsonValue& v : insert["attribs"].toArray())
+        out << v.toObject()["tag"].toString();
+    return out;
+}
+
+class DevicePlacementE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+        hostsdk::testing::reset();
+    }
+
+    bool RunHost(QString& output)
+    {
+        QFile file(dir.filePath("place.script"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(kScript);
+        file.close();
+
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", dolvi::testenv::home());
+        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
+                   {"--new", dir.filePath("placed.dxf"), "--module",
+                    QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-placement-probe.so"), "--script", file.fileName(),
+                    "--save", "--echo", "--timeout", "20000"});
+        const bool finished = host.waitForFinished(120000);
+        output = QString::fromUtf8(host.readAll());
+        return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(DevicePlacementE2e, TwoDevicesThroughTheDialogsAndBack)
+{
+    QString output;
+    ASSERT_TRUE(RunHost(output)) << output.toStdString();
+    EXPECT_TRUE(output.contains("PROBEPLACE: 1 placed.")) << output.toStdString();
+    EXPECT_EQ(output.count("PROBEPLACE: 1 placed."), 2) << output.toStdString();
+    const QString saved = dir.filePath("placed.dxf");
+
+    // ---- what an independent reader finds
+    if (dolvi::fixtures::ezdxfAvailable()) {
+        QString problem;
+        const QJsonObject doc = dolvi::fixtures::inspectWithEzdxf(saved, problem);
+        ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
+        EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+        const QJsonArray modelspace = doc["modelspace"].toArray();
+        EXPECT_EQ(modelspace.size(), 2);
+
+        const QJsonObject mx = InsertOf(modelspace, "Vireo_VMX-88_1");
+        ASSERT_FALSE(mx.isEmpty()) << "no reference of Vireo_VMX-88_1";
+        EXPECT_EQ(Tags(mx), QStringList({"SYSNAME", "LOCATION", "IP", "MODEL", "HARD OPTION 1", "OPTION 1", "POWER",
+                                         "USER"}));
+        const QMap<QString, QString> mxValues = Attribs(mx);
+        EXPECT_EQ(mxValues["SYSNAME"], "MX1");
+        EXPECT_EQ(mxValues["LOCATION"], "Rack A");
+        EXPECT_EQ(mxValues["MODEL"], "Vireo VMX-88");
+        EXPECT_EQ(mxValues["HARD OPTION 1"], "VMX-IN-HDBT4");
+        EXPECT_EQ(mxValues["OPTION 1"], "VMX-LIC-DANTE");
+        EXPECT_EQ(mxValues["POWER"], "60.5 W") << "48 W and the card's \"12,5\"";
+
+        const QJsonObject tx = InsertOf(modelspace, "Vireo_VF-TX1_1");
+        ASSERT_FALSE(tx.isEmpty()) << "no reference of Vireo_VF-TX1_1";
+        EXPECT_EQ(Tags(tx), QStringList({"SYSNAME", "LOCATION", "IP", "MODEL", "POWER", "USER"}));
+        EXPECT_EQ(Attribs(tx)["SYSNAME"], "TX");
+        EXPECT_EQ(Attribs(tx)["POWER"], "6 W");
+
+        // The card's rows sit on the layers of their type.
+        int hybridRows = 0;
+        for (const QJsonValue& v : doc["blocks"].toObject()["Vireo_VMX-88_1"].toArray()) {
+            const QJsonObject e = v.toObject();
+            if (e["type"].toString() == "ATTDEF" && e["tag"].toString() == "RJ45" && e["layer"].toString() == "Hybrid")
+                ++hybridRows;
+        }
+        EXPECT_EQ(hybridRows, 4) << "the card's four inputs";
+        QStringList layers;
+        for (const QJsonValue& v : doc["layers"].toArray())
+            layers << v.toString();
+        for (const char* name : {"Device_Border", "Device_Sysname", "Comment", "Hybrid", "Hybrid_Note",
+                                 "Hybrid_Conn", "Fibre_Conn", "Data_Note"})
+            EXPECT_TRUE(layers.contains(name)) << name;
+    }
+
+    // ---- loaded back: the equipment list lists both with the option rows
+    QString error;
+    AcDbDatabase* loaded = dolvihost::dxf::load(saved, error);
+    ASSERT_NE(loaded, nullptr) << error.toStdString();
+    hostsdk::createDocument(saved, loaded, true);
+    QStringList rows;
+    for (const EquipmentItem& item : AutoCAD_Get::GetEquipmentList())
+        rows << item.Type + ":" + item.Sysname + ":" + item.Model;
+    EXPECT_EQ(rows, QStringList({"Device:MX1:VMX-88", "Hard Option::VMX-IN-HDBT4", "Soft Option::VMX-LIC-DANTE",
+                                 "Device:TX:VF-TX1"}))
+        << rows.join("\n").toStdString();
+    hostsdk::testing::reset();
+}
+
+}  // namespace
