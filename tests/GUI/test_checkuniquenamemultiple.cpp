@@ -127,11 +127,11 @@ struct FirstCase {
 
 void PrintTo(const FirstCase& c, std::ostream* os) { *os << c.name; }
 
-class FirstAvailableTest : public dolvi::fixtures::DrawingTest, public ::testing::WithParamInterface<FirstCase> {
+class FirstAvailableTest : public dolvi::fixtures::BlankDrawingTest, public ::testing::WithParamInterface<FirstCase> {
 protected:
     void SetUp() override
     {
-        DrawingTest::SetUp();
+        BlankDrawingTest::SetUp();
         QDir().mkpath(dolvi::testlib::libraryFolder());
     }
 };
@@ -141,7 +141,7 @@ TEST_P(FirstAvailableTest, ProposesOneMoreThanTheHighestNumber)
     const FirstCase& c = GetParam();
     double x = 0;
     for (const QString& name : c.existing) {
-        dolvi::fixtures::DeviceFixture device = dolvi::fixtures::workedExampleDevice();
+        dolvi::fixtures::DeviceFixture device = dolvi::fixtures::hdmiInXlrOutDevice();
         device.sysname = name;
         dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(device), AcGePoint3d(x, 0, 0),
                                     {{"SYSNAME", name}});

@@ -184,8 +184,8 @@ inline void WriteLibrary(const QString& maker, const std::string& rows)
     ASSERT_TRUE(dolvi::testlib::runSql(path, schema + rows));
 }
 
-// The worked example's device record.
-inline Device WorkedExample()
+// The HDMI-in, XLR-out device record.
+inline Device HdmiInXlrOut()
 {
     Device d;
     d.Manuf = "Acme";

@@ -32,11 +32,11 @@ struct Settings {
     }
 };
 
-class BlockDefTest : public DrawingTest {
+class BlockDefTest : public BlankDrawingTest {
 protected:
     void SetUp() override
     {
-        DrawingTest::SetUp();
+        BlankDrawingTest::SetUp();
         QDir().mkpath(dolvi::testlib::libraryFolder());
         // The placement holds the document lock while it builds, as here.
         lock.emplace(doc);
@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         lock.reset();
-        DrawingTest::TearDown();
+        BlankDrawingTest::TearDown();
     }
 
     AcDbObjectId Build(const Device& device, const QList<QString>& filter = {},
@@ -136,7 +136,7 @@ const char* const kIns = "VideoD:2_HDMI(In";
 const char* const kOuts = "AudioA:1_XLR(Out)";
 
 const std::vector<GeometryCase> kGeometry = {
-    Row("WorkedExample", kDefaults, kIns, kOuts, {}, {kHdmi2}, {kXlr}),
+    Row("HdmiInXlrOut", kDefaults, kIns, kOuts, {}, {kHdmi2}, {kXlr}),
     Row("FirstLastSpacePitch6", {16, 6, true}, kIns, kOuts, {}, {kHdmi2}, {kXlr}),
     Row("FirstLastSpaceOffPitch6", {16, 6, false}, kIns, kOuts, {}, {kHdmi2}, {kXlr}),
     Row("HalfWidthTruncated", {16.7, 4, false}, kIns, kOuts, {}, {kHdmi2}, {kXlr}),
@@ -164,11 +164,11 @@ TEST_P(BlockGeometryTest, BuildsTheFixtureDeviceBlock)
 {
     const GeometryCase& c = GetParam();
     c.settings.apply();
-    Device device = WorkedExample();
+    Device device = HdmiInXlrOut();
     device.INs = c.ins;
     device.OUTs = c.outs;
 
-    DeviceFixture expected = workedExampleDevice();
+    DeviceFixture expected = hdmiInXlrOutDevice();
     expected.inputs = c.inputs;
     expected.outputs = c.outputs;
     expected.blockWidth = c.settings.blockWidth;
@@ -188,10 +188,10 @@ TEST_P(BlockGeometryTest, BuildsTheFixtureDeviceBlock)
 INSTANTIATE_TEST_SUITE_P(Devices, BlockGeometryTest, ::testing::ValuesIn(kGeometry),
                          [](const ::testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.name); });
 
-// The worked example's numbers written out, independent of the fixture builder.
-TEST_F(BlockDefTest, WorkedExampleNumbers)
+// The HDMI-in, XLR-out device's numbers written out, independent of the fixture builder.
+TEST_F(BlockDefTest, HdmiInXlrOutNumbersWrittenOut)
 {
-    const AcDbObjectId id = Build(WorkedExample());
+    const AcDbObjectId id = Build(HdmiInXlrOut());
     const std::vector<Piece> pieces = ReadBlock(id, db->textstyle());
     ASSERT_EQ(pieces.size(), 4u + 9u + 2u + 6u);
     const auto& bottom = std::get<LineSpec>(pieces[0]);
@@ -218,8 +218,8 @@ TEST_F(BlockDefTest, WorkedExampleNumbers)
 
 TEST_F(BlockDefTest, EveryBuildIsANewDefinition)
 {
-    EXPECT_EQ(NameOf(Build(WorkedExample())), "Acme_MX-4_1");
-    EXPECT_EQ(NameOf(Build(WorkedExample())), "Acme_MX-4_2");
+    EXPECT_EQ(NameOf(Build(HdmiInXlrOut())), "Acme_MX-4_1");
+    EXPECT_EQ(NameOf(Build(HdmiInXlrOut())), "Acme_MX-4_2");
 }
 
 // ---- names
@@ -256,7 +256,7 @@ protected:
 TEST_P(BlockNameTest, BlockNameIsSafeAndTextsKeepTheRealNames)
 {
     const NameCase& c = GetParam();
-    Device device = WorkedExample();
+    Device device = HdmiInXlrOut();
     device.Manuf = c.manuf;
     device.Mod = c.mod;
     const AcDbObjectId id = Build(device);
@@ -297,7 +297,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 Device With(void (*change)(Device&))
 {
-    Device d = WorkedExample();
+    Device d = HdmiInXlrOut();
     change(d);
     return d;
 }
@@ -338,7 +338,7 @@ class OptionPowerTest : public BlockDefTest, public ::testing::WithParamInterfac
 TEST_P(OptionPowerTest, PowerOfTheOptionIsAdded)
 {
     const PowerCase& c = GetParam();
-    const AcDbObjectId id = Build(WorkedExample(), {}, {Card("CARD-P", "No", "No", c.power)});
+    const AcDbObjectId id = Build(HdmiInXlrOut(), {}, {Card("CARD-P", "No", "No", c.power)});
     ASSERT_FALSE(id.isNull());
     const std::vector<Piece> pieces = ReadBlock(id, db->textstyle());
     EXPECT_EQ(Find(pieces, "POWER", false)->text, QString::number(c.total, 'g', 6) + " W");
@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(Powers, OptionPowerTest,
 
 TEST_F(BlockDefTest, ConnectorTypesOfHardOptionsGetTheirLayers)
 {
-    const AcDbObjectId id = Build(WorkedExample(), {}, {Card("CARD-ST", "Stage:1_XLR(Mic)", "No", "1")});
+    const AcDbObjectId id = Build(HdmiInXlrOut(), {}, {Card("CARD-ST", "Stage:1_XLR(Mic)", "No", "1")});
     const std::vector<Piece> pieces = ReadBlock(id, db->textstyle());
     EXPECT_FALSE(transcript().contains("Layer issues")) << transcript().toStdString();
     const AttDefSpec* xlr = Find(pieces, "XLR", true);
@@ -397,7 +397,7 @@ TEST_P(BlockSettingsTest, OutOfRangeSettingsFallBackToTheDefaults)
 {
     const SettingsCase& c = GetParam();
     Settings{c.blockWidth, c.spaceHeight, false}.apply();
-    Device device = WorkedExample();
+    Device device = HdmiInXlrOut();
     device.INs = "VideoD:2_HDMI(In)";
     device.OUTs = "No";
     const std::vector<Piece> pieces = ReadBlock(Build(device), db->textstyle());
@@ -445,7 +445,7 @@ TEST_F(BlockDefTest, OptionsChosenInTheDialogsInLibraryOrder)
             ModalWatcher::click(d, "AddBtn");
             ModalWatcher::reject(d);  // closed without "Ok": no soft option
         });
-    const AcDbObjectId id = Build(WorkedExample(), {}, {}, {}, true);
+    const AcDbObjectId id = Build(HdmiInXlrOut(), {}, {}, {}, true);
     EXPECT_EQ(dialogs.pendingSteps(), 0);
     EXPECT_TRUE(dialogs.unexpected.isEmpty()) << dialogs.unexpected.join(", ").toStdString();
     EXPECT_EQ(titles, QStringList({"Choose Hard Options", "Choose Soft Options"}));
@@ -463,7 +463,7 @@ TEST_F(BlockDefTest, NoDialogWhenTheModelHasNoOptions)
     WriteLibrary("Acme", "");
     ModalWatcher dialogs;
     dialogs.rejectUnexpected();
-    const AcDbObjectId id = Build(WorkedExample(), {}, {}, {}, true);
+    const AcDbObjectId id = Build(HdmiInXlrOut(), {}, {}, {}, true);
     EXPECT_FALSE(id.isNull());
     EXPECT_TRUE(dialogs.unexpected.isEmpty()) << dialogs.unexpected.join(", ").toStdString();
 }

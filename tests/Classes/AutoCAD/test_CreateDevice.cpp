@@ -106,11 +106,11 @@ ModalWatcher::Action Naming(const QString& sysname, const QString& number, const
     };
 }
 
-class PlacementTest : public DrawingTest {
+class PlacementTest : public BlankDrawingTest {
 protected:
     void SetUp() override
     {
-        DrawingTest::SetUp();
+        BlankDrawingTest::SetUp();
         // A library without options for the example maker: no option dialogs.
         WriteLibrary("Acme", "");
         QFile::remove(dolvi::testenv::home() + "/Library/Application Support/DOLVI/Layers.txt");
@@ -156,7 +156,7 @@ TEST_P(NamingTest, CopiesAreNamedFromTheDialog)
     ModalWatcher dialogs;
     dialogs.on("CheckUniqueNameMultiple", Naming("CAM", c.number, c.quantity, "Hall 1"));
     Clicks(static_cast<int>(c.names.size()));
-    EXPECT_EQ(Place(WorkedExample()), c.names.size());
+    EXPECT_EQ(Place(HdmiInXlrOut()), c.names.size());
     const std::vector<Placed> placed = PlacedReferences(db);
     EXPECT_EQ(Sysnames(placed), c.names);
     for (const Placed& p : placed)
@@ -194,7 +194,7 @@ TEST_P(RefusedNamingTest, DialogRefusesAndNothingIsPlaced)
     ModalWatcher dialogs;
     dialogs.on("CheckUniqueNameMultiple", Naming("CAM", c.number, c.quantity))
         .on("CheckUniqueNameMultiple", &ModalWatcher::reject);
-    EXPECT_EQ(Place(WorkedExample()), 0);
+    EXPECT_EQ(Place(HdmiInXlrOut()), 0);
     EXPECT_EQ(dialogs.pendingSteps(), 0);
     EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.message)});
     EXPECT_EQ(modelSpaceCount(db), 0);
@@ -217,7 +217,7 @@ TEST_F(PlacementTest, RejectedDialogPlacesNothing)
 {
     ModalWatcher dialogs;
     dialogs.on("CheckUniqueNameMultiple", &ModalWatcher::reject);
-    EXPECT_EQ(Place(WorkedExample()), 0);
+    EXPECT_EQ(Place(HdmiInXlrOut()), 0);
     EXPECT_EQ(modelSpaceCount(db), 0);
     EXPECT_EQ(AcmeDefinitions(), 0);
 }
@@ -231,7 +231,7 @@ TEST_F(PlacementTest, DialogOffersTheDeviceNameAndQuantity)
         offeredQuantity = d->findChild<QLineEdit*>("QuantityTextBox")->text();
         ModalWatcher::reject(d);
     });
-    Place(WorkedExample(), false, "4");
+    Place(HdmiInXlrOut(), false, "4");
     EXPECT_EQ(offeredName, "SW");
     EXPECT_EQ(offeredQuantity, "4");
 }
@@ -240,14 +240,14 @@ TEST_F(PlacementTest, DialogOffersTheDeviceNameAndQuantity)
 
 TEST_F(PlacementTest, DuplicateNameStopsTheRun)
 {
-    DeviceFixture existing = workedExampleDevice();
+    DeviceFixture existing = hdmiInXlrOutDevice();
     existing.sysname = "CAM8";
     placeBlock(db, deviceBlock(existing), P(-500, 0), {{"SYSNAME", "CAM8"}});
 
     ModalWatcher dialogs;
     dialogs.on("CheckUniqueNameMultiple", Naming("CAM", "7", "3"));
     Clicks(1);
-    EXPECT_EQ(Place(WorkedExample(), true), 1);
+    EXPECT_EQ(Place(HdmiInXlrOut(), true), 1);
     EXPECT_EQ(dialogs.titles(), QStringList{"Duplicate element"});
     EXPECT_EQ(dialogs.texts(), QStringList{"The sysname CAM8 already exists. Operation stopped"});
     QStringList names = Sysnames(PlacedReferences(db));
@@ -257,15 +257,15 @@ TEST_F(PlacementTest, DuplicateNameStopsTheRun)
 
 TEST_F(PlacementTest, DuplicateCheckIsCaseSensitiveAndOffWhenNotAsked)
 {
-    DeviceFixture existing = workedExampleDevice();
+    DeviceFixture existing = hdmiInXlrOutDevice();
     existing.sysname = "cam7";
     placeBlock(db, deviceBlock(existing), P(-500, 0), {{"SYSNAME", "cam7"}});
     ModalWatcher dialogs;
     dialogs.on("CheckUniqueNameMultiple", Naming("CAM", "7", "1"))
         .on("CheckUniqueNameMultiple", Naming("cam", "7", "1"));
     Clicks(2);
-    EXPECT_EQ(Place(WorkedExample(), true), 1);
-    EXPECT_EQ(Place(WorkedExample(), false), 1);
+    EXPECT_EQ(Place(HdmiInXlrOut(), true), 1);
+    EXPECT_EQ(Place(HdmiInXlrOut(), false), 1);
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
@@ -279,7 +279,7 @@ TEST_F(PlacementTest, CancelledDragAmongThreeCopies)
     input().drag({P(105, 5)}, hostsdk::InputAnswer::escape());
     input().dragTo({P(205, 5)}, P(200, 0));
     // Only blocks actually placed count: kits and device lists mark a row done by it.
-    EXPECT_EQ(Place(WorkedExample()), 2);
+    EXPECT_EQ(Place(HdmiInXlrOut()), 2);
     EXPECT_EQ(transcript().count("\nOperation has been cancelled."), 1);
     EXPECT_EQ(Sysnames(PlacedReferences(db)), QStringList({"CAM1", "CAM3"}));
     // The cancelled copy's definition stays, unreferenced.
@@ -300,7 +300,7 @@ TEST_F(PlacementTest, CancelledDragAmongThreeCopies)
 
 TEST_F(PlacementTest, ReferenceGetsTheDevicesVariableTexts)
 {
-    Device device = WorkedExample();
+    Device device = HdmiInXlrOut();
     device.IP = "10.0.0.5";
     device.User = "AV team";
     device.HardOptions = {HardOption{"Acme", "MX-4", "No", "No", "card", "2,5", "CARD-1"}};
@@ -325,7 +325,7 @@ TEST_F(PlacementTest, ReferenceGetsTheDevicesVariableTexts)
 
 TEST_F(PlacementTest, ConnectorsNamedLikeDeviceTagsAddNoAttributes)
 {
-    Device device = WorkedExample();
+    Device device = HdmiInXlrOut();
     device.IP = "10.0.0.9";
     device.INs = "LAN:1_IP(USER)\\CTRL:1_POWER(OPTION 7)\\CTRL:1_SYSNAME(HARD OPTION 2)\\LAN:1_MODEL(LOCATION)";
     input().dragTo({}, P(0, 0));
@@ -365,7 +365,7 @@ TEST_P(SlotTest, ConfigurableTextsGoToTheirSlots)
     s.setComm2Visible(c.hidden3);
     s.setComm3Visible(c.hidden4);
 
-    Device device = WorkedExample();  // border height 16
+    Device device = HdmiInXlrOut();  // border height 16
     input().dragTo({}, P(100, 50));
     AutoCAD_Create::CreateDolviDeviceNoCheck(device, {});
     const std::vector<Placed> placed = PlacedReferences(db);
@@ -409,7 +409,7 @@ TEST_F(PlacementTest, OptionsAreOfferedForEveryCopy)
             })
         .on("Options", [](QWidget* d) { ModalWatcher::click(d, "SubmitBtn"); });
     Clicks(2);
-    EXPECT_EQ(Place(WorkedExample()), 2);
+    EXPECT_EQ(Place(HdmiInXlrOut()), 2);
     EXPECT_EQ(dialogs.pendingSteps(), 0);
     const std::vector<Placed> placed = PlacedReferences(db);
     ASSERT_EQ(placed.size(), 2u);
@@ -423,7 +423,7 @@ TEST_F(PlacementTest, OptionsAreOfferedForEveryCopy)
 
 TEST_F(PlacementTest, BuilderErrorEndsTheRunWithAMessage)
 {
-    Device device = WorkedExample();
+    Device device = HdmiInXlrOut();
     device.User = "\xff";
     ModalWatcher dialogs;
     dialogs.on("CheckUniqueNameMultiple", Naming("SW", "1", "3"));
@@ -435,7 +435,7 @@ TEST_F(PlacementTest, BuilderErrorEndsTheRunWithAMessage)
 
 TEST_F(PlacementTest, RefusedConnectorListIsSaidOnTheCommandLine)
 {
-    Device device = WorkedExample();
+    Device device = HdmiInXlrOut();
     device.INs = "VideoD:2000_HDMI(In)";
     input().dragTo({}, P(0, 0));
     EXPECT_EQ(AutoCAD_Create::CreateDolviDeviceNoCheck(device, {}), 0);
@@ -450,7 +450,7 @@ TEST_F(PlacementTest, RefusedConnectorListIsSaidOnTheCommandLine)
 
 TEST_F(PlacementTest, DeviceWithoutModelIsRefused)
 {
-    Device device = WorkedExample();
+    Device device = HdmiInXlrOut();
     device.Mod.clear();
     ModalWatcher dialogs;
     dialogs.rejectUnexpected();
@@ -467,7 +467,7 @@ TEST_F(PlacementTest, NoDocumentNoRun)
     hostsdk::testing::setCurrentDocument(nullptr);
     ModalWatcher dialogs;
     dialogs.rejectUnexpected();
-    Device device = WorkedExample();
+    Device device = HdmiInXlrOut();
     EXPECT_EQ(AutoCAD_Create::CreateDolviDevice(device, {}, true, "1"), 0);
     EXPECT_TRUE(dialogs.unexpected.isEmpty());
 }
@@ -479,7 +479,7 @@ TEST_F(PlacementTest, LayersOfTheUsersNamesAndTheConnectorTypes)
     QDir().mkpath(dolvi::testenv::home() + "/Library/Application Support/DOLVI");
     ASSERT_TRUE(dolvi::testlib::writeFile(dolvi::testenv::home() + "/Library/Application Support/DOLVI/Layers.txt",
                                           "Stage\n\n  Desk \r\n"));
-    Device device = WorkedExample();
+    Device device = HdmiInXlrOut();
     device.OUTs = "Stage:1_XLR(Mic)\\B\xC3\xBChne:1_XLR(Out)";
     input().dragTo({}, P(0, 0));
     AutoCAD_Create::CreateDolviDeviceNoCheck(device, {});
