@@ -28,9 +28,9 @@ namespace {
 using dolvi::fixtures::ezdxfAvailable;
 using dolvi::fixtures::inspectWithEzdxf;
 
-// The window's fields and the connector chooser, as a user fills them. Spin
-// boxes keep their defaults (start number, quantity and units 1) until the host
-// has a step for them.
+// The window's fields and the connector chooser, as a user fills them; the
+// connector names are exported and a list with Windows line ends imported
+// through the file dialogs. %1 is the test's folder.
 const char* const kScript = R"(command CreatePanel
 wait shown Panels
 type Panels PatchNameTextBox "PP1"
@@ -38,6 +38,7 @@ type Panels PatchConnectorTypeTextBox "RJ45"
 type Panels PatchDirectionATextBox "Front"
 click Panels PatchInchesRbtn
 click Panels PatchWidthHalfRbtn
+set Panels PatchQuantityTextBox 3
 click Panels CreatePatchBtn
 move 5,5
 point 0,0
@@ -61,17 +62,14 @@ click Panels CreateTermBtn
 move 90,10
 point 100,0
 wait shown Panels
+tab Panels tabWidget "Settings"
+click Panels ExportTxtBTN
+file "%1/names.txt"
+click Panels ImportTxtBTN
+file "%1/crlf.txt"
 close Panels
 wait closed Panels
 )";
-
-// The export and import of the connector names go through file dialogs, which
-// the host's script steps cannot answer yet; the window tests drive them. Once
-// a step answers a file dialog with a path, these lines join the script above
-// (before "close Panels") and the checks below read names.txt:
-//   choose Panels tabWidget "Settings"
-//   click Panels ExportTxtBTN      + the step answering the save dialog: names.txt
-//   click Panels ImportTxtBTN      + the step answering the open dialog: crlf.txt
 
 class PanelsE2e : public ::testing::Test {
 protected:
@@ -113,12 +111,21 @@ QMap<QString, QString> Attributes(const QJsonObject& insert)
 
 TEST_F(PanelsE2e, PatchAndTerminationPanelsThroughTheWindow)
 {
-    QString output;
-    ASSERT_TRUE(RunHost(QString::fromUtf8(kScript), output)) << output.toStdString();
+    QFile crlf(dir.filePath("crlf.txt"));
+    ASSERT_TRUE(crlf.open(QIODevice::WriteOnly));
+    crlf.write("XLR\r\n\r\n   \r\nAES\r\n");
+    crlf.close();
 
-    // The custom name and the unit reached the per-user settings.
+    QString output;
+    ASSERT_TRUE(RunHost(QString::fromUtf8(kScript).arg(dir.path()), output)) << output.toStdString();
+
+    // The exported list held the custom name; the imported one replaced the
+    // names kept in the per-user settings, without its blank lines.
+    QFile exported(dir.filePath("names.txt"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(exported.readAll()).split('\n').contains("SDI"));
     QSettings settings(dolvi::testenv::home() + "/.config/KUVO/DOLVI.conf", QSettings::IniFormat);
-    EXPECT_TRUE(settings.value("Connectors").toStringList().contains("SDI"));
+    EXPECT_EQ(settings.value("Connectors").toStringList(), QStringList({"XLR", "AES"}));
     EXPECT_FALSE(settings.value("UseMillimeters").toBool());
 
     if (!ezdxfAvailable())
@@ -139,15 +146,19 @@ TEST_F(PanelsE2e, PatchAndTerminationPanelsThroughTheWindow)
         else if (values.contains("TERMNAME"))
             term << e;
     }
-    ASSERT_EQ(patch.size(), 1);
-    const QMap<QString, QString> p = Attributes(patch[0]);
-    EXPECT_EQ(p.value("PATCHNAME"), "PP1");
-    EXPECT_EQ(p.value("TYPE"), "RJ45");
-    EXPECT_EQ(p.value("QUANTITY"), "1");
-    EXPECT_EQ(p.value("PATCHDEPTH"), "3\"");
-    EXPECT_EQ(p.value("PATCHWIDTH"), "10");
-    EXPECT_EQ(p.value("PATCHHEIGHT"), "1");
-    EXPECT_EQ(patch[0]["block"].toString(), "PP1_1");
+    // Three rows of one panel, each its own block carrying the panel's attributes.
+    ASSERT_EQ(patch.size(), 3);
+    for (int i = 0; i < patch.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QMap<QString, QString> p = Attributes(patch[i]);
+        EXPECT_EQ(p.value("PATCHNAME"), "PP1");
+        EXPECT_EQ(p.value("TYPE"), "RJ45");
+        EXPECT_EQ(p.value("QUANTITY"), "3");
+        EXPECT_EQ(p.value("PATCHDEPTH"), "3\"");
+        EXPECT_EQ(p.value("PATCHWIDTH"), "10");
+        EXPECT_EQ(p.value("PATCHHEIGHT"), "1");
+        EXPECT_EQ(patch[i]["block"].toString(), "PP1_" + QString::number(i + 1));
+    }
 
     // HDMI twice, BNC moved above SDI.
     ASSERT_EQ(term.size(), 4);
