@@ -2,6 +2,7 @@
 // the dialog, the script sets the direction and distance and presses OK, answers
 // the two selection prompts, and the saved drawing shows the blocks in place.
 #include "drawingbuilders.h"
+#include "e2e_support.h"
 #include "testenv.h"
 
 #include "DxfFile.h"
@@ -78,25 +79,8 @@ protected:
     // Runs the host on the fixture with the script; its output on failure.
     bool RunHost(const QString& script, QString& output)
     {
-        QFile file(dir.filePath("align.script"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(script.toUtf8());
-        file.close();
-
-        QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", dolvi::testenv::home());
-        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
-        host.setProcessEnvironment(env);
-        host.setProcessChannelMode(QProcess::MergedChannels);
-        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
-                   {"--open", dir.filePath("fixture.dxf"), "--script", file.fileName(), "--save-as",
-                    dir.filePath("result.dxf"), "--timeout", "20000"});
-        const bool finished = host.waitForFinished(120000);
-        output = QString::fromUtf8(host.readAll());
-        return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+        return dolvi::e2e::runHost(dir, QStringLiteral("align.script"), script,
+                                   {"--open", dir.filePath("fixture.dxf"), "--save-as", dir.filePath("result.dxf")}, output);
     }
 
     AcGePoint3d PositionIn(AcDbDatabase* db, const QString& name)

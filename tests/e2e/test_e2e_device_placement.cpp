@@ -6,6 +6,7 @@
 // option rows.
 #include "demolibrary.h"
 #include "ezdxf.h"
+#include "e2e_support.h"
 #include "testenv.h"
 
 #include "DxfFile.h"
@@ -89,26 +90,10 @@ protected:
 
     bool RunHost(QString& output)
     {
-        QFile file(dir.filePath("place.script"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(kScript);
-        file.close();
-
-        QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", dolvi::testenv::home());
-        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
-        host.setProcessEnvironment(env);
-        host.setProcessChannelMode(QProcess::MergedChannels);
-        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
-                   {"--new", dir.filePath("placed.dxf"), "--module",
-                    QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-placement-probe.so"), "--script", file.fileName(),
-                    "--save", "--echo", "--timeout", "20000"});
-        const bool finished = host.waitForFinished(120000);
-        output = QString::fromUtf8(host.readAll());
-        return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+        return dolvi::e2e::runHost(dir, QStringLiteral("place.script"), QString::fromUtf8(kScript),
+                                   {"--new", dir.filePath("placed.dxf"), "--module",
+                                    QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-placement-probe.so"), "--save", "--echo"},
+                                   output);
     }
 
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 // back out of it lists both panels.
 #include "drawingbuilders.h"
 #include "ezdxf.h"
+#include "e2e_support.h"
 #include "testenv.h"
 
 #include "Classes/EquipmentList/EquipmentListMethods.h"
@@ -77,25 +78,8 @@ protected:
 
     bool RunHost(const QString& script, QString& output)
     {
-        QFile file(dir.filePath("panels.script"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(script.toUtf8());
-        file.close();
-
-        QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", dolvi::testenv::home());
-        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
-        host.setProcessEnvironment(env);
-        host.setProcessChannelMode(QProcess::MergedChannels);
-        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
-                   {"--new", dir.filePath("drawing.dxf"), "--script", file.fileName(), "--save-as",
-                    dir.filePath("result.dxf"), "--timeout", "20000"});
-        const bool finished = host.waitForFinished(120000);
-        output = QString::fromUtf8(host.readAll());
-        return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+        return dolvi::e2e::runHost(dir, QStringLiteral("panels.script"), script,
+                                   {"--new", dir.filePath("drawing.dxf"), "--save-as", dir.filePath("result.dxf")}, output);
     }
 
     QTemporaryDir dir;
