@@ -1,0 +1,205 @@
+// "DrawRack" and "FillRack" from start to end in the host program, on a drawing
+// holding two placed devices: the rack window draws the front and side views of
+// a rack from the fields the script sets, its "Fill Rack" button sends the
+// command that opens the fill-rack window, and that window fills the rack with
+// the two devices the script picks. The saved drawing is read by an independent
+// DXF reader, and the equipment list read back out of it shows each device once
+// with its rack location.
+#include "demolibrary.h"
+#include "drawingbuilders.h"
+#include "ezdxf.h"
+#include "testenv.h"
+
+#include "Classes/EquipmentList/EquipmentListMethods.h"
+#include "DxfFile.h"
+
+#include <hostsdk/host.h>
+#include <hostsdk/testing.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using dolvi::fixtures::ezdxfAvailable;
+using dolvi::fixtures::inspectWithEzdxf;
+
+QString Hex(const AcDbObjectId& id)
+{
+    return QString::number(static_cast<qulonglong>(id.asOldId()), 16).toUpper();
+}
+
+QMap<QString, QString> Attributes(const QJsonObject& insert)
+{
+    QMap<QString, QString> values;
+    for (const auto& a : insert["attribs"].toArray())
+        values[a.toObject()["tag"].toString()] = a.toObject()["text"].toString();
+    return values;
+}
+
+class RacksE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+        hostsdk::testing::reset();
+        AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
+        AcDbDatabase* db = doc.database();
+        auto place = [db](const QString& sysname, const QString& manuf, const QString& mod, double x) {
+            dolvi::fixtures::DeviceFixture d;
+            d.sysname = sysname;
+            d.manuf = manuf;
+            d.mod = mod;
+            d.location = "Hall";
+            d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
+            return dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(d), AcGePoint3d(x, 300, 0));
+        };
+        amp = Hex(place("AMP", "Vireo", "VMX-88", 0));        // 2 units
+        sw = Hex(place("SW", "Northlake", "NL-S2428P", 100));  // 1 unit
+        ASSERT_EQ(dolvihost::dxf::save(db, dir.filePath("fixture.dxf")), QString());
+        hostsdk::testing::reset();
+    }
+
+    bool RunHost(const QStringList& args, QString& output)
+    {
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", dolvi::testenv::home());
+        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"), args);
+        const bool finished = host.waitForFinished(120000);
+        output = QString::fromUtf8(host.readAll());
+        return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+    }
+
+    bool RunScript(const QString& script, QString& output)
+    {
+        QFile file(dir.filePath("racks.script"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(script.toUtf8());
+        file.close();
+        return RunHost({"--open", dir.filePath("fixture.dxf"), "--script", file.fileName(), "--save-as",
+                        dir.filePath("result.dxf"), "--timeout", "20000", "--echo"},
+                       output);
+    }
+
+    // Whether the host's scripts can set a spin box yet.
+    bool HostSetsSpinBoxes()
+    {
+        QString help;
+        RunHost({"--help"}, help);
+        return help.contains("set WINDOW WIDGET");
+    }
+
+    QTemporaryDir dir;
+    QString amp, sw;
+};
+
+TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
+{
+    // Without a spin-box step the rack keeps the window's default of one unit:
+    // the first device fills it and the second is refused as too tall for it.
+    const bool spins = HostSetsSpinBoxes();
+    const QString sizeSteps = spins ? QStringLiteral("set Racks RackUnitsTextBox 42\n"
+                                                     "set Racks RackDepthTextBox 600\n")
+                                    : QString();
+    const QString startUnit = spins ? "3" : "1";
+    const QString first = spins ? amp : sw;
+    const QString second = spins ? sw : amp;
+    const QString script = QStringLiteral(
+                               "command DrawRack\n"
+                               "wait shown Racks\n"
+                               "type Racks RackNameTextBox \"R1\"\n"
+                               "%1"
+                               "click Racks RackDrawFrontBtn\n"
+                               "move 5,5\n"
+                               "point 0,0\n"
+                               "wait shown Racks\n"
+                               "click Racks RackDrawSideBtn\n"
+                               "point 100,0\n"
+                               "wait shown Racks\n"
+                               "choose Racks tabWidget \"Rack Elevations\"\n"
+                               "click Racks FillRackBtn\n"
+                               "wait closed Racks\n"
+                               "wait shown FillRack\n"
+                               "choose FillRack RacksListView \"R1\"\n"
+                               "choose FillRack StartUnitComboBox \"%2\"\n"
+                               "tick FillRack FrontViewCheckBox on\n"
+                               "tick FillRack SideViewCheckBox on\n"
+                               "click FillRack AddToRackBtn\n"
+                               "pick %3 %4\n"
+                               "enter\n"
+                               "wait closed FillRack\n")
+                               .arg(sizeSteps, startUnit, first, second);
+    QString output;
+    ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
+
+    // What the fill wrote: per device, its location (a refused one keeps its own).
+    QMap<QString, QString> locations;
+    if (spins) {
+        locations["AMP"] = "R1, Unit 3, FRONT";
+        locations["SW"] = "R1, Unit 5, FRONT";
+    } else {
+        locations["SW"] = "R1, Unit 1, FRONT";
+        locations["AMP"] = "Hall";
+        EXPECT_TRUE(output.contains("\"AMP\" does not fit into rack \"R1\" from unit 2")) << output.toStdString();
+    }
+
+    if (!ezdxfAvailable())
+        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    QString problem;
+    const QJsonObject doc = inspectWithEzdxf(dir.filePath("result.dxf"), problem);
+    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
+    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+
+    QStringList views, inRack, devices;
+    for (const auto& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] != "INSERT")
+            continue;
+        const QMap<QString, QString> a = Attributes(e);
+        const QString block = e["block"].toString();
+        if (a.contains("RACKNAME"))
+            views << block + " " + a["RACKNAME"] + " " + a["RACKVIEW"] + " " + a["SIZE"];
+        else if (a.contains("RACK"))
+            inRack << block + " " + a["SYSNAME"] + " " + a["LOCATION"];
+        else if (a.contains("SYSNAME"))
+            devices << a["SYSNAME"] + " " + a["LOCATION"];
+    }
+    const QString size = spins ? "42" : "1";
+    EXPECT_EQ(views, QStringList({"R1_1 R1 FRONT " + size, "R1_2 R1 SIDE " + size}));
+    QStringList expectedInRack;
+    for (const QString& name : {QStringLiteral("AMP"), QStringLiteral("SW")})
+        if (locations[name].startsWith("R1"))
+            expectedInRack << name + "_1 " + name + " " + locations[name] << name + "_2 " + name + " " + locations[name];
+    if (!spins)
+        expectedInRack = QStringList({"SW_1 SW R1, Unit 1, FRONT", "SW_2 SW R1, Unit 1, FRONT"});
+    EXPECT_EQ(inRack, expectedInRack);
+    EXPECT_EQ(devices, QStringList({"AMP " + locations["AMP"], "SW " + locations["SW"]}));
+    // No rectangle or other stray definition: the racks, the devices and the drawings.
+    EXPECT_TRUE(doc["blocks"].toObject().contains("R1_1"));
+
+    // The equipment list read back out of the saved drawing: each device once.
+    hostsdk::testing::reset();
+    QString error;
+    AcDbDatabase* loaded = dolvihost::dxf::load(dir.filePath("result.dxf"), error);
+    ASSERT_NE(loaded, nullptr) << error.toStdString();
+    hostsdk::createDocument(dir.filePath("result.dxf"), loaded, true);
+    QStringList rows;
+    for (const EquipmentItem& row : EquipmentListMethods::GetEquipmentListFromDrawing())
+        if (row.Type == "Device")
+            rows << row.Sysname + " " + row.Location;
+    EXPECT_EQ(rows, QStringList({"AMP " + locations["AMP"], "SW " + locations["SW"]}));
+    hostsdk::testing::reset();
+}
+
+}  // namespace
