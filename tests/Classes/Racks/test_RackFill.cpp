@@ -4,6 +4,7 @@
 #include "racks_support.h"
 
 #include "Classes/Racks/RackMethods.h"
+#include "fileopens.h"
 
 using namespace rackstest;
 using equipmenttest::TagText;
@@ -295,6 +296,23 @@ TEST_F(FillTest, RefillReplacesExactlyTheEarlierDrawings)
     RackMethods::FillRack(rack, "30", "F");
     EXPECT_EQ(InRack().size(), 2u);
     EXPECT_EQ(TagText(a, L"LOCATION"), "R1, Unit 20, FRONT");
+}
+
+// Before, every item read the whole drawing again, and every block of it the
+// library: a fill now reads each maker's file once, and closes it.
+TEST_F(FillTest, OneFillOpensEachMakersFileOnce)
+{
+    PlaceRack("Front", P(0, 0));
+    std::vector<AcDbObjectId> picked;
+    for (int i = 0; i < 4; ++i)
+        picked.push_back(PlaceDevice("D" + QString::number(i), i % 2 ? kOneUnit : kTwoUnits, P(300 + 50 * i, 0)));
+    Fill({picked[0]}, "30", "F");  // an earlier drawing the fill reads and replaces
+    dolvi::testlib::FileOpenWatch watch(dolvi::testlib::libraryFolder());
+    ASSERT_TRUE(watch.ok());
+    Fill(picked, "1", "F");
+    EXPECT_EQ(watch.take(".xml"), QStringList({"Northlake.xml: 1", "Vireo.xml: 1"}));
+    EXPECT_EQ(dolvi::testlib::openFilesUnder(dolvi::testlib::libraryFolder()), QStringList());
+    EXPECT_EQ(InRack().size(), 4u);
 }
 
 TEST_F(FillTest, PanelsTakeRackUnitsAndInches)
