@@ -61,6 +61,15 @@ protected:
         };
         amp = Hex(place("AMP", "Vireo", "VMX-88", 0));        // 2 units
         sw = Hex(place("SW", "Northlake", "NL-S2428P", 100));  // 1 unit
+        if (withRack) {
+            // Rack R2: front view from x -24.13, side view (60 wide) from x 170,
+            // both frames from y -184.8.
+            dolvi::fixtures::RackFixture rack;
+            rack.name = "R2";
+            dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(rack), AcGePoint3d(0, 0, 0));
+            rack.side = "Side";
+            dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(rack), AcGePoint3d(200, 0, 0));
+        }
         ASSERT_EQ(dolvihost::dxf::save(db, dir.filePath("fixture.dxf")), QString());
         hostsdk::testing::reset();
     }
@@ -102,6 +111,7 @@ protected:
 
     QTemporaryDir dir;
     QString amp, sw;
+    bool withRack = false;
 };
 
 TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
@@ -200,6 +210,58 @@ TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
             rows << row.Sysname + " " + row.Location;
     EXPECT_EQ(rows, QStringList({"AMP " + locations["AMP"], "SW " + locations["SW"]}));
     hostsdk::testing::reset();
+}
+
+class DrawFreeE2e : public RacksE2e {
+protected:
+    void SetUp() override
+    {
+        withRack = true;
+        RacksE2e::SetUp();
+    }
+};
+
+// "Draw Free" sends the command, which runs once the button's slot has
+// returned: the device is dropped 9 above the front frame's bottom (unit 3) and
+// also drawn into the side view; the dragged rectangle leaves nothing behind.
+TEST_F(DrawFreeE2e, DrawFreeButtonPlacesADeviceIntoTheRack)
+{
+    const QString script = QStringLiteral(
+                               "command DrawRack\n"
+                               "wait shown Racks\n"
+                               "choose Racks tabWidget \"Rack Elevations\"\n"
+                               "click Racks DrawFreeBtn\n"
+                               "pick %1\n"
+                               "move 0,0\n"
+                               "point -20,-175.8\n"
+                               "wait shown Racks\n"
+                               "close Racks\n"
+                               "wait closed Racks\n")
+                               .arg(sw);
+    QString output;
+    ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
+
+    if (!ezdxfAvailable())
+        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    QString problem;
+    const QJsonObject doc = inspectWithEzdxf(dir.filePath("result.dxf"), problem);
+    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
+    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+    QStringList inRack, devices;
+    for (const auto& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] != "INSERT")
+            continue;
+        const QMap<QString, QString> a = Attributes(e);
+        if (a.contains("RACK"))
+            inRack << e["block"].toString() + " " + a["LOCATION"];
+        else if (a.contains("SYSNAME"))
+            devices << a["SYSNAME"] + " " + a["LOCATION"];
+    }
+    EXPECT_EQ(inRack, QStringList({"SW_1 R2, Unit 3, SIDE", "SW_2 R2, Unit 3, SIDE"}));
+    EXPECT_EQ(devices, QStringList({"AMP Hall", "SW R2, Unit 3, SIDE"}));
+    for (const QString& block : doc["blocks"].toObject().keys())
+        EXPECT_FALSE(block.startsWith("drawfree_temp_rectangle")) << block.toStdString();
 }
 
 }  // namespace
