@@ -4,6 +4,7 @@
 #include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/Jigs/Jigs.h"
 #include "Classes/Racks/RackMethods.h"
+#include "Classes/Racks/RackParts.h"
 
 #include <QMessageBox>
 
@@ -11,16 +12,11 @@
 #include <memory>
 
 using DrawingScopes::OpenedObject;
+using RackParts::Number;
+using RackParts::PendingEntities;
+using RackParts::Utf8;
 
 namespace {
-
-// A plain decimal number; anything else reads as 0.
-double Number(const QString& text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
 
 AcGePoint3d P(double x, double y)
 {
@@ -33,33 +29,6 @@ void AddLine(std::vector<AcDbEntity*>& entities, const AcGePoint3d& from, const 
     line->setLayer(layer);
     entities.push_back(line);
 }
-
-std::string Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
-// Appends every entity to the definition and closes it; one that the definition
-// refuses is deleted. The list is empty afterwards.
-void AppendAll(AcDbBlockTableRecord* definition, std::vector<AcDbEntity*>& entities)
-{
-    for (AcDbEntity* entity : entities) {
-        std::unique_ptr<AcDbEntity> owned(entity);
-        if (definition->appendAcDbEntity(owned.get()) == Acad::eOk)
-            owned.release()->close();
-    }
-    entities.clear();
-}
-
-// Deletes what was built but never appended (an exception on the way).
-struct PendingEntities {
-    std::vector<AcDbEntity*> list;
-    ~PendingEntities()
-    {
-        for (AcDbEntity* e : list)
-            delete e;
-    }
-};
 
 void WarnRefusedName(const QString& name)
 {
@@ -185,7 +154,7 @@ void CreateRack::DrawRack(QString side, QString name, QString units, QString wid
                 RackGeometry::RackBordersAndLabel(H, W, pending.list, (word + QStringLiteral(" VIEW")).toStdWString());
             RackGeometry::LinesSquare(pending.list, count, W);
             RackGeometry::Numbers(pending.list, count, W);
-            AppendAll(definition.get(), pending.list);
+            pending.AppendTo(definition.get());
 
             const QString depthText = system == QLatin1String("Imperial") ? depth + QLatin1Char('"') : depth;
             pending.list.push_back(CommonMethods::AttributeAdd(P(0, 3), "RackName", "RACKNAME", Utf8(name), 3.5, false));
@@ -195,7 +164,7 @@ void CreateRack::DrawRack(QString side, QString name, QString units, QString wid
                 CommonMethods::AttributeAdd(P(0, -H - 2), "RackProperties", "SIZE", Utf8(units), 2, true));
             pending.list.push_back(
                 CommonMethods::AttributeAdd(P(0, -H - 2), "RackProperties", "DEPTH", Utf8(depthText), 2, true));
-            AppendAll(definition.get(), pending.list);
+            pending.AppendTo(definition.get());
         }
 
         OpenedObject<AcDbBlockReference> reference(DeviceJig::InsertBlockWithJig(definitionId));

@@ -1,6 +1,7 @@
 // The pieces the fill and the free placement share: side codes, item sizes,
 // the outline block of an item in one rack view and the frame corner of a view.
 #include "Classes/Racks/RackMethods.h"
+#include "Classes/Racks/RackParts.h"
 #include "Classes/Racks/RackScan.h"
 
 #include "Classes/Attributes/CommonMethods.h"
@@ -10,20 +11,15 @@
 #include <memory>
 
 using DrawingScopes::OpenedObject;
+using RackParts::Number;
+using RackParts::PendingEntities;
+using RackParts::Utf8;
 
 namespace {
 
 const QString kFront = QStringLiteral("FRONT");
 const QString kRear = QStringLiteral("REAR");
 const QString kSide = QStringLiteral("SIDE");
-
-// A plain decimal number; anything else counts as 0.
-double Number(const QString& text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
 
 bool IsPanel(const EquipmentItem& item)
 {
@@ -34,22 +30,6 @@ bool IsFrontOrRear(const QString& word)
 {
     return word == kFront || word == kRear;
 }
-
-std::string Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
-// Built entities not yet handed to a block definition; deleted if an exception
-// stops the drawing on the way.
-struct PendingEntities {
-    std::vector<AcDbEntity*> list;
-    ~PendingEntities()
-    {
-        for (AcDbEntity* e : list)
-            delete e;
-    }
-};
 
 // The attribute definitions of an in-rack drawing, in their fixed order; the
 // tags, in the same order, for the reference's attributes.
@@ -239,12 +219,7 @@ AcDbObjectId DrawItemBlock(AcDbDatabase* db, const EquipmentItem& item, const QS
         PendingEntities pending;
         DrawRackDevice(pending.list, item, Utf8(viewWord));
         tags = AddDefinitions(pending.list, item, viewWord, nameVisible);
-        for (AcDbEntity*& entity : pending.list) {
-            std::unique_ptr<AcDbEntity> owned(entity);
-            entity = nullptr;
-            if (definition->appendAcDbEntity(owned.get()) == Acad::eOk)
-                owned.release()->close();
-        }
+        pending.AppendTo(definition.get());
     }
     auto reference = std::make_unique<AcDbBlockReference>(at, definitionId);
     if (space->appendAcDbEntity(reference.get()) != Acad::eOk)

@@ -2,6 +2,7 @@
 // views of a rack one above the other from a start unit, and their new location
 // goes into all their blocks and cable ends.
 #include "Classes/Racks/RackMethods.h"
+#include "Classes/Racks/RackParts.h"
 #include "Classes/Racks/RackScan.h"
 
 #include "Classes/Attributes/CommonMethods.h"
@@ -14,11 +15,7 @@
 
 namespace {
 
-void Say(const QString& text)
-{
-    const std::vector<wchar_t> buffer = CommonMethods::QStringToWCharBuffer(text);
-    acutPrintf(L"%ls", buffer.data());
-}
+using RackParts::Say;
 
 QString Quoted(const QString& text)
 {

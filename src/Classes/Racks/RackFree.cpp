@@ -3,6 +3,7 @@
 // rack location, and a front or rear drop also draws the item into the rack's
 // side view at that unit.
 #include "Classes/Racks/RackMethods.h"
+#include "Classes/Racks/RackParts.h"
 #include "Classes/Racks/RackScan.h"
 
 #include "Classes/Attributes/CommonMethods.h"
@@ -20,11 +21,7 @@ using DrawingScopes::OpenedObject;
 
 namespace {
 
-void Say(const QString& text)
-{
-    const std::vector<wchar_t> buffer = CommonMethods::QStringToWCharBuffer(text);
-    acutPrintf(L"%ls", buffer.data());
-}
+using RackParts::Say;
 
 void EraseObject(const AcDbObjectId& id)
 {
