@@ -218,8 +218,9 @@ TEST_P(Refusals, LeaveWhatWasDrawn)
     rack.name = c.rack;
     RackMethods::FillRack(rack, c.unit, c.code);
 
-    if (!c.selectionAsked)
+    if (!c.selectionAsked) {
         EXPECT_EQ(input().pending(), 2);
+    }
     input().clear();
     EXPECT_TRUE(transcript().contains(c.message)) << transcript().toStdString();
     const std::vector<PlacedBlock> after = InRack();
