@@ -39,11 +39,11 @@ void Flush()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class RackWindows : public DrawingTest {
+class RackWindows : public BlankDrawingTest {
 protected:
     void SetUp() override
     {
-        DrawingTest::SetUp();
+        BlankDrawingTest::SetUp();
         ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
         DrawingScopes::DocumentLock lock(doc);
         AutoCADLayers::AddDefaultLayers();
