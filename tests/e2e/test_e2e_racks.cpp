@@ -101,14 +101,6 @@ protected:
                        output);
     }
 
-    // Whether the host's scripts can set a spin box yet.
-    bool HostSetsSpinBoxes()
-    {
-        QString help;
-        RunHost({"--help"}, help);
-        return help.contains("set WINDOW WIDGET");
-    }
-
     QTemporaryDir dir;
     QString amp, sw;
     bool withRack = false;
@@ -116,20 +108,12 @@ protected:
 
 TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
 {
-    // Without a spin-box step the rack keeps the window's default of one unit:
-    // the first device fills it and the second is refused as too tall for it.
-    const bool spins = HostSetsSpinBoxes();
-    const QString sizeSteps = spins ? QStringLiteral("set Racks RackUnitsTextBox 42\n"
-                                                     "set Racks RackDepthTextBox 600\n")
-                                    : QString();
-    const QString startUnit = spins ? "3" : "1";
-    const QString first = spins ? amp : sw;
-    const QString second = spins ? sw : amp;
     const QString script = QStringLiteral(
                                "command DrawRack\n"
                                "wait shown Racks\n"
                                "type Racks RackNameTextBox \"R1\"\n"
-                               "%1"
+                               "set Racks RackUnitsTextBox 42\n"
+                               "set Racks RackDepthTextBox 600\n"
                                "click Racks RackDrawFrontBtn\n"
                                "move 5,5\n"
                                "point 0,0\n"
@@ -137,32 +121,25 @@ TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
                                "click Racks RackDrawSideBtn\n"
                                "point 100,0\n"
                                "wait shown Racks\n"
-                               "choose Racks tabWidget \"Rack Elevations\"\n"
+                               "tab Racks tabWidget \"Rack Elevations\"\n"
                                "click Racks FillRackBtn\n"
                                "wait closed Racks\n"
                                "wait shown FillRack\n"
                                "choose FillRack RacksListView \"R1\"\n"
-                               "choose FillRack StartUnitComboBox \"%2\"\n"
+                               "choose FillRack StartUnitComboBox \"3\"\n"
                                "tick FillRack FrontViewCheckBox on\n"
                                "tick FillRack SideViewCheckBox on\n"
                                "click FillRack AddToRackBtn\n"
-                               "pick %3 %4\n"
+                               "pick %1 %2\n"
                                "enter\n"
                                "wait closed FillRack\n")
-                               .arg(sizeSteps, startUnit, first, second);
+                               .arg(amp, sw);
     QString output;
     ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
 
-    // What the fill wrote: per device, its location (a refused one keeps its own).
-    QMap<QString, QString> locations;
-    if (spins) {
-        locations["AMP"] = "R1, Unit 3, FRONT";
-        locations["SW"] = "R1, Unit 5, FRONT";
-    } else {
-        locations["SW"] = "R1, Unit 1, FRONT";
-        locations["AMP"] = "Hall";
-        EXPECT_TRUE(output.contains("\"AMP\" does not fit into rack \"R1\" from unit 2")) << output.toStdString();
-    }
+    // AMP (2 units) from unit 3, SW (1 unit) above it.
+    const QString ampAt = "R1, Unit 3, FRONT";
+    const QString swAt = "R1, Unit 5, FRONT";
 
     if (!ezdxfAvailable())
         GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
@@ -185,18 +162,18 @@ TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
         else if (a.contains("SYSNAME"))
             devices << a["SYSNAME"] + " " + a["LOCATION"];
     }
-    const QString size = spins ? "42" : "1";
-    EXPECT_EQ(views, QStringList({"R1_1 R1 FRONT " + size, "R1_2 R1 SIDE " + size}));
-    QStringList expectedInRack;
-    for (const QString& name : {QStringLiteral("AMP"), QStringLiteral("SW")})
-        if (locations[name].startsWith("R1"))
-            expectedInRack << name + "_1 " + name + " " + locations[name] << name + "_2 " + name + " " + locations[name];
-    if (!spins)
-        expectedInRack = QStringList({"SW_1 SW R1, Unit 1, FRONT", "SW_2 SW R1, Unit 1, FRONT"});
-    EXPECT_EQ(inRack, expectedInRack);
-    EXPECT_EQ(devices, QStringList({"AMP " + locations["AMP"], "SW " + locations["SW"]}));
-    // No rectangle or other stray definition: the racks, the devices and the drawings.
-    EXPECT_TRUE(doc["blocks"].toObject().contains("R1_1"));
+    EXPECT_EQ(views, QStringList({"R1_1 R1 FRONT 42", "R1_2 R1 SIDE 42"}));
+    EXPECT_EQ(inRack, QStringList({"AMP_1 AMP " + ampAt, "AMP_2 AMP " + ampAt, "SW_1 SW " + swAt,
+                                   "SW_2 SW " + swAt}));
+    EXPECT_EQ(devices, QStringList({"AMP " + ampAt, "SW " + swAt}));
+    // The front view's block: the frame's four lines and 43 unit ticks, 42 unit
+    // numbers, the caption.
+    QMap<QString, int> kinds;
+    for (const auto& v : doc["blocks"].toObject()["R1_1"].toArray())
+        ++kinds[v.toObject()["type"].toString()];
+    EXPECT_EQ(kinds.value("LINE"), 47);
+    EXPECT_EQ(kinds.value("ATTDEF"), 42 + 4);
+    EXPECT_EQ(kinds.value("MTEXT"), 1);
 
     // The equipment list read back out of the saved drawing: each device once.
     hostsdk::testing::reset();
@@ -208,7 +185,7 @@ TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
     for (const EquipmentItem& row : EquipmentListMethods::GetEquipmentListFromDrawing())
         if (row.Type == "Device")
             rows << row.Sysname + " " + row.Location;
-    EXPECT_EQ(rows, QStringList({"AMP " + locations["AMP"], "SW " + locations["SW"]}));
+    EXPECT_EQ(rows, QStringList({"AMP " + ampAt, "SW " + swAt}));
     hostsdk::testing::reset();
 }
 
@@ -229,7 +206,7 @@ TEST_F(DrawFreeE2e, DrawFreeButtonPlacesADeviceIntoTheRack)
     const QString script = QStringLiteral(
                                "command DrawRack\n"
                                "wait shown Racks\n"
-                               "choose Racks tabWidget \"Rack Elevations\"\n"
+                               "tab Racks tabWidget \"Rack Elevations\"\n"
                                "click Racks DrawFreeBtn\n"
                                "pick %1\n"
                                "move 0,0\n"
