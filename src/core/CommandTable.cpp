@@ -23,8 +23,11 @@ const std::vector<CommandRow>& CommandTable()
 {
     // A command joins the table when its body is built.
     static const std::vector<CommandRow> rows = {
+        {L"DrawRack", RacksCommand},
         {L"CreatePanel", PanelsCommand},
         {L"MarkCables", MarkCablesCommand},
+        {L"FillRack", FillRackCommand},
+        {L"DrawFree", DrawFreeCommand},
         {L"RUMB", RumbCommand},
         {L"DOLVIBlocksAlign", BlocksAlignCommand},
     };

@@ -1,10 +1,18 @@
 #include "core/Commands.h"
 
 #include "Classes/Cables/Rumb.h"
+#include "Classes/Racks/RackMethods.h"
 #include "GUI/blocksalign/blocksalign.h"
+#include "GUI/fillrack/fillrack.h"
 #include "GUI/markcables/markcables.h"
 #include "GUI/panels/panels.h"
+#include "GUI/racks/racks.h"
 #include "core/CommandGuard.h"
+
+void RacksCommand()
+{
+    SafeExecute(QStringLiteral("DrawRack"), [] { OpenCommandWindow<Racks>(); });
+}
 
 void PanelsCommand()
 {
@@ -14,6 +22,16 @@ void PanelsCommand()
 void MarkCablesCommand()
 {
     SafeExecute(QStringLiteral("MarkCables"), [] { OpenCommandWindow<MarkCables>(); });
+}
+
+void FillRackCommand()
+{
+    SafeExecute(QStringLiteral("FillRack"), [] { OpenCommandWindow<FillRack>(); });
+}
+
+void DrawFreeCommand()
+{
+    SafeExecute(QStringLiteral("DrawFree"), [] { RackMethods::DrawFree(); });
 }
 
 void RumbCommand()

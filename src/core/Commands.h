@@ -2,11 +2,20 @@
 // The command functions the command table registers. Each runs its body under
 // the command guard, named after its command.
 
+// "DrawRack": opens a new rack window, modeless, and ends.
+void RacksCommand();
+
 // "CreatePanel": opens a new panels window, modeless, and ends.
 void PanelsCommand();
 
 // "MarkCables": opens a new cable-marking window, modeless, and ends.
 void MarkCablesCommand();
+
+// "FillRack": opens a new fill-rack window, modeless, and ends.
+void FillRackCommand();
+
+// "DrawFree": places one device or panel freely, with its own prompts and drag.
+void DrawFreeCommand();
 
 // "RUMB": draws a cable bundle along a reference polyline; no window.
 void RumbCommand();

@@ -57,4 +57,21 @@ public:
 
     // Places one block of the device with its own options, without dialogs; 0.
     static int CreateDolviDeviceNoCheck(Device& device, const QList<QString>& filter);
+
+    // Draws one view of a rack ("Front", "Rear" or "Side") that the user drags
+    // into place; width "19" or "10", system "Metric" or "Imperial".
+    static void CreateRack(QString side, QString name, QString units, QString width, QString depth, QString system,
+                           bool checkDuplicates);
+    // Draws the devices and panels the user selects into the views of the rack
+    // that side selects ("F", "R", "S" joined in that order), from the start unit.
+    static void DrawFillRack(Rack rack, QString unit, QString side);
+    // Send "FILLRACK" and "DRAWFREE" to the current document's command line, so
+    // that the commands run once the calling slot has returned.
+    static void FillRack();
+    static void DrawFree();
+    // The rack and chassis edits of the rack window; they change nothing yet.
+    static void InsertRackDevice();
+    static void ChangeDeviceView();
+    static void MoveRackAttributes();
+    static void CreateChassis(QString orientation, QString slotCount, QString rowCount);
 };

@@ -17,4 +17,7 @@ public:
 
     // The equipment assignments of every entity of model space.
     static QList<Assignment> GetAssignmentList();
+
+    // One record per rack view of the current drawing, in model-space order.
+    static QList<Rack> GetRackList();
 };

@@ -12,6 +12,7 @@
 #include "Classes/EquipmentList/EquipmentListMethods.h"
 #include "GUI/appsettings.h"
 
+#include "blockcheck.h"
 #include "drawingbuilders.h"
 #include "modalwatch.h"
 
@@ -33,70 +34,6 @@ AcGeTol Tol()
     return tol;
 }
 
-QString Q(const std::wstring& s)
-{
-    return QString::fromStdWString(s);
-}
-
-QString Q(const ACHAR* s)
-{
-    return s ? QString::fromWCharArray(s) : QString();
-}
-
-// One model-space block reference: where it is, its block's name, its
-// attributes by tag (in order).
-struct PlacedRow {
-    AcDbObjectId id;
-    AcDbObjectId block;
-    QString blockName;
-    AcGePoint3d position;
-    QStringList tags;
-    QMap<QString, QString> values;
-};
-
-std::vector<PlacedRow> PlacedRows(AcDbDatabase* db)
-{
-    std::vector<PlacedRow> rows;
-    for (const AcDbObjectId& id : modelSpaceIds(db)) {
-        AcDbObjectPointer<AcDbBlockReference> ref(id, AcDb::kForRead);
-        if (ref.openStatus() != Acad::eOk)
-            continue;
-        PlacedRow row;
-        row.id = id;
-        row.block = ref->blockTableRecord();
-        row.position = ref->position();
-        AcDbObjectPointer<AcDbBlockTableRecord> record(row.block, AcDb::kForRead);
-        if (record.openStatus() == Acad::eOk)
-            row.blockName = Q(record->nameRef());
-        std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
-        for (it->start(); !it->done(); it->step()) {
-            AcDbObjectPointer<AcDbAttribute> attribute(it->objectId(), AcDb::kForRead);
-            if (attribute.openStatus() != Acad::eOk)
-                continue;
-            row.tags << Q(attribute->tagConst());
-            row.values[Q(attribute->tagConst())] = Q(attribute->textStringConst());
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-int BlockCount(AcDbDatabase* db)
-{
-    AcDbBlockTable* table = nullptr;
-    if (db->getBlockTable(table, AcDb::kForRead) != Acad::eOk)
-        return -1;
-    AcDbBlockTableIterator* raw = nullptr;
-    int n = 0;
-    if (table->newIterator(raw) == Acad::eOk) {
-        std::unique_ptr<AcDbBlockTableIterator> it(raw);
-        for (; !it->done(); it->step())
-            ++n;
-    }
-    table->close();
-    return n;
-}
-
 bool HasLayer(AcDbDatabase* db, const wchar_t* name)
 {
     AcDbLayerTable* table = nullptr;
@@ -105,57 +42,6 @@ bool HasLayer(AcDbDatabase* db, const wchar_t* name)
     const bool has = table->has(name);
     table->close();
     return has;
-}
-
-// Compares a block definition with a fixture drawing, piece by piece in order.
-void ExpectDefinitionIs(const AcDbObjectId& block, const BlockSpec& spec)
-{
-    AcDbObjectPointer<AcDbBlockTableRecord> record(block, AcDb::kForRead);
-    ASSERT_EQ(record.openStatus(), Acad::eOk);
-    AcDbBlockTableRecordIterator* raw = nullptr;
-    ASSERT_EQ(record->newIterator(raw), Acad::eOk);
-    std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
-    size_t i = 0;
-    for (; !it->done(); it->step(), ++i) {
-        AcDbEntity* rawEntity = nullptr;
-        ASSERT_EQ(it->getEntity(rawEntity, AcDb::kForRead), Acad::eOk);
-        DrawingScopes::OpenedObject<AcDbEntity> entity(rawEntity);
-        ASSERT_LT(i, spec.pieces.size()) << "more pieces than the fixture has";
-        SCOPED_TRACE("piece " + std::to_string(i));
-        const Piece& piece = spec.pieces[i];
-        const QString layer = Q(entity->layerName());
-        if (const auto* line = std::get_if<LineSpec>(&piece)) {
-            const AcDbLine* l = AcDbLine::cast(entity.get());
-            ASSERT_NE(l, nullptr);
-            EXPECT_TRUE(l->startPoint().isEqualTo(line->start, Tol()));
-            EXPECT_TRUE(l->endPoint().isEqualTo(line->end, Tol()));
-            EXPECT_EQ(layer, line->layer);
-        } else if (const auto* text = std::get_if<MTextSpec>(&piece)) {
-            const AcDbMText* m = AcDbMText::cast(entity.get());
-            ASSERT_NE(m, nullptr);
-            EXPECT_TRUE(m->location().isEqualTo(text->location, Tol()))
-                << m->location().x << "," << m->location().y;
-            EXPECT_EQ(Q(m->contentsConst()), text->contents);
-            EXPECT_NEAR(m->textHeight(), text->height, kEps);
-            EXPECT_EQ(m->attachment(), text->attachment);
-            EXPECT_NEAR(m->width(), text->width, kEps);
-            EXPECT_EQ(layer, text->layer);
-        } else {
-            const auto& d = std::get<AttDefSpec>(piece);
-            const AcDbAttributeDefinition* a = AcDbAttributeDefinition::cast(entity.get());
-            ASSERT_NE(a, nullptr);
-            EXPECT_EQ(Q(a->tagConst()), d.tag);
-            EXPECT_EQ(Q(a->textStringConst()), d.text) << d.tag.toStdString();
-            EXPECT_EQ(layer, d.layer) << d.tag.toStdString();
-            EXPECT_NEAR(a->height(), d.height, kEps);
-            EXPECT_EQ(a->horizontalMode(), d.align == Align::Right ? AcDb::kTextRight : AcDb::kTextCenter);
-            EXPECT_TRUE(a->alignmentPoint().isEqualTo(d.point, Tol())) << d.tag.toStdString();
-            EXPECT_EQ(a->isInvisible(), d.invisible) << d.tag.toStdString();
-            EXPECT_EQ(a->isConstant(), d.constant);
-            EXPECT_EQ(a->lockPositionInBlock(), d.lockPosition) << d.tag.toStdString();
-        }
-    }
-    EXPECT_EQ(i, spec.pieces.size()) << "fewer pieces than the fixture has";
 }
 
 struct PatchArgs {
@@ -199,7 +85,7 @@ void DrawTerm(const TermArgs& t)
 const AcGePoint3d kDrop(100, 50, 0);
 
 // Row i lies 4 units under row i - 1, its block named after the panel.
-void ExpectColumn(const std::vector<PlacedRow>& rows, const QString& sysname, int firstSuffix)
+void ExpectColumn(const std::vector<PlacedBlock>& rows, const QString& sysname, int firstSuffix)
 {
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE("row " + std::to_string(i));
@@ -231,7 +117,7 @@ TEST_P(PatchPanel, RowsAreTheFixtureRowsStackedDownwards)
     DrawPatch(c.args);
 
     EXPECT_EQ(input().pending(), 0);
-    const std::vector<PlacedRow> rows = PlacedRows(db);
+    const std::vector<PlacedBlock> rows = placedBlocks(db);
     ASSERT_EQ(int(rows.size()), c.rows);
     ExpectColumn(rows, c.args.sysname, 1);
     for (int i = 0; i < c.rows; ++i) {
@@ -249,7 +135,7 @@ TEST_P(PatchPanel, RowsAreTheFixtureRowsStackedDownwards)
         fixture.quantity = c.args.quantity;
         fixture.rowWidth = c.rowWidth;
         const BlockSpec spec = patchRowBlock(fixture);
-        ExpectDefinitionIs(rows[size_t(i)].block, spec);
+        expectDefinitionIs(rows[size_t(i)].block, spec);
         // One attribute per definition, in the definition's order, with its default.
         EXPECT_EQ(rows[size_t(i)].tags, QStringList({"PATCHNAME", "LOCATION", "QUANTITY", "TYPE", "PATCHHEIGHT",
                                                     "PATCHWIDTH", "PATCHDEPTH"}));
@@ -307,7 +193,7 @@ TEST_P(TermPanel, OneFixtureRowPerConnector)
 
     DrawTerm(c.args);
 
-    const std::vector<PlacedRow> rows = PlacedRows(db);
+    const std::vector<PlacedBlock> rows = placedBlocks(db);
     ASSERT_EQ(rows.size(), size_t(c.args.connectors.size()));
     ExpectColumn(rows, c.args.sysname, 1);
     QString full;
@@ -329,7 +215,7 @@ TEST_P(TermPanel, OneFixtureRowPerConnector)
         fixture.height = c.args.height;
         fixture.rowWidth = c.rowWidth;
         const BlockSpec spec = termRowBlock(fixture);
-        ExpectDefinitionIs(rows[i].block, spec);
+        expectDefinitionIs(rows[i].block, spec);
         EXPECT_NEAR(spec.definition("TYPE")->point.x, c.typeX, kEps);
         EXPECT_EQ(rows[i].tags, QStringList({"TERMNAME", "LOCATION", "TYPE", "TERMHEIGHT", "TERMWIDTH",
                                              "FULL DESCRIPTION", "TERMDEPTH"}));
@@ -381,7 +267,7 @@ protected:
     // no drag was started.
     void ExpectNothingDrawn(int blocksBefore)
     {
-        EXPECT_EQ(BlockCount(db), blocksBefore);
+        EXPECT_EQ(blockCount(db), blocksBefore);
         EXPECT_EQ(modelSpaceCount(db), 0);
         EXPECT_FALSE(HasLayer(db, L"PatchBorder"));
         EXPECT_FALSE(HasLayer(db, L"TermBorder"));
@@ -392,7 +278,7 @@ protected:
 TEST_P(RefusedName, PatchAndTermPanelsAreRefusedWithAMessage)
 {
     const RefusedCase& c = GetParam();
-    const int blocksBefore = BlockCount(db);
+    const int blocksBefore = blockCount(db);
     const QString expected = "The sysname \"" + c.sysname + "\" cannot be used: " + c.reason + ". Operation stopped";
     {
         ModalWatcher watch;
@@ -454,7 +340,7 @@ TEST_F(BlankDrawingTest, DuplicateNameIsRefusedOnlyWithTheCheck)
         EXPECT_EQ(modelSpaceCount(db), before + 3);
     }
     // The rack view's block is "R1_1": the panel's rows take the next free numbers.
-    std::vector<PlacedRow> rows = PlacedRows(db);
+    std::vector<PlacedBlock> rows = placedBlocks(db);
     rows.erase(rows.begin());
     ExpectColumn(rows, "R1", 2);
 }
@@ -465,7 +351,7 @@ TEST_F(BlankDrawingTest, SecondPanelOfTheSameNameWithoutTheCheckGetsTheNextBlock
     DrawPatch(Patch([](PatchArgs& p) { p.quantity = "2"; }));
     input().dragTo({}, kDrop);
     DrawPatch(Patch([](PatchArgs& p) { p.quantity = "2"; p.check = false; }));
-    const std::vector<PlacedRow> rows = PlacedRows(db);
+    const std::vector<PlacedBlock> rows = placedBlocks(db);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[2].blockName, "PP1_3");
     EXPECT_EQ(rows[3].blockName, "PP1_4");
@@ -515,7 +401,7 @@ TEST_F(BlankDrawingTest, CableRecordOnAPanelPortReadsBackThePortAsShown)
     DrawPatch(Patch([](PatchArgs& p) { p.start = "99"; p.quantity = "2"; p.sysname = "PP9"; }));
     input().dragTo({}, AcGePoint3d(100, 0, 0));
     DrawTerm(Term([](TermArgs& t) { t.start = "100"; }));
-    const std::vector<PlacedRow> rows = PlacedRows(db);
+    const std::vector<PlacedBlock> rows = placedBlocks(db);
     ASSERT_EQ(rows.size(), 5u);
 
     // Left stub end of patch row 100 (at y -4), right stub end of termination row 101.

@@ -1,0 +1,189 @@
+// Filling a rack with 40 devices in a generated drawing of 10,000 device blocks
+// and 5,000 cables, the selection answered by the stand-in's input source,
+// beside one build of the equipment list of the same drawing. Target: a fill
+// within 2x of the list build. The ratio is printed at the end.
+#include "demolibrary.h"
+#include "drawingbuilders.h"
+#include "testenv.h"
+
+#include <hostsdk/testing.h>
+#include "hostsdk.h"
+
+#include "Classes/AutoCAD/AutoCADLayers.h"
+#include "Classes/AutoCAD/DrawingScopes.h"
+#include "Classes/AutoCAD/XDataClass.h"
+#include "Classes/EquipmentList/EquipmentListMethods.h"
+#include "Classes/Racks/RackMethods.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using dolvi::fixtures::BlockSpec;
+using dolvi::fixtures::DeviceFixture;
+
+constexpr int kDevices = 10000;
+constexpr int kFilled = 40;
+
+struct Model {
+    const char* manuf;
+    const char* mod;
+};
+// Models of the demo library with sizes: 2 units and 1 unit.
+const Model kModels[] = {{"Vireo", "VMX-88"}, {"Northlake", "NL-S2428P"}};
+
+AcString W(const QString& text)
+{
+    return AcString(text.toStdWString());
+}
+
+QString EndText(const QString& name, const QString& port, const QString& model)
+{
+    return name + "|HDMI|" + port + "||Hall|" + model;
+}
+
+std::unique_ptr<QTemporaryDir> folder;
+AcApDocument* drawing = nullptr;
+std::vector<AcDbObjectId> toFill;
+
+// The drawing: device blocks in a grid, a cable between devices 2k and 2k + 1
+// (a number text with the report record at each end), and one rack of 99 units.
+void MakeDrawing()
+{
+    AcApDocument& doc = hostsdk::testing::newDocument(folder->path() + "/racks.dwg");
+    drawing = &doc;
+    AcDbDatabase* db = doc.database();
+    hostsdk::testing::TestLock lock(&doc);
+    AutoCADLayers::AddDefaultLayers();
+
+    std::vector<std::pair<BlockSpec, AcDbObjectId>> blocks;
+    for (const Model& m : kModels) {
+        DeviceFixture d;
+        d.manuf = m.manuf;
+        d.mod = m.mod;
+        d.inputs = {{"VideoD", "HDMI", "In", 2, false}};
+        d.outputs = {{"VideoD", "HDMI", "Out", 2, false}};
+        const BlockSpec spec = dolvi::fixtures::deviceBlock(d);
+        blocks.emplace_back(spec, dolvi::fixtures::buildBlock(db, spec));
+    }
+    XDataClass xdata;
+    for (int i = 0; i < kDevices; ++i) {
+        const auto& [spec, block] = blocks[static_cast<size_t>(i) % blocks.size()];
+        const QString name = QString::asprintf("D%05d", i);
+        const AcDbObjectId id = dolvi::fixtures::insertBlock(
+            db, block, spec, AcGePoint3d(40.0 * (i % 100), 60.0 * (i / 100), 0),
+            {{"SYSNAME", name}, {"LOCATION", "Hall"}, {"IP", "10.0.0.1"}});
+        if (i < kFilled)
+            toFill.push_back(id);
+        if (i % 2 == 0)
+            continue;
+        const QString number = QString::asprintf("K%05d", i / 2);
+        const QString out = EndText(QString::asprintf("D%05d", i - 1), "Out 01", "X");
+        const QString in = EndText(name, "In 01", "Y");
+        for (int end = 0; end < 2; ++end) {
+            const AcDbObjectId text =
+                dolvi::fixtures::addMText(db, AcGePoint3d(40.0 * (i % 100), 60.0 * (i / 100) - 20, 0), number);
+            xdata.AttachXDataToObject(text, W(number), W(out), W(in), XDataClass::kCableReportApp);
+        }
+    }
+    dolvi::fixtures::RackFixture rack;
+    rack.units = "99";
+    dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(rack), AcGePoint3d(-500, 0, 0));
+}
+
+void BM_FillRack40(benchmark::State& state)
+{
+    hostsdk::testing::setCurrentDocument(drawing);
+    Rack rack;
+    rack.name = "R1";
+    for (auto _ : state) {
+        hostsdk::testing::input().pick(toFill).enter();
+        RackMethods::FillRack(rack, "1", "F");
+    }
+}
+
+void BM_EquipmentList(benchmark::State& state)
+{
+    hostsdk::testing::setCurrentDocument(drawing);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EquipmentListMethods::GetEquipmentListFromDrawing());
+}
+
+BENCHMARK(BM_EquipmentList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillRack40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EquipmentList)->Unit(benchmark::kMillisecond);
+
+// Keeps the time per iteration of every run, by name (the last run of a name
+// wins), for the closing summary.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                real[run.benchmark_name()] = run.GetAdjustedRealTime();
+                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> real;
+    std::map<std::string, double> cpu;
+};
+
+double Ratio(const std::map<std::string, double>& t, const std::string& a, const std::string& b)
+{
+    const auto x = t.find(a), y = t.find(b);
+    return x == t.end() || y == t.end() || y->second <= 0 ? -1 : x->second / y->second;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    dolvi::testenv::prepareProcess();
+    QApplication app(argc, argv);
+    hostsdk::testing::reset();
+    if (!dolvi::testlib::installDemoLibrary()) {
+        std::fprintf(stderr, "bench_racks: the demo library could not be built\n");
+        return 1;
+    }
+    folder = std::make_unique<QTemporaryDir>();
+    MakeDrawing();
+
+    std::vector<char*> args(argv, argv + argc);
+    std::string minTime = "--benchmark_min_time=2";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0;
+    if (!given)
+        args.push_back(minTime.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    // The list is measured before and after the fills (which add drawings and
+    // leave erased ones behind); the later, larger drawing is the one compared.
+    // What the fills left: the drawings of the last fill, one per device.
+    int inRack = 0;
+    std::vector<AcDbObjectId> ids;
+    EquipmentListMethods::GetAllBlockReferences(ids, nullptr);
+    for (const AcDbObjectId& id : ids)
+        inRack += EquipmentListMethods::HandleItem(id).InRack;
+    std::printf("\nIn-rack drawings after the fills: %d (one per filled device: %d)\n", inRack, kFilled);
+    std::printf("Ratio (target: fill of %d devices / equipment list build <= 2)\n", kFilled);
+    std::printf("  wall fill/list: %6.2f\n", Ratio(reporter.real, "BM_FillRack40", "BM_EquipmentList"));
+    std::printf("  cpu  fill/list: %6.2f\n", Ratio(reporter.cpu, "BM_FillRack40", "BM_EquipmentList"));
+    benchmark::Shutdown();
+    toFill.clear();
+    hostsdk::testing::reset();
+    return 0;
+}

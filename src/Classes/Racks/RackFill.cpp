@@ -1,0 +1,172 @@
+// Filling a rack: the selected devices and panels are drawn into the chosen
+// views of a rack one above the other from a start unit, and their new location
+// goes into all their blocks and cable ends.
+#include "Classes/Racks/RackMethods.h"
+#include "Classes/Racks/RackParts.h"
+#include "Classes/Racks/RackScan.h"
+
+#include "Classes/Attributes/CommonMethods.h"
+#include "Classes/AutoCAD/AutoCADLayers.h"
+#include "Classes/AutoCAD/DrawingScopes.h"
+#include "Classes/EquipmentList/EquipmentListMethods.h"
+#include "GUI/SqliteMethods/librarycontext.h"
+
+#include <optional>
+
+namespace {
+
+using RackParts::Say;
+
+QString Quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The selected items the fill draws, each system name once, in selection order.
+// Blocks that are no device or panel are left out; an unnamed one is refused,
+// because a fill finds an item's blocks by its name.
+std::vector<EquipmentItem> ReadSelection(const std::vector<AcDbObjectId>& ids, LibraryContext& library)
+{
+    std::vector<EquipmentItem> items;
+    QSet<QString> seen;
+    for (const AcDbObjectId& id : ids) {
+        EquipmentItem item = EquipmentListMethods::HandleItem(id, library);
+        const bool drawable = item.Type == QLatin1String("Device") || item.Type.contains(QLatin1String("Panel"));
+        if (!drawable)
+            continue;
+        if (item.Sysname.isEmpty()) {
+            Say(QStringLiteral("\nA selected ") + item.Type.toLower()
+                + QStringLiteral(" has no system name; it is not drawn into the rack.\n"));
+            continue;
+        }
+        if (seen.contains(item.Sysname))
+            continue;
+        seen.insert(item.Sysname);
+        items.push_back(item);
+    }
+    return items;
+}
+
+// The rack's height in units from the first view that states it; none when no
+// view does.
+std::optional<int> RackSize(const std::vector<RackDrawing::RackView>& views)
+{
+    for (const RackDrawing::RackView& view : views) {
+        bool ok = false;
+        const int size = view.size.toInt(&ok);
+        if (ok && size > 0)
+            return size;
+    }
+    return std::nullopt;
+}
+
+// Why the item cannot be drawn from unit `first`, or empty when it can.
+QString Refusal(const EquipmentItem& item, int first, const QString& rackName, std::optional<int> rackSize)
+{
+    if (RackDrawing::SizeOf(item).H <= 0)
+        return Quoted(item.Sysname) + QStringLiteral(" has no height in the device library; it is not drawn.");
+    const int top = first + RackDrawing::UnitsTaken(item) - 1;
+    if (rackSize && top > *rackSize)
+        return Quoted(item.Sysname) + QStringLiteral(" does not fit into rack ") + Quoted(rackName)
+               + QStringLiteral(" from unit ") + QString::number(first) + QStringLiteral("; it is not drawn.");
+    if (!RackDrawing::AcceptsBlockName(item.Sysname))
+        return QStringLiteral("The drawing does not accept ") + Quoted(item.Sysname)
+               + QStringLiteral(" as a block name; it is not drawn.");
+    return QString();
+}
+
+}  // namespace
+
+void RackMethods::FillRack(Rack rack, QString unit, QString side)
+{
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return;
+    try {
+        AcDbDatabase* db = lock.document()->database();
+        const RackDrawing::SideCode code = RackDrawing::ParseSideCode(side);
+        if (!code.valid()) {
+            Say(QStringLiteral("\nNo rack view was chosen. Operation stopped.\n"));
+            return;
+        }
+        bool isNumber = false;
+        const int start = unit.trimmed().toInt(&isNumber);
+        if (!isNumber || start < 1) {
+            Say(QStringLiteral("\nThe start unit ") + Quoted(unit)
+                + QStringLiteral(" is not a whole number from 1. Operation stopped.\n"));
+            return;
+        }
+        if (!db)
+            return;
+        AutoCADLayers::AddDefaultLayers();
+
+        const std::vector<AcDbObjectId> selected = CommonMethods::SelectMultipleBlockReferences();
+        if (selected.empty())
+            return;
+        LibraryContext library;
+        std::vector<EquipmentItem> items = ReadSelection(selected, library);
+        if (items.empty())
+            return;
+        QSet<QString> names;
+        for (const EquipmentItem& item : items)
+            names.insert(item.Sysname);
+        const RackScan::Found found = RackScan::Read(rack.name, names, library);
+
+        bool anyView = false;
+        for (const RackDrawing::RackView& view : found.views)
+            anyView = anyView || code.Draws(view.word);
+        if (!anyView) {
+            Say(QStringLiteral("\nThe rack ") + Quoted(rack.name)
+                + QStringLiteral(" has no view to draw into. Operation stopped.\n"));
+            return;
+        }
+        const std::optional<int> rackSize = RackSize(found.views);
+
+        int units = 0;  // rack units taken by the items drawn so far
+        std::vector<EquipmentListMethods::Rename> rows;
+        std::vector<EquipmentItem> placed;
+        for (EquipmentItem& item : items) {
+            const QString refusal = Refusal(item, start + units, rack.name, rackSize);
+            if (!refusal.isEmpty()) {
+                Say(QLatin1Char('\n') + refusal + QLatin1Char('\n'));
+                continue;
+            }
+            const QString oldLocation = item.Location;
+            std::vector<AcDbObjectId> drawn;
+            bool failed = false;
+            for (const RackDrawing::RackView& view : found.views) {
+                if (!code.Draws(view.word))
+                    continue;
+                AcGePoint3d at(view.lowerLeft.x, view.lowerLeft.y + (start - 1 + units) * RackDrawing::kUnitSize, 0);
+                if (view.word == QLatin1String("SIDE") && code.sideRightAligned)
+                    at.x += view.frameWidth - RackDrawing::OutlineWidth(item, view.word);
+                item.Location = RackDrawing::LocationText(rack.name, start + units, code.LocationWord(view.word));
+                const AcDbObjectId id = RackDrawing::DrawItemBlock(db, item, view.word, at, false);
+                if (id.isNull()) {
+                    failed = true;
+                    break;
+                }
+                drawn.push_back(id);
+            }
+            if (failed || drawn.empty()) {
+                // Half an item is no drawing: what was drawn of it goes, what it
+                // had stays.
+                RackScan::Erase(drawn);
+                item.Location = oldLocation;
+                if (failed)
+                    acutPrintf(L"\nOperation has been cancelled.");
+                continue;
+            }
+            RackScan::Erase(found.InRackDrawingsOf(item));
+            units += RackDrawing::UnitsTaken(item);
+            rows.push_back({item, CommonMethods::kNameNotChanged});
+            placed.push_back(item);
+        }
+        if (rows.empty())
+            return;
+        EquipmentListMethods::UpdateEquipmentItems(rows);
+        RackScan::UpdateCables(placed);
+    } catch (...) {
+        // Ends quietly; every scope above has given back what it held.
+    }
+}

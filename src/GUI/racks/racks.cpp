@@ -1,0 +1,124 @@
+#include "GUI/racks/racks.h"
+
+#include "GUI/appsettings.h"
+#include "GUI/autocad_create/AutoCAD_Create.h"
+#include "GUI/dolvithemes.h"
+#include "GUI/unitchoice.h"
+#include "core/CommandGuard.h"
+#include "ui_racks.h"
+
+namespace {
+
+// The window's own settings object, made on first use: the settings store finds
+// its file from the user's folders, which are not in place when the plug-in loads.
+AppSettings& appSettingsRacks()
+{
+    static AppSettings settings;
+    return settings;
+}
+
+}  // namespace
+
+Racks::Racks(QWidget* parent) : QMainWindow(parent), ui(new Ui_Racks)
+{
+    ui->setupUi(this);
+    applyUnits(appSettingsRacks().useMillimeters());
+    DolviThemes::applyTheme(appSettingsRacks());
+    setTabOrder(ui->RackNameTextBox, ui->RackUnitsTextBox);
+    setTabOrder(ui->RackUnitsTextBox, ui->RackDepthTextBox);
+    for (int n = 1; n <= 10; ++n)
+        ui->ChassisRowsComboBox->addItem(QString::number(n));
+    for (int n = 1; n <= 32; ++n)
+        ui->ChassisSlotsComboBox->addItem(QString::number(n));
+}
+
+Racks::~Racks()
+{
+    delete ui;
+}
+
+void Racks::applyUnits(bool useMillimeters)
+{
+    UnitChoice::Apply(appSettingsRacks(), useMillimeters, {{ui->RackMmRbtn, ui->RackInchesRbtn}});
+}
+
+void Racks::DrawView(const QString& side)
+{
+    const QString name = ui->RackNameTextBox->toPlainText();
+    const QString units = ui->RackUnitsTextBox->text();
+    const QString width = ui->RackFullWidthRbtn->isChecked() ? QStringLiteral("19") : QStringLiteral("10");
+    const QString depth = ui->RackDepthTextBox->text();
+    const QString system = UnitChoice::SystemWord(ui->RackMmRbtn->isChecked());
+    const bool check = ui->RackCheckDuplicatesCheckBox->isChecked();
+    hide();
+    SafeExecute(QStringLiteral("DrawRack"),
+                [&] { AutoCAD_Create::CreateRack(side, name, units, width, depth, system, check); });
+    show();
+}
+
+void Racks::on_RackDrawFrontBtn_clicked()
+{
+    DrawView(QStringLiteral("Front"));
+}
+
+void Racks::on_RackDrawSideBtn_clicked()
+{
+    DrawView(QStringLiteral("Side"));
+}
+
+void Racks::on_RackDrawRearBtn_clicked()
+{
+    DrawView(QStringLiteral("Rear"));
+}
+
+void Racks::on_RackMmRbtn_toggled(bool)
+{
+    applyUnits(true);
+}
+
+void Racks::on_RackInchesRbtn_toggled(bool)
+{
+    applyUnits(false);
+}
+
+void Racks::on_FillRackBtn_clicked()
+{
+    // Deleted once control is back in the event loop; nothing below touches it.
+    close();
+    SafeExecute(QStringLiteral("FillRack"), [] { AutoCAD_Create::FillRack(); });
+}
+
+void Racks::on_DrawFreeBtn_clicked()
+{
+    hide();
+    SafeExecute(QStringLiteral("DrawFree"), [] { AutoCAD_Create::DrawFree(); });
+    show();
+}
+
+void Racks::on_InsertDeviceBTN_clicked()
+{
+    AutoCAD_Create::InsertRackDevice();
+}
+
+void Racks::on_ChangeDeviceViewBtn_clicked()
+{
+    AutoCAD_Create::ChangeDeviceView();
+}
+
+void Racks::on_MoveAttributesBtn_clicked()
+{
+    AutoCAD_Create::MoveRackAttributes();
+}
+
+void Racks::on_DrawModularChassisBtn_clicked()
+{
+    AutoCAD_Create::CreateChassis(ui->ChassisVerticalSlotsRbtn->isChecked() ? QStringLiteral("Vertical")
+                                                                            : QStringLiteral("Horizontal"),
+                                  ui->ChassisSlotsComboBox->currentText(), ui->ChassisRowsComboBox->currentText());
+}
+
+void Racks::on_FillChassisBtn_clicked() {}
+
+void Racks::on_HuhRowsSlotsBtn_clicked() {}
+
+void Racks::on_ChassisChangeTextPropertiesBtn_clicked() {}

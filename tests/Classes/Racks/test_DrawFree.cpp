@@ -1,0 +1,144 @@
+// Free placement: the outline lands exactly at the click, a drop into a rack
+// view records the rack location (and a front or rear drop also draws the side
+// view), a drop outside racks empties the location, and the temporary rectangle
+// is gone however the placement ends.
+#include "racks_support.h"
+
+#include "Classes/Racks/RackMethods.h"
+
+using namespace rackstest;
+using equipmenttest::TagText;
+
+namespace {
+
+constexpr double kRackHeight = 184.8;
+
+struct DropCase {
+    const char* name;
+    AcGePoint3d drop;
+    // Positions of the new in-rack drawings, in drawing order.
+    std::vector<AcGePoint3d> drawn;
+    const char* location;
+};
+
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+
+class FreeTest : public RackTest {
+protected:
+    void SetUp() override
+    {
+        RackTest::SetUp();
+        PlaceRack("Front", P(0, 0));    // frame from x -24.13, y -184.8
+        PlaceRack("Rear", P(100, 0));   // from x 75.87
+        PlaceRack("Side", P(200, 0));   // 60 wide, from x 170
+        device = PlaceDevice("SW", kOneUnit, P(400, 0));  // 44 x 4.4, 30 deep
+        equipmenttest::DrawCable(doc, db, {"K1", "SW", "Out 1", "Hall", "NL", "TV", "In 1", "Lobby", "X"}, -50);
+    }
+
+    void Place(const AcDbObjectId& picked, const AcGePoint3d& drop)
+    {
+        input().pick(picked);
+        input().dragTo({P(1, 1)}, drop);
+        RackMethods::DrawFree();
+    }
+
+    bool TemporaryRectangleLeft() { return dolvi::fixtures::hasBlock(db, "drawfree_temp_rectangle_1"); }
+
+    AcDbObjectId device;
+};
+
+class Drops : public FreeTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(Drops, DrawAtTheClickAndRecordTheLocation)
+{
+    const DropCase& c = GetParam();
+    const int blocks = dolvi::fixtures::blockCount(db);
+    Place(device, c.drop);
+
+    const std::vector<PlacedBlock> inRack = InRack();
+    ASSERT_EQ(inRack.size(), c.drawn.size());
+    for (size_t i = 0; i < inRack.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(inRack[i].position.x, c.drawn[i].x, 1e-9);
+        EXPECT_NEAR(inRack[i].position.y, c.drawn[i].y, 1e-9);
+    }
+    // The outline at the click carries its name visibly whatever the view.
+    EXPECT_EQ(TagText(device, L"LOCATION"), c.location);
+    const QList<CableItem> cables = Cables();
+    ASSERT_EQ(cables.size(), 1);
+    EXPECT_EQ(cables[0].LocationOut, c.location);
+    EXPECT_EQ(cables[0].LocationIn, "Lobby");
+    EXPECT_FALSE(TemporaryRectangleLeft());
+    EXPECT_EQ(dolvi::fixtures::blockCount(db), blocks + static_cast<int>(c.drawn.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, Drops,
+    ::testing::Values(
+        // 2.1 above the frame's bottom: nearest unit boundary 0, unit 1; the side
+        // view gets the item at unit 1 flush left, and its location says SIDE.
+        DropCase{"IntoFrontView", P(-20, -kRackHeight + 2.1), {P(-20, -kRackHeight + 2.1), P(170, -kRackHeight)},
+                 "R1, Unit 1, SIDE"},
+        // A rear drop puts the side view's outline flush right: 170 + 60 - 30.
+        DropCase{"IntoRearView", P(80, -kRackHeight + 9), {P(80, -kRackHeight + 9), P(200, -kRackHeight + 8.8)},
+                 "R1, Unit 3, SIDE"},
+        DropCase{"IntoSideView", P(175, -kRackHeight + 44), {P(175, -kRackHeight + 44)}, "R1, Unit 11, SIDE"},
+        DropCase{"OutsideEveryRack", P(600, 600), {P(600, 600)}, ""}),
+    [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
+
+// Before, the earlier in-rack drawings were erased before the drag, so an
+// Escape lost them; the rectangle's definition stayed behind on every run.
+TEST_F(FreeTest, EscapeDuringTheDragKeepsEverything)
+{
+    Place(device, P(-20, -kRackHeight + 2.1));
+    const std::vector<PlacedBlock> before = InRack();
+    ASSERT_EQ(before.size(), 2u);
+    const int blocks = dolvi::fixtures::blockCount(db);
+    const int entities = dolvi::fixtures::modelSpaceCount(db);
+
+    input().pick(device);
+    input().drag({P(3, 3)}, hostsdk::InputAnswer::escape());
+    RackMethods::DrawFree();
+
+    EXPECT_TRUE(transcript().contains("\nOperation has been cancelled."));
+    const std::vector<PlacedBlock> after = InRack();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].id, before[0].id);
+    EXPECT_EQ(after[1].id, before[1].id);
+    EXPECT_EQ(dolvi::fixtures::modelSpaceCount(db), entities);
+    EXPECT_EQ(dolvi::fixtures::blockCount(db), blocks);
+    EXPECT_FALSE(TemporaryRectangleLeft());
+    EXPECT_EQ(TagText(device, L"LOCATION"), "R1, Unit 1, SIDE");
+}
+
+TEST_F(FreeTest, PlacingAgainReplacesTheEarlierDrawings)
+{
+    Place(device, P(-20, -kRackHeight + 2.1));
+    const std::vector<PlacedBlock> first = InRack();
+    Place(device, P(600, 600));
+    const std::vector<PlacedBlock> second = InRack();
+    ASSERT_EQ(second.size(), 1u);
+    for (const PlacedBlock& b : first)
+        EXPECT_TRUE(b.id.isErased());
+    EXPECT_EQ(TagText(device, L"LOCATION"), "");
+}
+
+TEST_F(FreeTest, PickingWhatIsNoDeviceDrawsNothing)
+{
+    const std::vector<AcDbObjectId> views = dolvi::fixtures::modelSpaceIds(db);
+    const int entities = dolvi::fixtures::modelSpaceCount(db);
+    input().pick(views.front());
+    RackMethods::DrawFree();
+    EXPECT_EQ(dolvi::fixtures::modelSpaceCount(db), entities);
+    EXPECT_FALSE(TemporaryRectangleLeft());
+
+    // Unknown to the library: refused before any drag.
+    const AcDbObjectId unknown = PlaceDevice("X1", kUnknown, P(700, 0));
+    hostsdk::testing::clearTranscript();
+    input().pick(unknown);
+    RackMethods::DrawFree();
+    EXPECT_TRUE(transcript().contains("\n\"X1\" has no height in the device library; it is not placed.\n"));
+    EXPECT_EQ(dolvi::fixtures::modelSpaceCount(db), entities + 1);
+}
+
+}  // namespace

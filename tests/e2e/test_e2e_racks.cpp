@@ -1,0 +1,244 @@
+// "DrawRack" and "FillRack" from start to end in the host program, on a drawing
+// holding two placed devices: the rack window draws the front and side views of
+// a rack from the fields the script sets, its "Fill Rack" button sends the
+// command that opens the fill-rack window, and that window fills the rack with
+// the two devices the script picks. The saved drawing is read by an independent
+// DXF reader, and the equipment list read back out of it shows each device once
+// with its rack location.
+#include "demolibrary.h"
+#include "drawingbuilders.h"
+#include "ezdxf.h"
+#include "testenv.h"
+
+#include "Classes/EquipmentList/EquipmentListMethods.h"
+#include "DxfFile.h"
+
+#include <hostsdk/host.h>
+#include <hostsdk/testing.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using dolvi::fixtures::ezdxfAvailable;
+using dolvi::fixtures::inspectWithEzdxf;
+
+QString Hex(const AcDbObjectId& id)
+{
+    return QString::number(static_cast<qulonglong>(id.asOldId()), 16).toUpper();
+}
+
+QMap<QString, QString> Attributes(const QJsonObject& insert)
+{
+    QMap<QString, QString> values;
+    for (const auto& a : insert["attribs"].toArray())
+        values[a.toObject()["tag"].toString()] = a.toObject()["text"].toString();
+    return values;
+}
+
+class RacksE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+        hostsdk::testing::reset();
+        AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
+        AcDbDatabase* db = doc.database();
+        auto place = [db](const QString& sysname, const QString& manuf, const QString& mod, double x) {
+            dolvi::fixtures::DeviceFixture d;
+            d.sysname = sysname;
+            d.manuf = manuf;
+            d.mod = mod;
+            d.location = "Hall";
+            d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
+            return dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(d), AcGePoint3d(x, 300, 0));
+        };
+        amp = Hex(place("AMP", "Vireo", "VMX-88", 0));        // 2 units
+        sw = Hex(place("SW", "Northlake", "NL-S2428P", 100));  // 1 unit
+        if (withRack) {
+            // Rack R2: front view from x -24.13, side view (60 wide) from x 170,
+            // both frames from y -184.8.
+            dolvi::fixtures::RackFixture rack;
+            rack.name = "R2";
+            dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(rack), AcGePoint3d(0, 0, 0));
+            rack.side = "Side";
+            dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(rack), AcGePoint3d(200, 0, 0));
+        }
+        ASSERT_EQ(dolvihost::dxf::save(db, dir.filePath("fixture.dxf")), QString());
+        hostsdk::testing::reset();
+    }
+
+    bool RunHost(const QStringList& args, QString& output)
+    {
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", dolvi::testenv::home());
+        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"), args);
+        const bool finished = host.waitForFinished(120000);
+        output = QString::fromUtf8(host.readAll());
+        return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+    }
+
+    bool RunScript(const QString& script, QString& output)
+    {
+        QFile file(dir.filePath("racks.script"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(script.toUtf8());
+        file.close();
+        return RunHost({"--open", dir.filePath("fixture.dxf"), "--script", file.fileName(), "--save-as",
+                        dir.filePath("result.dxf"), "--timeout", "20000", "--echo"},
+                       output);
+    }
+
+    QTemporaryDir dir;
+    QString amp, sw;
+    bool withRack = false;
+};
+
+TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
+{
+    const QString script = QStringLiteral(
+                               "command DrawRack\n"
+                               "wait shown Racks\n"
+                               "type Racks RackNameTextBox \"R1\"\n"
+                               "set Racks RackUnitsTextBox 42\n"
+                               "set Racks RackDepthTextBox 600\n"
+                               "click Racks RackDrawFrontBtn\n"
+                               "move 5,5\n"
+                               "point 0,0\n"
+                               "wait shown Racks\n"
+                               "click Racks RackDrawSideBtn\n"
+                               "point 100,0\n"
+                               "wait shown Racks\n"
+                               "tab Racks tabWidget \"Rack Elevations\"\n"
+                               "click Racks FillRackBtn\n"
+                               "wait closed Racks\n"
+                               "wait shown FillRack\n"
+                               "choose FillRack RacksListView \"R1\"\n"
+                               "choose FillRack StartUnitComboBox \"3\"\n"
+                               "tick FillRack FrontViewCheckBox on\n"
+                               "tick FillRack SideViewCheckBox on\n"
+                               "click FillRack AddToRackBtn\n"
+                               "pick %1 %2\n"
+                               "enter\n"
+                               "wait closed FillRack\n")
+                               .arg(amp, sw);
+    QString output;
+    ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
+
+    // AMP (2 units) from unit 3, SW (1 unit) above it.
+    const QString ampAt = "R1, Unit 3, FRONT";
+    const QString swAt = "R1, Unit 5, FRONT";
+
+    if (!ezdxfAvailable())
+        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    QString problem;
+    const QJsonObject doc = inspectWithEzdxf(dir.filePath("result.dxf"), problem);
+    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
+    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+
+    QStringList views, inRack, devices;
+    for (const auto& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] != "INSERT")
+            continue;
+        const QMap<QString, QString> a = Attributes(e);
+        const QString block = e["block"].toString();
+        if (a.contains("RACKNAME"))
+            views << block + " " + a["RACKNAME"] + " " + a["RACKVIEW"] + " " + a["SIZE"];
+        else if (a.contains("RACK"))
+            inRack << block + " " + a["SYSNAME"] + " " + a["LOCATION"];
+        else if (a.contains("SYSNAME"))
+            devices << a["SYSNAME"] + " " + a["LOCATION"];
+    }
+    EXPECT_EQ(views, QStringList({"R1_1 R1 FRONT 42", "R1_2 R1 SIDE 42"}));
+    EXPECT_EQ(inRack, QStringList({"AMP_1 AMP " + ampAt, "AMP_2 AMP " + ampAt, "SW_1 SW " + swAt,
+                                   "SW_2 SW " + swAt}));
+    EXPECT_EQ(devices, QStringList({"AMP " + ampAt, "SW " + swAt}));
+    // The front view's block: the frame's four lines and 43 unit ticks, 42 unit
+    // numbers, the caption.
+    QMap<QString, int> kinds;
+    for (const auto& v : doc["blocks"].toObject()["R1_1"].toArray())
+        ++kinds[v.toObject()["type"].toString()];
+    EXPECT_EQ(kinds.value("LINE"), 47);
+    EXPECT_EQ(kinds.value("ATTDEF"), 42 + 4);
+    EXPECT_EQ(kinds.value("MTEXT"), 1);
+
+    // The equipment list read back out of the saved drawing: each device once.
+    hostsdk::testing::reset();
+    QString error;
+    AcDbDatabase* loaded = dolvihost::dxf::load(dir.filePath("result.dxf"), error);
+    ASSERT_NE(loaded, nullptr) << error.toStdString();
+    hostsdk::createDocument(dir.filePath("result.dxf"), loaded, true);
+    QStringList rows;
+    for (const EquipmentItem& row : EquipmentListMethods::GetEquipmentListFromDrawing())
+        if (row.Type == "Device")
+            rows << row.Sysname + " " + row.Location;
+    EXPECT_EQ(rows, QStringList({"AMP " + ampAt, "SW " + swAt}));
+    hostsdk::testing::reset();
+}
+
+class DrawFreeE2e : public RacksE2e {
+protected:
+    void SetUp() override
+    {
+        withRack = true;
+        RacksE2e::SetUp();
+    }
+};
+
+// "Draw Free" sends the command, which runs once the button's slot has
+// returned: the device is dropped 9 above the front frame's bottom (unit 3) and
+// also drawn into the side view; the dragged rectangle leaves nothing behind.
+TEST_F(DrawFreeE2e, DrawFreeButtonPlacesADeviceIntoTheRack)
+{
+    const QString script = QStringLiteral(
+                               "command DrawRack\n"
+                               "wait shown Racks\n"
+                               "tab Racks tabWidget \"Rack Elevations\"\n"
+                               "click Racks DrawFreeBtn\n"
+                               "pick %1\n"
+                               "move 0,0\n"
+                               "point -20,-175.8\n"
+                               "wait shown Racks\n"
+                               "close Racks\n"
+                               "wait closed Racks\n")
+                               .arg(sw);
+    QString output;
+    ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
+
+    if (!ezdxfAvailable())
+        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    QString problem;
+    const QJsonObject doc = inspectWithEzdxf(dir.filePath("result.dxf"), problem);
+    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
+    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+    QStringList inRack, devices;
+    for (const auto& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] != "INSERT")
+            continue;
+        const QMap<QString, QString> a = Attributes(e);
+        if (a.contains("RACK"))
+            inRack << e["block"].toString() + " " + a["LOCATION"];
+        else if (a.contains("SYSNAME"))
+            devices << a["SYSNAME"] + " " + a["LOCATION"];
+    }
+    EXPECT_EQ(inRack, QStringList({"SW_1 R2, Unit 3, SIDE", "SW_2 R2, Unit 3, SIDE"}));
+    EXPECT_EQ(devices, QStringList({"AMP Hall", "SW R2, Unit 3, SIDE"}));
+    for (const QString& block : doc["blocks"].toObject().keys())
+        EXPECT_FALSE(block.startsWith("drawfree_temp_rectangle")) << block.toStdString();
+}
+
+}  // namespace
