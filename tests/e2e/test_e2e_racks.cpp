@@ -8,6 +8,7 @@
 #include "demolibrary.h"
 #include "drawingbuilders.h"
 #include "ezdxf.h"
+#include "e2e_support.h"
 #include "testenv.h"
 
 #include "Classes/EquipmentList/EquipmentListMethods.h"
@@ -74,31 +75,12 @@ protected:
         hostsdk::testing::reset();
     }
 
-    bool RunHost(const QStringList& args, QString& output)
-    {
-        QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", dolvi::testenv::home());
-        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
-        host.setProcessEnvironment(env);
-        host.setProcessChannelMode(QProcess::MergedChannels);
-        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"), args);
-        const bool finished = host.waitForFinished(120000);
-        output = QString::fromUtf8(host.readAll());
-        return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
-    }
-
     bool RunScript(const QString& script, QString& output)
     {
-        QFile file(dir.filePath("racks.script"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(script.toUtf8());
-        file.close();
-        return RunHost({"--open", dir.filePath("fixture.dxf"), "--script", file.fileName(), "--save-as",
-                        dir.filePath("result.dxf"), "--timeout", "20000", "--echo"},
-                       output);
+        return dolvi::e2e::runHost(dir, QStringLiteral("racks.script"), script,
+                                   {"--open", dir.filePath("fixture.dxf"), "--save-as", dir.filePath("result.dxf"),
+                                    "--echo"},
+                                   output);
     }
 
     QTemporaryDir dir;
