@@ -17,6 +17,8 @@
 #include "core/Commands.h"
 
 #include "demolibrary.h"
+#include "drawingbuilders.h"
+#include "modalwatch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -632,6 +634,29 @@ TEST(MainWindow, TheBrowserFeedsThePreview)
     ClickRow(models, 0);
     auto* canvas = Child<DolviCanvasWidget>(&w, "DolviCanvas");
     EXPECT_TRUE(Texts(canvas->scene).contains("AP-4250"));
+}
+
+// "Add to Drawing" hides the window while the placement runs (its naming dialog
+// here, cancelled) and shows it again; the empty device of a window where
+// nothing was chosen still reaches the placement, which asks for a name first.
+class MainWindowOnADrawing : public dolvi::fixtures::DrawingTest {};
+
+TEST_F(MainWindowOnADrawing, AddToDrawingHidesTheWindowWhileThePlacementRuns)
+{
+    ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+    KUVO w;
+    w.show();
+    ClickRow(Child<QListView>(&w, "devicesListView"), 0);
+    bool visibleDuringPlacement = true;
+    dolvi::fixtures::ModalWatcher watcher;
+    watcher.on("CheckUniqueNameMultiple", [&](QWidget* dialog) {
+        visibleDuringPlacement = w.isVisible();
+        dolvi::fixtures::ModalWatcher::reject(dialog);
+    });
+    Child<QPushButton>(&w, "addToDrawingButton")->click();
+    EXPECT_EQ(watcher.pendingSteps(), 0) << "the naming dialog was not shown";
+    EXPECT_FALSE(visibleDuringPlacement);
+    EXPECT_TRUE(w.isVisible());
 }
 
 // ---------------------------------------------------------------- settings window

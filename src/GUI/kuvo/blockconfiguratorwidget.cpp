@@ -7,6 +7,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStringList>
 
 namespace {
@@ -79,7 +80,8 @@ void BlockConfiguratorWidget::UpdateButtons()
     const QString a1 = s.attribute1(), c1 = s.comm1(), c2 = s.comm2();
     const bool h1 = s.attribute1Visible(), hc1 = s.comm1Visible(), hc2 = s.comm2Visible(), hc3 = s.comm3Visible();
     // Loading shows the stored state; it must not store it back.
-    loading_ = true;
+    const QSignalBlocker b1(ui->Attribute1HiddenCheckBox), b2(ui->Comm1HiddenCheckBox),
+        b3(ui->Comm2HiddenCheckBox), b4(ui->Comm3HiddenCheckBox);
     SetRadioValue(ui->Attribute1SysnameRbtn, ui->Attribute1PowerRbtn, ui->Attribute1SLocationRbtn,
                   ui->Attribute1IpRbtn, a1);
     ui->Attribute1HiddenCheckBox->setChecked(h1);
@@ -88,13 +90,10 @@ void BlockConfiguratorWidget::UpdateButtons()
     SetRadioValue(ui->Comm2SysnameRbtn, ui->Comm2PowerRbtn, ui->Comm2LocationRbtn, ui->Comm2IpRbtn, c2);
     ui->Comm2HiddenCheckBox->setChecked(hc2);
     ui->Comm3HiddenCheckBox->setChecked(hc3);
-    loading_ = false;
 }
 
 void BlockConfiguratorWidget::UpdateBlock()
 {
-    if (loading_)
-        return;
     QString a = Chosen(ui->Attribute1SysnameRbtn, ui->Attribute1PowerRbtn, ui->Attribute1SLocationRbtn,
                        ui->Attribute1IpRbtn);
     QString c1 = Chosen(ui->Comm1SysnameRbtn, ui->Comm1PowerRbtn, ui->Comm1LocationRbtn, ui->Comm1IpRbtn);

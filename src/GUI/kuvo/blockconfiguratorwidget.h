@@ -51,5 +51,4 @@ private slots:
 private:
     Ui::BlockConfiguratorWidget* ui;
     QGraphicsScene* scene_;
-    bool loading_ = false;
 };
