@@ -639,7 +639,7 @@ TEST(MainWindow, TheBrowserFeedsThePreview)
 // "Add to Drawing" hides the window while the placement runs (its naming dialog
 // here, cancelled) and shows it again; the empty device of a window where
 // nothing was chosen still reaches the placement, which asks for a name first.
-class MainWindowOnADrawing : public dolvi::fixtures::DrawingTest {};
+class MainWindowOnADrawing : public dolvi::fixtures::BlankDrawingTest {};
 
 TEST_F(MainWindowOnADrawing, AddToDrawingHidesTheWindowWhileThePlacementRuns)
 {
