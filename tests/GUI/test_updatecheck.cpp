@@ -239,8 +239,9 @@ protected:
     }
     void SetUp() override
     {
+        // scripts/setup.sh installs openssl and Python: a missing server is a fault.
         if (server == nullptr)
-            GTEST_SKIP() << problem.toStdString();
+            FAIL() << problem.toStdString();
     }
     static LocalHttpsServer* server;
     static QString problem;
