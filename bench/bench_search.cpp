@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,7 +152,17 @@ int main(int argc, char** argv)
     browser = std::make_unique<DolviDevicesSelectWidget>();
     browser->findChild<QCheckBox*>("SearchEverywhereCheckBox")->setChecked(true);
 
-    benchmark::Initialize(&argc, argv);
+    // Short runs are dominated by the noise of a shared machine: unless told
+    // otherwise, every case runs for at least two seconds.
+    std::vector<char*> args(argv, argv + argc);
+    std::string minTime = "--benchmark_min_time=2";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0;
+    if (!given)
+        args.push_back(minTime.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nSearch in all libraries / floor (target <= 2): wall %.2f   cpu %.2f\n",
