@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev sqlite3
   libxlsxwriter-dev zlib1g-dev libminizip-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev openssl
   libdxflib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-ezdxf python3-openpyxl

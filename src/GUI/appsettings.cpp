@@ -107,3 +107,26 @@ double AppSettings::TerminationPanelWidth() const { return settings_.value("Term
 void AppSettings::setTerminationPanelWidth(double value) { settings_.setValue("TerminationPanelWidth", value); }
 
 QString AppSettings::versionNumber() const { return QStringLiteral("0.9.6"); }
+
+QString AppSettings::updateUrl() const
+{
+    return settings_.value("UpdateUrl", "https://updates.dolvi-av.com/mac/mac_version.txt").toString();
+}
+void AppSettings::setUpdateUrl(const QString& value) { settings_.setValue("UpdateUrl", value); }
+QString AppSettings::downloadUrl() const
+{
+    return settings_.value("DownloadUrl", "https://www.dolvi-av.com/download").toString();
+}
+void AppSettings::setDownloadUrl(const QString& value) { settings_.setValue("DownloadUrl", value); }
+QString AppSettings::updateCaFile() const { return settings_.value("UpdateCaFile", QString()).toString(); }
+void AppSettings::setUpdateCaFile(const QString& value) { settings_.setValue("UpdateCaFile", value); }
+long AppSettings::updateTimeLimitMs() const
+{
+    bool ok = false;
+    const long long value = settings_.value("UpdateTimeLimitMs", 5000).toLongLong(&ok);
+    // The check blocks the host: never longer than five seconds, never unlimited.
+    if (!ok || value <= 0 || value > 5000)
+        return 5000;
+    return static_cast<long>(value);
+}
+void AppSettings::setUpdateTimeLimitMs(long value) { settings_.setValue("UpdateTimeLimitMs", static_cast<qlonglong>(value)); }

@@ -69,6 +69,17 @@ public:
     double TerminationPanelWidth() const;
     void setTerminationPanelWidth(double value);
 
+    // The update check: the version file and the download page (HTTPS only),
+    // and, for tests, a CA file and a time limit in milliseconds (default 5000).
+    QString updateUrl() const;
+    void setUpdateUrl(const QString& value);
+    QString downloadUrl() const;
+    void setDownloadUrl(const QString& value);
+    QString updateCaFile() const;
+    void setUpdateCaFile(const QString& value);
+    long updateTimeLimitMs() const;
+    void setUpdateTimeLimitMs(long value);
+
     // The program's version; a constant, never stored.
     QString versionNumber() const;
 

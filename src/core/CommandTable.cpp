@@ -23,11 +23,13 @@ const std::vector<CommandRow>& CommandTable()
 {
     // A command joins the table when its body is built.
     static const std::vector<CommandRow> rows = {
+        {L"KUVO", KuvoCommand},
         {L"DrawRack", RacksCommand},
         {L"CreatePanel", PanelsCommand},
         {L"MarkCables", MarkCablesCommand},
         {L"FillRack", FillRackCommand},
         {L"DrawFree", DrawFreeCommand},
+        {L"DolviSettings", DolviSettingsCommand},
         {L"RUMB", RumbCommand},
         {L"DOLVIBlocksAlign", BlocksAlignCommand},
     };

@@ -3,11 +3,18 @@
 #include "Classes/Cables/Rumb.h"
 #include "Classes/Racks/RackMethods.h"
 #include "GUI/blocksalign/blocksalign.h"
+#include "GUI/dolvisettings/dolvisettingswindow.h"
 #include "GUI/fillrack/fillrack.h"
+#include "GUI/kuvo/kuvo.h"
 #include "GUI/markcables/markcables.h"
 #include "GUI/panels/panels.h"
 #include "GUI/racks/racks.h"
 #include "core/CommandGuard.h"
+
+void KuvoCommand()
+{
+    SafeExecute(QStringLiteral("KUVO"), [] { OpenCommandWindow<KUVO>(); });
+}
 
 void RacksCommand()
 {
@@ -32,6 +39,11 @@ void FillRackCommand()
 void DrawFreeCommand()
 {
     SafeExecute(QStringLiteral("DrawFree"), [] { RackMethods::DrawFree(); });
+}
+
+void DolviSettingsCommand()
+{
+    SafeExecute(QStringLiteral("DolviSettings"), [] { OpenCommandWindow<DolviSettingsWindow>(); });
 }
 
 void RumbCommand()

@@ -2,6 +2,9 @@
 // The command functions the command table registers. Each runs its body under
 // the command guard, named after its command.
 
+// "KUVO": opens a new main window, modeless, and ends.
+void KuvoCommand();
+
 // "DrawRack": opens a new rack window, modeless, and ends.
 void RacksCommand();
 
@@ -16,6 +19,9 @@ void FillRackCommand();
 
 // "DrawFree": places one device or panel freely, with its own prompts and drag.
 void DrawFreeCommand();
+
+// "DolviSettings": opens a new settings window, modeless, and ends.
+void DolviSettingsCommand();
 
 // "RUMB": draws a cable bundle along a reference polyline; no window.
 void RumbCommand();

@@ -359,7 +359,7 @@ void SqliteMethods::GetModelsFromAllDatabases(const std::string& search, QComboB
         return;
     try {
         _searchEverywhere.clear();
-        std::vector<std::string> hits;
+        std::vector<std::pair<std::string, std::string>> hits;
         const std::string pattern = upperAscii(search);
         const int count = combo ? combo->count() : 0;
         for (int i = 0; i < count; ++i) {
@@ -372,15 +372,19 @@ void SqliteMethods::GetModelsFromAllDatabases(const std::string& search, QComboB
                     continue;
                 for (const std::string& hit : ReturnList(path, kModelSearch, {pattern}, "Model")) {
                     _searchEverywhere[hit] = name;
-                    hits.push_back(hit);
+                    hits.emplace_back(hit, name);
                 }
             } catch (...) {
                 // One manufacturer's failure leaves the others' hits in place.
             }
         }
         auto* model = new QStandardItemModel(view);
-        for (const std::string& hit : hits)
-            model->appendRow(new QStandardItem(QString::fromStdString(hit)));
+        for (const auto& [hit, maker] : hits) {
+            // The maker travels with the hit: two makers may list the same model.
+            auto* item = new QStandardItem(QString::fromStdString(hit));
+            item->setData(QString::fromStdString(maker), Qt::UserRole);
+            model->appendRow(item);
+        }
         view->setModel(model);
     } catch (...) {
         view->setModel(new QStandardItemModel(view));

@@ -83,7 +83,8 @@ public:
     // a new model on the view.
     static void GetModelsFromFull(const std::string& search, QComboBox* combo, QListView* view);
     // Model search over every manufacturer of the combo box; installs a new model on
-    // the view and rebuilds _searchEverywhere.
+    // the view and rebuilds _searchEverywhere. Each hit's item carries its
+    // manufacturer (Qt::UserRole): two manufacturers may list the same model name.
     static void GetModelsFromAllDatabases(const std::string& search, QComboBox* combo, QListView* view);
     // First column of the first row of sql on "C:/Users/Public/SharedLibrary/<name>.db"
     // when that file exists; "" for NULL, no row, a missing file, a name that is not

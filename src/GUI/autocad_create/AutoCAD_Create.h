@@ -55,6 +55,10 @@ public:
     // actually placed.
     static int CreateDolviDevice(Device& device, const QList<QString>& filter, bool checkUnique, QString quantity);
 
+    // Asks the published version over HTTPS and tells the user in a message box;
+    // offers the download page when it differs from this program's version.
+    static void CheckUpdates();
+
     // Places one block of the device with its own options, without dialogs; 0.
     static int CreateDolviDeviceNoCheck(Device& device, const QList<QString>& filter);
 

@@ -2,6 +2,7 @@
 // press a modal dialog's buttons inside a command, cancel a drag, and fail with
 // the line of the step that could not be carried out. Every run has a time
 // limit and runs headless (offscreen) and under Xvfb.
+#include "demolibrary.h"
 #include "hosttestutil.h"
 
 #include <QDir>
@@ -176,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Displays, HostBadStepTest, ::testing::Values(Display::O
 // The real plug-in loads, the README demo script runs and leaves a drawing.
 TEST(HostProgram, RunsTheDemoScriptWithThePlugIn)
 {
+    // The demo places devices from the demo library, as scripts/demo.sh sets it up.
+    ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
     QTemporaryDir dir;
     const hosttest::Run r = hosttest::runHost(
         {"--new", "demo.dxf", "--script", DOLVI_SOURCE_DIR "/data/demo/demo.script", "--save"}, dir.path());

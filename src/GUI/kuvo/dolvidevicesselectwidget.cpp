@@ -1,0 +1,188 @@
+#include "GUI/kuvo/dolvidevicesselectwidget.h"
+
+#include "GUI/SqliteMethods/sqlitemethods.h"
+#include "ui_dolvidevicesselectwidget.h"
+
+#include <QCompleter>
+#include <QDebug>
+#include <QDir>
+#include <QLineEdit>
+#include <QStringListModel>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kGroupTables =
+    "SELECT name FROM sqlite_master WHERE type='table' AND name IS NOT 'sqlite_sequence' AND name IS NOT "
+    "'Options' AND name IS NOT 'Options_Hard' AND name IS NOT 'Full_Table' AND name IS NOT 'Options_Backup' "
+    "AND name IS NOT 'Parameters' AND name IS NOT 'OptionsHard_Backup' ORDER BY name";
+
+}  // namespace
+
+DolviDevicesSelectWidget::DolviDevicesSelectWidget(QWidget* parent)
+    : QWidget(parent), ui(new Ui::DolviDevicesSelectWidget)
+{
+    ui->setupUi(this);
+    connect(ui->manufacturersComboBox, &QComboBox::activated, this,
+            [this](int index) { GetTablesFromDatabase(index); });
+    if (QLineEdit* edit = ui->manufacturersComboBox->lineEdit()) {
+        connect(edit, &QLineEdit::returnPressed, this, [this] {
+            if (ui->manufacturersComboBox->currentIndex() >= 0)
+                GetTablesFromDatabase(ui->manufacturersComboBox->currentIndex());
+        });
+    }
+    connect(ui->FiltersWidget, &DolviFilterWidget::filtersChanged, this, &DolviDevicesSelectWidget::UpdateFilters);
+
+    const QString folder = QString::fromStdString(SqliteMethods::LibraryFolder());
+    if (QDir(folder).exists())
+        qDebug() << "Database folder exists:" << folder;
+    else if (QDir().mkpath(folder))
+        qDebug() << "Database folder created:" << folder;
+    else
+        qWarning() << "Failed to create database folder:" << folder;
+
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({"*.xml"}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    ui->manufacturersComboBox->clear();
+    for (const QFileInfo& file : files)
+        ui->manufacturersComboBox->addItem(file.completeBaseName(), file.absoluteFilePath());
+
+    auto* completer = new QCompleter(ui->manufacturersComboBox->model(), this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    ui->manufacturersComboBox->setCompleter(completer);
+}
+
+DolviDevicesSelectWidget::~DolviDevicesSelectWidget()
+{
+    delete ui;
+}
+
+Device& DolviDevicesSelectWidget::ReturnDevice()
+{
+    return device_;
+}
+
+QList<QString> DolviDevicesSelectWidget::GetFilters() const
+{
+    return ui->FiltersWidget->GetSelectedTypes();
+}
+
+bool DolviDevicesSelectWidget::GlobalSearch() const
+{
+    return ui->SearchEverywhereCheckBox->isChecked() && !ui->SearchDeviceTextBox->toPlainText().isEmpty();
+}
+
+void DolviDevicesSelectWidget::on_manufacturersComboBox_currentIndexChanged(int index)
+{
+    if (index < 0 || GlobalSearch())
+        return;
+    GetTablesFromDatabase(index);
+}
+
+void DolviDevicesSelectWidget::GetTablesFromDatabase(int index)
+{
+    const QString path = ui->manufacturersComboBox->itemData(index).toString();
+    if (path.isEmpty()) {
+        qDebug() << "No database file path found for index" << index;
+        return;
+    }
+    const std::vector<std::string> names = SqliteMethods::ReturnList(path.toStdString(), kGroupTables, "name");
+    ui->groupsCombobox->clear();
+    for (const std::string& name : names)
+        ui->groupsCombobox->addItem(QString::fromStdString(name));
+}
+
+void DolviDevicesSelectWidget::on_groupsCombobox_currentIndexChanged(int index)
+{
+    if (index < 0 || GlobalSearch())
+        return;
+    const std::string group = ui->groupsCombobox->currentText().toStdString();
+    const std::string file = SqliteMethods::GetDatabasePath(ui->manufacturersComboBox->currentText().toStdString());
+    // A group name is a table name read from the file: it reaches SQL quoted as
+    // an identifier, never spliced into the text.
+    const std::vector<std::string> models = file.empty()
+        ? std::vector<std::string>()
+        : SqliteMethods::ReturnList(file, "SELECT Model FROM " + SqliteMethods::QuoteIdentifier(group) + ";",
+                                    "Model");
+    QStringList list;
+    for (const std::string& model : models)
+        list << QString::fromStdString(model);
+    std::sort(list.begin(), list.end());
+    ui->devicesListView->setModel(new QStringListModel(list, ui->devicesListView));
+    connect(ui->devicesListView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &DolviDevicesSelectWidget::onCurrentChanged);
+}
+
+void DolviDevicesSelectWidget::Load(const std::string& manufacturer, const std::string& model)
+{
+    Device device = SqliteMethods::GetDeviceInfo(manufacturer, "Full_Table", manufacturer, model);
+    ui->descriptionTextEdit->setText(QString::fromStdString(device.Comment));
+    emit requestDrawDevice(device, GetFilters(), false);
+    device_ = device;
+}
+
+void DolviDevicesSelectWidget::GetModelsFromDatabase()
+{
+    const std::string manufacturer = ui->manufacturersComboBox->currentText().toStdString();
+    const QModelIndex current = ui->devicesListView->currentIndex();
+    if (!current.isValid())
+        return;
+    Load(manufacturer, current.data().toString().toStdString());
+}
+
+void DolviDevicesSelectWidget::LoadSelected()
+{
+    if (!GlobalSearch()) {
+        GetModelsFromDatabase();
+        return;
+    }
+    const QModelIndex current = ui->devicesListView->currentIndex();
+    if (!current.isValid())
+        return;
+    const std::string model = current.data().toString().toStdString();
+    // Each hit carries the manufacturer it was found in: two makers may share a
+    // model name, and the name alone would pick one of them.
+    std::string manufacturer = current.data(Qt::UserRole).toString().toStdString();
+    if (manufacturer.empty()) {
+        const auto found = SqliteMethods::_searchEverywhere.find(model);
+        if (found == SqliteMethods::_searchEverywhere.end())
+            return;
+        manufacturer = found->second;
+    }
+    const QString name = QString::fromStdString(manufacturer);
+    ui->manufacturersComboBox->setEditText(name);
+    GetTablesFromDatabase(ui->manufacturersComboBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ui->groupsCombobox->setCurrentIndex(-1);
+    ui->manufacturersComboBox->setEditText(name);
+    Load(manufacturer, model);
+}
+
+void DolviDevicesSelectWidget::onCurrentChanged(const QModelIndex&, const QModelIndex&)
+{
+    LoadSelected();
+}
+
+void DolviDevicesSelectWidget::on_devicesListView_clicked(const QModelIndex&)
+{
+    LoadSelected();
+}
+
+void DolviDevicesSelectWidget::on_SearchDeviceTextBox_textChanged()
+{
+    const QString text = ui->SearchDeviceTextBox->toPlainText();
+    if (text.isEmpty()) {
+        GetModelsFromDatabase();
+        return;
+    }
+    if (ui->SearchEverywhereCheckBox->isChecked())
+        SqliteMethods::GetModelsFromAllDatabases(text.toStdString(), ui->manufacturersComboBox, ui->devicesListView);
+    else
+        SqliteMethods::GetModelsFromFull(text.toStdString(), ui->manufacturersComboBox, ui->devicesListView);
+}
+
+void DolviDevicesSelectWidget::UpdateFilters()
+{
+    emit requestDrawDevice(device_, GetFilters(), false);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The library browser: manufacturers (one per library file), their device
+// groups, the models of a group, a search in one or all libraries, the loaded
+// device's description and the connector-type filter panel. Every load, and
+// every filter change, announces the device with requestDrawDevice.
+#include "GUI/SqliteMethods/libraryrecords.h"
+
+#include <QList>
+#include <QModelIndex>
+#include <QString>
+#include <QWidget>
+
+namespace Ui {
+class DolviDevicesSelectWidget;
+}
+
+class DolviDevicesSelectWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit DolviDevicesSelectWidget(QWidget* parent = nullptr);
+    ~DolviDevicesSelectWidget() override;
+
+    // The device last loaded; empty before the first load.
+    Device& ReturnDevice();
+    // The filter panel's types at the time of the call.
+    QList<QString> GetFilters() const;
+    // Loads the device of the list's current row from the manufacturer box's text.
+    void GetModelsFromDatabase();
+    // Fills the group box from the library file of manufacturer item index.
+    void GetTablesFromDatabase(int index);
+
+signals:
+    void requestDrawDevice(const Device& dv, const QList<QString>& typesOfSignal, bool addSpace);
+
+public slots:
+    void on_manufacturersComboBox_currentIndexChanged(int index);
+    void on_groupsCombobox_currentIndexChanged(int index);
+    void on_devicesListView_clicked(const QModelIndex& index);
+    void on_SearchDeviceTextBox_textChanged();
+    void UpdateFilters();
+    void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+
+private:
+    bool GlobalSearch() const;
+    void LoadSelected();
+    void Load(const std::string& manufacturer, const std::string& model);
+
+    Ui::DolviDevicesSelectWidget* ui;
+    Device device_;
+};

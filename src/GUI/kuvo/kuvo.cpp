@@ -1,0 +1,117 @@
+#include "GUI/kuvo/kuvo.h"
+
+#include "GUI/appsettings.h"
+#include "GUI/autocad_create/AutoCAD_Create.h"
+#include "GUI/dolvithemes.h"
+#include "core/CommandGuard.h"
+#include "ui_kuvo.h"
+
+#include <QDebug>
+#include <QStyleFactory>
+
+#include <cmath>
+
+namespace {
+
+AppSettings& appSettings()
+{
+    static AppSettings settings;
+    return settings;
+}
+
+QString NumberText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+}  // namespace
+
+// The resources live in the static core library: its registration is not kept
+// by the linker unless something refers to it. (The macro must be used outside
+// any namespace.)
+static void InitKuvoResources()
+{
+    Q_INIT_RESOURCE(kuvo);
+}
+
+double KUVO::FieldValue(const QString& text, double minimum)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value > kMaxFieldValue || value < minimum)
+        return minimum;
+    return value;
+}
+
+KUVO::KUVO(QWidget* parent) : QMainWindow(parent), ui(nullptr)
+{
+    InitKuvoResources();
+    ui = new Ui::KUVO;
+    ui->setupUi(this);
+    qDebug() << "Available styles:" << QStyleFactory::keys();
+    DolviThemes::applyTheme(appSettings());
+
+    connect(ui->DolviDevicesWidget, &DolviDevicesSelectWidget::requestDrawDevice, ui->DolviCanvas,
+            &DolviCanvasWidget::drawDevice);
+    connect(ui->BlockWidthTextBox, &QLineEdit::editingFinished, this, &KUVO::on_BlockWidthEditingFinished);
+    connect(ui->SpaceHeightTextBox, &QLineEdit::editingFinished, this, &KUVO::on_SpaceHeightEditingFinished);
+    connect(ui->AddFirstLastSpaceCheckBox, &QCheckBox::clicked, this, &KUVO::on_AddFirstLastSpaceClicked);
+
+    ui->BlockWidthTextBox->setText(NumberText(appSettings().blockWidth() * 2));
+    ui->SpaceHeightTextBox->setText(NumberText(appSettings().spaceHeight()));
+    ui->AddFirstLastSpaceCheckBox->setChecked(appSettings().addFirstLastSpace());
+    ui->VersionLabel->setText(appSettings().versionNumber());
+
+    // Not built yet: the edit operations on placed blocks, kits and Excel lists.
+    for (QWidget* w : {static_cast<QWidget*>(ui->ChangeFiltersBtn), static_cast<QWidget*>(ui->ChangeConnectorsBtn),
+                       static_cast<QWidget*>(ui->AddSpacecBtn), static_cast<QWidget*>(ui->addKitToDrawingButton),
+                       static_cast<QWidget*>(ui->LoadExcelBtn), static_cast<QWidget*>(ui->AddDeviceBtn)})
+        w->setEnabled(false);
+}
+
+KUVO::~KUVO()
+{
+    delete ui;
+}
+
+void KUVO::on_addToDrawingButton_clicked()
+{
+    hide();
+    SafeExecute(QStringLiteral("KUVO"), [this] {
+        Device device = ui->DolviDevicesWidget->ReturnDevice();
+        AutoCAD_Create::CreateDolviDevice(device, ui->DolviDevicesWidget->GetFilters(),
+                                          ui->checkSysnameCheckbox->isChecked(), QString());
+    });
+    show();
+}
+
+void KUVO::on_BlockWidthEditingFinished()
+{
+    const double value = FieldValue(ui->BlockWidthTextBox->text(), kMinBlockWidth);
+    appSettings().setBlockWidth(value / 2);
+    ui->BlockWidthTextBox->setText(NumberText(value));
+}
+
+void KUVO::on_SpaceHeightEditingFinished()
+{
+    const double value = FieldValue(ui->SpaceHeightTextBox->text(), kMinSpaceHeight);
+    appSettings().setSpaceHeight(value);
+    ui->SpaceHeightTextBox->setText(NumberText(value));
+}
+
+void KUVO::on_AddFirstLastSpaceClicked(bool checked)
+{
+    appSettings().setAddFirstLastSpace(checked);
+}
+
+void KUVO::on_ChangeFiltersBtn_clicked() {}
+void KUVO::on_ChangeConnectorsBtn_clicked() {}
+void KUVO::on_addKitToDrawingButton_clicked() {}
+void KUVO::on_LoadExcelBtn_clicked() {}
+void KUVO::on_AddDeviceBtn_clicked() {}
+void KUVO::on_AddSpacecBtn_clicked() {}
+
+void KUVO::on_CheckUpdatesBtn_clicked()
+{
+    SafeExecute(QStringLiteral("KUVO"), [] { AutoCAD_Create::CheckUpdates(); });
+}

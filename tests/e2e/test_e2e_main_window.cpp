@@ -1,0 +1,141 @@
+// Placing devices from the main window in the host program: "KUVO" opens the
+// window, a model is chosen in the browser with a connector filter, "Add to
+// Drawing" runs the naming dialog and the drag, then a second model is found by
+// a search over all libraries and placed without the name check. The saved
+// drawing is read by ezdxf: the references with their attributes, and block
+// definitions that hold only the filtered connector rows.
+#include "demolibrary.h"
+#include "ezdxf.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kScript = R"(command KUVO
+wait shown KUVO
+choose KUVO manufacturersComboBox "Vireo"
+choose KUVO groupsCombobox "Extenders"
+choose KUVO devicesListView "VF-TX1"
+tick KUVO DolviDevicesWidget/FiltersWidget/videoDigitalCheckbox on
+tick KUVO DolviDevicesWidget/FiltersWidget/controlCheckbox on
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "TX"
+type CheckUniqueNameMultiple NumberTextBox "1"
+type CheckUniqueNameMultiple LocationTextBox "Stage"
+click CheckUniqueNameMultiple pushButton_2
+move 40,40
+point 50,50
+wait shown KUVO
+# a model found in all libraries, filter cleared, name check off
+tick KUVO DolviDevicesWidget/FiltersWidget/videoDigitalCheckbox off
+tick KUVO DolviDevicesWidget/FiltersWidget/controlCheckbox off
+tick KUVO SearchEverywhereCheckBox on
+type KUVO SearchDeviceTextBox "ap-42"
+choose KUVO devicesListView "AP-4250"
+tick KUVO checkSysnameCheckbox off
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "AMP"
+click CheckUniqueNameMultiple pushButton_2
+move 190,40
+point 200,50
+wait shown KUVO
+close KUVO
+)";
+
+QJsonObject InsertOf(const QJsonArray& modelspace, const QString& block)
+{
+    for (const QJsonValue& v : modelspace) {
+        const QJsonObject e = v.toObject();
+        if (e["type"].toString() == "INSERT" && e["block"].toString() == block)
+            return e;
+    }
+    return {};
+}
+
+QMap<QString, QString> Attribs(const QJsonObject& insert)
+{
+    QMap<QString, QString> out;
+    for (const QJsonValue& v : insert["attribs"].toArray())
+        out.insert(v.toObject()["tag"].toString(), v.toObject()["text"].toString());
+    return out;
+}
+
+// Connector rows of a block definition: the attribute definitions on the
+// signal layers, as "layer:tag".
+QStringList ConnectorRows(const QJsonObject& doc, const QString& block)
+{
+    QStringList out;
+    for (const QJsonValue& v : doc["blocks"].toObject()[block].toArray()) {
+        const QJsonObject e = v.toObject();
+        const QString layer = e["layer"].toString();
+        if (e["type"].toString() == "ATTDEF" && !layer.startsWith("Device_") && layer != "Comment" &&
+            !layer.endsWith("_Note") && layer != "0")
+            out << layer + ":" + e["tag"].toString();
+    }
+    return out;
+}
+
+TEST(MainWindowE2e, PlacesTheChosenDevicesWithTheirFilters)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+    QFile file(dir.filePath("kuvo.script"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kScript);
+    file.close();
+
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", dolvi::testenv::home());
+    env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
+    host.setProcessEnvironment(env);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    const QString saved = dir.filePath("kuvo.dxf");
+    host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
+               {"--new", saved, "--script", file.fileName(), "--save", "--timeout", "20000"});
+    ASSERT_TRUE(host.waitForFinished(120000));
+    const QString output = QString::fromUtf8(host.readAll());
+    ASSERT_EQ(host.exitCode(), 0) << output.toStdString();
+
+    if (!dolvi::fixtures::ezdxfAvailable())
+        GTEST_SKIP() << "ezdxf is not installed";
+    QString problem;
+    const QJsonObject doc = dolvi::fixtures::inspectWithEzdxf(saved, problem);
+    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
+    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+    const QJsonArray modelspace = doc["modelspace"].toArray();
+    EXPECT_EQ(modelspace.size(), 2);
+
+    const QJsonObject tx = InsertOf(modelspace, "Vireo_VF-TX1_1");
+    ASSERT_FALSE(tx.isEmpty()) << "no reference of Vireo_VF-TX1_1";
+    const QMap<QString, QString> txValues = Attribs(tx);
+    EXPECT_EQ(txValues["SYSNAME"], "TX1");
+    EXPECT_EQ(txValues["LOCATION"], "Stage");
+    EXPECT_EQ(txValues["MODEL"], "Vireo VF-TX1");
+    EXPECT_EQ(txValues["POWER"], "6 W");
+    // Video and control only: no USB input, no fibre output.
+    const QStringList txRows = ConnectorRows(doc, "Vireo_VF-TX1_1");
+    EXPECT_TRUE(txRows.contains("VideoD:HDMI")) << txRows.join(" ").toStdString();
+    EXPECT_TRUE(txRows.contains("CTRL:Phoenix 3.5")) << txRows.join(" ").toStdString();
+    for (const QString& row : txRows) {
+        EXPECT_FALSE(row.startsWith("Data:")) << row.toStdString();
+        EXPECT_FALSE(row.startsWith("Fibre:")) << row.toStdString();
+    }
+
+    const QJsonObject amp = InsertOf(modelspace, "Altamira Audio_AP-4250_1");
+    ASSERT_FALSE(amp.isEmpty()) << "no reference of the amplifier found by the search";
+    EXPECT_EQ(Attribs(amp)["SYSNAME"], "AMP");
+    EXPECT_EQ(Attribs(amp)["MODEL"], "Altamira Audio AP-4250");
+}
+
+}  // namespace
