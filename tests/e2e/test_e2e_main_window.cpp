@@ -6,6 +6,7 @@
 // definitions that hold only the filtered connector rows.
 #include "demolibrary.h"
 #include "ezdxf.h"
+#include "e2e_support.h"
 #include "testenv.h"
 
 #include <QFile>
@@ -88,24 +89,11 @@ TEST(MainWindowE2e, PlacesTheChosenDevicesWithTheirFilters)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
-    QFile file(dir.filePath("kuvo.script"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kScript);
-    file.close();
-
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", dolvi::testenv::home());
-    env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
-    host.setProcessEnvironment(env);
-    host.setProcessChannelMode(QProcess::MergedChannels);
     const QString saved = dir.filePath("kuvo.dxf");
-    host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
-               {"--new", saved, "--script", file.fileName(), "--save", "--timeout", "20000"});
-    ASSERT_TRUE(host.waitForFinished(120000));
-    const QString output = QString::fromUtf8(host.readAll());
-    ASSERT_EQ(host.exitCode(), 0) << output.toStdString();
+    QString output;
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("kuvo.script"), QString::fromUtf8(kScript),
+                                    {"--new", saved, "--save"}, output))
+        << output.toStdString();
 
     if (!dolvi::fixtures::ezdxfAvailable())
         GTEST_SKIP() << "ezdxf is not installed";
