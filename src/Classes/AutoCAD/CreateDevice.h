@@ -35,6 +35,17 @@ public:
     // configurable slots of the settings. reference may be null: referenceId is
     // then opened for write here.
     static void ApplyBlockConfigurator(AcDbObjectId referenceId, AcDbBlockReference* reference);
+
+    // The edits of a placed device (DeviceEdits.cpp). Each places a new block of
+    // the device behind a picked one and never changes the picked block.
+    // Change filters: one pick, the "Change Filters" dialog, one block with only
+    // the ticked types.
+    static void ChangeFiltersCommand();
+    // Add spaces: one pick, then the connector spaces dialog, which places.
+    static void AddSpacesCommand();
+    // Change connectors: two marking passes (inputs, then outputs) on one
+    // device block; one block with exactly the marked connectors.
+    static void ChangeConnectorsCommand();
 };
 
 // A slot's setting as an attribute tag: upper case, trimmed, "IP ADDRESS" -> "IP".

@@ -78,4 +78,11 @@ public:
     static void ChangeDeviceView();
     static void MoveRackAttributes();
     static void CreateChassis(QString orientation, QString slotCount, QString rowCount);
+
+    // Place a picked device block again as a new block: with other connector
+    // types, with rows rearranged in the connector spaces dialog, or with the
+    // connectors the user marks. The picked block stays as it is.
+    static void ChangeFilters();
+    static void AddSpaces();
+    static void ChangeConnectors();
 };

@@ -13,3 +13,18 @@ int AutoCAD_Create::CreateDolviDeviceNoCheck(Device& device, const QList<QString
     return CreateDevice::DrawDevice(device, filter, false, device.HardOptions, device.SoftOptions, false,
                                     QStringLiteral("1"));
 }
+
+void AutoCAD_Create::ChangeFilters()
+{
+    CreateDevice::ChangeFiltersCommand();
+}
+
+void AutoCAD_Create::AddSpaces()
+{
+    CreateDevice::AddSpacesCommand();
+}
+
+void AutoCAD_Create::ChangeConnectors()
+{
+    CreateDevice::ChangeConnectorsCommand();
+}
