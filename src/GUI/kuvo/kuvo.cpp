@@ -62,10 +62,9 @@ KUVO::KUVO(QWidget* parent) : QMainWindow(parent), ui(nullptr)
     ui->AddFirstLastSpaceCheckBox->setChecked(appSettings().addFirstLastSpace());
     ui->VersionLabel->setText(appSettings().versionNumber());
 
-    // Not built yet: the edit operations on placed blocks, kits and Excel lists.
-    for (QWidget* w : {static_cast<QWidget*>(ui->ChangeFiltersBtn), static_cast<QWidget*>(ui->ChangeConnectorsBtn),
-                       static_cast<QWidget*>(ui->AddSpacecBtn), static_cast<QWidget*>(ui->addKitToDrawingButton),
-                       static_cast<QWidget*>(ui->LoadExcelBtn), static_cast<QWidget*>(ui->AddDeviceBtn)})
+    // Not built yet: kits and Excel lists.
+    for (QWidget* w : {static_cast<QWidget*>(ui->addKitToDrawingButton), static_cast<QWidget*>(ui->LoadExcelBtn),
+                       static_cast<QWidget*>(ui->AddDeviceBtn)})
         w->setEnabled(false);
 }
 
@@ -104,12 +103,29 @@ void KUVO::on_AddFirstLastSpaceClicked(bool checked)
     appSettings().setAddFirstLastSpace(checked);
 }
 
-void KUVO::on_ChangeFiltersBtn_clicked() {}
-void KUVO::on_ChangeConnectorsBtn_clicked() {}
+void KUVO::on_ChangeFiltersBtn_clicked()
+{
+    hide();
+    SafeExecute(QStringLiteral("KUVO"), [] { AutoCAD_Create::ChangeFilters(); });
+    show();
+}
+
+void KUVO::on_ChangeConnectorsBtn_clicked()
+{
+    hide();
+    SafeExecute(QStringLiteral("KUVO"), [] { AutoCAD_Create::ChangeConnectors(); });
+    show();
+}
+
 void KUVO::on_addKitToDrawingButton_clicked() {}
 void KUVO::on_LoadExcelBtn_clicked() {}
 void KUVO::on_AddDeviceBtn_clicked() {}
-void KUVO::on_AddSpacecBtn_clicked() {}
+void KUVO::on_AddSpacecBtn_clicked()
+{
+    hide();
+    SafeExecute(QStringLiteral("KUVO"), [] { AutoCAD_Create::AddSpaces(); });
+    show();
+}
 
 void KUVO::on_CheckUpdatesBtn_clicked()
 {

@@ -1,11 +1,12 @@
 #pragma once
 // The main window: the library browser with its preview and the block
 // configurator, the three block settings (width, connector spacing, vertical
-// offset) and "Add to Drawing", which places the chosen device through the
-// drawing facade while the window is hidden.
+// offset), "Add to Drawing", which places the chosen device through the
+// drawing facade while the window is hidden, and the three icon buttons that
+// place a picked device again (change filters, change connectors, add spaces).
 //
-// The edit operations on placed blocks, kits and device lists from Excel come
-// later: their buttons are in place but disabled.
+// Kits and device lists from Excel come later: their buttons are in place but
+// disabled.
 #include <QMainWindow>
 
 namespace Ui {

@@ -1,0 +1,176 @@
+// Reworking a placed device from the main window in the host program: "KUVO"
+// places an extender, "Change Filters" places it again with only its video
+// connector, and the connector spaces dialog (its strips reached by path)
+// places it a third time with a space and the sides swapped. ezdxf reads the
+// saved drawing: the original reference and the two new ones, the original's
+// definition untouched, the new definitions with the rows the dialogs chose.
+#include "demolibrary.h"
+#include "ezdxf.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// The extender Vireo VF-TX1 (inputs HDMI, USB-B, Phoenix; output LC), placed
+// from the main window.
+const char* const kPlaceScript = R"(command KUVO
+wait shown KUVO
+choose KUVO manufacturersComboBox "Vireo"
+choose KUVO groupsCombobox "Extenders"
+choose KUVO devicesListView "VF-TX1"
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "TX"
+type CheckUniqueNameMultiple NumberTextBox "1"
+type CheckUniqueNameMultiple LocationTextBox "Stage"
+click CheckUniqueNameMultiple pushButton_2
+move 40,40
+point 50,50
+wait shown KUVO
+close KUVO
+)";
+
+// The two edits of the placed block (%1: its handle), again from the main window.
+const char* const kEditScript = R"(command KUVO
+wait shown KUVO
+# change filters: video only
+click KUVO ChangeFiltersBtn
+pick %1
+wait shown ChangeFilters
+tick ChangeFilters FiltersWidget/videoDigitalCheckbox on
+click ChangeFilters SubmitBtn
+move 140,40
+point 150,50
+wait shown KUVO
+# add spaces: a space above the second input, then the sides swapped
+click KUVO AddSpacecBtn
+pick %1
+wait shown AddSpaces
+click AddSpaces addSpaceLeftUi#2/plusBtn
+click AddSpaces rotateBlockBtn
+click AddSpaces singleBlockBtn
+move 240,40
+point 250,50
+wait shown KUVO
+close KUVO
+)";
+
+// Runs the host on a script; its output when it failed, else empty.
+QString RunHost(const QTemporaryDir& dir, const QString& name, const QString& script, const QStringList& args)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return "cannot write " + file.fileName();
+    file.write(script.toUtf8());
+    file.close();
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", dolvi::testenv::home());
+    env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
+    host.setProcessEnvironment(env);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
+               args + QStringList{"--script", file.fileName(), "--timeout", "20000"});
+    const bool finished = host.waitForFinished(120000);
+    const QString output = QString::fromUtf8(host.readAll());
+    return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0 ? QString()
+                                                                                          : output + " (failed)";
+}
+
+QJsonObject InsertOf(const QJsonArray& modelspace, const QString& block)
+{
+    for (const QJsonValue& v : modelspace) {
+        const QJsonObject e = v.toObject();
+        if (e["type"].toString() == "INSERT" && e["block"].toString() == block)
+            return e;
+    }
+    return {};
+}
+
+QMap<QString, QString> Attribs(const QJsonObject& insert)
+{
+    QMap<QString, QString> out;
+    for (const QJsonValue& v : insert["attribs"].toArray())
+        out.insert(v.toObject()["tag"].toString(), v.toObject()["text"].toString());
+    return out;
+}
+
+// The connector stubs of a block definition, top down per side, as
+// "IN|OUT type y" (the stub's layer is the type + "_Conn").
+QStringList Stubs(const QJsonObject& doc, const QString& block)
+{
+    struct Stub {
+        QString side, type;
+        double y;
+    };
+    std::vector<Stub> stubs;
+    for (const QJsonValue& v : doc["blocks"].toObject()[block].toArray()) {
+        const QJsonObject e = v.toObject();
+        const QString layer = e["layer"].toString();
+        if (e["type"].toString() != "LINE" || !layer.endsWith("_Conn"))
+            continue;
+        const QJsonArray start = e["start"].toArray();
+        stubs.push_back({start[0].toDouble() < 0 ? "IN" : "OUT", layer.chopped(5), start[1].toDouble()});
+    }
+    std::stable_sort(stubs.begin(), stubs.end(), [](const Stub& a, const Stub& b) {
+        return a.side != b.side ? a.side < b.side : a.y > b.y;
+    });
+    QStringList out;
+    for (const Stub& s : stubs)
+        out << s.side + " " + s.type + " " + QString::number(s.y);
+    return out;
+}
+
+TEST(DeviceEditsE2e, ChangeFiltersAndAddSpacesPlaceTwoNewBlocksFromTheMainWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+    if (!dolvi::fixtures::ezdxfAvailable())
+        GTEST_SKIP() << "ezdxf is not installed";
+    const QString placed = dir.filePath("placed.dxf");
+    const QString edited = dir.filePath("edited.dxf");
+    QString failed = RunHost(dir, "place.script", kPlaceScript, {"--new", placed, "--save"});
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    QString problem;
+    const QJsonObject first = dolvi::fixtures::inspectWithEzdxf(placed, problem);
+    ASSERT_FALSE(first.isEmpty()) << problem.toStdString();
+    const QString handle = InsertOf(first["modelspace"].toArray(), "Vireo_VF-TX1_1")["handle"].toString();
+    ASSERT_FALSE(handle.isEmpty());
+
+    failed = RunHost(dir, "edit.script", QString::fromUtf8(kEditScript).arg(handle),
+                     {"--open", placed, "--save-as", edited});
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const QJsonObject doc = dolvi::fixtures::inspectWithEzdxf(edited, problem);
+    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
+    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+    const QJsonArray modelspace = doc["modelspace"].toArray();
+    EXPECT_EQ(modelspace.size(), 3) << "the original and two new references, no marker left";
+
+    const QStringList original = {"IN VideoD -6", "IN Data -10", "IN CTRL -14", "OUT Fibre -6"};
+    EXPECT_EQ(Stubs(doc, "Vireo_VF-TX1_1"), original);
+    EXPECT_EQ(Stubs(doc, "Vireo_VF-TX1_2"), QStringList{"IN VideoD -6"});
+    EXPECT_EQ(Stubs(doc, "Vireo_VF-TX1_3"),
+              (QStringList{"IN Fibre -6", "OUT VideoD -6", "OUT Data -14", "OUT CTRL -18"}));
+
+    for (const char* block : {"Vireo_VF-TX1_1", "Vireo_VF-TX1_2", "Vireo_VF-TX1_3"}) {
+        const QJsonObject insert = InsertOf(modelspace, block);
+        ASSERT_FALSE(insert.isEmpty()) << "no reference of " << block;
+        const QMap<QString, QString> values = Attribs(insert);
+        EXPECT_EQ(values["SYSNAME"], "TX1") << block;
+        EXPECT_EQ(values["LOCATION"], "Stage") << block;
+        EXPECT_EQ(values["MODEL"], "Vireo VF-TX1") << block;
+        EXPECT_EQ(values["POWER"], "6 W") << block;
+    }
+}
+
+}  // namespace
