@@ -5,13 +5,12 @@
 // saved drawing: the original reference and the two new ones, the original's
 // definition untouched, the new definitions with the rows the dialogs chose.
 #include "demolibrary.h"
+#include "e2e_support.h"
 #include "ezdxf.h"
 #include "testenv.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -62,29 +61,6 @@ point 250,50
 wait shown KUVO
 close KUVO
 )";
-
-// Runs the host on a script; its output when it failed, else empty.
-QString RunHost(const QTemporaryDir& dir, const QString& name, const QString& script, const QStringList& args)
-{
-    QFile file(dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return "cannot write " + file.fileName();
-    file.write(script.toUtf8());
-    file.close();
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", dolvi::testenv::home());
-    env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
-    host.setProcessEnvironment(env);
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
-               args + QStringList{"--script", file.fileName(), "--timeout", "20000"});
-    const bool finished = host.waitForFinished(120000);
-    const QString output = QString::fromUtf8(host.readAll());
-    return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0 ? QString()
-                                                                                          : output + " (failed)";
-}
 
 QJsonObject InsertOf(const QJsonArray& modelspace, const QString& block)
 {
@@ -139,17 +115,18 @@ TEST(DeviceEditsE2e, ChangeFiltersAndAddSpacesPlaceTwoNewBlocksFromTheMainWindow
         GTEST_SKIP() << "ezdxf is not installed";
     const QString placed = dir.filePath("placed.dxf");
     const QString edited = dir.filePath("edited.dxf");
-    QString failed = RunHost(dir, "place.script", kPlaceScript, {"--new", placed, "--save"});
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    QString output;
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, "place.script", kPlaceScript, {"--new", placed, "--save"}, output))
+        << output.toStdString();
     QString problem;
     const QJsonObject first = dolvi::fixtures::inspectWithEzdxf(placed, problem);
     ASSERT_FALSE(first.isEmpty()) << problem.toStdString();
     const QString handle = InsertOf(first["modelspace"].toArray(), "Vireo_VF-TX1_1")["handle"].toString();
     ASSERT_FALSE(handle.isEmpty());
 
-    failed = RunHost(dir, "edit.script", QString::fromUtf8(kEditScript).arg(handle),
-                     {"--open", placed, "--save-as", edited});
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, "edit.script", QString::fromUtf8(kEditScript).arg(handle),
+                                    {"--open", placed, "--save-as", edited}, output))
+        << output.toStdString();
     const QJsonObject doc = dolvi::fixtures::inspectWithEzdxf(edited, problem);
     ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
     EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
