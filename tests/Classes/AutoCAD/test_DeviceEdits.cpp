@@ -5,6 +5,7 @@
 #include "Classes/AutoCAD/CreateDevice.h"
 #include "Classes/AutoCAD/DeviceEdits.h"
 #include "GUI/autocad_create/AutoCAD_Create.h"
+#include "core/CommandGuard.h"
 #include "device_support.h"
 #include "modalwatch.h"
 
@@ -605,6 +606,46 @@ TEST_F(DeviceEditTest, ABlockThatIsNoDeviceEndsWithoutAWord)
     EXPECT_TRUE(dialogs.unexpected.isEmpty());
     EXPECT_EQ(References(db).size(), 1u);
     EXPECT_FALSE(transcript().contains("nothing was placed"));
+    ExpectClean();
+}
+
+}  // namespace
+
+namespace {
+
+// A connector text the host holds but UTF-8 cannot (a lone surrogate) makes the
+// conversion throw inside the operation: the guard of the window's button shows
+// it, and the markers and the lock are gone all the same.
+TEST_F(DeviceEditTest, AConversionThatThrowsLeavesNoMarkerAndNoLock)
+{
+    WriteLibrary("Acme", kFourTypeRow);
+    PlaceOriginal(FourTypeDevice());
+    {
+        const hostsdk::testing::TestLock lock(doc);
+        AcDbBlockTableRecordPointer record(Definition(original), AcDb::kForRead);
+        ASSERT_EQ(record.openStatus(), Acad::eOk);
+        AcDbBlockTableRecordIterator* raw = nullptr;
+        record->newIterator(raw);
+        std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
+        for (; !it->done(); it->step()) {
+            AcDbEntity* e = nullptr;
+            if (it->getEntity(e, AcDb::kForWrite) != Acad::eOk)
+                continue;
+            if (auto* d = AcDbAttributeDefinition::cast(e); d && Q(d->textStringConst()) == "HDMI")
+                d->setTextString(L"HD\xD800MI");
+            e->close();
+        }
+    }
+    originalRows = RowsOf(Definition(original));
+    ModalWatcher dialogs;
+    MarkPasses({{P(-23, -7), P(-21, -5)}}, {});
+    SafeExecute(QStringLiteral("KUVO"), [] { AutoCAD_Create::ChangeConnectors(); });
+
+    EXPECT_EQ(dialogs.titles(), QStringList{"KUVO Error"});
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().startsWith("Exception:\n"));
+    ExpectNothingAdded();
+    EXPECT_EQ(modelSpaceCount(db), 1) << "the marker is erased";
     ExpectClean();
 }
 
