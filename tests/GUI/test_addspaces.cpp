@@ -78,6 +78,8 @@ struct RowCase {
     const char* expectedOuts;
 };
 
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
+
 class RowOperationTest : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(RowOperationTest, StripsEditTheDeviceCopy)

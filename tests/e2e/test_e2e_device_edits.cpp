@@ -1,9 +1,10 @@
 // Reworking a placed device from the main window in the host program: "KUVO"
 // places an extender, "Change Filters" places it again with only its video
-// connector, and the connector spaces dialog (its strips reached by path)
-// places it a third time with a space and the sides swapped. ezdxf reads the
-// saved drawing: the original reference and the two new ones, the original's
-// definition untouched, the new definitions with the rows the dialogs chose.
+// connector, the connector spaces dialog (its strips reached by path) places it
+// a third time with a space and the sides swapped, and "Change Connectors" a
+// fourth time with the connectors marked on it. ezdxf reads the saved drawing:
+// the original reference and the three new ones, the original's definition
+// untouched, the new definitions with the rows the edits chose.
 #include "demolibrary.h"
 #include "e2e_support.h"
 #include "ezdxf.h"
@@ -37,7 +38,7 @@ wait shown KUVO
 close KUVO
 )";
 
-// The two edits of the placed block (%1: its handle), again from the main window.
+// The three edits of the placed block (%1: its handle), again from the main window.
 const char* const kEditScript = R"(command KUVO
 wait shown KUVO
 # change filters: video only
@@ -58,6 +59,17 @@ click AddSpaces rotateBlockBtn
 click AddSpaces singleBlockBtn
 move 240,40
 point 250,50
+wait shown KUVO
+# change connectors: HDMI and USB-B as inputs, LC as the output
+click KUVO ChangeConnectorsBtn
+point 27,45
+corner 29,39
+enter
+point 71,45
+corner 73,43
+enter
+move 340,40
+point 350,50
 wait shown KUVO
 close KUVO
 )";
@@ -131,15 +143,16 @@ TEST(DeviceEditsE2e, ChangeFiltersAndAddSpacesPlaceTwoNewBlocksFromTheMainWindow
     ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
     EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
     const QJsonArray modelspace = doc["modelspace"].toArray();
-    EXPECT_EQ(modelspace.size(), 3) << "the original and two new references, no marker left";
+    EXPECT_EQ(modelspace.size(), 4) << "the original and three new references, no marker left";
 
     const QStringList original = {"IN VideoD -6", "IN Data -10", "IN CTRL -14", "OUT Fibre -6"};
     EXPECT_EQ(Stubs(doc, "Vireo_VF-TX1_1"), original);
     EXPECT_EQ(Stubs(doc, "Vireo_VF-TX1_2"), QStringList{"IN VideoD -6"});
     EXPECT_EQ(Stubs(doc, "Vireo_VF-TX1_3"),
               (QStringList{"IN Fibre -6", "OUT VideoD -6", "OUT Data -14", "OUT CTRL -18"}));
+    EXPECT_EQ(Stubs(doc, "Vireo_VF-TX1_4"), (QStringList{"IN VideoD -6", "IN Data -10", "OUT Fibre -6"}));
 
-    for (const char* block : {"Vireo_VF-TX1_1", "Vireo_VF-TX1_2", "Vireo_VF-TX1_3"}) {
+    for (const char* block : {"Vireo_VF-TX1_1", "Vireo_VF-TX1_2", "Vireo_VF-TX1_3", "Vireo_VF-TX1_4"}) {
         const QJsonObject insert = InsertOf(modelspace, block);
         ASSERT_FALSE(insert.isEmpty()) << "no reference of " << block;
         const QMap<QString, QString> values = Attribs(insert);

@@ -184,6 +184,8 @@ struct FilterCase {
     QStringList rows;  // of the new block
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
 class ChangeFiltersTest : public DeviceEditTest, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(ChangeFiltersTest, NewBlockKeepsOnlyTheTickedTypes)
@@ -294,6 +296,8 @@ struct EntryCase {
     const char* because;  // part of the reason
 };
 
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
 class ConnectorEntryTest : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(ConnectorEntryTest, EntryOrReasonNamingTheConnector)
@@ -345,6 +349,8 @@ struct OptionCase {
     const char* name;
     Edit edit;
 };
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
 class HardOptionEditTest : public DeviceEditTest, public ::testing::WithParamInterface<OptionCase> {};
 
@@ -457,6 +463,8 @@ struct MissingCase {
     const char* message;
 };
 
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
 class MissingLibraryTest : public DeviceEditTest, public ::testing::WithParamInterface<MissingCase> {};
 
 TEST_P(MissingLibraryTest, SaysWhyAndPlacesNothing)
@@ -497,6 +505,8 @@ struct EscapeCase {
     int definitions;  // block definitions after the run (a cancelled drag keeps its own)
     const char* said;
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
 
 class EscapeTest : public DeviceEditTest, public ::testing::WithParamInterface<EscapeCase> {};
 
