@@ -647,6 +647,42 @@ TEST(MainWindow, TheBrowserFeedsThePreview)
 // nothing was chosen still reaches the placement, which asks for a name first.
 class MainWindowOnADrawing : public dolvi::fixtures::BlankDrawingTest {};
 
+// Answers every prompt with Escape and notes whether a window was visible when
+// the first one was asked.
+class EscapeWatchingVisibility : public hostsdk::InputSource {
+public:
+    explicit EscapeWatchingVisibility(QWidget* window) : window_(window) {}
+    hostsdk::InputAnswer next(const hostsdk::InputRequest&) override
+    {
+        if (asked == 0)
+            visibleAtFirstPrompt = window_->isVisible();
+        ++asked;
+        return hostsdk::InputAnswer::escape();
+    }
+    int asked = 0;
+    bool visibleAtFirstPrompt = true;
+
+private:
+    QWidget* window_;
+};
+
+// Each edit button hides the window while its operation asks for the block or
+// the connectors, and shows it again when the operation ends.
+TEST_F(MainWindowOnADrawing, EditButtonsHideTheWindowWhileTheirOperationRuns)
+{
+    for (const char* button : {"ChangeFiltersBtn", "ChangeConnectorsBtn", "AddSpacecBtn"}) {
+        KUVO w;
+        w.show();
+        EscapeWatchingVisibility source(&w);
+        hostsdk::setInputSource(&source);
+        Child<QPushButton>(&w, button)->click();
+        hostsdk::setInputSource(nullptr);
+        EXPECT_GT(source.asked, 0) << button;
+        EXPECT_FALSE(source.visibleAtFirstPrompt) << button;
+        EXPECT_TRUE(w.isVisible()) << button;
+    }
+}
+
 TEST_F(MainWindowOnADrawing, AddToDrawingHidesTheWindowWhileThePlacementRuns)
 {
     ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
