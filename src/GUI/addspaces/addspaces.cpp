@@ -16,6 +16,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -57,7 +58,7 @@ std::string WriteRows(const QList<Connector>& rows)
     return BlockCalculations::GetStringFromConnectors(rows).toUtf8().toStdString();
 }
 
-// Moves `from`'s value to the same share of each target's range.
+// Moves each target to the same share of its range as the source has of its own.
 void Synchronise(QScrollBar* source, QScrollBar* first, QScrollBar* second)
 {
     if (m_syncing)
