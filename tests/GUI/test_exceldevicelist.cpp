@@ -28,11 +28,11 @@ Cell N(double n, const char* format = "") { return Cell::Number(n, format); }
 
 enum Row { Known, Formatted, Unknown, Apostrophe, OtherCase, Traversal, KitRow, AdditionalRow, Fraction };
 
-class ExcelListTest : public dolvi::fixtures::DrawingTest {
+class ExcelListTest : public dolvi::fixtures::BlankDrawingTest {
 protected:
     void SetUp() override
     {
-        DrawingTest::SetUp();
+        BlankDrawingTest::SetUp();
         ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
         ASSERT_TRUE(folder.isValid());
         window.setObjectName("KUVO");

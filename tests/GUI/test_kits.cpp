@@ -49,11 +49,11 @@ INSERT INTO KitsAdditional (kit_id, description, quantity) VALUES
 
 enum Row { Full, UnknownModel, UnknownMaker, Traversal, Quoted, OtherCase, Fraction, Words };
 
-class KitsTest : public dolvi::fixtures::DrawingTest {
+class KitsTest : public dolvi::fixtures::BlankDrawingTest {
 protected:
     void SetUp() override
     {
-        DrawingTest::SetUp();
+        BlankDrawingTest::SetUp();
         ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
         parameters = QString::fromStdString(SqliteMethods::ParametersDatabasePath());
         ASSERT_TRUE(dolvi::testlib::runSql(parameters, kKitRows));
