@@ -55,6 +55,27 @@ std::function<bool(const QString&, QString*)> Openpyxl(const char* code)
     return [code](const QString& path, QString* log) { return writeWithOpenpyxl(path, code, log); };
 }
 
+// A package no spreadsheet program writes but the format allows: the workbook
+// at an unusual name found through the root relationships, a "../" target,
+// prefixed element names, shared strings with rich-text runs and phonetic
+// hints, cells and rows without references, formula strings and booleans.
+const char* const kHandWritten = R"(
+ns = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'
+parts = {
+ '[Content_Types].xml': '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>',
+ '_rels/.rels': '<Relationships xmlns="%s"><Relationship Id="r1" Type="%s/officeDocument" Target="book/wb.xml"/></Relationships>' % (pkg, rel),
+ 'book/wb.xml': '<x:workbook xmlns:x="%s" xmlns:q="%s"><x:sheets><x:sheet name="L" sheetId="1" q:id="a"/></x:sheets></x:workbook>' % (ns, rel),
+ 'book/_rels/wb.xml.rels': '<Relationships xmlns="%s"><Relationship Id="a" Type="%s/worksheet" Target="../data/s.xml"/><Relationship Id="b" Type="%s/sharedStrings" Target="./strings.xml"/></Relationships>' % (pkg, rel, rel),
+ 'book/strings.xml': '<x:sst xmlns:x="%s"><x:si><x:t>Manufacturer</x:t></x:si><x:si><x:r><x:t>Mo</x:t></x:r><x:r><x:rPr/><x:t>del</x:t></x:r><x:rPh><x:t>IGNORED</x:t></x:rPh></x:si><x:si><x:t xml:space="preserve">Quantity</x:t></x:si></x:sst>' % ns,
+ 'data/s.xml': '<x:worksheet xmlns:x="%s"><x:sheetData><x:row><x:c t="s"><x:v>0</x:v></x:c><x:c t="s"><x:v>1</x:v></x:c><x:c t="s"><x:v>2</x:v></x:c></x:row><x:row><x:c t="str"><x:f>A1</x:f><x:v>Vireo</x:v></x:c><x:c t="inlineStr"><x:is><x:r><x:t>VF-</x:t></x:r><x:r><x:t>TX1</x:t></x:r></x:is></x:c><x:c><x:v>2</x:v></x:c></x:row><x:row><x:c t="b"><x:v>1</x:v></x:c><x:c t="e"><x:v>#N/A</x:v></x:c></x:row></x:sheetData></x:worksheet>' % ns,
+}
+with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+    for n, b in parts.items():
+        z.writestr(n, b)
+)";
+
 const std::vector<ReadCase> kReadCases = {
     {"XlsxwriterHeadersAnyOrderAndColumn",
      Xlsxwriter({Sheet{"List", 2, 1,
@@ -125,6 +146,9 @@ const std::vector<ReadCase> kReadCases = {
               "    ws.append(['Vireo', 'M%d' % i, i + 1])\n"
               "wb.save(path)\n"),
      {"Vireo|M0|1", "Vireo|M1|2", "Vireo|M2|3"}},
+    {"HandWrittenPackage",
+     [](const QString& path, QString* log) { return runPython(path, kHandWritten, log); },
+     {"Vireo|VF-TX1|2", "TRUE|#N/A|"}},
 };
 
 class ReadTest : public ::testing::TestWithParam<ReadCase> {
