@@ -6,6 +6,7 @@
 // neither a file outside the library folder nor SQL text.
 #include "GUI/kits/kitlines.h"
 #include "GUI/kits/kits.h"
+#include "GUI/kuvo/kuvo.h"
 
 #include "Classes/Assignments/EquipmentAssignmentsMethods.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
@@ -16,6 +17,7 @@
 
 #include <hostsdk/testing.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -309,3 +311,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<QuantityCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---- opened from the main window
+
+TEST_F(KitsTest, MainWindowHiddenUntilTheDialogIsGone)
+{
+    KUVO window;
+    window.show();
+    window.findChild<QPushButton*>("addKitToDrawingButton")->click();
+    EXPECT_FALSE(window.isVisible());
+    Kits* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* k = qobject_cast<Kits*>(w))
+            opened = k;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(opened->parent(), nullptr);
+    EXPECT_EQ(opened->findChild<QComboBox*>("KitsComboBox")->currentText(), "Stage A - 1");
+    opened->close();  // deleted later, as a closed window is
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isVisible());
+}

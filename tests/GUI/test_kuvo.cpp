@@ -611,10 +611,10 @@ TEST(MainWindow, ShowsTheSettingsTheVersionAndLaterControlsDisabled)
     EXPECT_TRUE(Child<QCheckBox>(&w, "AddFirstLastSpaceCheckBox")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(&w, "checkSysnameCheckbox")->isChecked());
     EXPECT_EQ(Child<QLabel>(&w, "VersionLabel")->text(), "0.9.6");
-    for (const char* name : {"ChangeFiltersBtn", "ChangeConnectorsBtn", "AddSpacecBtn", "addKitToDrawingButton",
-                             "LoadExcelBtn", "AddDeviceBtn"})
+    for (const char* name : {"ChangeFiltersBtn", "ChangeConnectorsBtn", "AddSpacecBtn"})
         EXPECT_FALSE(Child<QPushButton>(&w, name)->isEnabled()) << name;
-    for (const char* name : {"addToDrawingButton", "CheckUpdatesBtn"})
+    for (const char* name : {"addToDrawingButton", "CheckUpdatesBtn", "addKitToDrawingButton", "LoadExcelBtn",
+                             "AddDeviceBtn"})
         EXPECT_TRUE(Child<QPushButton>(&w, name)->isEnabled()) << name;
     // The icons are compiled in.
     EXPECT_FALSE(Child<QPushButton>(&w, "CheckUpdatesBtn")->icon().isNull());

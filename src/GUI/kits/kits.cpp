@@ -5,6 +5,7 @@
 #include "GUI/autocad_create/AutoCAD_Create.h"
 #include "GUI/dolvithemes.h"
 #include "GUI/kits/kitlines.h"
+#include "GUI/kuvo/dolvifilterwidget.h"
 #include "core/CommandGuard.h"
 #include "ui_kits.h"
 
@@ -119,7 +120,7 @@ Kits::~Kits()
 
 QList<QString> Kits::SelectedTypes() const
 {
-    return {};
+    return ui->FiltersWidget->GetSelectedTypes();
 }
 
 void Kits::on_KitsComboBox_currentIndexChanged(int)

@@ -3,6 +3,8 @@
 #include "GUI/appsettings.h"
 #include "GUI/autocad_create/AutoCAD_Create.h"
 #include "GUI/dolvithemes.h"
+#include "GUI/excelimport/exceldevicelist.h"
+#include "GUI/kits/kits.h"
 #include "core/CommandGuard.h"
 #include "ui_kuvo.h"
 
@@ -62,10 +64,9 @@ KUVO::KUVO(QWidget* parent) : QMainWindow(parent), ui(nullptr)
     ui->AddFirstLastSpaceCheckBox->setChecked(appSettings().addFirstLastSpace());
     ui->VersionLabel->setText(appSettings().versionNumber());
 
-    // Not built yet: the edit operations on placed blocks, kits and Excel lists.
+    // Not built yet: the edit operations on placed blocks.
     for (QWidget* w : {static_cast<QWidget*>(ui->ChangeFiltersBtn), static_cast<QWidget*>(ui->ChangeConnectorsBtn),
-                       static_cast<QWidget*>(ui->AddSpacecBtn), static_cast<QWidget*>(ui->addKitToDrawingButton),
-                       static_cast<QWidget*>(ui->LoadExcelBtn), static_cast<QWidget*>(ui->AddDeviceBtn)})
+                       static_cast<QWidget*>(ui->AddSpacecBtn)})
         w->setEnabled(false);
 }
 
@@ -106,9 +107,31 @@ void KUVO::on_AddFirstLastSpaceClicked(bool checked)
 
 void KUVO::on_ChangeFiltersBtn_clicked() {}
 void KUVO::on_ChangeConnectorsBtn_clicked() {}
-void KUVO::on_addKitToDrawingButton_clicked() {}
-void KUVO::on_LoadExcelBtn_clicked() {}
-void KUVO::on_AddDeviceBtn_clicked() {}
+
+// The kits dialog is a window of its own; this one stays hidden until it is gone.
+void KUVO::on_addKitToDrawingButton_clicked()
+{
+    SafeExecute(QStringLiteral("KUVO"), [this] {
+        auto* kits = new Kits();
+        kits->setAttribute(Qt::WA_DeleteOnClose);
+        CommandWindows::Track(kits);
+        connect(kits, &QObject::destroyed, this, [this] { show(); });
+        hide();
+        kits->show();
+    });
+}
+
+void KUVO::on_LoadExcelBtn_clicked()
+{
+    SafeExecute(QStringLiteral("KUVO"), [this] { ExcelDeviceList::Load(this, ui->devicesTableView); });
+}
+
+void KUVO::on_AddDeviceBtn_clicked()
+{
+    SafeExecute(QStringLiteral("KUVO"), [this] {
+        ExcelDeviceList::AddSelected(this, ui->devicesTableView, ui->FiltersWidget->GetSelectedTypes());
+    });
+}
 void KUVO::on_AddSpacecBtn_clicked() {}
 
 void KUVO::on_CheckUpdatesBtn_clicked()

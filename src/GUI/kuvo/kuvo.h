@@ -3,9 +3,11 @@
 // configurator, the three block settings (width, connector spacing, vertical
 // offset) and "Add to Drawing", which places the chosen device through the
 // drawing facade while the window is hidden.
+// "Add Kit to Drawing" opens the kits dialog; the "External Sources" tab shows a
+// device list read from an Excel workbook and places its rows.
 //
-// The edit operations on placed blocks, kits and device lists from Excel come
-// later: their buttons are in place but disabled.
+// The edit operations on placed blocks come later: their buttons are in place
+// but disabled.
 #include <QMainWindow>
 
 namespace Ui {
