@@ -18,6 +18,7 @@
 #include <hostsdk/testing.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -331,4 +332,37 @@ TEST_F(KitsTest, MainWindowHiddenUntilTheDialogIsGone)
     opened->close();  // deleted later, as a closed window is
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isVisible());
+}
+
+// The dialog's own filter panel decides which connector rows the blocks get.
+TEST_F(KitsTest, PlacedBlocksKeepOnlyTheTypesTickedInTheDialog)
+{
+    Open();
+    dialog->findChild<QCheckBox*>("videoDigitalCheckbox")->setChecked(true);
+    dialog->findChild<QCheckBox*>("fiberCheckbox")->setChecked(true);
+    ModalWatcher watcher;
+    watcher.rejectUnexpected();
+    Drags({true, true, true});
+    AddDevice(Full, watcher);
+    ASSERT_EQ(References(), 3);
+
+    QStringList layers;
+    AcDbObjectPointer<AcDbBlockReference> reference(dolvi::fixtures::modelSpaceIds(db).front(), AcDb::kForRead);
+    ASSERT_EQ(reference.openStatus(), Acad::eOk);
+    AcDbBlockTableRecordPointer definition(reference->blockTableRecord(), AcDb::kForRead);
+    ASSERT_EQ(definition.openStatus(), Acad::eOk);
+    AcDbBlockTableRecordIterator* raw = nullptr;
+    definition->newIterator(raw);
+    std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
+    for (; !it->done(); it->step()) {
+        AcDbEntity* entity = nullptr;
+        if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk)
+            continue;
+        ACHAR* layer = entity->layer();
+        layers << QString::fromWCharArray(layer);
+        acutDelString(layer);
+        entity->close();
+    }
+    EXPECT_TRUE(layers.contains("VideoD") && layers.contains("Fibre")) << layers.join(",").toStdString();
+    EXPECT_FALSE(layers.contains("Data") || layers.contains("CTRL")) << layers.join(",").toStdString();
 }
