@@ -6,6 +6,7 @@
 // remainder) and whose additional line is assigned to a placed block. The saved
 // drawings are read by ezdxf.
 #include "demolibrary.h"
+#include "e2e_support.h"
 #include "ezdxf.h"
 #include "testenv.h"
 #include "workbooks.h"
@@ -14,10 +15,8 @@
 
 #include <hostsdk/testing.h>
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,7 +26,7 @@ const char* const kExcelScript = R"(command KUVO
 wait shown KUVO
 tab KUVO tabWidget "External Sources"
 click KUVO LoadExcelBtn
-file "devices.xlsx"
+file "%DIR%/devices.xlsx"
 choose KUVO devicesTableView "VF-TX1"
 click KUVO AddDeviceBtn
 wait shown CheckUniqueNameMultiple
@@ -124,28 +123,13 @@ protected:
         hostsdk::testing::reset();
     }
 
+    // The workbook's path is given whole: the host's working folder is not the test's.
     bool RunHost(const char* script, QString& output)
     {
-        QFile file(dir.filePath("run.script"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(script);
-        file.close();
-
-        QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", dolvi::testenv::home());
-        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
-        host.setProcessEnvironment(env);
-        host.setWorkingDirectory(dir.path());
-        host.setProcessChannelMode(QProcess::MergedChannels);
-        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
-                   {"--new", dir.filePath("placed.dxf"), "--script", file.fileName(), "--save", "--echo",
-                    "--timeout", "20000"});
-        const bool finished = host.waitForFinished(120000);
-        output = QString::fromUtf8(host.readAll());
-        return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+        QString text = QString::fromUtf8(script);
+        text.replace("%DIR%", dir.path());
+        return dolvi::e2e::runHost(dir, "run.script", text, {"--new", dir.filePath("placed.dxf"), "--save", "--echo"},
+                                   output);
     }
 
     QJsonArray SavedModelSpace()
