@@ -611,10 +611,8 @@ TEST(MainWindow, ShowsTheSettingsTheVersionAndLaterControlsDisabled)
     EXPECT_TRUE(Child<QCheckBox>(&w, "AddFirstLastSpaceCheckBox")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(&w, "checkSysnameCheckbox")->isChecked());
     EXPECT_EQ(Child<QLabel>(&w, "VersionLabel")->text(), "0.9.6");
-    for (const char* name : {"addKitToDrawingButton", "LoadExcelBtn", "AddDeviceBtn"})
-        EXPECT_FALSE(Child<QPushButton>(&w, name)->isEnabled()) << name;
-    for (const char* name :
-         {"addToDrawingButton", "CheckUpdatesBtn", "ChangeFiltersBtn", "ChangeConnectorsBtn", "AddSpacecBtn"})
+    for (const char* name : {"addToDrawingButton", "CheckUpdatesBtn", "ChangeFiltersBtn", "ChangeConnectorsBtn",
+                             "AddSpacecBtn", "addKitToDrawingButton", "LoadExcelBtn", "AddDeviceBtn"})
         EXPECT_TRUE(Child<QPushButton>(&w, name)->isEnabled()) << name;
     // The edit buttons are icons only.
     for (const char* name : {"ChangeFiltersBtn", "ChangeConnectorsBtn", "AddSpacecBtn"}) {

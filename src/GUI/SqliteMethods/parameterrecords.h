@@ -19,6 +19,9 @@ struct Kit {
     std::string id;
     std::string kit_title;
     std::string kit_version;
+
+    // The text the kits dialog shows: title, " - ", version.
+    std::string toString() const { return kit_title + " - " + kit_version; }
 };
 
 struct KitDevice {

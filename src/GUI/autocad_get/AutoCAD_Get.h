@@ -1,9 +1,12 @@
 #pragma once
 // The reading facade: every list a window shows is read out of the drawing
 // through here. Each entry forwards to the drawing code that owns it.
+#include "GUI/SqliteMethods/parameterrecords.h"
 #include "GUI/listrecords.h"
 
 #include <QList>
+#include <string>
+#include <vector>
 
 class AutoCAD_Get {
 public:
@@ -20,4 +23,9 @@ public:
 
     // One record per rack view of the current drawing, in model-space order.
     static QList<Rack> GetRackList();
+
+    // The device list of the workbook's active sheet (path in UTF-8). Never
+    // throws: a file that cannot be read or lacks a required header gives an
+    // empty list, and its reason in *failure when asked for (empty on success).
+    static std::vector<KitDevice> GetExcelItemsFromDm(std::string path, std::string* failure = nullptr);
 };

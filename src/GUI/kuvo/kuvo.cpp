@@ -3,6 +3,8 @@
 #include "GUI/appsettings.h"
 #include "GUI/autocad_create/AutoCAD_Create.h"
 #include "GUI/dolvithemes.h"
+#include "GUI/excelimport/exceldevicelist.h"
+#include "GUI/kits/kits.h"
 #include "core/CommandGuard.h"
 #include "ui_kuvo.h"
 
@@ -61,11 +63,6 @@ KUVO::KUVO(QWidget* parent) : QMainWindow(parent), ui(nullptr)
     ui->SpaceHeightTextBox->setText(NumberText(appSettings().spaceHeight()));
     ui->AddFirstLastSpaceCheckBox->setChecked(appSettings().addFirstLastSpace());
     ui->VersionLabel->setText(appSettings().versionNumber());
-
-    // Not built yet: kits and Excel lists.
-    for (QWidget* w : {static_cast<QWidget*>(ui->addKitToDrawingButton), static_cast<QWidget*>(ui->LoadExcelBtn),
-                       static_cast<QWidget*>(ui->AddDeviceBtn)})
-        w->setEnabled(false);
 }
 
 KUVO::~KUVO()
@@ -117,9 +114,31 @@ void KUVO::on_ChangeConnectorsBtn_clicked()
     show();
 }
 
-void KUVO::on_addKitToDrawingButton_clicked() {}
-void KUVO::on_LoadExcelBtn_clicked() {}
-void KUVO::on_AddDeviceBtn_clicked() {}
+// The kits dialog is a window of its own; this one stays hidden until it is gone.
+void KUVO::on_addKitToDrawingButton_clicked()
+{
+    SafeExecute(QStringLiteral("KUVO"), [this] {
+        auto* kits = new Kits();
+        kits->setAttribute(Qt::WA_DeleteOnClose);
+        CommandWindows::Track(kits);
+        connect(kits, &QObject::destroyed, this, [this] { show(); });
+        hide();
+        kits->show();
+    });
+}
+
+void KUVO::on_LoadExcelBtn_clicked()
+{
+    SafeExecute(QStringLiteral("KUVO"), [this] { ExcelDeviceList::Load(this, ui->devicesTableView); });
+}
+
+void KUVO::on_AddDeviceBtn_clicked()
+{
+    SafeExecute(QStringLiteral("KUVO"), [this] {
+        ExcelDeviceList::AddSelected(this, ui->devicesTableView, ui->FiltersWidget->GetSelectedTypes());
+    });
+}
+
 void KUVO::on_AddSpacecBtn_clicked()
 {
     hide();

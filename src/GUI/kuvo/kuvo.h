@@ -4,9 +4,8 @@
 // offset), "Add to Drawing", which places the chosen device through the
 // drawing facade while the window is hidden, and the three icon buttons that
 // place a picked device again (change filters, change connectors, add spaces).
-//
-// Kits and device lists from Excel come later: their buttons are in place but
-// disabled.
+// "Add Kit to Drawing" opens the kits dialog; the "External Sources" tab shows a
+// device list read from an Excel workbook and places its rows.
 #include <QMainWindow>
 
 namespace Ui {

@@ -1,0 +1,130 @@
+// Reading a 10,000-row device list workbook written by libxlsxwriter, beside the
+// floor: inflating the sheet and its shared strings with minizip and one bare
+// pass of the XML stream reader over each. Target: the reader within 2x of the
+// floor. The ratio is printed at the end.
+#include "workbooks.h"
+
+#include "Classes/Excel/ExcelImport.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <benchmark/benchmark.h>
+#include <minizip/unzip.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 10000;
+
+std::unique_ptr<QTemporaryDir> folder;
+std::string workbookPath;
+
+bool WriteDeviceList()
+{
+    using dolvi::workbooks::Cell;
+    std::vector<std::vector<Cell>> rows;
+    rows.push_back({Cell::Text("Manufacturer"), Cell::Text("Model"), Cell::Text("Quantity"), Cell::Text("Remarks")});
+    const char* makers[] = {"Vireo", "Northlake", "Altamira Audio", "Kestrel Video"};
+    for (int i = 0; i < kRows; ++i)
+        rows.push_back({Cell::Text(makers[i % 4]), Cell::Text("MODEL-" + std::to_string(i % 250)),
+                        Cell::Number(1 + i % 7), Cell::Text("Room " + std::to_string(i % 40))});
+    workbookPath = folder->filePath("devices.xlsx").toStdString();
+    return dolvi::workbooks::writeWithXlsxwriter(QString::fromStdString(workbookPath), rows);
+}
+
+QByteArray Inflate(unzFile zip, const char* part)
+{
+    QByteArray bytes;
+    if (unzLocateFile(zip, part, 0) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
+        return bytes;
+    char chunk[65536];
+    int n = 0;
+    while ((n = unzReadCurrentFile(zip, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, n);
+    unzCloseCurrentFile(zip);
+    return bytes;
+}
+
+int BarePass(const QByteArray& xml)
+{
+    QXmlStreamReader reader(xml);
+    int tokens = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        ++tokens;
+    }
+    return tokens;
+}
+
+void BM_ReadDeviceList(benchmark::State& state)
+{
+    size_t rows = 0;
+    for (auto _ : state) {
+        const std::vector<KitDevice> devices = ExcelImport::ReadDevicesFromExcel(workbookPath);
+        rows = devices.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    if (rows != static_cast<size_t>(kRows))
+        state.SkipWithError("the reader did not return every row");
+}
+
+void BM_Floor(benchmark::State& state)
+{
+    for (auto _ : state) {
+        unzFile zip = unzOpen64(workbookPath.c_str());
+        int tokens = BarePass(Inflate(zip, "xl/worksheets/sheet1.xml"));
+        tokens += BarePass(Inflate(zip, "xl/sharedStrings.xml"));
+        unzClose(zip);
+        benchmark::DoNotOptimize(tokens);
+    }
+}
+
+BENCHMARK(BM_ReadDeviceList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                real[run.benchmark_name()] = run.GetAdjustedRealTime();
+                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> real;
+    std::map<std::string, double> cpu;
+};
+
+double Ratio(const std::map<std::string, double>& t)
+{
+    const auto x = t.find("BM_ReadDeviceList"), y = t.find("BM_Floor");
+    return x == t.end() || y == t.end() || y->second <= 0 ? -1 : x->second / y->second;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid() || !WriteDeviceList()) {
+        std::fprintf(stderr, "bench_excel: the device list workbook could not be written\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // CPU time beside wall time: other work on a shared machine inflates wall time unevenly.
+    std::printf("\nRatio (target: reader/floor <= 2) for %d rows: wall %.2f, cpu %.2f\n", kRows, Ratio(reporter.real),
+                Ratio(reporter.cpu));
+    benchmark::Shutdown();
+    folder.reset();
+    return 0;
+}

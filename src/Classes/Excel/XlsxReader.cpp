@@ -1,0 +1,535 @@
+#include "Classes/Excel/XlsxReader.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringView>
+#include <QXmlStreamReader>
+
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The sheet limits of the format: a reference beyond them is not a cell.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+
+[[noreturn]] void Fail(const QString& reason)
+{
+    throw XlsxError(reason.toStdString());
+}
+
+QString Quoted(const std::string& part)
+{
+    return QStringLiteral("\"") + QString::fromStdString(part) + QStringLiteral("\"");
+}
+
+// The archive of one workbook; every part read counts against one budget, so a
+// small file that unpacks to gigabytes stops at the limit instead of filling
+// memory.
+class Package {
+public:
+    explicit Package(const std::string& path)
+    {
+        const QString file = QString::fromStdString(path);
+        if (!QFileInfo(file).isFile())
+            Fail(QStringLiteral("The file does not exist or is not a file."));
+        QFile probe(file);
+        if (!probe.open(QIODevice::ReadOnly))
+            Fail(QStringLiteral("The file cannot be opened for reading."));
+        // Encrypted workbooks (and the old binary format) are compound files, not
+        // zip archives.
+        if (probe.read(8) == QByteArray::fromHex("d0cf11e0a1b11ae1"))
+            Fail(QStringLiteral("The workbook is encrypted or saved in the old .xls format; save it as an "
+                                "unprotected .xlsx workbook."));
+        probe.close();
+        zip_ = unzOpen64(path.c_str());
+        if (!zip_)
+            Fail(QStringLiteral("The file is not an Excel workbook (.xlsx)."));
+    }
+    ~Package()
+    {
+        if (zip_)
+            unzClose(zip_);
+    }
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    bool has(const std::string& part) { return unzLocateFile(zip_, part.c_str(), 2) == UNZ_OK; }
+
+    // The inflated bytes of a part; throws when it is missing and `required`.
+    QByteArray read(const std::string& part, bool required = true)
+    {
+        if (unzLocateFile(zip_, part.c_str(), 2) != UNZ_OK) {
+            if (!required)
+                return {};
+            Fail(QStringLiteral("The workbook is damaged: part %1 is missing.").arg(Quoted(part)));
+        }
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            Fail(QStringLiteral("The workbook is damaged: part %1 cannot be read.").arg(Quoted(part)));
+        if (info.flag & 1u)
+            Fail(QStringLiteral("The workbook is encrypted."));
+        const std::int64_t budget = XlsxReader::kInflatedLimit - inflated_;
+        if (info.uncompressed_size > static_cast<ZPOS64_T>(budget))
+            Fail(TooLarge());
+        if (unzOpenCurrentFile(zip_) != UNZ_OK)
+            Fail(QStringLiteral("The workbook is damaged: part %1 cannot be unpacked.").arg(Quoted(part)));
+
+        QByteArray bytes;
+        bytes.reserve(static_cast<qsizetype>(info.uncompressed_size));
+        char chunk[65536];
+        for (;;) {
+            const int n = unzReadCurrentFile(zip_, chunk, sizeof chunk);
+            if (n < 0) {
+                unzCloseCurrentFile(zip_);
+                Fail(QStringLiteral("The workbook is damaged: part %1 cannot be unpacked.").arg(Quoted(part)));
+            }
+            if (n == 0)
+                break;
+            // The size in the header may lie; the bytes actually inflated count.
+            inflated_ += n;
+            if (inflated_ > XlsxReader::kInflatedLimit) {
+                unzCloseCurrentFile(zip_);
+                Fail(TooLarge());
+            }
+            bytes.append(chunk, n);
+        }
+        if (unzCloseCurrentFile(zip_) != UNZ_OK)
+            Fail(QStringLiteral("The workbook is damaged: part %1 fails its check sum.").arg(Quoted(part)));
+        return bytes;
+    }
+
+private:
+    static QString TooLarge()
+    {
+        return QStringLiteral("The workbook is too large to read: its parts unpack to more than 64 MiB.");
+    }
+
+    unzFile zip_ = nullptr;
+    std::int64_t inflated_ = 0;
+};
+
+void CheckXml(const QXmlStreamReader& xml, const std::string& part)
+{
+    if (xml.hasError())
+        Fail(QStringLiteral("The workbook is damaged: part %1 is not readable XML (line %2: %3).")
+                 .arg(Quoted(part))
+                 .arg(xml.lineNumber())
+                 .arg(xml.errorString()));
+}
+
+std::string Utf8(QStringView text)
+{
+    return text.toUtf8().toStdString();
+}
+
+// The folder of a part, with its trailing "/" ("xl/" for "xl/workbook.xml").
+std::string FolderOf(const std::string& part)
+{
+    const size_t slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+// A relationship target as a part name: absolute targets from the package root,
+// others from the source part's folder; "." and ".." resolved, never above the
+// root.
+std::string ResolveTarget(const std::string& sourceFolder, const std::string& target)
+{
+    std::string joined = !target.empty() && target[0] == '/' ? target.substr(1) : sourceFolder + target;
+    std::vector<std::string> segments;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        size_t end = joined.find('/', start);
+        if (end == std::string::npos)
+            end = joined.size();
+        const std::string segment = joined.substr(start, end - start);
+        if (segment == "..") {
+            if (!segments.empty())
+                segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const std::string& s : segments)
+        out += (out.empty() ? "" : "/") + s;
+    return out;
+}
+
+struct Relationship {
+    std::string type;    // the last segment of the type URI ("worksheet", "sharedStrings")
+    std::string target;  // resolved part name
+};
+
+// The relationships of a part, by id. A part without a relationships part has none.
+std::map<std::string, Relationship> ReadRelationships(Package& package, const std::string& part)
+{
+    const std::string folder = FolderOf(part);
+    const std::string name = part.substr(folder.size());
+    const std::string relsPart = folder + "_rels/" + name + ".rels";
+    std::map<std::string, Relationship> out;
+    const QByteArray bytes = package.read(relsPart, false);
+    if (bytes.isEmpty())
+        return out;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+            continue;
+        const QStringView type = a.value(QLatin1String("Type"));
+        const qsizetype slash = type.lastIndexOf(QLatin1Char('/'));
+        out[Utf8(a.value(QLatin1String("Id")))] = {Utf8(type.mid(slash + 1)),
+                                                   ResolveTarget(folder, Utf8(a.value(QLatin1String("Target"))))};
+    }
+    CheckXml(xml, relsPart);
+    return out;
+}
+
+// The text of a string item (<si> or <is>): its plain text or the text of its
+// runs, without phonetic hints. The reader stands on the item's start element
+// and ends on its end element.
+std::string ReadStringItem(QXmlStreamReader& xml)
+{
+    QString text;
+    int phonetic = 0;
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (xml.name() == QLatin1String("rPh")) {
+                ++phonetic;
+            } else if (xml.name() == QLatin1String("t")) {
+                const QString t = xml.readElementText();
+                --depth;
+                if (phonetic == 0)
+                    text += t;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            if (xml.name() == QLatin1String("rPh"))
+                --phonetic;
+            break;
+        default:
+            break;
+        }
+    }
+    return text.toStdString();
+}
+
+std::vector<std::string> ReadSharedStrings(Package& package, const std::string& part)
+{
+    std::vector<std::string> out;
+    if (part.empty())
+        return out;
+    const QByteArray bytes = package.read(part, false);
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+            out.push_back(ReadStringItem(xml));
+    }
+    CheckXml(xml, part);
+    return out;
+}
+
+// Format codes of the format's built-in number formats that show a plain number;
+// the others (dates, times, fractions) are named by their id only.
+std::string BuiltInFormat(int id)
+{
+    switch (id) {
+    case 0:
+        return {};
+    case 1:
+        return "0";
+    case 2:
+        return "0.00";
+    case 3:
+        return "#,##0";
+    case 4:
+        return "#,##0.00";
+    default:
+        return "[built-in " + std::to_string(id) + "]";
+    }
+}
+
+// The number format of each cell style (the index a cell's "s" names).
+std::vector<std::string> ReadCellFormats(Package& package, const std::string& part)
+{
+    std::vector<std::string> out;
+    if (part.empty())
+        return out;
+    const QByteArray bytes = package.read(part, false);
+    std::map<int, std::string> custom;
+    QXmlStreamReader xml(bytes);
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("numFmt")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            custom[a.value(QLatin1String("numFmtId")).toInt()] = Utf8(a.value(QLatin1String("formatCode")));
+        } else if (xml.name() == QLatin1String("cellXfs")) {
+            inCellXfs = true;
+        } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+            const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+            const auto it = custom.find(id);
+            out.push_back(it != custom.end() ? it->second : BuiltInFormat(id));
+        }
+    }
+    CheckXml(xml, part);
+    // A custom code that says General is the general format.
+    for (std::string& code : out)
+        if (code == "General" || code == "general")
+            code.clear();
+    return out;
+}
+
+// "B3" -> row 2, column 1; false when it is not a reference inside the sheet.
+bool ParseReference(QStringView ref, int& row, int& column)
+{
+    qsizetype i = 0;
+    long long c = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        if (c > kMaxColumns)
+            return false;
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return false;
+    long long r = 0;
+    for (; i < ref.size(); ++i) {
+        if (!ref[i].isDigit() || ref[i].unicode() >= 128)
+            return false;
+        r = r * 10 + (ref[i].unicode() - '0');
+        if (r > kMaxRows)
+            return false;
+    }
+    if (r < 1)
+        return false;
+    row = static_cast<int>(r - 1);
+    column = static_cast<int>(c - 1);
+    return true;
+}
+
+QString SheetDamaged(const std::string& part, const QString& what)
+{
+    return QStringLiteral("The workbook is damaged: sheet part %1 %2.").arg(Quoted(part), what);
+}
+
+void ReadSheetCells(Package& package, const std::string& part, const std::vector<std::string>& strings,
+                    const std::vector<std::string>& formats, XlsxSheet& sheet)
+{
+    const QByteArray bytes = package.read(part);
+    QXmlStreamReader xml(bytes);
+    int row = -1;
+    int column = -1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = xml.name();
+        if (name == QLatin1String("row")) {
+            const QStringView r = xml.attributes().value(QLatin1String("r"));
+            if (r.isEmpty()) {
+                ++row;
+            } else {
+                bool ok = false;
+                const int n = r.toInt(&ok);
+                if (!ok || n < 1 || n > kMaxRows)
+                    Fail(SheetDamaged(part, QStringLiteral("has a row number out of range")));
+                row = n - 1;
+            }
+            if (row >= kMaxRows)
+                Fail(SheetDamaged(part, QStringLiteral("has a row number out of range")));
+            column = -1;
+            continue;
+        }
+        if (name != QLatin1String("c"))
+            continue;
+
+        const QXmlStreamAttributes a = xml.attributes();
+        const QStringView ref = a.value(QLatin1String("r"));
+        if (ref.isEmpty()) {
+            ++column;
+            if (row < 0)
+                row = 0;
+        } else if (!ParseReference(ref, row, column)) {
+            Fail(SheetDamaged(part, QStringLiteral("has a cell reference out of range")));
+        }
+        if (column >= kMaxColumns)
+            Fail(SheetDamaged(part, QStringLiteral("has a cell reference out of range")));
+        const QStringView type = a.value(QLatin1String("t"));
+        const int style = a.value(QLatin1String("s")).toInt();
+
+        // The cell's children: the value, an inline string, a formula (ignored).
+        bool hasValue = false;
+        std::string raw;
+        int depth = 1;
+        while (depth > 0 && !xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::EndElement) {
+                --depth;
+            } else if (token == QXmlStreamReader::StartElement) {
+                if (xml.name() == QLatin1String("v")) {
+                    raw = xml.readElementText().toStdString();
+                    hasValue = true;
+                } else if (xml.name() == QLatin1String("is")) {
+                    raw = ReadStringItem(xml);
+                    hasValue = true;
+                } else {
+                    ++depth;
+                }
+            }
+        }
+        if (!hasValue)
+            continue;
+
+        XlsxCell cell;
+        if (type == QLatin1String("s")) {
+            bool ok = false;
+            const unsigned long index = QString::fromStdString(raw).trimmed().toULong(&ok);
+            if (!ok || index >= strings.size())
+                Fail(SheetDamaged(part, QStringLiteral("names a shared string that does not exist")));
+            cell.value = strings[index];
+        } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str")
+                   || type == QLatin1String("d")) {
+            cell.value = std::move(raw);
+        } else if (type == QLatin1String("b")) {
+            cell.kind = XlsxCell::Kind::Boolean;
+            cell.value = raw == "1" || raw == "true" ? "TRUE" : "FALSE";
+        } else if (type == QLatin1String("e")) {
+            cell.kind = XlsxCell::Kind::Error;
+            cell.value = std::move(raw);
+        } else {
+            cell.kind = XlsxCell::Kind::Number;
+            cell.value = std::move(raw);
+            if (style > 0 && static_cast<size_t>(style) < formats.size())
+                cell.numberFormat = formats[static_cast<size_t>(style)];
+        }
+        sheet.rows[row][column] = std::move(cell);
+    }
+    CheckXml(xml, part);
+}
+
+}  // namespace
+
+int XlsxSheet::firstRow() const
+{
+    return rows.empty() ? 0 : rows.begin()->first;
+}
+
+int XlsxSheet::lastRow() const
+{
+    return rows.empty() ? 0 : rows.rbegin()->first;
+}
+
+int XlsxSheet::firstColumn() const
+{
+    int first = kMaxColumns;
+    for (const auto& row : rows)
+        if (!row.second.empty())
+            first = std::min(first, row.second.begin()->first);
+    return rows.empty() ? 0 : first;
+}
+
+int XlsxSheet::lastColumn() const
+{
+    int last = 0;
+    for (const auto& row : rows)
+        if (!row.second.empty())
+            last = std::max(last, row.second.rbegin()->first);
+    return last;
+}
+
+XlsxSheet XlsxReader::ReadActiveSheet(const std::string& path)
+{
+    Package package(path);
+
+    // The workbook part: named by the package's root relationships; the usual
+    // name when a writer left them out.
+    std::string workbookPart;
+    for (const auto& [id, rel] : ReadRelationships(package, "")) {
+        (void)id;
+        if (rel.type == "officeDocument") {
+            workbookPart = rel.target;
+            break;
+        }
+    }
+    if (workbookPart.empty())
+        workbookPart = "xl/workbook.xml";
+    if (!package.has(workbookPart))
+        Fail(QStringLiteral("The file is not an Excel workbook (.xlsx): it holds no workbook part."));
+
+    struct SheetEntry {
+        std::string name;
+        std::string relationship;
+    };
+    std::vector<SheetEntry> sheets;
+    int activeTab = 0;
+    {
+        const QByteArray bytes = package.read(workbookPart);
+        QXmlStreamReader xml(bytes);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            if (xml.name() == QLatin1String("workbookView")) {
+                if (a.hasAttribute(QLatin1String("activeTab")))
+                    activeTab = a.value(QLatin1String("activeTab")).toInt();
+            } else if (xml.name() == QLatin1String("sheet")) {
+                SheetEntry entry;
+                entry.name = Utf8(a.value(QLatin1String("name")));
+                // The relationship id is "r:id" in the relationships namespace,
+                // whatever prefix the writer chose.
+                for (const QXmlStreamAttribute& attribute : a)
+                    if (attribute.name() == QLatin1String("id") && !attribute.namespaceUri().isEmpty())
+                        entry.relationship = Utf8(attribute.value());
+                sheets.push_back(entry);
+            }
+        }
+        CheckXml(xml, workbookPart);
+    }
+    if (sheets.empty())
+        Fail(QStringLiteral("The workbook has no sheets."));
+    if (activeTab < 0 || static_cast<size_t>(activeTab) >= sheets.size())
+        activeTab = 0;
+
+    const std::map<std::string, Relationship> rels = ReadRelationships(package, workbookPart);
+    std::string sharedStringsPart, stylesPart;
+    for (const auto& [id, rel] : rels) {
+        (void)id;
+        if (rel.type == "sharedStrings")
+            sharedStringsPart = rel.target;
+        else if (rel.type == "styles")
+            stylesPart = rel.target;
+    }
+
+    const SheetEntry& active = sheets[static_cast<size_t>(activeTab)];
+    const auto sheetRel = rels.find(active.relationship);
+    if (sheetRel == rels.end())
+        Fail(QStringLiteral("The workbook is damaged: its active sheet \"%1\" has no part.")
+                 .arg(QString::fromStdString(active.name)));
+    if (!package.has(sheetRel->second.target))
+        Fail(QStringLiteral("The workbook is damaged: the part of its active sheet \"%1\" is missing.")
+                 .arg(QString::fromStdString(active.name)));
+
+    const std::vector<std::string> strings = ReadSharedStrings(package, sharedStringsPart);
+    const std::vector<std::string> formats = ReadCellFormats(package, stylesPart);
+
+    XlsxSheet sheet;
+    sheet.name = active.name;
+    ReadSheetCells(package, sheetRel->second.target, strings, formats, sheet);
+    return sheet;
+}

@@ -1,0 +1,121 @@
+#include "GUI/excelimport/exceldevicelist.h"
+
+#include "GUI/autocad_get/AutoCAD_Get.h"
+#include "GUI/kits/kitlines.h"
+#include "core/CommandGuard.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace ExcelDeviceList {
+
+const char* const kKit = "Kit";
+const char* const kAdditionalToKit = "Additional to Kit";
+
+namespace {
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QColor KitColor()
+{
+    return QColor(200, 180, 255);
+}
+
+QColor AdditionalColor()
+{
+    return QColor(255, 220, 150);
+}
+
+std::string StateOf(const KitDevice& record)
+{
+    if (!record.manufacturer.empty() && record.model.empty())
+        return record.quantity.empty() ? kKit : kAdditionalToKit;
+    return KitLines::LibraryState(record.manufacturer, record.model);
+}
+
+void Install(QTableView* view, const std::vector<KitDevice>& records)
+{
+    auto* model = new QStandardItemModel(0, 4, view);
+    model->setHorizontalHeaderLabels({"Manufacturer", "Model", "State", "Quantity"});
+    for (const KitDevice& record : records) {
+        const std::string state = StateOf(record);
+        QList<QStandardItem*> row{new QStandardItem(FromUtf8(record.manufacturer)),
+                                  new QStandardItem(FromUtf8(record.model)), new QStandardItem(FromUtf8(state)),
+                                  new QStandardItem(FromUtf8(record.quantity))};
+        if (state == kKit || state == kAdditionalToKit)
+            for (QStandardItem* item : row)
+                item->setBackground(state == kKit ? KitColor() : AdditionalColor());
+        model->appendRow(row);
+    }
+    QAbstractItemModel* previous = view->model();
+    view->setModel(model);
+    if (previous && previous->parent() == view)
+        previous->deleteLater();
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int column : {Manufacturer, Model, State})
+        view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    view->horizontalHeader()->setSectionResizeMode(Quantity, QHeaderView::Fixed);
+    view->setColumnWidth(Quantity, 80);
+}
+
+void Load(QWidget* window, QTableView* view)
+{
+    const QString file = QFileDialog::getOpenFileName(
+        window, QCoreApplication::translate("KUVO", "Choose an Excel file"), QDir::homePath(),
+        QCoreApplication::translate("KUVO", "Excel files (*.xlsx)"));
+    if (file.isEmpty())
+        return;
+    std::string failure;
+    const std::vector<KitDevice> records = AutoCAD_Get::GetExcelItemsFromDm(file.toUtf8().toStdString(), &failure);
+    Install(view, records);
+    if (!failure.empty())
+        QMessageBox::warning(window, QStringLiteral("Load Excel"),
+                             QStringLiteral("The device list could not be read from %1:\n%2")
+                                 .arg(QDir::toNativeSeparators(file), FromUtf8(failure)));
+}
+
+void AddSelected(QWidget* window, QTableView* view, const QList<QString>& filter)
+{
+    std::optional<KitDevice> row = GetSelectedDeviceDm(view);
+    if (!row)
+        return;
+    for (const char* blocked : {KitLines::kNotInDatabase, KitLines::kDone, kKit, kAdditionalToKit})
+        if (row->state == blocked)
+            return;
+    if (!KitLines::Remaining(*row)) {
+        KitLines::WarnQuantity(window, *row);
+        return;
+    }
+    {
+        KitLines::HiddenWhileRunning hidden(window);
+        KitLines::PlaceRemainder(*row, filter);
+    }
+    KitLines::ShowOutcome(view, State, Quantity, *row);
+}
+
+}  // namespace ExcelDeviceList
+
+std::optional<KitDevice> GetSelectedDeviceDm(QTableView* view)
+{
+    using namespace ExcelDeviceList;
+    if (!view || !view->model() || !view->currentIndex().isValid())
+        return std::nullopt;
+    const int row = view->currentIndex().row();
+    KitDevice record;
+    record.manufacturer = KitLines::CellText(view, row, Manufacturer);
+    record.model = KitLines::CellText(view, row, Model);
+    record.state = KitLines::CellText(view, row, State);
+    record.quantity = KitLines::CellText(view, row, Quantity);
+    record.placed = KitLines::PlacedOf(view, row, Quantity);
+    return record;
+}

@@ -1,0 +1,139 @@
+#include "GUI/kits/kitlines.h"
+
+#include "GUI/SqliteMethods/sqlitemethods.h"
+#include "GUI/autocad_create/AutoCAD_Create.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <climits>
+
+namespace KitLines {
+
+const char* const kNotInDatabase = "Not In Database";
+const char* const kDone = "OK";
+
+namespace {
+
+// Where a row keeps its placed count.
+constexpr int kPlacedRole = Qt::UserRole + 1;
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QColor DoneColor()
+{
+    return QColor(200, 255, 200);
+}
+
+std::string LibraryState(const std::string& manufacturer, const std::string& model)
+{
+    const std::string path = SqliteMethods::GetDatabasePath(manufacturer);
+    if (path.empty() || !QFileInfo(QString::fromStdString(path)).isFile())
+        return kNotInDatabase;
+    const std::string count = SqliteMethods::ReturnValue(
+        path, "SELECT COUNT(1) FROM Full_Table WHERE Manufacturer = ?1 AND Model = ?2", {manufacturer, model});
+    return count.empty() || count == "0" ? kNotInDatabase : "";
+}
+
+std::optional<int> WholeQuantity(const std::string& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^\\s*\\+?(\\d+)(?:\\.0*)?\\s*$"));
+    const QRegularExpressionMatch m = whole.match(FromUtf8(text));
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int value = m.captured(1).toInt(&ok);
+    if (!ok || value < 1)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> Remaining(const KitDevice& line)
+{
+    const std::optional<int> quantity = WholeQuantity(line.quantity);
+    if (!quantity)
+        return std::nullopt;
+    return *quantity > line.placed ? *quantity - line.placed : 0;
+}
+
+int PlaceRemainder(KitDevice& line, const QList<QString>& filter)
+{
+    const std::optional<int> remaining = Remaining(line);
+    if (!remaining)
+        return 0;
+    int placed = 0;
+    if (*remaining > 0) {
+        Device device = SqliteMethods::GetDeviceInfo("", "Full_Table", line.manufacturer, line.model);
+        placed = AutoCAD_Create::CreateDolviDevice(device, filter, true, QString::number(*remaining));
+        if (placed < 0)
+            placed = 0;
+        line.placed = placed > INT_MAX - line.placed ? INT_MAX : line.placed + placed;
+    }
+    if (line.placed >= *WholeQuantity(line.quantity))
+        line.state = kDone;
+    return placed;
+}
+
+void WarnQuantity(QWidget* parent, const KitDevice& line)
+{
+    QMessageBox::warning(parent, QStringLiteral("Add Device"),
+                         QStringLiteral("The quantity \"%1\" of %2 %3 is not a whole number of at least 1. "
+                                        "Nothing was placed.")
+                             .arg(FromUtf8(line.quantity), FromUtf8(line.manufacturer), FromUtf8(line.model)));
+}
+
+int PlacedOf(QTableView* view, int row, int quantityColumn)
+{
+    if (!view || !view->model())
+        return 0;
+    return view->model()->index(row, quantityColumn).data(kPlacedRole).toInt();
+}
+
+void ShowOutcome(QTableView* view, int stateColumn, int quantityColumn, const KitDevice& line)
+{
+    auto* model = view ? qobject_cast<QStandardItemModel*>(view->model()) : nullptr;
+    const QModelIndex current = view ? view->currentIndex() : QModelIndex();
+    if (!model || !current.isValid())
+        return;
+    const int row = current.row();
+    if (QStandardItem* quantity = model->item(row, quantityColumn))
+        quantity->setData(line.placed, kPlacedRole);
+    if (line.state != kDone)
+        return;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        QStandardItem* item = model->item(row, column);
+        if (!item) {
+            item = new QStandardItem;
+            model->setItem(row, column, item);
+        }
+        item->setBackground(DoneColor());
+    }
+    model->item(row, stateColumn)->setText(QString::fromUtf8(kDone));
+}
+
+std::string CellText(QTableView* view, int row, int column)
+{
+    return view->model()->index(row, column).data(Qt::DisplayRole).toString().toUtf8().toStdString();
+}
+
+HiddenWhileRunning::HiddenWhileRunning(QWidget* window) : window_(window)
+{
+    if (window_)
+        window_->hide();
+}
+
+HiddenWhileRunning::~HiddenWhileRunning()
+{
+    if (window_)
+        window_->show();
+}
+
+}  // namespace KitLines

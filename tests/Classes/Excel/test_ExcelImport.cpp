@@ -1,0 +1,378 @@
+// Device lists read from workbooks that other writers made while the test runs:
+// libxlsxwriter (shared strings, relative targets), openpyxl (inline strings,
+// absolute targets) and LibreOffice (re-saving an openpyxl file). Rows are read
+// by their header names from the active sheet only; files that are not
+// readable workbooks fail with a reason and never crash or hang the reader.
+#include "Classes/Excel/ExcelImport.h"
+#include "GUI/autocad_get/AutoCAD_Get.h"
+#include "workbooks.h"
+
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace dolvi::workbooks;
+
+namespace {
+
+using Row = std::vector<Cell>;
+Cell T(const char* text) { return Cell::Text(text); }
+Cell N(double n, const char* format = "") { return Cell::Number(n, format); }
+Cell E() { return Cell::Empty(); }
+
+// "Manufacturer|Model|Quantity" per record.
+std::vector<std::string> Rows(const std::vector<KitDevice>& devices)
+{
+    std::vector<std::string> out;
+    for (const KitDevice& d : devices) {
+        out.push_back(d.manufacturer + "|" + d.model + "|" + d.quantity);
+        EXPECT_TRUE(d.id.empty() && d.kit_id.empty() && d.state.empty() && d.placed == 0);
+    }
+    return out;
+}
+
+struct ReadCase {
+    const char* name;
+    // Writes the workbook to the path; false when the writer failed.
+    std::function<bool(const QString& path, QString* log)> write;
+    std::vector<std::string> rows;  // expected records
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+std::function<bool(const QString&, QString*)> Xlsxwriter(std::vector<Sheet> sheets)
+{
+    return [sheets](const QString& path, QString*) { return writeWithXlsxwriter(path, sheets); };
+}
+
+std::function<bool(const QString&, QString*)> Xlsxwriter(std::vector<Row> rows)
+{
+    return [rows](const QString& path, QString*) { return writeWithXlsxwriter(path, rows); };
+}
+
+std::function<bool(const QString&, QString*)> Openpyxl(const char* code)
+{
+    return [code](const QString& path, QString* log) { return writeWithOpenpyxl(path, code, log); };
+}
+
+// A package no spreadsheet program writes but the format allows: the workbook
+// at an unusual name found through the root relationships, a "../" target,
+// prefixed element names, shared strings with rich-text runs and phonetic
+// hints, cells and rows without references, formula strings and booleans.
+const char* const kHandWritten = R"(
+ns = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'
+parts = {
+ '[Content_Types].xml': '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>',
+ '_rels/.rels': '<Relationships xmlns="%s"><Relationship Id="r1" Type="%s/officeDocument" Target="book/wb.xml"/></Relationships>' % (pkg, rel),
+ 'book/wb.xml': '<x:workbook xmlns:x="%s" xmlns:q="%s"><x:sheets><x:sheet name="L" sheetId="1" q:id="a"/></x:sheets></x:workbook>' % (ns, rel),
+ 'book/_rels/wb.xml.rels': '<Relationships xmlns="%s"><Relationship Id="a" Type="%s/worksheet" Target="../data/s.xml"/><Relationship Id="b" Type="%s/sharedStrings" Target="./strings.xml"/></Relationships>' % (pkg, rel, rel),
+ 'book/strings.xml': '<x:sst xmlns:x="%s"><x:si><x:t>Manufacturer</x:t></x:si><x:si><x:r><x:t>Mo</x:t></x:r><x:r><x:rPr/><x:t>del</x:t></x:r><x:rPh><x:t>IGNORED</x:t></x:rPh></x:si><x:si><x:t xml:space="preserve">Quantity</x:t></x:si></x:sst>' % ns,
+ 'data/s.xml': '<x:worksheet xmlns:x="%s"><x:sheetData><x:row><x:c t="s"><x:v>0</x:v></x:c><x:c t="s"><x:v>1</x:v></x:c><x:c t="s"><x:v>2</x:v></x:c></x:row><x:row><x:c t="str"><x:f>A1</x:f><x:v>Vireo</x:v></x:c><x:c t="inlineStr"><x:is><x:r><x:t>VF-</x:t></x:r><x:r><x:t>TX1</x:t></x:r></x:is></x:c><x:c><x:v>2</x:v></x:c></x:row><x:row><x:c t="b"><x:v>1</x:v></x:c><x:c t="e"><x:v>#N/A</x:v></x:c></x:row></x:sheetData></x:worksheet>' % ns,
+}
+with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+    for n, b in parts.items():
+        z.writestr(n, b)
+)";
+
+const std::vector<ReadCase> kReadCases = {
+    {"XlsxwriterHeadersAnyOrderAndColumn",
+     Xlsxwriter({Sheet{"List", 2, 1,
+                       {{T("Quantity"), T("Remarks"), T("Model"), T("Manufacturer")},
+                        {N(2), T("stage left"), T("VF-TX1"), T("Vireo")},
+                        {N(1), E(), T("UNKNOWN-9"), T("Vireo")},
+                        {N(3), E(), T("O'Neil 4"), T("Northlake")},
+                        {T("4 pcs"), E(), T("DSP-1"), T("Altamira Audio")}},
+                       true}}),
+     {"Vireo|VF-TX1|2", "Vireo|UNKNOWN-9|1", "Northlake|O'Neil 4|3", "Altamira Audio|DSP-1|4 pcs"}},
+    {"XlsxwriterNumberFormats",
+     Xlsxwriter({{T("Manufacturer"), T("Model"), T("Quantity")},
+                 {T("Vireo"), T("A"), N(2, "0.00")},
+                 {T("Vireo"), T("B"), N(1500, "#,##0")},
+                 {T("Vireo"), T("C"), N(1234.5, "#,##0.00")},
+                 {T("Vireo"), T("D"), N(2.5)},
+                 {T("Vireo"), T("E"), N(45000, "yyyy-mm-dd")},
+                 {T("Vireo"), T("F"), N(0.25, "0%")}}),
+     {"Vireo|A|2.00", "Vireo|B|1,500", "Vireo|C|1,234.50", "Vireo|D|2.5", "Vireo|E|45000", "Vireo|F|0.25"}},
+    {"XlsxwriterOnlyTheActiveSheet",
+     Xlsxwriter({Sheet{"Other", 0, 0, {{T("Manufacturer"), T("Model"), T("Quantity")}, {T("X"), T("Y"), N(9)}}, false},
+                 Sheet{"Devices", 0, 0, {{T("Manufacturer"), T("Model"), T("Quantity")}, {T("Vireo"), T("VF-TX1"), N(1)}},
+                       true}}),
+     {"Vireo|VF-TX1|1"}},
+    {"XlsxwriterDuplicateHeaderRightMostWins",
+     Xlsxwriter({{T("Model"), T("Manufacturer"), T("Model"), T("Quantity")},
+                 {T("left"), T("Vireo"), T("right"), N(1)}}),
+     {"Vireo|right|1"}},
+    {"XlsxwriterEmptyRowsSkippedQuantityOnlyKept",
+     Xlsxwriter({{T("Manufacturer"), T("Model"), T("Quantity"), T("Note")},
+                 {E(), E(), E(), T("only a note")},
+                 {T("Vireo"), T("VF-TX1"), N(1)},
+                 {},
+                 {E(), E(), N(5)},
+                 {T("Stage kit")},
+                 {T("Cable tray"), E(), N(10)}}),
+     {"Vireo|VF-TX1|1", "||5", "Stage kit||", "Cable tray||10"}},
+    {"OpenpyxlInlineStringsAbsoluteTargets",
+     Openpyxl("wb = openpyxl.Workbook()\n"
+              "ws = wb.active\n"
+              "ws.append(['Manufacturer', 'Model', 'Quantity'])\n"
+              "ws.append(['Vireo', 'VF-TX1', 2])\n"
+              "ws.append(['Vireo', \"Bob's \\u00c9cran\", 1.0])\n"
+              "ws.append(['Northlake', 'NL-1', '3'])\n"
+              "wb.save(path)\n"),
+     {"Vireo|VF-TX1|2", "Vireo|Bob's \xc3\x89" "cran|1", "Northlake|NL-1|3"}},
+    {"OpenpyxlActiveSheetAndNumberFormat",
+     Openpyxl("wb = openpyxl.Workbook()\n"
+              "first = wb.active\n"
+              "first.append(['Manufacturer', 'Model', 'Quantity'])\n"
+              "first.append(['Wrong', 'Sheet', 1])\n"
+              "second = wb.create_sheet('Chosen')\n"
+              "second['C3'] = 'Manufacturer'\n"
+              "second['D3'] = 'Model'\n"
+              "second['E3'] = 'Quantity'\n"
+              "second['C4'] = 'Vireo'\n"
+              "second['D4'] = 'VMX-88'\n"
+              "second['E4'] = 2\n"
+              "second['E4'].number_format = '0.0'\n"
+              "wb.active = 1\n"
+              "wb.save(path)\n"),
+     {"Vireo|VMX-88|2.0"}},
+    {"OpenpyxlWriteOnly",
+     Openpyxl("wb = openpyxl.Workbook(write_only=True)\n"
+              "ws = wb.create_sheet()\n"
+              "ws.append(['Manufacturer', 'Model', 'Quantity'])\n"
+              "for i in range(3):\n"
+              "    ws.append(['Vireo', 'M%d' % i, i + 1])\n"
+              "wb.save(path)\n"),
+     {"Vireo|M0|1", "Vireo|M1|2", "Vireo|M2|3"}},
+    {"HandWrittenPackage",
+     [](const QString& path, QString* log) { return runPython(path, kHandWritten, log); },
+     {"Vireo|VF-TX1|2", "TRUE|#N/A|"}},
+};
+
+class ReadTest : public ::testing::TestWithParam<ReadCase> {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_P(ReadTest, RecordsByHeaderName)
+{
+    const ReadCase& c = GetParam();
+    const QString path = dir.filePath("list.xlsx");
+    QString log;
+    ASSERT_TRUE(c.write(path, &log)) << log.toStdString();
+    EXPECT_EQ(Rows(ExcelImport::ReadDevicesFromExcel(path.toStdString())), c.rows);
+    std::string failure = "untouched";
+    EXPECT_EQ(Rows(AutoCAD_Get::GetExcelItemsFromDm(path.toStdString(), &failure)), c.rows);
+    EXPECT_EQ(failure, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Workbooks, ReadTest, ::testing::ValuesIn(kReadCases),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// ---- files that give no list, each with its reason
+
+struct FailCase {
+    const char* name;
+    std::function<bool(const QString& path, QString* log)> write;
+    const char* reason;  // part of the text the user is shown
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+std::function<bool(const QString&, QString*)> Python(std::string code)
+{
+    return [code](const QString& path, QString* log) {
+        return runPython(path, QString::fromStdString(code), log);
+    };
+}
+
+// An openpyxl workbook whose parts are then rewritten by `code` (with `parts`,
+// a dict of name -> bytes, to change, and write(parts) to store them).
+std::string Rewritten(const char* code)
+{
+    return std::string("import openpyxl\n"
+                       "wb = openpyxl.Workbook()\n"
+                       "wb.active.append(['Manufacturer', 'Model', 'Quantity'])\n"
+                       "wb.active.append(['Vireo', 'VF-TX1', 1])\n"
+                       "buf = io.BytesIO(); wb.save(buf)\n"
+                       "src = zipfile.ZipFile(io.BytesIO(buf.getvalue()))\n"
+                       "parts = {n: src.read(n) for n in src.namelist()}\n"
+                       "def write(parts):\n"
+                       "    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                       "        for n, b in parts.items():\n"
+                       "            z.writestr(n, b)\n") +
+           code;
+}
+
+const std::string kMissingSheet = Rewritten("del parts['xl/worksheets/sheet1.xml']\nwrite(parts)\n");
+const std::string kOversized =
+    Rewritten("parts['xl/worksheets/sheet1.xml'] = parts['xl/worksheets/sheet1.xml'] + b' ' * (65 * 1024 * 1024)\n"
+              "write(parts)\n");
+const std::string kBadXml = Rewritten("parts['xl/worksheets/sheet1.xml'] = b'<worksheet><sheetData><row>'\nwrite(parts)\n");
+const std::string kFarCell = Rewritten(
+    "parts['xl/worksheets/sheet1.xml'] = parts['xl/worksheets/sheet1.xml'].replace(b'C2', b'XFE2')\nwrite(parts)\n");
+// The zip's "encrypted" flag set on every entry, local and central headers.
+const std::string kEncryptedEntries = Rewritten(
+    "write(parts)\n"
+    "data = bytearray(open(path, 'rb').read())\n"
+    "for sig, off in ((b'PK\\x03\\x04', 6), (b'PK\\x01\\x02', 8)):\n"
+    "    i = data.find(sig)\n"
+    "    while i >= 0:\n"
+    "        data[i + off] |= 1\n"
+    "        i = data.find(sig, i + 4)\n"
+    "open(path, 'wb').write(bytes(data))\n");
+
+const std::vector<FailCase> kFailCases = {
+    {"EmptySheet", Xlsxwriter(std::vector<Row>{}), "Excel must contain Manufacturer, Model and Quantity columns"},
+    {"HeaderInLowerCase", Xlsxwriter({{T("Manufacturer"), T("Model"), T("quantity")}, {T("Vireo"), T("VF-TX1"), N(1)}}),
+     "Excel must contain Manufacturer, Model and Quantity columns"},
+    {"HeaderWithTrailingBlank", Xlsxwriter({{T("Manufacturer"), T("Model "), T("Quantity")}, {T("V"), T("M"), N(1)}}),
+     "Excel must contain Manufacturer, Model and Quantity columns"},
+    {"NotAWorkbook", Python("open(path, 'w').write('Manufacturer;Model;Quantity\\nVireo;VF-TX1;1\\n')\n"),
+     "not an Excel workbook"},
+    {"ZipWithoutWorkbook", Python("zipfile.ZipFile(path, 'w').writestr('readme.txt', 'hello')\n"),
+     "holds no workbook part"},
+    {"TruncatedZip",
+     Python(Rewritten("write(parts)\n") + "data = open(path, 'rb').read()\nopen(path, 'wb').write(data[:len(data) // 2])\n"),
+     "not an Excel workbook"},
+    {"EncryptedCompoundFile",
+     Python("open(path, 'wb').write(bytes.fromhex('d0cf11e0a1b11ae1') + bytes(4096))\n"), "encrypted"},
+    {"EncryptedEntries", Python(kEncryptedEntries), "encrypted"},
+    {"OversizedEntry", Python(kOversized), "more than 64 MiB"},
+    {"MissingSheetPart", Python(kMissingSheet), "is missing"},
+    {"BrokenSheetXml", Python(kBadXml), "not readable XML"},
+    {"CellBeyondTheSheet", Python(kFarCell), "out of range"},
+    {"MissingFile", [](const QString&, QString*) { return true; }, "does not exist"},
+};
+
+class FailTest : public ::testing::TestWithParam<FailCase> {
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_P(FailTest, EmptyListAndTheReason)
+{
+    const FailCase& c = GetParam();
+    const QString path = dir.filePath("list.xlsx");
+    QString log;
+    ASSERT_TRUE(c.write(path, &log)) << log.toStdString();
+    EXPECT_THROW(ExcelImport::ReadDevicesFromExcel(path.toStdString()), std::runtime_error);
+    std::string failure;
+    std::vector<KitDevice> devices;
+    EXPECT_NO_THROW(devices = AutoCAD_Get::GetExcelItemsFromDm(path.toStdString(), &failure));
+    EXPECT_TRUE(devices.empty());
+    EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+    // The form without a reason gives the same empty list.
+    EXPECT_TRUE(AutoCAD_Get::GetExcelItemsFromDm(path.toStdString()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FailTest, ::testing::ValuesIn(kFailCases),
+                         [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+// A zip bomb whose headers claim a small size: no more than the claimed size is
+// inflated, and the part then fails its check sum.
+TEST(ExcelImportLimits, HeaderThatUnderstatesTheSizeInflatesNoFurther)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bomb.xlsx");
+    const std::string code = Rewritten(
+        "parts['xl/worksheets/sheet1.xml'] = parts['xl/worksheets/sheet1.xml'] + b' ' * (70 * 1024 * 1024)\n"
+        "write(parts)\n"
+        "data = bytearray(open(path, 'rb').read())\n"
+        "import struct\n"
+        "name = b'xl/worksheets/sheet1.xml'\n"
+        "for sig, off in ((b'PK\\x03\\x04', 22), (b'PK\\x01\\x02', 24)):\n"
+        "    i = data.find(sig)\n"
+        "    while i >= 0:\n"
+        "        nameoff = i + (30 if sig == b'PK\\x03\\x04' else 46)\n"
+        "        if data[nameoff:nameoff + len(name)] == name:\n"
+        "            data[i + off:i + off + 4] = struct.pack('<I', 1000)\n"
+        "        i = data.find(sig, i + 4)\n"
+        "open(path, 'wb').write(bytes(data))\n");
+    QString log;
+    ASSERT_TRUE(runPython(path, QString::fromStdString(code), &log)) << log.toStdString();
+    std::string failure;
+    EXPECT_TRUE(AutoCAD_Get::GetExcelItemsFromDm(path.toStdString(), &failure).empty());
+    EXPECT_NE(failure.find("fails its check sum"), std::string::npos) << failure;
+}
+
+TEST(ExcelImportWriters, LibreOfficeResavedWorkbook)
+{
+    if (!libreOfficeAvailable())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.xlsx");
+    QString log;
+    ASSERT_TRUE(writeWithOpenpyxl(source,
+                                  "wb = openpyxl.Workbook()\n"
+                                  "ws = wb.active\n"
+                                  "ws['B2'] = 'Model'\n"
+                                  "ws['C2'] = 'Manufacturer'\n"
+                                  "ws['D2'] = 'Quantity'\n"
+                                  "ws.append([None, 'VF-TX1', 'Vireo', 2])\n"
+                                  "ws.append([None, 'NL-1', 'Northlake', 1])\n"
+                                  "ws['D4'].number_format = '0.00'\n"
+                                  "wb.save(path)\n",
+                                  &log))
+        << log.toStdString();
+    QDir().mkpath(dir.filePath("out"));
+    const QString saved = resaveWithLibreOffice(source, dir.filePath("out"), &log);
+    ASSERT_FALSE(saved.isEmpty()) << log.toStdString();
+    EXPECT_EQ(Rows(ExcelImport::ReadDevicesFromExcel(saved.toStdString())),
+              (std::vector<std::string>{"Vireo|VF-TX1|2", "Northlake|NL-1|1.00"}));
+}
+
+// ---- cell texts
+
+struct CellCase {
+    const char* name;
+    XlsxCell cell;
+    const char* text;
+};
+
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
+
+XlsxCell Num(const char* value, const char* format = "")
+{
+    return XlsxCell{XlsxCell::Kind::Number, value, format};
+}
+
+class CellTextTest : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(CellTextTest, ShownAsItsFormatRendersIt)
+{
+    EXPECT_EQ(CellToString(GetParam().cell), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CellTextTest,
+    ::testing::Values(CellCase{"GeneralWhole", Num("2"), "2"}, CellCase{"GeneralFraction", Num("2.5"), "2.5"},
+                      CellCase{"GeneralFloatNoise", Num("0.30000000000000004"), "0.3"},
+                      CellCase{"GeneralExponent", Num("1E-3"), "0.001"},
+                      CellCase{"TwoDecimals", Num("2", "0.00"), "2.00"},
+                      CellCase{"RoundedToFormat", Num("2.456", "0.0"), "2.5"},
+                      CellCase{"Thousands", Num("-1234567", "#,##0"), "-1,234,567"},
+                      CellCase{"TinyNegativeShownAsZero", Num("-0.001", "0"), "0"},
+                      CellCase{"DateKeepsStored", Num("45000", "yyyy-mm-dd"), "45000"},
+                      CellCase{"BuiltInDateKeepsStored", Num("45000", "[built-in 14]"), "45000"},
+                      CellCase{"NotANumberKeepsStored", Num("abc", "0.00"), "abc"},
+                      CellCase{"TextAsIs", XlsxCell{XlsxCell::Kind::Text, " 3 ", "0.00"}, " 3 "},
+                      CellCase{"Boolean", XlsxCell{XlsxCell::Kind::Boolean, "TRUE", ""}, "TRUE"},
+                      CellCase{"Error", XlsxCell{XlsxCell::Kind::Error, "#N/A", ""}, "#N/A"}),
+    [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
+
+TEST(ReplaceAllTest, InsertedTextIsNotSearchedAgain)
+{
+    std::string text = "a-b-c";
+    ReplaceAll(text, "-", "--");
+    EXPECT_EQ(text, "a--b--c");
+    text = "aaa";
+    ReplaceAll(text, "a", "ba");
+    EXPECT_EQ(text, "bababa");
+    ReplaceAll(text, "", "x");
+    EXPECT_EQ(text, "bababa");
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Kits and Excel device lists from start to end in the host program: "KUVO"
+// opens the main window; on its "External Sources" tab a workbook written by
+// libxlsxwriter is loaded through the file dialog and two of its rows are
+// placed; "Add Kit to Drawing" opens the kits dialog, whose device line is
+// placed in two runs (the first with a cancelled drag, the second offering the
+// remainder) and whose additional line is assigned to a placed block. The saved
+// drawings are read by ezdxf.
+#include "demolibrary.h"
+#include "e2e_support.h"
+#include "ezdxf.h"
+#include "testenv.h"
+#include "workbooks.h"
+
+#include "GUI/SqliteMethods/sqlitemethods.h"
+
+#include <hostsdk/testing.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kExcelScript = R"(command KUVO
+wait shown KUVO
+tab KUVO tabWidget "External Sources"
+click KUVO LoadExcelBtn
+file "%DIR%/devices.xlsx"
+choose KUVO devicesTableView "VF-TX1"
+click KUVO AddDeviceBtn
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "TX"
+type CheckUniqueNameMultiple NumberTextBox "1"
+click CheckUniqueNameMultiple pushButton_2
+move 40,40
+point 50,50
+wait shown KUVO
+choose KUVO devicesTableView "AP-4250"
+click KUVO AddDeviceBtn
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "AMP"
+type CheckUniqueNameMultiple NumberTextBox "1"
+click CheckUniqueNameMultiple pushButton_2
+move 140,40
+point 150,50
+move 240,40
+point 250,50
+wait shown KUVO
+close KUVO
+)";
+
+const char* const kKitScript = R"(command KUVO
+wait shown KUVO
+click KUVO addKitToDrawingButton
+wait shown Kits
+choose Kits devicesTableView "VF-RX1"
+click Kits AddDeviceBtn
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "RX"
+type CheckUniqueNameMultiple NumberTextBox "1"
+click CheckUniqueNameMultiple pushButton_2
+move 40,40
+point 50,50
+escape
+wait shown Kits
+choose Kits devicesTableView "VF-RX1"
+click Kits AddDeviceBtn
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "RX"
+type CheckUniqueNameMultiple NumberTextBox "5"
+click CheckUniqueNameMultiple pushButton_2
+move 140,40
+point 150,50
+wait shown Kits
+choose Kits assignmentsTableView "Cable tray"
+click Kits AddAssignmentBtn
+crossing 0,0 100,100
+wait shown Kits
+close Kits
+wait shown KUVO
+close KUVO
+)";
+
+const char* const kKitRows = R"(
+DELETE FROM KitsDevices; DELETE FROM KitsAdditional; DELETE FROM Kits;
+INSERT INTO Kits (id, kit_title, kit_version) VALUES (1, 'Stage', '1');
+INSERT INTO KitsDevices (kit_id, manufacturer, model, quantity) VALUES
+ ('1', 'Vireo', 'VF-RX1', '2'), ('1', 'Vireo', 'NO-SUCH-MODEL', '1');
+INSERT INTO KitsAdditional (kit_id, description, quantity) VALUES ('1', 'Cable tray', '10');
+)";
+
+QMap<QString, QString> Attribs(const QJsonObject& insert)
+{
+    QMap<QString, QString> out;
+    for (const QJsonValue& v : insert["attribs"].toArray())
+        out.insert(v.toObject()["tag"].toString(), v.toObject()["text"].toString());
+    return out;
+}
+
+// "model:SYSNAME" of every reference in model space, in drawing order (the
+// model from the block's name, "<maker>_<model>_<n>").
+QStringList References(const QJsonArray& modelspace)
+{
+    QStringList out;
+    for (const QJsonValue& v : modelspace) {
+        const QJsonObject e = v.toObject();
+        if (e["type"].toString() != "INSERT")
+            continue;
+        QString block = e["block"].toString();
+        block.truncate(block.lastIndexOf('_'));
+        out << block + ":" + Attribs(e)["SYSNAME"];
+    }
+    return out;
+}
+
+class KitsExcelE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+        hostsdk::testing::reset();
+    }
+
+    // The workbook's path is given whole: the host's working folder is not the test's.
+    bool RunHost(const char* script, QString& output)
+    {
+        QString text = QString::fromUtf8(script);
+        text.replace("%DIR%", dir.path());
+        return dolvi::e2e::runHost(dir, "run.script", text, {"--new", dir.filePath("placed.dxf"), "--save", "--echo"},
+                                   output);
+    }
+
+    QJsonArray SavedModelSpace()
+    {
+        QString problem;
+        const QJsonObject doc = dolvi::fixtures::inspectWithEzdxf(dir.filePath("placed.dxf"), problem);
+        EXPECT_FALSE(doc.isEmpty()) << problem.toStdString();
+        EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+        return doc["modelspace"].toArray();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(KitsExcelE2e, WorkbookLoadedThroughTheFileDialogAndTwoRowsPlaced)
+{
+    using dolvi::workbooks::Cell;
+    ASSERT_TRUE(dolvi::workbooks::writeWithXlsxwriter(
+        dir.filePath("devices.xlsx"),
+        {{Cell::Text("Manufacturer"), Cell::Text("Model"), Cell::Text("Quantity")},
+         {Cell::Text("Vireo"), Cell::Text("VF-TX1"), Cell::Number(1)},
+         {Cell::Text("Altamira Audio"), Cell::Text("AP-4250"), Cell::Number(2)},
+         {Cell::Text("Vireo"), Cell::Text("NO-SUCH-MODEL"), Cell::Number(1)}}));
+    QString output;
+    ASSERT_TRUE(RunHost(kExcelScript, output)) << output.toStdString();
+    if (!dolvi::fixtures::ezdxfAvailable())
+        GTEST_SKIP() << "ezdxf is not installed";
+    EXPECT_EQ(References(SavedModelSpace()),
+              QStringList({"Vireo_VF-TX1:TX1", "Altamira Audio_AP-4250:AMP1", "Altamira Audio_AP-4250:AMP2"}));
+}
+
+TEST_F(KitsExcelE2e, KitLinePlacedInTwoRunsAndTheAdditionalLineAssigned)
+{
+    ASSERT_TRUE(dolvi::testlib::runSql(QString::fromStdString(SqliteMethods::ParametersDatabasePath()), kKitRows));
+    QString output;
+    ASSERT_TRUE(RunHost(kKitScript, output)) << output.toStdString();
+    EXPECT_TRUE(output.contains("Operation has been cancelled.")) << output.toStdString();
+    if (!dolvi::fixtures::ezdxfAvailable())
+        GTEST_SKIP() << "ezdxf is not installed";
+    const QJsonArray modelspace = SavedModelSpace();
+    EXPECT_EQ(References(modelspace), QStringList({"Vireo_VF-RX1:RX1", "Vireo_VF-RX1:RX5"}));
+    QStringList assigned;
+    for (const QJsonValue& v : modelspace) {
+        const QJsonObject e = v.toObject();
+        const QJsonArray record = e["xdata"].toObject()["DOLVIEquipmentAssignment"].toArray();
+        QStringList texts;
+        for (const QJsonValue& item : record)
+            texts << item.toArray().at(1).toVariant().toString();
+        if (!record.isEmpty())
+            assigned << Attribs(e)["SYSNAME"] + ":" + texts.join("|");
+    }
+    ASSERT_EQ(assigned.size(), 1) << assigned.join("\n").toStdString();
+    EXPECT_TRUE(assigned[0].startsWith("RX1:")) << assigned[0].toStdString();
+    EXPECT_TRUE(assigned[0].contains("|Cable tray|")) << assigned[0].toStdString();
+    EXPECT_TRUE(assigned[0].contains("|10")) << assigned[0].toStdString();
+}
+
+}  // namespace

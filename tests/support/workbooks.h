@@ -1,0 +1,148 @@
+#pragma once
+// Workbooks made while a test runs, by writers we did not write: openpyxl
+// (through Debian's own Python 3), libxlsxwriter, and LibreOffice re-saving a
+// file. Nothing binary is kept in the repository.
+//
+// Header-only: libxlsxwriter reaches the executables through the plug-in
+// library they link.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <optional>
+#include <string>
+#include <vector>
+#include <xlsxwriter.h>
+
+namespace dolvi::workbooks {
+
+// Debian's Python: another python3 first on the PATH may not see its modules.
+inline QString python()
+{
+    return QStringLiteral("/usr/bin/python3");
+}
+
+// Runs Python code with openpyxl imported and `path` bound to the file to write;
+// false with the interpreter's output in *log.
+inline bool writeWithOpenpyxl(const QString& path, const QString& code, QString* log = nullptr)
+{
+    const QString script = QStringLiteral("import sys, openpyxl\npath = sys.argv[1]\n") + code;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(python(), {QStringLiteral("-c"), script, path});
+    const bool done = p.waitForFinished(60000);
+    if (log)
+        *log = QString::fromUtf8(p.readAll());
+    return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && QFileInfo::exists(path);
+}
+
+// Runs Python code (zipfile and the rest of the standard library) with `path`
+// bound; for files no spreadsheet writer would make.
+inline bool runPython(const QString& path, const QString& code, QString* log = nullptr)
+{
+    const QString script = QStringLiteral("import sys, zipfile, io, os\npath = sys.argv[1]\n") + code;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(python(), {QStringLiteral("-c"), script, path});
+    const bool done = p.waitForFinished(120000);
+    if (log)
+        *log = QString::fromUtf8(p.readAll());
+    return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// One cell for libxlsxwriter: a text, or a number with an optional format code.
+struct Cell {
+    std::string text;
+    std::optional<double> number;
+    std::string format;
+
+    static Cell Text(std::string t) { Cell c; c.text = std::move(t); return c; }
+    static Cell Number(double n, std::string f = {}) { Cell c; c.number = n; c.format = std::move(f); return c; }
+    static Cell Empty() { return {}; }
+    bool empty() const { return text.empty() && !number; }
+};
+
+struct Sheet {
+    std::string name;
+    int firstRow = 0;     // where the rows start
+    int firstColumn = 0;
+    std::vector<std::vector<Cell>> rows;
+    bool active = false;  // the sheet the workbook opens on
+};
+
+// Writes the sheets with libxlsxwriter (shared strings, relative targets).
+inline bool writeWithXlsxwriter(const QString& path, const std::vector<Sheet>& sheets)
+{
+    // libxlsxwriter formats numbers with the C library's decimal point.
+    const std::string oldLocale = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "C");
+    const QByteArray file = path.toUtf8();
+    lxw_workbook* workbook = workbook_new(file.constData());
+    if (!workbook) {
+        std::setlocale(LC_NUMERIC, oldLocale.c_str());
+        return false;
+    }
+    for (const Sheet& s : sheets) {
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, s.name.empty() ? nullptr : s.name.c_str());
+        for (size_t r = 0; r < s.rows.size(); ++r) {
+            for (size_t c = 0; c < s.rows[r].size(); ++c) {
+                const Cell& cell = s.rows[r][c];
+                const lxw_row_t row = static_cast<lxw_row_t>(s.firstRow + static_cast<int>(r));
+                const lxw_col_t col = static_cast<lxw_col_t>(s.firstColumn + static_cast<int>(c));
+                if (cell.number) {
+                    lxw_format* format = nullptr;
+                    if (!cell.format.empty()) {
+                        format = workbook_add_format(workbook);
+                        format_set_num_format(format, cell.format.c_str());
+                    }
+                    worksheet_write_number(sheet, row, col, *cell.number, format);
+                } else if (!cell.text.empty()) {
+                    worksheet_write_string(sheet, row, col, cell.text.c_str(), nullptr);
+                }
+            }
+        }
+        if (s.active)
+            worksheet_activate(sheet);
+    }
+    const lxw_error error = workbook_close(workbook);
+    std::setlocale(LC_NUMERIC, oldLocale.c_str());
+    return error == LXW_NO_ERROR;
+}
+
+// One sheet whose rows start at A1.
+inline bool writeWithXlsxwriter(const QString& path, const std::vector<std::vector<Cell>>& rows)
+{
+    Sheet sheet;
+    sheet.rows = rows;
+    return writeWithXlsxwriter(path, std::vector<Sheet>{sheet});
+}
+
+inline bool libreOfficeAvailable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
+}
+
+// LibreOffice opens `source` and saves it as .xlsx into `outputFolder` (same base
+// name); the path written, or empty with LibreOffice's output in *log.
+inline QString resaveWithLibreOffice(const QString& source, const QString& outputFolder, QString* log = nullptr)
+{
+    QTemporaryDir profile;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+             QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("xlsx:Calc MS Excel 2007 XML"),
+             QStringLiteral("--outdir"), outputFolder, source});
+    const bool done = p.waitForFinished(180000);
+    if (log)
+        *log = QString::fromUtf8(p.readAll());
+    const QString written = QDir(outputFolder).filePath(QFileInfo(source).completeBaseName() + ".xlsx");
+    return done && QFileInfo::exists(written) ? written : QString();
+}
+
+}  // namespace dolvi::workbooks
