@@ -66,13 +66,14 @@ using DrawingScopes::ForEachModelSpaceEntity;
 
 // The shared frame of the drawing editors: the current document, locked for
 // write for the whole walk over its model space; nothing without a document.
+// False when there is no document, no lock or no readable model space.
 template <typename Visit>
-void EditCurrentDrawing(Visit&& visit)
+bool EditCurrentDrawing(Visit&& visit)
 {
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
-        return;
-    ForEachModelSpaceEntity(lock.document()->database(), visit);
+        return false;
+    return ForEachModelSpaceEntity(lock.document()->database(), visit);
 }
 
 // What one entity carries, read with one open for read.
@@ -424,15 +425,15 @@ void CableListMethods::ReplaceMTextPrefixByVariable(const AcString& oldName, con
 
 // ------------------------------------------------------------------ several rows, one scan
 
-void CableListMethods::RemoveCablesByNumbers(const QStringList& numbers)
+bool CableListMethods::RemoveCablesByNumbers(const QStringList& numbers)
 {
-    RemoveCables(numbers, CableParts::ShapesAndNumberTexts);
+    return RemoveCables(numbers, CableParts::ShapesAndNumberTexts);
 }
 
-void CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts)
+bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts)
 {
     if (numbers.isEmpty())
-        return;
+        return true;
     const bool shapes = parts != CableParts::NumberTexts;
     const bool numberTexts = parts != CableParts::Shapes;
     const EntityParts readParts = !shapes ? EntityParts::Contents
@@ -443,7 +444,8 @@ void CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
         wanted.push_back(ToAcString(number));
     const QSet<QString> numberSet(numbers.begin(), numbers.end());
 
-    EditCurrentDrawing([&](const AcDbObjectId& id) {
+    bool allErased = true;
+    const bool walked = EditCurrentDrawing([&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, readParts))
             return;
@@ -459,9 +461,10 @@ void CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
         if (!erase)
             return;
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
-        if (entity.openStatus() == Acad::eOk)
-            entity->erase(true);
+        if (entity.openStatus() != Acad::eOk || entity->erase(true) != Acad::eOk)
+            allErased = false;
     });
+    return walked && allErased;
 }
 
 bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld)
@@ -474,7 +477,7 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
         return true;
 
     bool allWritten = true;
-    EditCurrentDrawing([&](const AcDbObjectId& id) {
+    const bool walked = EditCurrentDrawing([&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
             return;
@@ -510,7 +513,7 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
         if (renameCabling && entity->setXData(records.cabling.get()) != Acad::eOk)
             allWritten = false;
     });
-    return allWritten;
+    return walked && allWritten;
 }
 
 void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld)

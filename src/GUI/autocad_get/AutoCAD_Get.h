@@ -4,6 +4,9 @@
 #include "GUI/listrecords.h"
 
 #include <QList>
+#include <QString>
+
+class AcApDocument;
 
 class AutoCAD_Get {
 public:
@@ -20,4 +23,10 @@ public:
 
     // One record per rack view of the current drawing, in model-space order.
     static QList<Rack> GetRackList();
+
+    // The current document, null when there is none. A window keeps it only to
+    // tell later whether the drawing it was opened for is still the current one.
+    static AcApDocument* CurrentDocument();
+    // The full file name of the current document, empty when there is none.
+    static QString CurrentDrawingFile();
 };
