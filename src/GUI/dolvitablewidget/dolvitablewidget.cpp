@@ -124,7 +124,13 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
     newProxy->setSourceModel(newModel);
     newProxy->filters = QList<QString>(columns);
 
-    // The filter fields of the previous table go with it.
+    // The filter fields of the previous table go with it. The view forgets
+    // them first: it keeps its index widgets by index and would still lay out
+    // a field deleted under it.
+    if (proxy) {
+        for (int c = 0; c < filters.size() && c < proxy->columnCount(); ++c)
+            view->setIndexWidget(proxy->index(0, c), nullptr);
+    }
     qDeleteAll(filters);
     filters.clear();
 

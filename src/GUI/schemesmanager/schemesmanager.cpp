@@ -296,10 +296,12 @@ bool SchemesManager::DrawingIsCurrent()
 
 bool SchemesManager::ConfirmDelete(int rows, const QString& what)
 {
-    return QMessageBox::question(this, QStringLiteral("Delete"),
-                                 QStringLiteral("Delete %1 %2 from the drawing?").arg(rows).arg(what),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Delete"),
+                    QStringLiteral("Delete %1 %2 from the drawing?").arg(rows).arg(what),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("ConfirmDelete"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void SchemesManager::RunEdit(const QList<QModelIndex>& indexes, const std::function<Result()>& edit)
