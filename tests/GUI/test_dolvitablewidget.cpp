@@ -225,6 +225,9 @@ TEST_F(TableWidget, RefillStartsAfreshAndFreesWhatItReplaces)
     QPointer<QLineEdit> oldField = FilterField(table, 0);
 
     table.SetupTable(RowsOf("A", {"x", "y", "z"}), {"A"});
+    EXPECT_TRUE(oldField.isNull());
+    // The old table is torn down once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(oldModel.isNull());
     EXPECT_TRUE(oldProxy.isNull());
     EXPECT_TRUE(oldSelection.isNull());

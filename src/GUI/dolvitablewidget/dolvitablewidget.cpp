@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kMinimumColumnWidth = 125;
 constexpr int kFilterRowHeight = 28;
+constexpr int kFitRows = 200;
 
 // A cell of the filter row. The source model sorts its rows with the items'
 // own comparison, which reads the display text: this cell reads as the empty
@@ -111,13 +112,14 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
     auto* newModel = new QStandardItemModel(this);
     newModel->setColumnCount(columns);
     newModel->setHorizontalHeaderLabels(headers);
-    newModel->setRowCount(static_cast<int>(rows.size()) + 1);
+    QList<QStandardItem*> items(columns);
     for (int c = 0; c < columns; ++c)
-        newModel->setItem(0, c, new FilterRowItem);
-    for (int r = 0; r < rows.size(); ++r) {
-        const QMap<QString, QVariant>& row = rows.at(r);
+        items[c] = new FilterRowItem;
+    newModel->appendRow(items);
+    for (const QMap<QString, QVariant>& row : rows) {
         for (int c = 0; c < columns; ++c)
-            newModel->setItem(r + 1, c, new QStandardItem(row.value(headers.at(c)).toString()));
+            items[c] = new QStandardItem(row.value(headers.at(c)).toString());
+        newModel->appendRow(items);
     }
 
     auto* newProxy = new FilterProxy(this);
@@ -143,10 +145,14 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
     proxy = newProxy;
     view->setModel(proxy);
     // The view makes a new selection model for the new proxy and leaves the old
-    // one to its owner: released here with the model and proxy it watched.
-    delete oldSelection;
-    delete oldProxy;
-    delete oldModel;
+    // one to its owner: released with the model and proxy it watched. Tearing
+    // down a long table takes a while, so that waits until the new table shows.
+    if (oldSelection)
+        oldSelection->deleteLater();
+    if (oldProxy)
+        oldProxy->deleteLater();
+    if (oldModel)
+        oldModel->deleteLater();
 
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -162,6 +168,10 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
     if (idColumn >= 0)
         view->hideColumn(idColumn);
 
+    // Fitted to the first rows, as many as a screen shows and more: measuring
+    // every row of a long list would cost more than the whole fill.
+    view->verticalHeader()->setResizeContentsPrecision(kFitRows);
+    header->setResizeContentsPrecision(kFitRows);
     view->resizeColumnsToContents();
     for (int c = 0; c < columns; ++c)
         view->setColumnWidth(c, std::max(view->columnWidth(c), kMinimumColumnWidth));

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStandardItemModel>
@@ -156,9 +157,7 @@ SchemesManager::SchemesManager(const QString& folder, QWidget* parent)
     databasePath += QStringLiteral("DolviParameters.sqlite3");
     CreateProjectTables();
 
-    deviceList = new QStandardItemModel(this);
     for (QAbstractItemView* view : {ui->ParametersTableView, ui->ProjectAttributesTableView}) {
-        view->setModel(deviceList);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -205,15 +204,25 @@ void SchemesManager::FillAssignments()
 
 void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment)
 {
-    deviceList->clear();
-    deviceList->setColumnCount(3);
-    deviceList->setHorizontalHeaderLabels({"Sysname", "Manufacturer", "Model"});
+    // Filled before the views see it, then swapped in: the views would
+    // otherwise lay themselves out again for every row.
+    auto* model = new QStandardItemModel(this);
+    model->setColumnCount(3);
+    model->setHorizontalHeaderLabels({"Sysname", "Manufacturer", "Model"});
     for (const EquipmentItem& item : equipment) {
         if (item.Sysname.isEmpty())
             continue;
-        deviceList->appendRow({new QStandardItem(item.Sysname), new QStandardItem(item.Manufacturer),
-                               new QStandardItem(item.Model)});
+        model->appendRow({new QStandardItem(item.Sysname), new QStandardItem(item.Manufacturer),
+                          new QStandardItem(item.Model)});
     }
+    for (QAbstractItemView* view : {ui->ParametersTableView, ui->ProjectAttributesTableView}) {
+        QItemSelectionModel* oldSelection = view->selectionModel();
+        view->setModel(model);
+        // The view leaves the selection model of the old list to its owner.
+        delete oldSelection;
+    }
+    delete deviceList;
+    deviceList = model;
 }
 
 void SchemesManager::FillAll()
