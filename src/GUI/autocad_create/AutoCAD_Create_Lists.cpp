@@ -134,6 +134,10 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
     QMap<QString, QPair<QString, QString>> ends;
     for (int i = 0; i < items.size(); ++i) {
         const EquipmentItem& row = items.at(i);
+        // Rows that no block carries (options, panel connectors, assignments)
+        // keep their place in the numbering but have nothing to rename.
+        if (!IsBlockRow(row))
+            continue;
         renames.push_back({row, newNames.at(i).toStdString()});
         if (row.Type == kRack)
             racks.append({row, newNames.at(i)});
