@@ -12,7 +12,7 @@
 // equipment list build. The ratios are printed at the end.
 #include "demolibrary.h"
 #include "drawingbuilders.h"
-#include "modaldriver.h"
+#include "modalwatch.h"
 #include "testenv.h"
 
 #include <hostsdk/host.h>
@@ -269,7 +269,7 @@ void BM_ManagerDeleteHundred(benchmark::State& state)
                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
             ++picked;
         }
-        dolvi::testing::ModalDriver driver;
+        dolvi::fixtures::ModalWatcher driver;
         driver.on("ConfirmDelete", [](QWidget* box) { static_cast<QMessageBox*>(box)->done(QMessageBox::Yes); });
         QTimer::singleShot(0, [] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -285,7 +285,7 @@ void BM_ManagerDeleteHundred(benchmark::State& state)
         state.ResumeTiming();
         emit table->View()->customContextMenuRequested(QPoint(2, 2));
         state.PauseTiming();
-        if (driver.pending() != 0 || model == table->GetSourceModel())
+        if (driver.pendingSteps() != 0 || model == table->GetSourceModel())
             state.SkipWithError("the delete did not run");
         window.reset();
         hostsdk::closeDocument(doc);

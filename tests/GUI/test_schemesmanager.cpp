@@ -4,7 +4,7 @@
 // is checked (blocks, cable texts, shapes, records) and the tables are read
 // again. The fixture checks that nothing is left open or locked.
 #include "../Classes/EquipmentList/equipment_support.h"
-#include "modaldriver.h"
+#include "modalwatch.h"
 
 #include "Classes/Assignments/EquipmentAssignmentsMethods.h"
 #include "Classes/CableList/CableListMethods.h"
@@ -32,7 +32,7 @@ using namespace equipmenttest;
 using dolvi::fixtures::DeviceFixture;
 using dolvi::fixtures::deviceBlock;
 using dolvi::fixtures::placeBlock;
-using dolvi::testing::ModalDriver;
+using dolvi::fixtures::ModalWatcher;
 
 namespace {
 
@@ -222,17 +222,18 @@ TEST_F(ManagerTest, EmptyDrawingGivesEmptyTables)
 
 TEST_F(ManagerTest, CommandNeedsADocumentAndASavedDrawing)
 {
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     hostsdk::testing::setCurrentDocument(nullptr);
     SmCommand();
-    EXPECT_EQ(driver.boxTitles, QStringList({"SchemesManager Error"}));
-    EXPECT_EQ(driver.boxTexts, QStringList({"Exception:\nNo active document."}));
+    EXPECT_EQ(driver.titles(), QStringList({"SchemesManager Error"}));
+    EXPECT_EQ(driver.texts(), QStringList({"Exception:\nNo active document."}));
 
     // A drawing never saved has no folder: no database is made anywhere.
     hostsdk::testing::newDocument("Drawing1.dwg");
     SmCommand();
-    ASSERT_EQ(driver.boxTitles.size(), 2);
-    EXPECT_TRUE(driver.boxTexts[1].contains("has not been saved")) << driver.boxTexts[1].toStdString();
+    ASSERT_EQ(driver.titles().size(), 2);
+    EXPECT_TRUE(driver.texts()[1].contains("has not been saved")) << driver.texts()[1].toStdString();
     EXPECT_FALSE(QFileInfo::exists("DolviParameters.sqlite3"));
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<SchemesManager*>(w), nullptr);
@@ -257,16 +258,17 @@ TEST_F(ManagerTest, CommandOpensTheWindowOnTheDrawingsFolder)
 TEST_F(ManagerTest, RenamingTwoDevicesRenamesBlocksLabelsAndCableEnds)
 {
     auto window = Open();
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
-        ModalDriver::type(d, "SysnameTextBox", "SPK");
-        ModalDriver::type(d, "NumberTextBox", "07");
-        ModalDriver::click(d, "pushButton_2");
+        ModalWatcher::type(d, "SysnameTextBox", "SPK");
+        ModalWatcher::type(d, "NumberTextBox", "07");
+        ModalWatcher::click(d, "pushButton_2");
     });
     Select(equipment, "Sysname", {"AMP1", "AMP2"});
     Trigger(equipment, "Rename");
-    EXPECT_EQ(driver.pending(), 0);
-    EXPECT_TRUE(driver.boxTexts.isEmpty()) << driver.boxTexts.join("|").toStdString();
+    EXPECT_EQ(driver.pendingSteps(), 0);
+    EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
 
     EXPECT_EQ(Names(), QStringList({"SPK7", "SPK8", "AMP3", "DSP1"}));
     EXPECT_EQ(Cables(), QStringList({"C1: SPK7 > SPK8", "C2: SPK8 > AMP3", "C3: DSP1 > "}));
@@ -283,15 +285,16 @@ TEST_F(ManagerTest, RenamingTwoDevicesRenamesBlocksLabelsAndCableEnds)
 TEST_F(ManagerTest, OverlappingRenameIsAppliedInFull)
 {
     auto window = Open();
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
-        ModalDriver::type(d, "SysnameTextBox", "AMP");
-        ModalDriver::type(d, "NumberTextBox", "2");
-        ModalDriver::click(d, "pushButton_2");
+        ModalWatcher::type(d, "SysnameTextBox", "AMP");
+        ModalWatcher::type(d, "NumberTextBox", "2");
+        ModalWatcher::click(d, "pushButton_2");
     });
     Select(equipment, "Sysname", {"AMP1", "AMP2", "AMP3"});
     Trigger(equipment, "Rename");
-    EXPECT_TRUE(driver.boxTexts.isEmpty()) << driver.boxTexts.join("|").toStdString();
+    EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
     EXPECT_EQ(Names(), QStringList({"AMP2", "AMP3", "AMP4", "DSP1"}));
     EXPECT_EQ(Cables(), QStringList({"C1: AMP2 > AMP3", "C2: AMP3 > AMP4", "C3: DSP1 > "}));
     EXPECT_TRUE(MTexts(db).contains("AMP2 Out 1"));
@@ -314,18 +317,19 @@ TEST_P(RefusedRenameTest, ChangesNothingAndSaysWhy)
 {
     const RefusedRename& c = GetParam();
     auto window = Open();
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     driver.on("CheckUniqueNameMultiple", [&c](QWidget* d) {
-        ModalDriver::type(d, "SysnameTextBox", c.base);
-        ModalDriver::type(d, "NumberTextBox", c.number);
-        ModalDriver::click(d, "pushButton_2");
+        ModalWatcher::type(d, "SysnameTextBox", c.base);
+        ModalWatcher::type(d, "NumberTextBox", c.number);
+        ModalWatcher::click(d, "pushButton_2");
     });
     Select(equipment, "Sysname", c.rows);
     Trigger(equipment, "Rename");
-    ASSERT_EQ(driver.boxTexts.size(), 1);
-    EXPECT_EQ(driver.boxTitles[0], "Duplicate element");
-    EXPECT_TRUE(driver.boxTexts[0].contains(c.says)) << driver.boxTexts[0].toStdString();
-    EXPECT_TRUE(driver.boxTexts[0].contains("Nothing was renamed."));
+    ASSERT_EQ(driver.texts().size(), 1);
+    EXPECT_EQ(driver.titles()[0], "Duplicate element");
+    EXPECT_TRUE(driver.texts()[0].contains(c.says)) << driver.texts()[0].toStdString();
+    EXPECT_TRUE(driver.texts()[0].contains("Nothing was renamed."));
     EXPECT_EQ(Names(), kNames);
     EXPECT_EQ(Cables(), kCables);
 }
@@ -343,19 +347,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ManagerTest, CancelledRenameChangesNothingButRegenerates)
 {
     auto window = Open();
-    ModalDriver driver;
-    driver.on("CheckUniqueNameMultiple", [](QWidget* d) { ModalDriver::reject(d); });
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("CheckUniqueNameMultiple", [](QWidget* d) { ModalWatcher::reject(d); });
     Select(equipment, "Sysname", {"AMP1"});
     Trigger(equipment, "Rename");
     EXPECT_EQ(Names(), kNames);
     EXPECT_EQ(Regens(), 1);
-    EXPECT_TRUE(driver.boxTexts.isEmpty());
+    EXPECT_TRUE(driver.texts().isEmpty());
 }
 
 TEST_F(ManagerTest, DeletingADeviceTakesItsCablesAndAssignments)
 {
     auto window = Open();
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
     Select(equipment, "Sysname", {"AMP1"});
     Trigger(equipment, "Delete");
@@ -375,7 +381,8 @@ TEST_F(ManagerTest, DeletingADeviceTakesItsCablesAndAssignments)
 TEST_F(ManagerTest, DeletingARowWithoutANameLeavesUnnamedCableEnds)
 {
     auto window = Open();
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
     Select(equipment, "Model", {"AX-CARD-AEC8"});
     Trigger(equipment, "Delete");
@@ -386,11 +393,12 @@ TEST_F(ManagerTest, DeletingARowWithoutANameLeavesUnnamedCableEnds)
 TEST_F(ManagerTest, DeleteAnsweredNoChangesNothing)
 {
     auto window = Open();
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::No); });
     Select(equipment, "Sysname", {"AMP1", "AMP2"});
     Trigger(equipment, "Delete");
-    EXPECT_EQ(driver.pending(), 0);
+    EXPECT_EQ(driver.pendingSteps(), 0);
     EXPECT_EQ(Names(), kNames);
     EXPECT_EQ(Cables(), kCables);
 }
@@ -400,16 +408,17 @@ TEST_F(ManagerTest, DeleteAnsweredNoChangesNothing)
 TEST_F(ManagerTest, RenamingCablesRenumbersTextsAndShapes)
 {
     auto window = Open();
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     driver.on("RenameItem", [](QWidget* d) {
-        ModalDriver::type(d, "PrefixTextBox", "K-");
+        ModalWatcher::type(d, "PrefixTextBox", "K-");
         d->findChild<QSpinBox*>("StartNumberTextBox")->setValue(5);
-        ModalDriver::type(d, "SuffixTextBox", "/A");
-        ModalDriver::click(d, "SubmitBtn");
+        ModalWatcher::type(d, "SuffixTextBox", "/A");
+        ModalWatcher::click(d, "SubmitBtn");
     });
     Select(cables, "CableNumber", {"C1", "C3"});
     Trigger(cables, "Rename");
-    EXPECT_TRUE(driver.boxTexts.isEmpty()) << driver.boxTexts.join("|").toStdString();
+    EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
     EXPECT_EQ(Cables(), QStringList({"K-5/A: AMP1 > AMP2", "C2: AMP2 > AMP3", "K-6/A: DSP1 > "}));
     EXPECT_EQ(MTexts(db).count("K-5/A"), 2);
     EXPECT_EQ(MTexts(db).count("C1"), 0);
@@ -423,15 +432,16 @@ TEST_F(ManagerTest, RenamingCablesRenumbersTextsAndShapes)
 TEST_F(ManagerTest, OverlappingCableRenumberIsAppliedInFull)
 {
     auto window = Open();
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     driver.on("RenameItem", [](QWidget* d) {
-        ModalDriver::type(d, "PrefixTextBox", "C");
+        ModalWatcher::type(d, "PrefixTextBox", "C");
         d->findChild<QSpinBox*>("StartNumberTextBox")->setValue(2);
-        ModalDriver::click(d, "SubmitBtn");
+        ModalWatcher::click(d, "SubmitBtn");
     });
     Select(cables, "CableNumber", {"C1", "C2", "C3"});
     Trigger(cables, "Rename");
-    EXPECT_TRUE(driver.boxTexts.isEmpty()) << driver.boxTexts.join("|").toStdString();
+    EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
     EXPECT_EQ(Cables(), QStringList({"C2: AMP1 > AMP2", "C3: AMP2 > AMP3", "C4: DSP1 > "}));
     // Labels follow their cables: removing C3 takes AMP2 -> AMP3's labels only.
     CableListMethods::RemoveCablesByNumbers({"C3"});
@@ -442,23 +452,25 @@ TEST_F(ManagerTest, OverlappingCableRenumberIsAppliedInFull)
 TEST_F(ManagerTest, CableNumberHeldByAnotherCableIsRefused)
 {
     auto window = Open();
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     driver.on("RenameItem", [](QWidget* d) {
-        ModalDriver::type(d, "PrefixTextBox", "C");
+        ModalWatcher::type(d, "PrefixTextBox", "C");
         d->findChild<QSpinBox*>("StartNumberTextBox")->setValue(2);
-        ModalDriver::click(d, "SubmitBtn");
+        ModalWatcher::click(d, "SubmitBtn");
     });
     Select(cables, "CableNumber", {"C1", "C2"});
     Trigger(cables, "Rename");
-    ASSERT_EQ(driver.boxTexts.size(), 1);
-    EXPECT_TRUE(driver.boxTexts[0].contains("These cable numbers already exist: C3")) << driver.boxTexts[0].toStdString();
+    ASSERT_EQ(driver.texts().size(), 1);
+    EXPECT_TRUE(driver.texts()[0].contains("These cable numbers already exist: C3")) << driver.texts()[0].toStdString();
     EXPECT_EQ(Cables(), kCables);
 }
 
 TEST_F(ManagerTest, DeletingACableErasesItsTextsAndShapesWithoutRegenerating)
 {
     auto window = Open();
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
     Select(cables, "CableNumber", {"C2"});
     Trigger(cables, "Delete");
@@ -475,7 +487,8 @@ TEST_F(ManagerTest, DeletingACableErasesItsTextsAndShapesWithoutRegenerating)
 TEST_F(ManagerTest, DeletingAnAssignmentRemovesItsRecord)
 {
     auto window = Open();
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
     Select(assignments, "Description", {"Rack ears"});
     Trigger(assignments, "Delete");
@@ -483,7 +496,7 @@ TEST_F(ManagerTest, DeletingAnAssignmentRemovesItsRecord)
     EXPECT_EQ(Names(), kNames);
     EXPECT_EQ(Regens(), 1);
     EXPECT_TRUE(Column(assignments, "Description").isEmpty());
-    EXPECT_TRUE(driver.boxTexts.isEmpty());
+    EXPECT_TRUE(driver.texts().isEmpty());
 }
 
 // ---------------------------------------------------------------- guards
@@ -501,12 +514,13 @@ class EmptySelectionTest : public ManagerTest, public ::testing::WithParamInterf
 TEST_P(EmptySelectionTest, DoesNothing)
 {
     auto window = Open();
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     auto* table = window->findChild<DolviTableWidget*>(GetParam().table);
     table->View()->clearSelection();
     Trigger(table, GetParam().action);
     EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(",").toStdString();
-    EXPECT_TRUE(driver.boxTexts.isEmpty());
+    EXPECT_TRUE(driver.texts().isEmpty());
     EXPECT_EQ(Names(), kNames);
     EXPECT_EQ(Cables(), kCables);
     EXPECT_EQ(EquipmentAssignmentsMethods::GetAssignmentsFromId(blocks["AMP1"]).size(), 1);
@@ -527,21 +541,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ManagerTest, ActionsStayWithTheWindowsDrawing)
 {
     auto window = Open();
-    ModalDriver driver;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
     AcApDocument* other = hostsdk::testing::createDocument(dir.filePath("other.dwg"), true);
     Select(equipment, "Sysname", {"AMP1"});
     Trigger(equipment, "Delete");
-    ASSERT_EQ(driver.boxTexts.size(), 1);
-    EXPECT_TRUE(driver.boxTexts[0].contains("not the current drawing")) << driver.boxTexts[0].toStdString();
+    ASSERT_EQ(driver.texts().size(), 1);
+    EXPECT_TRUE(driver.texts()[0].contains("not the current drawing")) << driver.texts()[0].toStdString();
     window->findChild<QAbstractButton*>("ScanAgainBtn")->click();
-    EXPECT_EQ(driver.boxTexts.size(), 2);
+    EXPECT_EQ(driver.texts().size(), 2);
     EXPECT_EQ(Column(equipment, "Sysname").mid(0, 1), QStringList({"AMP1"}));
 
     hostsdk::testing::setCurrentDocument(nullptr);
     Select(equipment, "Sysname", {"AMP1"});
     Trigger(equipment, "Delete");
-    ASSERT_EQ(driver.boxTexts.size(), 3);
-    EXPECT_EQ(driver.boxTexts[2], "No active document.");
+    ASSERT_EQ(driver.texts().size(), 3);
+    EXPECT_EQ(driver.texts()[2], "No active document.");
 
     hostsdk::testing::setCurrentDocument(doc);
     EXPECT_EQ(Names(), kNames);

@@ -23,11 +23,6 @@ const QString kRackSide = QStringLiteral("Rack Side");
 const QString kNotWritten = QStringLiteral(
     "Part of the change could not be written to the drawing. The lists now show what the drawing holds.");
 
-AcApDocument* CurrentDocument()
-{
-    return acDocManager ? acDocManager->curDocument() : nullptr;
-}
-
 // Asks the host to regenerate the drawing once the current action returns.
 void Regenerate(AcApDocument* doc)
 {
@@ -184,7 +179,7 @@ Result RenameCableRows(const QList<CableItem>& items, const QString& prefix, con
 
 Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items)
 {
-    AcApDocument* doc = CurrentDocument();
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
     if (!doc)
         return Result::with(Outcome::NoDocument);
     DrawingScopes::DocumentLock lock(doc);
@@ -214,7 +209,7 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items)
 
 Result AutoCAD_Create::RenameSelectedEquipmentItems(QList<EquipmentItem> items)
 {
-    AcApDocument* doc = CurrentDocument();
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
     if (!doc)
         return Result::with(Outcome::NoDocument);
     DrawingScopes::DocumentLock lock(doc);
@@ -232,7 +227,7 @@ Result AutoCAD_Create::RenameSelectedEquipmentItems(QList<EquipmentItem> items)
 
 Result AutoCAD_Create::DeleteSelectedCableItems(QList<CableItem> items)
 {
-    AcApDocument* doc = CurrentDocument();
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
     if (!doc)
         return Result::with(Outcome::NoDocument);
     DrawingScopes::DocumentLock lock(doc);
@@ -248,7 +243,7 @@ Result AutoCAD_Create::DeleteSelectedCableItems(QList<CableItem> items)
 
 Result AutoCAD_Create::RenameSelectedCableItems(QList<CableItem> items)
 {
-    AcApDocument* doc = CurrentDocument();
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
     if (!doc)
         return Result::with(Outcome::NoDocument);
     DrawingScopes::DocumentLock lock(doc);
@@ -266,7 +261,7 @@ Result AutoCAD_Create::RenameSelectedCableItems(QList<CableItem> items)
 
 Result AutoCAD_Create::DeleteSelectedAssignments(QList<Assignment> items)
 {
-    AcApDocument* doc = CurrentDocument();
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
     if (!doc)
         return Result::with(Outcome::NoDocument);
     DrawingScopes::DocumentLock lock(doc);

@@ -1,11 +1,11 @@
 #include "GUI/autocad_get/AutoCAD_Get.h"
 
 #include "Classes/Attributes/CommonMethods.h"
-#include "hostsdk.h"
+#include "Classes/AutoCAD/DrawingScopes.h"
 
 AcApDocument* AutoCAD_Get::CurrentDocument()
 {
-    return acDocManager ? acDocManager->curDocument() : nullptr;
+    return DrawingScopes::CurrentDocument();
 }
 
 QString AutoCAD_Get::CurrentDrawingFile()
