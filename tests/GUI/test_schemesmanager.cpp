@@ -403,6 +403,72 @@ TEST_F(ManagerTest, DeleteAnsweredNoChangesNothing)
     EXPECT_EQ(Cables(), kCables);
 }
 
+// A block the drawing refuses to change (its layer is locked) makes the edit
+// fail: the user is told, and the tables show what the drawing holds.
+TEST_F(ManagerTest, AFailedEditIsReported)
+{
+    {
+        hostsdk::testing::TestLock lock(doc);
+        AcDbLayerTable* table = nullptr;
+        ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+        auto* layer = new AcDbLayerTableRecord;
+        layer->setName(L"Locked");
+        ASSERT_EQ(table->add(layer), Acad::eOk);
+        table->close();
+        {
+            AcDbObjectPointer<AcDbBlockReference> ref(blocks["AMP1"], AcDb::kForWrite);
+            ASSERT_EQ(ref->setLayer(L"Locked"), Acad::eOk);
+        }
+        layer->setIsLocked(true);
+        layer->close();
+    }
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
+    Select(equipment, "Sysname", {"AMP1"});
+    Trigger(equipment, "Delete");
+    ASSERT_EQ(driver.texts().size(), 1);
+    EXPECT_TRUE(driver.texts()[0].contains("could not be written")) << driver.texts()[0].toStdString();
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_TRUE(Column(equipment, "Sysname").contains("AMP1"));
+    // Its cables went: the rows show that too.
+    EXPECT_EQ(Column(cables, "CableNumber"), QStringList({"C2", "C3"}));
+}
+
+// Racks renamed onto each other's names: what is placed in each follows its
+// own rack, never the other one.
+TEST_F(ManagerTest, OverlappingRackRenameMovesEachRacksContents)
+{
+    {
+        hostsdk::testing::TestLock lock(doc);
+        dolvi::fixtures::RackFixture rack;
+        for (const char* name : {"R1", "R2"}) {
+            rack.name = name;
+            blocks[QString("rack ") + name] = placeBlock(db, dolvi::fixtures::rackViewBlock(rack), {600, 0, 0});
+        }
+        blocks["in R1"] = placeBlock(db, InRack(deviceBlock(DeviceOf("AMP9", "AP-4250"))), {700, 0, 0},
+                                     {{"LOCATION", "R1, Unit 3, FRONT"}});
+        blocks["in R2"] = placeBlock(db, InRack(deviceBlock(DeviceOf("AMP8", "AP-4250"))), {800, 0, 0},
+                                     {{"LOCATION", "R2, Unit 5, FRONT"}});
+    }
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
+        ModalWatcher::type(d, "SysnameTextBox", "R");
+        ModalWatcher::type(d, "NumberTextBox", "2");
+        ModalWatcher::click(d, "pushButton_2");
+    });
+    Select(equipment, "Sysname", {"R1", "R2"});
+    Trigger(equipment, "Rename");
+    EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
+    EXPECT_EQ(TagText(blocks["rack R1"], L"RACKNAME"), "R2");
+    EXPECT_EQ(TagText(blocks["rack R2"], L"RACKNAME"), "R3");
+    EXPECT_EQ(TagText(blocks["in R1"], L"LOCATION"), "R2, Unit 3, FRONT");
+    EXPECT_EQ(TagText(blocks["in R2"], L"LOCATION"), "R3, Unit 5, FRONT");
+}
+
 // ---------------------------------------------------------------- cables
 
 TEST_F(ManagerTest, RenamingCablesRenumbersTextsAndShapes)

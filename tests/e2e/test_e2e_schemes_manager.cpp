@@ -118,14 +118,6 @@ protected:
         return ok;
     }
 
-    // Whether the host's script language has the steps for menus and item views.
-    bool HostHasMenuSteps()
-    {
-        bool ok = false;
-        const QString help = Host({"--help"}, ok);
-        return help.contains("trigger") && help.contains("extend") && help.contains("answer");
-    }
-
     QTemporaryDir dir;
 };
 
@@ -138,8 +130,6 @@ TEST_F(SchemesManagerE2e, CommandOpensTheManagerOnTheDrawingsFolder)
 
 TEST_F(SchemesManagerE2e, RenameTwoDevicesAndDeleteACableThroughTheMenus)
 {
-    if (!HostHasMenuSteps())
-        GTEST_SKIP() << "dolvi-host has no context-menu steps yet";
     QString output;
     ASSERT_TRUE(RunHost(QString::fromUtf8(kEditScript), output)) << output.toStdString();
 
