@@ -467,6 +467,71 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
     return walked && allErased;
 }
 
+bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames)
+{
+    QSet<QString> names;
+    for (const QString& name : sysnames)
+        if (!name.isEmpty())
+            names.insert(name);
+    if (names.isEmpty())
+        return true;
+
+    // One walk reads what every entity carries; the cables of the devices are
+    // known only once every number text has been read, so the erasing follows.
+    struct NumberText {
+        AcDbObjectId id;
+        QString contents;
+    };
+    struct Shape {
+        AcDbObjectId id;
+        QStringList strings;
+    };
+    std::vector<NumberText> numberTexts;
+    std::vector<Shape> shapes;
+    QSet<QString> numbers;
+    bool allErased = true;
+    const bool walked = EditCurrentDrawing([&](const AcDbObjectId& id) {
+        EntityRecords records;
+        if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
+            return;
+        if (records.isMText && records.report && records.report->rbnext) {
+            numberTexts.push_back({id, ToQString(records.contents.kwszPtr())});
+            CableItem cable;
+            if (CableFromReport(records.report.get(), cable)
+                && (names.contains(cable.SysnameOut) || names.contains(cable.SysnameIn)))
+                numbers.insert(cable.CableNumber);
+        }
+        if (records.cabling) {
+            Shape shape{id, {}};
+            for (const resbuf* item = records.cabling.get(); item; item = item->rbnext)
+                if (IsString(item))
+                    shape.strings.append(ToQString(item->resval.rstring));
+            shapes.push_back(std::move(shape));
+        }
+    });
+    if (!walked)
+        return false;
+    if (numbers.isEmpty())
+        return true;
+
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return false;
+    auto erase = [&allErased](const AcDbObjectId& id) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
+        if (entity.openStatus() != Acad::eOk || entity->erase(true) != Acad::eOk)
+            allErased = false;
+    };
+    for (const Shape& shape : shapes)
+        if (std::any_of(shape.strings.begin(), shape.strings.end(),
+                        [&](const QString& s) { return numbers.contains(s); }))
+            erase(shape.id);
+    for (const NumberText& text : numberTexts)
+        if (numbers.contains(text.contents))
+            erase(text.id);
+    return allErased;
+}
+
 bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld)
 {
     for (const QString& number : newByOld) {

@@ -99,6 +99,11 @@ public:
     // unreadable) or an object of the cables refused to be erased; no numbers:
     // nothing to do, true.
     static bool RemoveCablesByNumbers(const QStringList& numbers);
+    // Removes, as RemoveCablesByNumbers, every cable with an end on one of the
+    // system names, in one scan: the cables are told by the report records of
+    // their number texts. An empty name owns no end (cable ends without a name
+    // belong to no device). Returns as RemoveCablesByNumbers.
+    static bool RemoveCablesOfDevices(const QStringList& sysnames);
     // Renumbers cables old -> new in one scan: the number texts' contents, the
     // number in their report records and the advanced cabling records. Each
     // object is changed from what it held before the call, so a chain such as

@@ -186,22 +186,13 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items)
     if (!lock.locked())
         return Result::with(Outcome::Failed, kNotWritten);
 
-    // The cables are read before their devices go.
-    CableListMethods::Placements placements;
-    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
     bool ok = EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr);
-
-    // A row without a system name owns no cable end: cable ends without a name
-    // belong to no device.
-    QSet<QString> names;
+    // The cables go with their devices; a row without a system name (an option,
+    // a panel connector) owns no cable end.
+    QStringList names;
     for (const EquipmentItem& row : items)
-        if (!row.Sysname.isEmpty())
-            names.insert(row.Sysname);
-    QStringList numbers;
-    for (const CableItem& cable : cables)
-        if ((names.contains(cable.SysnameIn) || names.contains(cable.SysnameOut)) && !numbers.contains(cable.CableNumber))
-            numbers.append(cable.CableNumber);
-    ok = CableListMethods::RemoveCablesByNumbers(numbers) && ok;
+        names.append(row.Sysname);
+    ok = CableListMethods::RemoveCablesOfDevices(names) && ok;
 
     Regenerate(doc);
     return ok ? Result::done() : Result::with(Outcome::Failed, kNotWritten);

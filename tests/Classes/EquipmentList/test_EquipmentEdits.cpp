@@ -372,6 +372,24 @@ TEST_F(SceneTest, OverlappingRenamesInOneBatchAreAppliedInFull)
     EXPECT_EQ(Names(), QStringList({"CP3", "CP3", "CP3", "CP2", "R1", "R1", "R1", "R2"}));
 }
 
+// The cables of devices are found by their ends' names in one walk; a name
+// that is empty owns no end.
+TEST_F(SceneTest, CablesOfDevicesGoByTheirEnds)
+{
+    EXPECT_TRUE(CableListMethods::RemoveCablesOfDevices({""}));
+    EXPECT_TRUE(CableListMethods::RemoveCablesOfDevices({"NOBODY"}));
+    EXPECT_EQ(Labels(), kLabels);
+    EXPECT_TRUE(CableListMethods::RemoveCablesOfDevices({"CP12", ""}));
+    EXPECT_EQ(Labels(), QStringList({"CP1 Out 2", "AMP1 In 3"}));
+    EXPECT_FALSE(MTexts(db).contains("K2"));
+    EXPECT_EQ(MTexts(db).count("K1"), 2);
+
+    hostsdk::testing::setCurrentDocument(nullptr);
+    EXPECT_FALSE(CableListMethods::RemoveCablesOfDevices({"AMP1"}));
+    hostsdk::testing::setCurrentDocument(doc);
+    EXPECT_EQ(MTexts(db).count("K1"), 2);
+}
+
 // The removers say whether the drawing could be edited.
 TEST_F(SceneTest, RemoversReportWhetherTheyCouldEdit)
 {
