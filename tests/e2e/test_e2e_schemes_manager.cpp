@@ -5,6 +5,7 @@
 // saved drawing, read by an independent DXF reader, carries the new names on
 // the blocks and the cable ends and nothing of the deleted cable.
 #include "../Classes/EquipmentList/equipment_support.h"
+#include "e2e_support.h"
 #include "ezdxf.h"
 #include "testenv.h"
 
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace equipmenttest;
@@ -89,33 +89,11 @@ protected:
         hostsdk::testing::reset();
     }
 
-    QString Host(const QStringList& args, bool& ok)
-    {
-        QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", dolvi::testenv::home());
-        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
-        host.setProcessEnvironment(env);
-        host.setProcessChannelMode(QProcess::MergedChannels);
-        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"), args);
-        const bool finished = host.waitForFinished(120000);
-        ok = finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
-        return QString::fromUtf8(host.readAll());
-    }
-
     bool RunHost(const QString& script, QString& output)
     {
-        QFile file(dir.filePath("manager.script"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(script.toUtf8());
-        file.close();
-        bool ok = false;
-        output = Host({"--open", dir.filePath("fixture.dxf"), "--script", file.fileName(), "--save-as",
-                       dir.filePath("result.dxf"), "--timeout", "20000"},
-                      ok);
-        return ok;
+        return dolvi::e2e::runHost(dir, QStringLiteral("manager.script"), script,
+                                   {"--open", dir.filePath("fixture.dxf"), "--save-as", dir.filePath("result.dxf")},
+                                   output);
     }
 
     QTemporaryDir dir;
