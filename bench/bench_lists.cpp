@@ -2,11 +2,20 @@
 // 10,000 device blocks with a cable between each pair of neighbours, beside a
 // baseline that only walks model space and reads the same attributes and
 // records. Targets: each list within 3x of its baseline at 10,000 blocks, and
-// ten times the blocks costing at most twelve times the time. The ratios are
-// printed at the end.
+// ten times the blocks costing at most twelve times the time.
+//
+// The schemes manager on a drawing of 10,000 device blocks and 5,000 cables:
+// opening it (until its three tables are filled, offscreen) within 2x of
+// building the three lists and filling the same rows into plain item models;
+// deleting 100 selected equipment rows with their cables (from the menu action,
+// the confirmation answered, to the end of the refill) within 4x of one
+// equipment list build. The ratios are printed at the end.
 #include "demolibrary.h"
 #include "drawingbuilders.h"
+#include "modalwatch.h"
 #include "testenv.h"
+
+#include <hostsdk/host.h>
 
 #include <hostsdk/testing.h>
 #include "hostsdk.h"
@@ -17,9 +26,21 @@
 #include "Classes/AutoCAD/XDataClass.h"
 #include "Classes/CableList/CableListMethods.h"
 #include "Classes/EquipmentList/EquipmentListMethods.h"
+#include "GUI/autocad_get/AutoCAD_Get.h"
+#include "GUI/dolvitablewidget/dolvitablewidget.h"
+#include "GUI/itemtomapconversion.h"
+#include "GUI/schemesmanager/schemesmanager.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -57,16 +78,19 @@ struct Drawing {
 };
 
 std::unique_ptr<QTemporaryDir> drawingsDir;
-std::map<int, Drawing> drawings;
+std::map<std::pair<int, int>, Drawing> drawings;
+int drawingCount = 0;
 
-AcApDocument* DrawingOf(int devices)
+// A drawing of `devices` device blocks with a cable from every cableStep-th
+// device to the one before it; kept for the other benchmarks unless fresh.
+AcApDocument* DrawingOf(int devices, int cableStep = 1, bool fresh = false)
 {
-    auto it = drawings.find(devices);
-    if (it != drawings.end()) {
+    auto it = drawings.find({devices, cableStep});
+    if (it != drawings.end() && !fresh) {
         hostsdk::testing::setCurrentDocument(it->second.doc);
         return it->second.doc;
     }
-    AcApDocument& doc = hostsdk::testing::newDocument(drawingsDir->path() + "/bench" + QString::number(devices) +
+    AcApDocument& doc = hostsdk::testing::newDocument(drawingsDir->path() + "/bench" + QString::number(++drawingCount) +
                                                       ".dwg");
     AcDbDatabase* db = doc.database();
     DrawingScopes::DocumentLock lock(&doc);
@@ -91,7 +115,7 @@ AcApDocument* DrawingOf(int devices)
         const QString name = QString::asprintf("D%05d", i);
         dolvi::fixtures::insertBlock(db, block, spec, AcGePoint3d(40.0 * (i % 100), 60.0 * (i / 100), 0),
                                      {{"SYSNAME", name}, {"LOCATION", "Hall"}, {"IP", "10.0.0.1"}});
-        if (i == 0)
+        if (i == 0 || i % cableStep != 0)
             continue;
         // A cable from the previous device to this one: a number text at each end
         // with the report record, and a label at each end with the cabling record.
@@ -107,7 +131,8 @@ AcApDocument* DrawingOf(int devices)
             xdata.AttachXDataToObjectAdvancedCabling(label, W(number));
         }
     }
-    drawings[devices] = {&doc};
+    if (!fresh)
+        drawings[{devices, cableStep}] = {&doc};
     return &doc;
 }
 
@@ -176,6 +201,104 @@ void BM_CableBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(CableBaseline());
 }
 
+// ---- the schemes manager: 10,000 devices, 5,000 cables
+
+constexpr int kManagerDevices = 10000;
+constexpr int kCableStep = 2;
+
+void BM_ManagerOpen(benchmark::State& state)
+{
+    AcApDocument* doc = DrawingOf(kManagerDevices, kCableStep);
+    const QString folder = QFileInfo(QString::fromWCharArray(doc->fileName())).absolutePath() + "/";
+    for (auto _ : state) {
+        SchemesManager window(folder, nullptr);
+        benchmark::DoNotOptimize(window.findChild<DolviTableWidget*>("CableListTable")->GetSourceModel());
+    }
+}
+
+// The three lists read and their rows put into plain models.
+void FillPlainModel(QStandardItemModel& model, const QList<QMap<QString, QVariant>>& rows,
+                    const QList<QString>& headers)
+{
+    model.setColumnCount(static_cast<int>(headers.size()));
+    model.setHorizontalHeaderLabels(headers);
+    for (const QMap<QString, QVariant>& row : rows) {
+        QList<QStandardItem*> items;
+        for (const QString& h : headers)
+            items << new QStandardItem(row.value(h).toString());
+        model.appendRow(items);
+    }
+}
+
+void BM_ManagerBaseline(benchmark::State& state)
+{
+    DrawingOf(kManagerDevices, kCableStep);
+    for (auto _ : state) {
+        QStandardItemModel equipment, cables, assignments;
+        FillPlainModel(equipment, ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetEquipmentList()),
+                       SchemesManager::EquipmentColumns());
+        FillPlainModel(cables, ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetCableList()),
+                       SchemesManager::CableColumns());
+        FillPlainModel(assignments, ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetAssignmentList()),
+                       SchemesManager::AssignmentColumns());
+        benchmark::DoNotOptimize(equipment.rowCount() + cables.rowCount() + assignments.rowCount());
+    }
+}
+
+void BM_ManagerEquipmentList(benchmark::State& state)
+{
+    DrawingOf(kManagerDevices, kCableStep);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EquipmentListMethods::GetEquipmentListFromDrawing());
+}
+
+// Selects 100 device rows spread over the table, runs "Delete" from the
+// context menu and answers the confirmation; each run on a fresh drawing.
+void BM_ManagerDeleteHundred(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        AcApDocument* doc = DrawingOf(kManagerDevices, kCableStep, true);
+        const QString folder = QFileInfo(QString::fromWCharArray(doc->fileName())).absolutePath() + "/";
+        auto window = std::make_unique<SchemesManager>(folder, nullptr);
+        auto* table = window->findChild<DolviTableWidget*>("EquipmentListTable");
+        QStandardItemModel* model = table->GetSourceModel();
+        int picked = 0;
+        for (int r = 1; r < model->rowCount() && picked < 100; r += 97) {
+            table->View()->selectionModel()->select(table->GetProxy()->mapFromSource(model->index(r, 0)),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            ++picked;
+        }
+        dolvi::fixtures::ModalWatcher driver;
+        driver.on("ConfirmDelete", [](QWidget* box) { static_cast<QMessageBox*>(box)->done(QMessageBox::Yes); });
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                if (a->text() == "Delete") {
+                    menu->hide();
+                    a->trigger();
+                    return;
+                }
+        });
+        state.ResumeTiming();
+        emit table->View()->customContextMenuRequested(QPoint(2, 2));
+        state.PauseTiming();
+        if (driver.pendingSteps() != 0 || model == table->GetSourceModel())
+            state.SkipWithError("the delete did not run");
+        window.reset();
+        hostsdk::closeDocument(doc);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_ManagerOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagerBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagerEquipmentList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagerDeleteHundred)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
 // Ordering picked blocks for an alignment reads every block with the alignment's
 // one library context; beside it, the same blocks read one by one outside any
 // operation, each with a library query of its own.
@@ -224,10 +347,20 @@ public:
     std::map<std::string, double> cpu;
 };
 
+// The time of the run whose name is `name` or begins with it followed by "/".
+const double* Time(const std::map<std::string, double>& t, const std::string& name)
+{
+    for (const auto& [run, time] : t)
+        if (run == name || run.rfind(name + "/", 0) == 0)
+            return &time;
+    return nullptr;
+}
+
 double Ratio(const std::map<std::string, double>& t, const std::string& a, const std::string& b)
 {
-    const auto x = t.find(a), y = t.find(b);
-    return x == t.end() || y == t.end() || y->second <= 0 ? -1 : x->second / y->second;
+    const double* x = Time(t, a);
+    const double* y = Time(t, b);
+    return !x || !y || *y <= 0 ? -1 : *x / *y;
 }
 
 }  // namespace
@@ -270,6 +403,12 @@ int main(int argc, char** argv)
                         Ratio(*t, b + "10000", b + "1000"));
         }
     }
+    std::printf("\nSchemes manager at 10000 devices and 5000 cables (targets: open/baseline <= 2, "
+                "delete 100/equipment list <= 4)\n");
+    for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)})
+        std::printf("  %s open/baseline: %6.2f   delete 100 rows/equipment list: %6.2f\n", clock,
+                    Ratio(*t, "BM_ManagerOpen", "BM_ManagerBaseline"),
+                    Ratio(*t, "BM_ManagerDeleteHundred", "BM_ManagerEquipmentList"));
     benchmark::Shutdown();
     drawings.clear();
     hostsdk::testing::reset();

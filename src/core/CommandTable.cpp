@@ -24,6 +24,7 @@ const std::vector<CommandRow>& CommandTable()
     // A command joins the table when its body is built.
     static const std::vector<CommandRow> rows = {
         {L"KUVO", KuvoCommand},
+        {L"SchemesManager", SmCommand},
         {L"DrawRack", RacksCommand},
         {L"CreatePanel", PanelsCommand},
         {L"MarkCables", MarkCablesCommand},

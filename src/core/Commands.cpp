@@ -2,6 +2,7 @@
 
 #include "Classes/Cables/Rumb.h"
 #include "Classes/Racks/RackMethods.h"
+#include "GUI/autocad_get/AutoCAD_Get.h"
 #include "GUI/blocksalign/blocksalign.h"
 #include "GUI/dolvisettings/dolvisettingswindow.h"
 #include "GUI/fillrack/fillrack.h"
@@ -9,11 +10,35 @@
 #include "GUI/markcables/markcables.h"
 #include "GUI/panels/panels.h"
 #include "GUI/racks/racks.h"
+#include "GUI/schemesmanager/schemesmanager.h"
 #include "core/CommandGuard.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <stdexcept>
 
 void KuvoCommand()
 {
     SafeExecute(QStringLiteral("KUVO"), [] { OpenCommandWindow<KUVO>(); });
+}
+
+void SmCommand()
+{
+    SafeExecute(QStringLiteral("SchemesManager"), [] {
+        if (!AutoCAD_Get::CurrentDocument())
+            throw std::runtime_error("No active document.");
+        const QString file = AutoCAD_Get::CurrentDrawingFile();
+        // The project database lives beside the drawing: without a folder it
+        // would land wherever the host process happens to run.
+        if (file.isEmpty() || QFileInfo(file).isRelative()) {
+            QMessageBox::warning(GetAcadMainWindow(), QStringLiteral("Schemes Manager"),
+                                 QStringLiteral("The drawing has not been saved yet. Save it first: its project "
+                                                "database is kept in the drawing's folder."));
+            return;
+        }
+        OpenCommandWindow<SchemesManager>(QFileInfo(file).absolutePath() + QStringLiteral("/"));
+    });
 }
 
 void RacksCommand()

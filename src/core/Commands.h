@@ -5,6 +5,11 @@
 // "KUVO": opens a new main window, modeless, and ends.
 void KuvoCommand();
 
+// "SchemesManager": opens a new schemes manager, modeless, on the folder of the
+// current drawing; without a current document the guard shows "No active
+// document.", and a drawing never saved (no folder) is told so.
+void SmCommand();
+
 // "DrawRack": opens a new rack window, modeless, and ends.
 void RacksCommand();
 

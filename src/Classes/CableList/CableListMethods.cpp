@@ -66,13 +66,14 @@ using DrawingScopes::ForEachModelSpaceEntity;
 
 // The shared frame of the drawing editors: the current document, locked for
 // write for the whole walk over its model space; nothing without a document.
+// False when there is no document, no lock or no readable model space.
 template <typename Visit>
-void EditCurrentDrawing(Visit&& visit)
+bool EditCurrentDrawing(Visit&& visit)
 {
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
-        return;
-    ForEachModelSpaceEntity(lock.document()->database(), visit);
+        return false;
+    return ForEachModelSpaceEntity(lock.document()->database(), visit);
 }
 
 // What one entity carries, read with one open for read.
@@ -424,15 +425,15 @@ void CableListMethods::ReplaceMTextPrefixByVariable(const AcString& oldName, con
 
 // ------------------------------------------------------------------ several rows, one scan
 
-void CableListMethods::RemoveCablesByNumbers(const QStringList& numbers)
+bool CableListMethods::RemoveCablesByNumbers(const QStringList& numbers)
 {
-    RemoveCables(numbers, CableParts::ShapesAndNumberTexts);
+    return RemoveCables(numbers, CableParts::ShapesAndNumberTexts);
 }
 
-void CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts)
+bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts)
 {
     if (numbers.isEmpty())
-        return;
+        return true;
     const bool shapes = parts != CableParts::NumberTexts;
     const bool numberTexts = parts != CableParts::Shapes;
     const EntityParts readParts = !shapes ? EntityParts::Contents
@@ -443,7 +444,8 @@ void CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
         wanted.push_back(ToAcString(number));
     const QSet<QString> numberSet(numbers.begin(), numbers.end());
 
-    EditCurrentDrawing([&](const AcDbObjectId& id) {
+    bool allErased = true;
+    const bool walked = EditCurrentDrawing([&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, readParts))
             return;
@@ -459,9 +461,75 @@ void CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
         if (!erase)
             return;
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
-        if (entity.openStatus() == Acad::eOk)
-            entity->erase(true);
+        if (entity.openStatus() != Acad::eOk || entity->erase(true) != Acad::eOk)
+            allErased = false;
     });
+    return walked && allErased;
+}
+
+bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames)
+{
+    QSet<QString> names;
+    for (const QString& name : sysnames)
+        if (!name.isEmpty())
+            names.insert(name);
+    if (names.isEmpty())
+        return true;
+
+    // One walk reads what every entity carries; the cables of the devices are
+    // known only once every number text has been read, so the erasing follows.
+    struct NumberText {
+        AcDbObjectId id;
+        QString contents;
+    };
+    struct Shape {
+        AcDbObjectId id;
+        QStringList strings;
+    };
+    std::vector<NumberText> numberTexts;
+    std::vector<Shape> shapes;
+    QSet<QString> numbers;
+    bool allErased = true;
+    const bool walked = EditCurrentDrawing([&](const AcDbObjectId& id) {
+        EntityRecords records;
+        if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
+            return;
+        if (records.isMText && records.report && records.report->rbnext) {
+            numberTexts.push_back({id, ToQString(records.contents.kwszPtr())});
+            CableItem cable;
+            if (CableFromReport(records.report.get(), cable)
+                && (names.contains(cable.SysnameOut) || names.contains(cable.SysnameIn)))
+                numbers.insert(cable.CableNumber);
+        }
+        if (records.cabling) {
+            Shape shape{id, {}};
+            for (const resbuf* item = records.cabling.get(); item; item = item->rbnext)
+                if (IsString(item))
+                    shape.strings.append(ToQString(item->resval.rstring));
+            shapes.push_back(std::move(shape));
+        }
+    });
+    if (!walked)
+        return false;
+    if (numbers.isEmpty())
+        return true;
+
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return false;
+    auto erase = [&allErased](const AcDbObjectId& id) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
+        if (entity.openStatus() != Acad::eOk || entity->erase(true) != Acad::eOk)
+            allErased = false;
+    };
+    for (const Shape& shape : shapes)
+        if (std::any_of(shape.strings.begin(), shape.strings.end(),
+                        [&](const QString& s) { return numbers.contains(s); }))
+            erase(shape.id);
+    for (const NumberText& text : numberTexts)
+        if (numbers.contains(text.contents))
+            erase(text.id);
+    return allErased;
 }
 
 bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld)
@@ -474,7 +542,7 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
         return true;
 
     bool allWritten = true;
-    EditCurrentDrawing([&](const AcDbObjectId& id) {
+    const bool walked = EditCurrentDrawing([&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
             return;
@@ -510,7 +578,7 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
         if (renameCabling && entity->setXData(records.cabling.get()) != Acad::eOk)
             allWritten = false;
     });
-    return allWritten;
+    return walked && allWritten;
 }
 
 void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld)

@@ -94,13 +94,22 @@ public:
 
     // ---- the same edits for several rows in one scan of the drawing
 
-    // Both removers above for every number given, in one scan.
-    static void RemoveCablesByNumbers(const QStringList& numbers);
+    // Both removers above for every number given, in one scan. False when the
+    // drawing could not be edited (no current document, no lock, model space
+    // unreadable) or an object of the cables refused to be erased; no numbers:
+    // nothing to do, true.
+    static bool RemoveCablesByNumbers(const QStringList& numbers);
+    // Removes, as RemoveCablesByNumbers, every cable with an end on one of the
+    // system names, in one scan: the cables are told by the report records of
+    // their number texts. An empty name owns no end (cable ends without a name
+    // belong to no device). Returns as RemoveCablesByNumbers.
+    static bool RemoveCablesOfDevices(const QStringList& sysnames);
     // Renumbers cables old -> new in one scan: the number texts' contents, the
     // number in their report records and the advanced cabling records. Each
     // object is changed from what it held before the call, so a chain such as
     // K1 -> K2, K2 -> K3 swaps nothing into the wrong cable. False (nothing
-    // changed) when a new number holds "|".
+    // changed) when a new number holds "|"; false too when the drawing could not
+    // be edited or an object refused its change.
     static bool RenameCableNumbers(const QMap<QString, QString>& newByOld);
     // ReplaceMTextPrefixByVariable for several names in one scan; a label whose
     // contents begin with more than one old name takes the longest.
@@ -113,8 +122,8 @@ private:
         NumberTexts,           // number texts: reading the number, with a report record
         ShapesAndNumberTexts,  // both
     };
-    // The removers, over all numbers in one scan.
-    static void RemoveCables(const QStringList& numbers, CableParts parts);
+    // The removers, over all numbers in one scan. As RemoveCablesByNumbers.
+    static bool RemoveCables(const QStringList& numbers, CableParts parts);
 };
 
 // ---- the cable text: 13 fields joined by "|" (number, then name, connector,

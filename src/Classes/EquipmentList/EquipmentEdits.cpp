@@ -104,48 +104,72 @@ struct RenamePlan {
     QMap<QString, QString> labelRenames;           // old name -> new name
 };
 
-// Decides each row against the names the blocks carry as the rows before it
-// take effect: a row whose blocks are missing or whose new name is taken gets
-// no blocks and stays not updated (said on the command line).
+// Decides every row before anything is written. Each row's blocks are found
+// against the names as they stood when the call began; a new name is decided
+// against the names the blocks will carry once the batch is done, so names the
+// batch itself vacates are free (AMP1 -> AMP2 while AMP2 -> AMP3). A row whose
+// blocks are missing or whose new name is taken gets no blocks and stays not
+// updated (said on the command line).
 RenamePlan DecideRows(const std::vector<Rename>& rows, const std::vector<FoundBlock>& blocks,
                       std::vector<bool>& updated)
 {
     RenamePlan plan;
     plan.blocksOfRow.resize(rows.size());
-    std::vector<QString> names;
-    names.reserve(blocks.size());
-    for (const FoundBlock& b : blocks)
-        names.push_back(b.item.Sysname);
+    std::vector<long> rowOfBlock(blocks.size(), -1);
+    std::vector<bool> refused(rows.size(), false);
     for (size_t r = 0; r < rows.size(); ++r) {
-        const EquipmentItem& row = rows[r].item;
-        std::vector<size_t>& mine = plan.blocksOfRow[r];
         for (size_t i = 0; i < blocks.size(); ++i)
-            if (BelongsToRow(blocks[i].item, row))
-                mine.push_back(i);
+            if (BelongsToRow(blocks[i].item, rows[r].item)) {
+                plan.blocksOfRow[r].push_back(i);
+                rowOfBlock[i] = static_cast<long>(r);
+            }
         // A row none of whose blocks is in the drawing is not updated, and a
         // rename of it renames nothing: saying so keeps the caller from showing
         // a name that no block carries.
-        if (mine.empty()) {
+        if (plan.blocksOfRow[r].empty()) {
             if (!KeepsName(rows[r]))
-                PrintNothingRenamed(row.Sysname);
+                PrintNothingRenamed(rows[r].item.Sysname);
+            refused[r] = true;
+        }
+    }
+    // The name a block carries once the batch is done. (A block that two rows
+    // both find takes the last one's name, as the writes run in row order.)
+    auto finalName = [&](size_t i) {
+        const long r = rowOfBlock[i];
+        if (r < 0 || refused[static_cast<size_t>(r)] || KeepsName(rows[static_cast<size_t>(r)]))
+            return blocks[i].item.Sysname;
+        return QString::fromStdString(rows[static_cast<size_t>(r)].newName);
+    };
+    // A refused row keeps its old name, which may take a name another row
+    // wanted: repeat until no further row is refused.
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (refused[r] || KeepsName(rows[r]))
+                continue;
+            const QString newName = QString::fromStdString(rows[r].newName);
+            // A name another block carries would merge two pieces of equipment
+            // into one row and their cable labels into one set.
+            const std::vector<size_t>& mine = plan.blocksOfRow[r];
+            bool taken = false;
+            for (size_t i = 0; i < blocks.size() && !taken; ++i)
+                taken = finalName(i) == newName && std::find(mine.begin(), mine.end(), i) == mine.end();
+            if (taken) {
+                PrintTakenName(newName);
+                refused[r] = true;
+                again = true;
+            }
+        }
+    }
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (refused[r]) {
+            plan.blocksOfRow[r].clear();
             continue;
         }
         if (!KeepsName(rows[r])) {
             const QString newName = QString::fromStdString(rows[r].newName);
-            // A name another block already carries would merge two pieces of
-            // equipment into one row and their cable labels into one set.
-            bool taken = false;
-            for (size_t i = 0; i < blocks.size() && !taken; ++i)
-                taken = names[i] == newName && std::find(mine.begin(), mine.end(), i) == mine.end();
-            if (taken) {
-                PrintTakenName(newName);
-                mine.clear();
-                continue;
-            }
-            for (const size_t i : mine)
-                names[i] = newName;
-            if (row.Sysname != newName)
-                plan.labelRenames.insert(row.Sysname, newName);
+            if (rows[r].item.Sysname != newName)
+                plan.labelRenames.insert(rows[r].item.Sysname, newName);
         }
         updated[r] = true;
     }
@@ -163,17 +187,19 @@ void RenameLabels(const QMap<QString, QString>& labelRenames)
 }
 
 // Location, IP and (unless kept) the name into every block of every row; a block
-// that cannot be opened for write keeps its texts.
+// that cannot be opened for write keeps its texts, and its row is not done.
 void WriteBlocks(const std::vector<Rename>& rows, const std::vector<FoundBlock>& blocks, const RenamePlan& plan,
-                 const std::vector<AcString>& newNames)
+                 const std::vector<AcString>& newNames, std::vector<bool>& updated)
 {
     for (size_t r = 0; r < rows.size(); ++r) {
         const std::vector<wchar_t> location = CommonMethods::QStringToWCharBuffer(rows[r].item.Location);
         const std::vector<wchar_t> ip = CommonMethods::QStringToWCharBuffer(rows[r].item.IP);
         for (const size_t i : plan.blocksOfRow[r]) {
             AcDbObjectPointer<AcDbBlockReference> reference(blocks[i].id, AcDb::kForWrite);
-            if (reference.openStatus() != Acad::eOk)
+            if (reference.openStatus() != Acad::eOk) {
+                updated[r] = false;
                 continue;
+            }
             StaticGeometry::SetAttributeValue(reference.object(), L"LOCATION", location.data());
             StaticGeometry::SetAttributeValue(reference.object(), L"IP", ip.data());
             if (!KeepsName(rows[r]))
@@ -204,7 +230,7 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<R
             return updated;
         const RenamePlan plan = DecideRows(rows, blocks, updated);
         RenameLabels(plan.labelRenames);
-        WriteBlocks(rows, blocks, plan, newNames);
+        WriteBlocks(rows, blocks, plan, newNames, updated);
     } catch (const std::exception& e) {
         acutPrintf(L"\nException in UpdateEquipmentItem: %hs", e.what());
         std::fill(updated.begin(), updated.end(), false);
@@ -240,15 +266,16 @@ void EquipmentListMethods::RemoveEquipmentItem(EquipmentItem item, bool inRackOn
     RemoveEquipmentItems({item}, inRackOnly, space);
 }
 
-void EquipmentListMethods::RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly,
+bool EquipmentListMethods::RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly,
                                                 AcDbBlockTableRecord* space)
 {
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
-        return;
+        return false;
     std::vector<FoundBlock> blocks;
     if (!ScanBlocks(space, blocks))
-        return;
+        return false;
+    bool allErased = true;
     for (const FoundBlock& b : blocks) {
         if (inRackOnly && !b.item.InRack)
             continue;
@@ -257,9 +284,14 @@ void EquipmentListMethods::RemoveEquipmentItems(const QList<EquipmentItem>& item
         if (!matches)
             continue;
         AcDbObjectPointer<AcDbBlockReference> reference(b.id, AcDb::kForWrite);
-        if (reference.openStatus() != Acad::eOk)
+        if (reference.openStatus() != Acad::eOk) {
+            allErased = false;
             continue;
+        }
         if (reference->erase(true) == Acad::eOk)
             reference->recordGraphicsModified(true);
+        else
+            allErased = false;
     }
+    return allErased;
 }

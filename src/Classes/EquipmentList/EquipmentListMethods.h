@@ -66,7 +66,7 @@ public:
     // the drawing already carries is refused (said on the command line) and the
     // row is left as it was. False when the row was not updated: refused, no block
     // of the row in the drawing (a rename then says that nothing was renamed), no
-    // current document, or stopped by an error.
+    // current document, stopped by an error, or a block of the row refused it.
     static bool UpdateEquipmentItem(EquipmentItem item, std::string newName);
     // A rack rename followed into the LOCATION of the blocks placed in that rack.
     // item is not used.
@@ -82,7 +82,13 @@ public:
         EquipmentItem item;
         std::string newName;  // UTF-8, or CommonMethods::kNameNotChanged
     };
-    // One flag per row, as UpdateEquipmentItem's result.
+    // A new name is free when, after the whole batch, no block outside its row
+    // carries it: names the batch itself vacates count as free, so a renumbering
+    // that overlaps itself (AMP1 -> AMP2 while AMP2 -> AMP3) is applied in full.
+    // One flag per row, as UpdateEquipmentItem's result; a row one of whose
+    // blocks refused the change is not done either.
     static std::vector<bool> UpdateEquipmentItems(const std::vector<Rename>& rows);
-    static void RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly, AcDbBlockTableRecord* space);
+    // False when the drawing could not be edited (no current document, no lock,
+    // model space unreadable) or a block of the rows refused to be erased.
+    static bool RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly, AcDbBlockTableRecord* space);
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The changing facade: every change a window makes to the drawing goes through
 // here. Each entry forwards to the drawing code that owns it.
+#include "GUI/autocad_create/ListEdits.h"
 #include "GUI/listrecords.h"
 #include "GUI/SqliteMethods/libraryrecords.h"
 #include "GUI/SqliteMethods/parameterrecords.h"
@@ -85,4 +86,24 @@ public:
     static void ChangeFilters();
     static void AddSpaces();
     static void ChangeConnectors();
+
+    // ---- edits of the schemes manager's rows, on the current document. Each
+    // holds the document lock while it runs. The renames ask for the new names
+    // in a modal dialog and refuse names that are empty, given twice or held by
+    // other equipment (other cables) before anything changes; a batch may take
+    // names it vacates itself. All but the cable delete regenerate the drawing.
+
+    // Erases the rows' blocks and every cable with an end on one of them (by a
+    // system name that is not empty).
+    static ListEdits::Result DeleteSelectedEquipmentItems(QList<EquipmentItem> items);
+    // New system names from the system-name dialog: base + number + position.
+    // Blocks and cable labels take the new names; a rack's new name follows into
+    // the locations of what is placed in it, any other row's into its cable ends.
+    static ListEdits::Result RenameSelectedEquipmentItems(QList<EquipmentItem> items);
+    // Erases the cables' number texts, shapes and labels.
+    static ListEdits::Result DeleteSelectedCableItems(QList<CableItem> items);
+    // New numbers from the rename dialog: prefix + (start + position) + suffix.
+    static ListEdits::Result RenameSelectedCableItems(QList<CableItem> items);
+    // Removes each assignment from the entity its Id names.
+    static ListEdits::Result DeleteSelectedAssignments(QList<Assignment> items);
 };

@@ -5,8 +5,11 @@
 #include "GUI/listrecords.h"
 
 #include <QList>
+#include <QString>
 #include <string>
 #include <vector>
+
+class AcApDocument;
 
 class AutoCAD_Get {
 public:
@@ -28,4 +31,10 @@ public:
     // throws: a file that cannot be read or lacks a required header gives an
     // empty list, and its reason in *failure when asked for (empty on success).
     static std::vector<KitDevice> GetExcelItemsFromDm(std::string path, std::string* failure = nullptr);
+
+    // The current document, null when there is none. A window keeps it only to
+    // tell later whether the drawing it was opened for is still the current one.
+    static AcApDocument* CurrentDocument();
+    // The full file name of the current document, empty when there is none.
+    static QString CurrentDrawingFile();
 };

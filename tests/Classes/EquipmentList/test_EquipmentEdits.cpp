@@ -347,3 +347,64 @@ TEST_F(SceneTest, RemovedDeviceTakesItsOptionsAndCables)
 }
 
 }  // namespace
+
+namespace {
+
+// Names the batch vacates are free for it: a renumbering that moves every name
+// one up is applied in full, and a swap too; a name held outside the batch is
+// still refused.
+TEST_F(SceneTest, OverlappingRenamesInOneBatchAreAppliedInFull)
+{
+    std::vector<bool> done = EquipmentListMethods::UpdateEquipmentItems(
+        {{RowOf("AMP1", "Device", "Hall"), "CP1"}, {RowOf("CP1", "Device", "Hall"), "CP2"}});
+    EXPECT_EQ(done, std::vector<bool>({true, true}));
+    EXPECT_EQ(Names(), QStringList({"CP2", "CP2", "CP2", "CP1", "R1", "R1", "R1", "R2"}));
+    EXPECT_EQ(Labels(), QStringList({"CP2 Out 2", "CP1 In 3", "CP12 In 1", "CP1 In 4"}));
+
+    done = EquipmentListMethods::UpdateEquipmentItems(
+        {{RowOf("CP1", "Device", "Hall"), "CP2"}, {RowOf("CP2", "Device", "Hall"), "CP1"}});
+    EXPECT_EQ(done, std::vector<bool>({true, true}));
+    EXPECT_EQ(Names(), QStringList({"CP1", "CP1", "CP1", "CP2", "R1", "R1", "R1", "R2"}));
+
+    done = EquipmentListMethods::UpdateEquipmentItems(
+        {{RowOf("CP1", "Device", "Hall"), "CP3"}, {RowOf("CP2", "Device", "Hall"), "R2"}});
+    EXPECT_EQ(done, std::vector<bool>({true, false}));
+    EXPECT_EQ(Names(), QStringList({"CP3", "CP3", "CP3", "CP2", "R1", "R1", "R1", "R2"}));
+}
+
+// The cables of devices are found by their ends' names in one walk; a name
+// that is empty owns no end.
+TEST_F(SceneTest, CablesOfDevicesGoByTheirEnds)
+{
+    EXPECT_TRUE(CableListMethods::RemoveCablesOfDevices({""}));
+    EXPECT_TRUE(CableListMethods::RemoveCablesOfDevices({"NOBODY"}));
+    EXPECT_EQ(Labels(), kLabels);
+    EXPECT_TRUE(CableListMethods::RemoveCablesOfDevices({"CP12", ""}));
+    EXPECT_EQ(Labels(), QStringList({"CP1 Out 2", "AMP1 In 3"}));
+    EXPECT_FALSE(MTexts(db).contains("K2"));
+    EXPECT_EQ(MTexts(db).count("K1"), 2);
+
+    hostsdk::testing::setCurrentDocument(nullptr);
+    EXPECT_FALSE(CableListMethods::RemoveCablesOfDevices({"AMP1"}));
+    hostsdk::testing::setCurrentDocument(doc);
+    EXPECT_EQ(MTexts(db).count("K1"), 2);
+}
+
+// The removers say whether the drawing could be edited.
+TEST_F(SceneTest, RemoversReportWhetherTheyCouldEdit)
+{
+    EXPECT_TRUE(EquipmentListMethods::RemoveEquipmentItems({RowOf("AMP1", "Device")}, false, nullptr));
+    EXPECT_TRUE(IsErased(blocks[3]));
+    EXPECT_TRUE(CableListMethods::RemoveCablesByNumbers({"K1"}));
+    EXPECT_TRUE(CableListMethods::RemoveCablesByNumbers({}));
+
+    hostsdk::testing::setCurrentDocument(nullptr);
+    EXPECT_FALSE(EquipmentListMethods::RemoveEquipmentItems({RowOf("CP1", "Device")}, false, nullptr));
+    EXPECT_FALSE(CableListMethods::RemoveCablesByNumbers({"K2"}));
+    EXPECT_FALSE(CableListMethods::RenameCableNumbers({{"K2", "K3"}}));
+    hostsdk::testing::setCurrentDocument(doc);
+    EXPECT_FALSE(IsErased(blocks[0]));
+    EXPECT_TRUE(MTexts(db).contains("K2"));
+}
+
+}  // namespace

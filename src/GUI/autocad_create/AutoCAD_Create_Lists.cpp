@@ -1,0 +1,274 @@
+#include "GUI/autocad_create/AutoCAD_Create.h"
+
+#include "Classes/Assignments/EquipmentAssignmentsMethods.h"
+#include "Classes/Attributes/CommonMethods.h"
+#include "Classes/AutoCAD/DrawingScopes.h"
+#include "Classes/CableList/CableListMethods.h"
+#include "Classes/EquipmentList/EquipmentListMethods.h"
+#include "GUI/checkuniquenamemultiple/checkuniquenamemultiple.h"
+#include "GUI/renameitem/renameitem.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+
+using ListEdits::Result;
+using Outcome = ListEdits::Result::Outcome;
+
+namespace {
+
+const QString kRack = QStringLiteral("Rack");
+const QString kRackSide = QStringLiteral("Rack Side");
+const QString kNotWritten = QStringLiteral(
+    "Part of the change could not be written to the drawing. The lists now show what the drawing holds.");
+
+// Asks the host to regenerate the drawing once the current action returns.
+void Regenerate(AcApDocument* doc)
+{
+    acDocManager->sendStringToExecute(doc, L"REGENALL\n", true, false, true);
+}
+
+// The blocks of a row: its system name and type; a rack row owns its side view.
+bool SameEquipment(const EquipmentItem& row, const EquipmentItem& listed)
+{
+    return listed.Sysname == row.Sysname
+           && (listed.Type == row.Type || (row.Type == kRack && listed.Type == kRackSide));
+}
+
+bool IsBlockRow(const EquipmentItem& row)
+{
+    static const QSet<QString> kBlockTypes{QStringLiteral("Device"), QStringLiteral("Patch Panel"),
+                                           QStringLiteral("Termination Panel"), kRack, kRackSide};
+    return kBlockTypes.contains(row.Type);
+}
+
+// The system names that blocks outside the renamed rows carry.
+QSet<QString> NamesHeldElsewhere(const QList<EquipmentItem>& renamed)
+{
+    QSet<QString> names;
+    for (const EquipmentItem& listed : EquipmentListMethods::GetEquipmentListFromDrawing()) {
+        if (listed.Sysname.isEmpty() || !IsBlockRow(listed))
+            continue;
+        const bool ofBatch = std::any_of(renamed.begin(), renamed.end(),
+                                         [&](const EquipmentItem& row) { return SameEquipment(row, listed); });
+        if (!ofBatch)
+            names.insert(listed.Sysname);
+    }
+    return names;
+}
+
+// Renames racks inside the locations of blocks and cable records. When one
+// rack takes the old name of another in the same batch, the names go through
+// stand-ins first, so that nothing is renamed twice.
+bool RenameRackLocations(const QList<QPair<EquipmentItem, QString>>& racks)
+{
+    QSet<QString> oldNames;
+    for (const auto& [rack, newName] : racks)
+        oldNames.insert(rack.Sysname);
+    const bool overlapping = std::any_of(racks.begin(), racks.end(), [&](const auto& r) {
+        return r.second != r.first.Sysname && oldNames.contains(r.second);
+    });
+    bool ok = true;
+    auto rename = [&ok](const EquipmentItem& rack, const QString& from, const QString& to) {
+        EquipmentListMethods::UpdateLocationInItems(rack, to, from);
+        ok = CableListMethods::UpdateCableLocations(from.toStdString(), to.toStdString()) && ok;
+    };
+    if (!overlapping) {
+        for (const auto& [rack, newName] : racks)
+            rename(rack, rack.Sysname, newName);
+        return ok;
+    }
+    auto standIn = [](int i) { return QStringLiteral("\u29EBdolvi-rename-%1\u29EB").arg(i); };
+    for (int i = 0; i < racks.size(); ++i)
+        rename(racks[i].first, racks[i].first.Sysname, standIn(i));
+    for (int i = 0; i < racks.size(); ++i)
+        rename(racks[i].first, standIn(i), racks[i].second);
+    return ok;
+}
+
+// The cable ends on renamed equipment take its new name and its location; each
+// cable's records are written once, from what they held before the rename.
+bool RenameCableEnds(const QList<CableItem>& cables, CableListMethods::Placements& placements,
+                     const QMap<QString, QPair<QString, QString>>& nameAndLocationByOld)
+{
+    bool ok = true;
+    for (CableItem cable : cables) {
+        bool changed = false;
+        for (auto [name, location] : {std::pair{&cable.SysnameOut, &cable.LocationOut},
+                                      std::pair{&cable.SysnameIn, &cable.LocationIn}}) {
+            const auto found = nameAndLocationByOld.constFind(*name);
+            if (found == nameAndLocationByOld.constEnd())
+                continue;
+            *name = found->first;
+            *location = found->second;
+            changed = true;
+        }
+        // An empty device record takes no end: the cable's record is written as given.
+        if (changed)
+            ok = CableListMethods::UpdateCableItem(placements, cable, EquipmentItem(), CableListMethods::kNotChanged,
+                                                   CableListMethods::kNotChanged)
+                 && ok;
+    }
+    return ok;
+}
+
+Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& base, const QString& number)
+{
+    const QStringList newNames = ListEdits::NewSystemNames(base, number, static_cast<int>(items.size()));
+    const QString problem = ListEdits::RenameProblem(newNames, NamesHeldElsewhere(items),
+                                                     QStringLiteral("These sysnames already exist: "));
+    if (!problem.isEmpty())
+        return Result::with(Outcome::Refused, problem);
+
+    CableListMethods::Placements placements;
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+
+    std::vector<EquipmentListMethods::Rename> renames;
+    QList<QPair<EquipmentItem, QString>> racks;
+    QMap<QString, QPair<QString, QString>> ends;
+    for (int i = 0; i < items.size(); ++i) {
+        const EquipmentItem& row = items.at(i);
+        // Rows that no block carries (options, panel connectors, assignments)
+        // keep their place in the numbering but have nothing to rename.
+        if (!IsBlockRow(row))
+            continue;
+        renames.push_back({row, newNames.at(i).toStdString()});
+        if (row.Type == kRack)
+            racks.append({row, newNames.at(i)});
+        else if (!row.Sysname.isEmpty())
+            ends.insert(row.Sysname, {newNames.at(i), row.Location});
+    }
+    const std::vector<bool> updated = EquipmentListMethods::UpdateEquipmentItems(renames);
+    bool ok = std::all_of(updated.begin(), updated.end(), [](bool b) { return b; });
+    if (!racks.isEmpty())
+        ok = RenameRackLocations(racks) && ok;
+    if (!ends.isEmpty())
+        ok = RenameCableEnds(cables, placements, ends) && ok;
+    return ok ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
+}
+
+Result RenameCableRows(const QList<CableItem>& items, const QString& prefix, const QString& start,
+                       const QString& suffix)
+{
+    const QStringList newNumbers =
+        ListEdits::NewCableNumbers(prefix, start, suffix, static_cast<int>(items.size()));
+    QSet<QString> renamed;
+    for (const CableItem& cable : items)
+        renamed.insert(cable.CableNumber);
+    QSet<QString> elsewhere;
+    CableListMethods::Placements placements;
+    for (const CableItem& cable : CableListMethods::GetCableList(placements))
+        if (!renamed.contains(cable.CableNumber))
+            elsewhere.insert(cable.CableNumber);
+    const QString problem =
+        ListEdits::RenameProblem(newNumbers, elsewhere, QStringLiteral("These cable numbers already exist: "));
+    if (!problem.isEmpty())
+        return Result::with(Outcome::Refused, problem);
+
+    // One pass renames number texts, report records and shape records alike,
+    // each object from what it held before, so overlapping numbers stay apart.
+    QMap<QString, QString> newByOld;
+    for (int i = 0; i < items.size(); ++i)
+        newByOld.insert(items.at(i).CableNumber, newNumbers.at(i));
+    return CableListMethods::RenameCableNumbers(newByOld) ? Result::done()
+                                                          : Result::with(Outcome::Failed, kNotWritten);
+}
+
+}  // namespace
+
+Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items)
+{
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
+    if (!doc)
+        return Result::with(Outcome::NoDocument);
+    DrawingScopes::DocumentLock lock(doc);
+    if (!lock.locked())
+        return Result::with(Outcome::Failed, kNotWritten);
+
+    bool ok = EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr);
+    // The cables go with their devices; a row without a system name (an option,
+    // a panel connector) owns no cable end.
+    QStringList names;
+    for (const EquipmentItem& row : items)
+        names.append(row.Sysname);
+    ok = CableListMethods::RemoveCablesOfDevices(names) && ok;
+
+    Regenerate(doc);
+    return ok ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
+}
+
+Result AutoCAD_Create::RenameSelectedEquipmentItems(QList<EquipmentItem> items)
+{
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
+    if (!doc)
+        return Result::with(Outcome::NoDocument);
+    DrawingScopes::DocumentLock lock(doc);
+    if (!lock.locked())
+        return Result::with(Outcome::Failed, kNotWritten);
+    Result result = Result::with(Outcome::Cancelled);
+    {
+        CheckUniqueNameMultiple dialog(QString(), true, QStringLiteral("1"), true, nullptr);
+        if (dialog.exec() == 1)
+            result = RenameEquipmentRows(items, dialog.ReturnSysname(), dialog.ReturnNumber());
+    }
+    Regenerate(doc);
+    return result;
+}
+
+Result AutoCAD_Create::DeleteSelectedCableItems(QList<CableItem> items)
+{
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
+    if (!doc)
+        return Result::with(Outcome::NoDocument);
+    DrawingScopes::DocumentLock lock(doc);
+    if (!lock.locked())
+        return Result::with(Outcome::Failed, kNotWritten);
+    QStringList numbers;
+    for (const CableItem& cable : items)
+        if (!numbers.contains(cable.CableNumber))
+            numbers.append(cable.CableNumber);
+    return CableListMethods::RemoveCablesByNumbers(numbers) ? Result::done()
+                                                            : Result::with(Outcome::Failed, kNotWritten);
+}
+
+Result AutoCAD_Create::RenameSelectedCableItems(QList<CableItem> items)
+{
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
+    if (!doc)
+        return Result::with(Outcome::NoDocument);
+    DrawingScopes::DocumentLock lock(doc);
+    if (!lock.locked())
+        return Result::with(Outcome::Failed, kNotWritten);
+    Result result = Result::with(Outcome::Cancelled);
+    {
+        RenameItem dialog(nullptr);
+        if (dialog.exec() == QDialog::Accepted)
+            result = RenameCableRows(items, dialog.ReturnPrefix(), dialog.ReturnStartNumber(), dialog.ReturnSuffix());
+    }
+    Regenerate(doc);
+    return result;
+}
+
+Result AutoCAD_Create::DeleteSelectedAssignments(QList<Assignment> items)
+{
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
+    if (!doc)
+        return Result::with(Outcome::NoDocument);
+    DrawingScopes::DocumentLock lock(doc);
+    if (!lock.locked())
+        return Result::with(Outcome::Failed, kNotWritten);
+    bool ok = true;
+    for (const Assignment& assignment : items) {
+        bool isNumber = false;
+        const qulonglong oldId = assignment.Id.toULongLong(&isNumber, 10);
+        // A row whose Id names no entity cannot be traced back: skipped.
+        if (!isNumber)
+            continue;
+        AcDbObjectId id;
+        id.setFromOldId(static_cast<Adesk::IntDbId>(oldId));
+        ok = EquipmentAssignmentsMethods::RemoveAssignmentsFromId(id, assignment) && ok;
+    }
+    Regenerate(doc);
+    return ok ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
+}

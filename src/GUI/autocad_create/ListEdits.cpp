@@ -1,0 +1,65 @@
+#include "GUI/autocad_create/ListEdits.h"
+
+#include <QMap>
+
+#include <algorithm>
+
+namespace ListEdits {
+
+qint64 NumberOf(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    return ok ? value : 0;
+}
+
+QStringList NewSystemNames(const QString& base, const QString& number, int count)
+{
+    QStringList names;
+    const qint64 first = NumberOf(number);
+    for (int i = 0; i < count; ++i)
+        names << (number.isEmpty() ? base : base + QString::number(first + i));
+    return names;
+}
+
+QStringList NewCableNumbers(const QString& prefix, const QString& start, const QString& suffix, int count)
+{
+    QStringList numbers;
+    const qint64 first = NumberOf(start);
+    for (int i = 0; i < count; ++i)
+        numbers << prefix + QString::number(first + i) + suffix;
+    return numbers;
+}
+
+QString RenameProblem(const QStringList& newNames, const QSet<QString>& takenElsewhere, const QString& takenWording)
+{
+    QStringList problems;
+    if (std::any_of(newNames.begin(), newNames.end(), [](const QString& n) { return n.trimmed().isEmpty(); }))
+        problems << QStringLiteral("A new name would be empty.");
+    QStringList withBar;
+    QStringList twice;
+    QStringList taken;
+    QMap<QString, int> uses;
+    for (const QString& name : newNames)
+        ++uses[name];
+    for (const QString& name : newNames) {
+        if (name.contains(QLatin1Char('|')) && !withBar.contains(name))
+            withBar << name;
+        if (uses.value(name) > 1 && !name.trimmed().isEmpty() && !twice.contains(name))
+            twice << name;
+        if (takenElsewhere.contains(name) && !taken.contains(name))
+            taken << name;
+    }
+    if (!withBar.isEmpty())
+        problems << QStringLiteral("A name cannot hold \"|\": ") + withBar.join(QStringLiteral(", "));
+    if (!twice.isEmpty())
+        problems << QStringLiteral("These names would be given to more than one row: ")
+                        + twice.join(QStringLiteral(", "));
+    if (!taken.isEmpty())
+        problems << takenWording + taken.join(QStringLiteral(", "));
+    if (problems.isEmpty())
+        return QString();
+    return problems.join(QLatin1Char('\n')) + QStringLiteral("\nNothing was renamed.");
+}
+
+}  // namespace ListEdits

@@ -1,0 +1,43 @@
+#pragma once
+// The naming rules of the list edits: the new names of renamed rows, and the
+// check that refuses a rename before anything changes.
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace ListEdits {
+
+// What a list edit came to, for the window to tell the user.
+struct Result {
+    enum class Outcome {
+        Done,        // carried out in full
+        Cancelled,   // the user cancelled a dialog: nothing changed
+        Refused,     // the input was refused before anything changed; message says why
+        Failed,      // the drawing refused part of the edit; message says what
+        NoDocument,  // no current document: nothing changed
+    };
+    Outcome outcome = Outcome::Done;
+    QString message;
+
+    static Result done() { return {}; }
+    static Result with(Outcome outcome, const QString& message = QString()) { return {outcome, message}; }
+};
+
+// The decimal value of a number text; 0 when it is not a decimal integer.
+qint64 NumberOf(const QString& text);
+
+// Row i of count gets base followed by number + i (no separator, no leading
+// zeros); all rows get base alone when number is empty.
+QStringList NewSystemNames(const QString& base, const QString& number, int count);
+
+// Row i of count gets prefix + (start + i) + suffix, without leading zeros.
+QStringList NewCableNumbers(const QString& prefix, const QString& start, const QString& suffix, int count);
+
+// Why newNames cannot be given, or an empty text when they can: a name that is
+// empty, holds "|" (the separator of the stored cable records), would be given
+// to two rows, or is held by something outside the renamed rows (takenElsewhere;
+// names the renamed rows give up are free). takenWording opens the list of
+// taken names ("These sysnames already exist: ").
+QString RenameProblem(const QStringList& newNames, const QSet<QString>& takenElsewhere, const QString& takenWording);
+
+}  // namespace ListEdits

@@ -1,0 +1,231 @@
+#include "GUI/dolvitablewidget/dolvitablewidget.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStandardItem>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kMinimumColumnWidth = 125;
+constexpr int kFilterRowHeight = 28;
+constexpr int kFitRows = 200;
+
+// A cell of the filter row. The source model sorts its rows with the items'
+// own comparison, which reads the display text: this cell reads as the empty
+// text (before every other text) while an ascending sort runs and as no value
+// at all (after every text) while a descending one runs, so the sort keeps the
+// filter row on top either way without moving rows outside the model's own
+// layout change. It shows nothing in both cases.
+class FilterRowItem : public QStandardItem {
+public:
+    FilterRowItem() { setFlags(Qt::ItemIsEnabled); }
+
+    void setSortOrder(Qt::SortOrder order) { order_ = order; }
+
+    QVariant data(int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return order_ == Qt::AscendingOrder ? QVariant(QString()) : QVariant();
+        return QStandardItem::data(role);
+    }
+    QStandardItem* clone() const override { return new FilterRowItem; }
+
+private:
+    Qt::SortOrder order_ = Qt::AscendingOrder;
+};
+
+int ColumnOf(const QList<QString>& headers, const QString& name)
+{
+    return static_cast<int>(headers.indexOf(name));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- proxies
+
+bool MultiColumnFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const QAbstractItemModel* source = sourceModel();
+    if (!source)
+        return true;
+    for (int i = 0; i < filters.size(); ++i) {
+        const QString& filter = filters.at(i);
+        if (filter.isEmpty())
+            continue;
+        const QString text = source->index(sourceRow, i, sourceParent).data(Qt::DisplayRole).toString();
+        if (!text.contains(filter, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+bool FilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    if (sourceRow == 0)
+        return true;
+    return MultiColumnFilterProxy::filterAcceptsRow(sourceRow, sourceParent);
+}
+
+void FilterProxy::sort(int column, Qt::SortOrder order)
+{
+    auto* source = qobject_cast<QStandardItemModel*>(sourceModel());
+    if (!source || column < 0 || column >= source->columnCount())
+        return;
+    if (auto* filterCell = dynamic_cast<FilterRowItem*>(source->item(0, column)))
+        filterCell->setSortOrder(order);
+    // The model's sort is stable, compares the display texts case-sensitively
+    // by UTF-16 code units (numbers as text), and announces the move as one
+    // layout change with the persistent indexes carried along.
+    source->setSortRole(Qt::DisplayRole);
+    source->sort(column, order);
+}
+
+// ---------------------------------------------------------------- widget
+
+DolviTableWidget::DolviTableWidget(QWidget* parent) : QWidget(parent)
+{
+    view = new QTableView(this);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view);
+    connect(view, &QTableView::customContextMenuRequested, this, &DolviTableWidget::ShowContextMenu);
+}
+
+DolviTableWidget::~DolviTableWidget() = default;
+
+void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers)
+{
+    const int columns = static_cast<int>(headers.size());
+
+    // The rows go into the model before any view or proxy watches it, so
+    // filling it costs no change notifications.
+    auto* newModel = new QStandardItemModel(this);
+    newModel->setColumnCount(columns);
+    newModel->setHorizontalHeaderLabels(headers);
+    QList<QStandardItem*> items(columns);
+    for (int c = 0; c < columns; ++c)
+        items[c] = new FilterRowItem;
+    newModel->appendRow(items);
+    for (const QMap<QString, QVariant>& row : rows) {
+        for (int c = 0; c < columns; ++c)
+            items[c] = new QStandardItem(row.value(headers.at(c)).toString());
+        newModel->appendRow(items);
+    }
+
+    auto* newProxy = new FilterProxy(this);
+    newProxy->setSourceModel(newModel);
+    newProxy->filters = QList<QString>(columns);
+
+    // The filter fields of the previous table go with it. The view forgets
+    // them first: it keeps its index widgets by index and would still lay out
+    // a field deleted under it.
+    if (proxy) {
+        for (int c = 0; c < filters.size() && c < proxy->columnCount(); ++c)
+            view->setIndexWidget(proxy->index(0, c), nullptr);
+    }
+    qDeleteAll(filters);
+    filters.clear();
+
+    FilterProxy* oldProxy = proxy;
+    QStandardItemModel* oldModel = model;
+    QItemSelectionModel* oldSelection = view->selectionModel();
+    // Off while the new table is set up, so that only the initial sort below runs.
+    view->setSortingEnabled(false);
+    model = newModel;
+    proxy = newProxy;
+    view->setModel(proxy);
+    // The view makes a new selection model for the new proxy and leaves the old
+    // one to its owner: released with the model and proxy it watched. Tearing
+    // down a long table takes a while, so that waits until the new table shows.
+    if (oldSelection)
+        oldSelection->deleteLater();
+    if (oldProxy)
+        oldProxy->deleteLater();
+    if (oldModel)
+        oldModel->deleteLater();
+
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+
+    QHeaderView* header = view->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    header->setSectionsMovable(true);
+
+    const int idColumn = ColumnOf(headers, QStringLiteral("Id"));
+    if (idColumn >= 0)
+        view->hideColumn(idColumn);
+
+    // Fitted to the first rows, as many as a screen shows and more: measuring
+    // every row of a long list would cost more than the whole fill.
+    view->verticalHeader()->setResizeContentsPrecision(kFitRows);
+    header->setResizeContentsPrecision(kFitRows);
+    view->resizeColumnsToContents();
+    for (int c = 0; c < columns; ++c)
+        view->setColumnWidth(c, std::max(view->columnWidth(c), kMinimumColumnWidth));
+    const int description = ColumnOf(headers, QStringLiteral("Description"));
+    if (description >= 0)
+        view->setColumnWidth(description, std::max(2 * view->columnWidth(description), columns == 4 ? 1300 : 400));
+    const int quantity = ColumnOf(headers, QStringLiteral("Quantity"));
+    if (quantity >= 0)
+        view->setColumnWidth(quantity, 60);
+    const int location = ColumnOf(headers, QStringLiteral("Location"));
+    if (location >= 0)
+        view->setColumnWidth(location, 300);
+
+    for (int c = 0; c < columns; ++c) {
+        auto* field = new QLineEdit(view);
+        field->setPlaceholderText(headers.at(c));
+        field->setFrame(false);
+        field->setContentsMargins(4, 0, 4, 0);
+        filters.append(field);
+        view->setIndexWidget(proxy->index(0, c), field);
+        FilterProxy* target = proxy;
+        connect(field, &QLineEdit::textChanged, this, [target, c](const QString& text) {
+            target->filters[c] = text;
+            target->updateFilter();
+        });
+    }
+    view->setRowHeight(0, kFilterRowHeight);
+
+    // The third column when the table has numbered rows, whatever its name.
+    // Turning sorting on sorts by the indicator through the view: one sort.
+    header->setSortIndicator(headers.contains(QStringLiteral("Number")) ? 2 : 0, Qt::AscendingOrder);
+    view->setSortingEnabled(true);
+}
+
+void DolviTableWidget::SetContextMenuGenerator(MenuGenerator generator)
+{
+    menuGenerator = std::move(generator);
+}
+
+void DolviTableWidget::ShowContextMenu(const QPoint& position)
+{
+    QList<QModelIndex> selected;
+    if (QItemSelectionModel* selection = view->selectionModel()) {
+        for (const QModelIndex& index : selection->selectedRows(0))
+            if (index.row() != 0)
+                selected.append(index);
+    }
+    // Deleted when this slot ends, whatever an action did meanwhile.
+    std::unique_ptr<QMenu> menu(new QMenu(this));
+    if (menuGenerator) {
+        menuGenerator(menu.get(), selected);
+    } else {
+        QAction* count = menu->addAction(QStringLiteral("Selected: ") + QString::number(selected.size()));
+        count->setEnabled(false);
+    }
+    menu->exec(view->viewport()->mapToGlobal(position));
+}

@@ -1,0 +1,88 @@
+#pragma once
+// A sortable table of keyed rows (one map from column name to value per row)
+// whose first row holds one filter field per column, and whose context menu is
+// filled by the widget's owner. It knows nothing of the drawing or of what its
+// columns mean, apart from the few column names that shape its layout.
+//
+// The source model keeps the filter row as row 0 and the data rows below it, in
+// the order shown: sorting reorders the source model itself, so whoever walks
+// the source model from row 1 sees the rows as the user sees them.
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QMenu;
+class QStandardItemModel;
+class QTableView;
+class QVBoxLayout;
+
+// A proxy with one plain-text filter per column.
+class MultiColumnFilterProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    // One entry per column; an empty entry puts no condition on its column.
+    QList<QString> filters;
+
+    // Runs the filters again over every row.
+    void updateFilter() { invalidateFilter(); }
+
+protected:
+    // Every non-empty filter must occur in its column's text, ignoring case.
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+};
+
+// The widget's proxy: the filter row is always shown and stays on top, and a
+// sort reorders the source model instead of the proxy.
+class FilterProxy : public MultiColumnFilterProxy {
+public:
+    using MultiColumnFilterProxy::MultiColumnFilterProxy;
+
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+};
+
+class DolviTableWidget : public QWidget {
+    Q_OBJECT
+public:
+    using MenuGenerator = std::function<void(QMenu*, const QList<QModelIndex>&)>;
+
+    explicit DolviTableWidget(QWidget* parent = nullptr);
+    ~DolviTableWidget() override;
+
+    // Builds the table anew from the rows: filter texts start empty, the
+    // selection is gone, the menu generator stays. The model and proxy of the
+    // previous call are released.
+    void SetupTable(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers);
+    // Replaces the menu generator; it gets the menu and the selected data rows
+    // (proxy indexes of column 0, the filter row never among them).
+    void SetContextMenuGenerator(MenuGenerator generator);
+
+    FilterProxy* GetProxy() const { return proxy; }
+    QStandardItemModel* GetSourceModel() const { return model; }
+    QTableView* View() const { return view; }
+
+    DolviTableWidget(const DolviTableWidget&) = delete;
+    DolviTableWidget& operator=(const DolviTableWidget&) = delete;
+
+private slots:
+    void ShowContextMenu(const QPoint& position);
+
+private:
+    QTableView* view = nullptr;
+    QVBoxLayout* layout = nullptr;
+    QList<QLineEdit*> filters;
+    FilterProxy* proxy = nullptr;
+    QStandardItemModel* model = nullptr;
+    MenuGenerator menuGenerator;
+};

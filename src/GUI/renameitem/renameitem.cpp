@@ -1,0 +1,50 @@
+#include "GUI/renameitem/renameitem.h"
+
+#include "GUI/appsettings.h"
+#include "GUI/dolvithemes.h"
+#include "ui_renameitem.h"
+
+namespace {
+
+// The dialog's own settings object, made on first use (see BlocksAlign).
+AppSettings& riSettings()
+{
+    static AppSettings settings;
+    return settings;
+}
+
+}  // namespace
+
+RenameItem::RenameItem(QWidget* parent) : QDialog(parent), ui(new Ui_RenameItem)
+{
+    ui->setupUi(this);
+    DolviThemes::applyTheme(riSettings());
+}
+
+RenameItem::~RenameItem()
+{
+    delete ui;
+}
+
+QString RenameItem::ReturnPrefix() const
+{
+    return prefix;
+}
+
+QString RenameItem::ReturnStartNumber() const
+{
+    return startNumber;
+}
+
+QString RenameItem::ReturnSuffix() const
+{
+    return suffix;
+}
+
+void RenameItem::on_SubmitBtn_clicked()
+{
+    prefix = ui->PrefixTextBox->text();
+    startNumber = ui->StartNumberTextBox->text();
+    suffix = ui->SuffixTextBox->text();
+    accept();
+}

@@ -1,0 +1,368 @@
+#include "GUI/schemesmanager/schemesmanager.h"
+
+#include "GUI/SqliteMethods/sqlitemethods.h"
+#include "GUI/appsettings.h"
+#include "GUI/autocad_create/AutoCAD_Create.h"
+#include "GUI/autocad_get/AutoCAD_Get.h"
+#include "GUI/dolvitablewidget/dolvitablewidget.h"
+#include "GUI/dolvithemes.h"
+#include "GUI/itemtomapconversion.h"
+#include "core/CommandGuard.h"
+#include "ui_schemesmanager.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStandardItemModel>
+
+using ListEdits::Result;
+using Outcome = ListEdits::Result::Outcome;
+
+namespace {
+
+// The window's settings object for the theme, made on first use (see BlocksAlign).
+AppSettings& appSettingsSm()
+{
+    static AppSettings settings;
+    return settings;
+}
+
+const QString kWindowTitle = QStringLiteral("Schemes Manager");
+
+const char* const kCreateParameters =
+    "CREATE TABLE IF NOT EXISTS Parameters (id INTEGER PRIMARY KEY AUTOINCREMENT, parameter VARCHAR(200));";
+const char* const kCreateDevices =
+    "CREATE TABLE IF NOT EXISTS Devices (id INTEGER PRIMARY KEY AUTOINCREMENT, sysname STRING, manufacturer STRING, "
+    "model STRING, value STRING, parameter INTEGER, FOREIGN KEY(parameter) REFERENCES Parameters(id));";
+
+// One row of the source model as a map keyed by the header texts.
+QMap<QString, QVariant> RowMap(const QStandardItemModel* model, int row)
+{
+    QMap<QString, QVariant> map;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QStandardItem* item = model->item(row, c);
+        map.insert(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+                   item ? item->text() : QString());
+    }
+    return map;
+}
+
+// The source rows of the given proxy indexes; with none given, every data row
+// that the filters show, in the table's order. A row hidden by a filter is left
+// out: the user does not see it, so no action or export takes it.
+QList<int> SourceRows(DolviTableWidget* table, const QList<QModelIndex>& indexes)
+{
+    QList<int> rows;
+    const FilterProxy* proxy = table->GetProxy();
+    const QStandardItemModel* model = table->GetSourceModel();
+    if (!proxy || !model)
+        return rows;
+    if (indexes.isEmpty()) {
+        for (int r = 1; r < model->rowCount(); ++r)
+            if (proxy->mapFromSource(model->index(r, 0)).isValid())
+                rows.append(r);
+        return rows;
+    }
+    for (const QModelIndex& index : indexes) {
+        const QModelIndex source = proxy->mapToSource(index);
+        if (source.isValid() && source.row() > 0)
+            rows.append(source.row());
+    }
+    return rows;
+}
+
+template <typename Record, typename Convert>
+QList<Record> ReadRows(DolviTableWidget* table, const QList<QModelIndex>& indexes, Convert convert)
+{
+    QList<Record> records;
+    if (!table)
+        return records;
+    for (const int row : SourceRows(table, indexes))
+        records.append(convert(RowMap(table->GetSourceModel(), row)));
+    return records;
+}
+
+}  // namespace
+
+// The button pictures live in the static library, which the linker would
+// otherwise leave out of the module.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(schemesmanager);
+}
+
+// ---------------------------------------------------------------- row readers
+
+QList<EquipmentItem> GetEquipmentItemsFromIndexes(DolviTableWidget* table, const QList<QModelIndex>& indexes)
+{
+    return ReadRows<EquipmentItem>(table, indexes, ItemToMapConversion::ConvertFromVariantMapToEquipmentItem);
+}
+
+QList<CableItem> GetCableItemsFromIndexes(DolviTableWidget* table, const QList<QModelIndex>& indexes)
+{
+    return ReadRows<CableItem>(table, indexes, ItemToMapConversion::ConvertFromVariantMapToCableItem);
+}
+
+QList<Assignment> GetAssignmentsFromIndexes(DolviTableWidget* table, const QList<QModelIndex>& indexes)
+{
+    return ReadRows<Assignment>(table, indexes, ItemToMapConversion::ConvertFromVariantMapToAssignment);
+}
+
+EquipmentItem GetEquipmentItemFromIndex(DolviTableWidget* table, const QModelIndex& index)
+{
+    const QList<EquipmentItem> rows = GetEquipmentItemsFromIndexes(table, {index});
+    return rows.isEmpty() ? EquipmentItem() : rows.first();
+}
+
+// ---------------------------------------------------------------- window
+
+const QList<QString>& SchemesManager::EquipmentColumns()
+{
+    static const QList<QString> columns{"Id",          "Type",     "Number", "Sysname",  "Manufacturer", "Model",
+                                        "Description", "Quantity", "Power",  "Location", "IP"};
+    return columns;
+}
+
+const QList<QString>& SchemesManager::CableColumns()
+{
+    static const QList<QString> columns{"CableNumber", "SysnameOut", "ConnectorOut", "PortOut", "LocationOut",
+                                        "ModelOut",    "SysnameIn",  "ConnectorIn",  "PortIn",  "LocationIn",
+                                        "ModelIn",     "CableType",  "CableLength"};
+    return columns;
+}
+
+const QList<QString>& SchemesManager::AssignmentColumns()
+{
+    static const QList<QString> columns{"Family", "Description", "Quantity", "Id"};
+    return columns;
+}
+
+SchemesManager::SchemesManager(const QString& folder, QWidget* parent)
+    : QMainWindow(parent), ui(new Ui_SchemesManager), databasePath(folder)
+{
+    InitResources();
+    ui->setupUi(this);
+    DolviThemes::applyTheme(appSettingsSm());
+    // Export and the parameter views' buttons have nothing to do yet.
+    for (QWidget* button : {static_cast<QWidget*>(ui->ExportEquip_BTN), static_cast<QWidget*>(ui->ExportCable_BTN),
+                            static_cast<QWidget*>(ui->PasBtn), static_cast<QWidget*>(ui->SavePaBtn)})
+        button->setEnabled(false);
+
+    document = AutoCAD_Get::CurrentDocument();
+    documentFile = AutoCAD_Get::CurrentDrawingFile();
+
+    databasePath += QStringLiteral("DolviParameters.sqlite3");
+    CreateProjectTables();
+
+    for (QAbstractItemView* view : {ui->ParametersTableView, ui->ProjectAttributesTableView}) {
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    ui->ParametersTableView->horizontalHeader()->setStretchLastSection(true);
+    ui->ProjectAttributesTableView->horizontalHeader()->setStretchLastSection(true);
+
+    FillEquipment();
+    FillCables();
+    FillAssignments();
+    InstallMenus();
+}
+
+SchemesManager::~SchemesManager()
+{
+    delete ui;
+}
+
+void SchemesManager::CreateProjectTables()
+{
+    const std::string path = databasePath.toStdString();
+    SqliteMethods::RunQuery(path, kCreateParameters);
+    SqliteMethods::RunQuery(path, kCreateDevices);
+}
+
+void SchemesManager::FillEquipment()
+{
+    const QList<EquipmentItem> equipment = AutoCAD_Get::GetEquipmentList();
+    ui->EquipmentListTable->SetupTable(ItemToMapConversion::ConvertToVariantMap(equipment), EquipmentColumns());
+    FillDeviceList(equipment);
+}
+
+void SchemesManager::FillCables()
+{
+    ui->CableListTable->SetupTable(ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetCableList()),
+                                   CableColumns());
+}
+
+void SchemesManager::FillAssignments()
+{
+    ui->AssignmentsListTable->SetupTable(ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetAssignmentList()),
+                                         AssignmentColumns());
+}
+
+void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment)
+{
+    // Filled before the views see it, then swapped in: the views would
+    // otherwise lay themselves out again for every row.
+    auto* model = new QStandardItemModel(this);
+    model->setColumnCount(3);
+    model->setHorizontalHeaderLabels({"Sysname", "Manufacturer", "Model"});
+    for (const EquipmentItem& item : equipment) {
+        if (item.Sysname.isEmpty())
+            continue;
+        model->appendRow({new QStandardItem(item.Sysname), new QStandardItem(item.Manufacturer),
+                          new QStandardItem(item.Model)});
+    }
+    for (QAbstractItemView* view : {ui->ParametersTableView, ui->ProjectAttributesTableView}) {
+        QItemSelectionModel* oldSelection = view->selectionModel();
+        view->setModel(model);
+        // The view leaves the selection model of the old list to its owner.
+        delete oldSelection;
+    }
+    delete deviceList;
+    deviceList = model;
+}
+
+void SchemesManager::FillAll()
+{
+    FillEquipment();
+    FillCables();
+    FillAssignments();
+}
+
+void SchemesManager::InstallMenus()
+{
+    DolviTableWidget* equipment = ui->EquipmentListTable;
+    DolviTableWidget* cables = ui->CableListTable;
+    DolviTableWidget* assignments = ui->AssignmentsListTable;
+
+    equipment->SetContextMenuGenerator([this, equipment](QMenu* menu, const QList<QModelIndex>& indexes) {
+        connect(menu->addAction(QStringLiteral("Rename")), &QAction::triggered, menu, [this, equipment, indexes] {
+            RunEdit(indexes, [&] {
+                const QList<EquipmentItem> rows = GetEquipmentItemsFromIndexes(equipment, indexes);
+                return rows.isEmpty() ? Result::with(Outcome::Cancelled)
+                                      : AutoCAD_Create::RenameSelectedEquipmentItems(rows);
+            });
+        });
+        connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, menu, [this, equipment, indexes] {
+            RunEdit(indexes, [&] {
+                const QList<EquipmentItem> rows = GetEquipmentItemsFromIndexes(equipment, indexes);
+                if (rows.isEmpty() || !ConfirmDelete(static_cast<int>(rows.size()),
+                                                     QStringLiteral("equipment rows, with every cable connected to them")))
+                    return Result::with(Outcome::Cancelled);
+                return AutoCAD_Create::DeleteSelectedEquipmentItems(rows);
+            });
+        });
+    });
+
+    cables->SetContextMenuGenerator([this, cables](QMenu* menu, const QList<QModelIndex>& indexes) {
+        connect(menu->addAction(QStringLiteral("Rename")), &QAction::triggered, menu, [this, cables, indexes] {
+            RunEdit(indexes, [&] {
+                const QList<CableItem> rows = GetCableItemsFromIndexes(cables, indexes);
+                return rows.isEmpty() ? Result::with(Outcome::Cancelled) : AutoCAD_Create::RenameSelectedCableItems(rows);
+            });
+        });
+        connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, menu, [this, cables, indexes] {
+            RunEdit(indexes, [&] {
+                const QList<CableItem> rows = GetCableItemsFromIndexes(cables, indexes);
+                if (rows.isEmpty() || !ConfirmDelete(static_cast<int>(rows.size()), QStringLiteral("cables")))
+                    return Result::with(Outcome::Cancelled);
+                return AutoCAD_Create::DeleteSelectedCableItems(rows);
+            });
+        });
+    });
+
+    assignments->SetContextMenuGenerator([this, assignments](QMenu* menu, const QList<QModelIndex>& indexes) {
+        connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, menu, [this, assignments, indexes] {
+            RunEdit(indexes, [&] {
+                const QList<Assignment> rows = GetAssignmentsFromIndexes(assignments, indexes);
+                if (rows.isEmpty() || !ConfirmDelete(static_cast<int>(rows.size()), QStringLiteral("assignments")))
+                    return Result::with(Outcome::Cancelled);
+                return AutoCAD_Create::DeleteSelectedAssignments(rows);
+            });
+        });
+    });
+}
+
+bool SchemesManager::DrawingIsCurrent()
+{
+    AcApDocument* current = AutoCAD_Get::CurrentDocument();
+    if (!current) {
+        QMessageBox::warning(this, kWindowTitle, QStringLiteral("No active document."));
+        return false;
+    }
+    if (current != document || AutoCAD_Get::CurrentDrawingFile() != documentFile) {
+        QMessageBox::warning(this, kWindowTitle,
+                             QStringLiteral("This window shows the lists of %1, which is not the current drawing. "
+                                            "Make it the current drawing first; nothing was changed.")
+                                 .arg(QFileInfo(documentFile).fileName()));
+        return false;
+    }
+    return true;
+}
+
+bool SchemesManager::ConfirmDelete(int rows, const QString& what)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Delete"),
+                    QStringLiteral("Delete %1 %2 from the drawing?").arg(rows).arg(what),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("ConfirmDelete"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void SchemesManager::RunEdit(const QList<QModelIndex>& indexes, const std::function<Result()>& edit)
+{
+    // With no row selected there is nothing to act on: the whole list is never
+    // taken for an empty selection.
+    if (indexes.isEmpty())
+        return;
+    if (!DrawingIsCurrent())
+        return;
+    Result result = Result::with(Outcome::Cancelled);
+    SafeExecute(QStringLiteral("SchemesManager"), [&] { result = edit(); });
+    Report(result);
+    FillAll();
+}
+
+void SchemesManager::Report(const Result& result)
+{
+    switch (result.outcome) {
+    case Outcome::Done:
+    case Outcome::Cancelled:
+        return;
+    case Outcome::NoDocument:
+        QMessageBox::warning(this, kWindowTitle, QStringLiteral("No active document."));
+        return;
+    case Outcome::Refused:
+        QMessageBox::warning(this, QStringLiteral("Duplicate element"), result.message);
+        return;
+    case Outcome::Failed:
+        QMessageBox::warning(this, kWindowTitle, result.message);
+        return;
+    }
+}
+
+void SchemesManager::on_ScanAgainBtn_clicked()
+{
+    if (!DrawingIsCurrent())
+        return;
+    CreateProjectTables();
+    FillEquipment();
+}
+
+void SchemesManager::on_ScanAginCableListBtn_clicked()
+{
+    if (!DrawingIsCurrent())
+        return;
+    FillCables();
+}
+
+void SchemesManager::on_ScanAgainEquipmentAssignmentsBtn_clicked()
+{
+    if (!DrawingIsCurrent())
+        return;
+    FillAssignments();
+}

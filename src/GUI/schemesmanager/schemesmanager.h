@@ -1,0 +1,83 @@
+#pragma once
+// The schemes manager: the equipment, cable and assignment lists of the drawing
+// it was opened for, each in a filterable table whose context menu renames and
+// deletes the selected rows in the drawing, and the list of placed devices.
+// Every list is read afresh from the drawing; the tables are read again after
+// every edit. The window keeps the path of the drawing folder's project
+// database and makes sure its tables exist.
+#include "GUI/autocad_create/ListEdits.h"
+#include "GUI/listrecords.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QString>
+
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class Ui_SchemesManager;
+QT_END_NAMESPACE
+
+class AcApDocument;
+class DolviTableWidget;
+class QMenu;
+class QStandardItemModel;
+
+// Rows of a table back to records, one per index in the order given, each read
+// from the source model by header name (hidden and moved columns included). An
+// empty index list means every data row the filters show, in the table's order.
+QList<EquipmentItem> GetEquipmentItemsFromIndexes(DolviTableWidget* table, const QList<QModelIndex>& indexes);
+QList<CableItem> GetCableItemsFromIndexes(DolviTableWidget* table, const QList<QModelIndex>& indexes);
+QList<Assignment> GetAssignmentsFromIndexes(DolviTableWidget* table, const QList<QModelIndex>& indexes);
+EquipmentItem GetEquipmentItemFromIndex(DolviTableWidget* table, const QModelIndex& index);
+
+class SchemesManager : public QMainWindow {
+    Q_OBJECT
+public:
+    // folder: the drawing's folder, ending in "/". The window belongs to the
+    // drawing that is current now.
+    explicit SchemesManager(const QString& folder, QWidget* parent = nullptr);
+    ~SchemesManager() override;
+
+    QString DatabasePath() const { return databasePath; }
+
+    // The column keys of the three tables, in column order.
+    static const QList<QString>& EquipmentColumns();
+    static const QList<QString>& CableColumns();
+    static const QList<QString>& AssignmentColumns();
+
+    SchemesManager(const SchemesManager&) = delete;
+    SchemesManager& operator=(const SchemesManager&) = delete;
+
+private slots:
+    void on_ScanAgainBtn_clicked();
+    void on_ScanAginCableListBtn_clicked();
+    void on_ScanAgainEquipmentAssignmentsBtn_clicked();
+
+private:
+    void CreateProjectTables();
+    // The equipment table and the device list, from one read of the drawing.
+    void FillEquipment();
+    void FillCables();
+    void FillAssignments();
+    void FillDeviceList(const QList<EquipmentItem>& equipment);
+    void FillAll();
+    void InstallMenus();
+
+    // True when the drawing this window belongs to is the current one; else
+    // says so and is false.
+    bool DrawingIsCurrent();
+    // Asks before erasing rows from the drawing.
+    bool ConfirmDelete(int rows, const QString& what);
+    // Runs one edit of the selected rows, tells the user what went wrong, and
+    // reads every list again.
+    void RunEdit(const QList<QModelIndex>& indexes, const std::function<ListEdits::Result()>& edit);
+    void Report(const ListEdits::Result& result);
+
+    Ui_SchemesManager* ui;
+    QString databasePath;
+    AcApDocument* document = nullptr;  // compared only, never used
+    QString documentFile;
+    QStandardItemModel* deviceList = nullptr;
+};

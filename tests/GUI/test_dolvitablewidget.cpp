@@ -1,0 +1,271 @@
+// The filterable table: the filter row stays first and unselectable through
+// sorts and filters, filters match plain text ignoring case, the sort compares
+// texts as they are, column widths follow the column names, refills start
+// afresh and free what they replace, and the context menu hands its generator
+// the selected data rows only.
+#include "GUI/dolvitablewidget/dolvitablewidget.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Rows = QList<QMap<QString, QVariant>>;
+
+Rows RowsOf(const QString& key, const QStringList& values)
+{
+    Rows rows;
+    for (const QString& v : values)
+        rows.append({{key, v}});
+    return rows;
+}
+
+// The texts of one source column below the filter row, in source order.
+QStringList SourceColumn(const DolviTableWidget& table, int column)
+{
+    QStringList out;
+    const QStandardItemModel* model = table.GetSourceModel();
+    for (int r = 1; r < model->rowCount(); ++r)
+        out << model->item(r, column)->text();
+    return out;
+}
+
+// The texts of one column as the view shows them, filter row left out.
+QStringList Shown(const DolviTableWidget& table, int column)
+{
+    QStringList out;
+    const FilterProxy* proxy = table.GetProxy();
+    for (int r = 1; r < proxy->rowCount(); ++r)
+        out << proxy->index(r, column).data().toString();
+    return out;
+}
+
+QLineEdit* FilterField(const DolviTableWidget& table, int column)
+{
+    return qobject_cast<QLineEdit*>(table.View()->indexWidget(table.GetProxy()->index(0, column)));
+}
+
+// Opens the context menu, takes what it offers, and closes it again.
+struct MenuSeen {
+    QStringList actions;
+    QList<bool> enabled;
+};
+MenuSeen OpenMenu(DolviTableWidget& table)
+{
+    MenuSeen seen;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) {
+            seen.actions << a->text();
+            seen.enabled << a->isEnabled();
+        }
+        menu->close();
+    });
+    emit table.View()->customContextMenuRequested(QPoint(2, 2));
+    return seen;
+}
+
+// Counts rows inserted or removed while a layout change is announced: views
+// and proxies keep their row mapping through a layout change and break when the
+// row count moves under it.
+struct LayoutContract {
+    explicit LayoutContract(QAbstractItemModel* model)
+    {
+        QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, [this] { inLayout = true; ++layouts; });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, [this] { inLayout = false; });
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, [this] { breaches += inLayout; });
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, [this] { breaches += inLayout; });
+    }
+    bool inLayout = false;
+    int layouts = 0;
+    int breaches = 0;
+};
+
+class TableWidget : public ::testing::Test {
+protected:
+    DolviTableWidget table;
+};
+
+TEST_F(TableWidget, EmptyListHasOnlyTheFilterRowAndCountsNoSelection)
+{
+    table.SetupTable({}, {"Name", "Value"});
+    EXPECT_EQ(table.GetSourceModel()->rowCount(), 1);
+    EXPECT_EQ(table.GetProxy()->rowCount(), 1);
+    EXPECT_EQ(table.GetSourceModel()->item(0, 0)->flags(), Qt::ItemIsEnabled);
+    ASSERT_NE(FilterField(table, 1), nullptr);
+    EXPECT_EQ(FilterField(table, 1)->placeholderText(), "Value");
+    const MenuSeen seen = OpenMenu(table);
+    EXPECT_EQ(seen.actions, QStringList({"Selected: 0"}));
+    EXPECT_EQ(seen.enabled, QList<bool>({false}));
+}
+
+TEST_F(TableWidget, CellsComeFromTheKeysOfTheHeaders)
+{
+    table.SetupTable({{{"A", 1}, {"B", "x"}, {"Unused", "u"}}, {{"B", 2.5}}}, {"A", "B"});
+    EXPECT_EQ(SourceColumn(table, 0), QStringList({"", "1"}));
+    EXPECT_EQ(SourceColumn(table, 1), QStringList({"2.5", "x"}));
+}
+
+struct SortCase {
+    const char* name;
+    QStringList values;
+    Qt::SortOrder order;
+    QStringList expected;
+};
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+
+class TableSort : public TableWidget, public ::testing::WithParamInterface<SortCase> {};
+
+// Texts compare as texts, capitals before small letters; the filter row stays on top.
+TEST_P(TableSort, ReordersTheSourceModelBelowTheFilterRow)
+{
+    const SortCase& c = GetParam();
+    table.SetupTable(RowsOf("V", c.values), {"V"});
+    LayoutContract contract(table.GetSourceModel());
+    table.View()->sortByColumn(0, c.order);
+    EXPECT_GE(contract.layouts, 1);
+    EXPECT_EQ(contract.breaches, 0);
+    EXPECT_FALSE(contract.inLayout);
+    EXPECT_EQ(SourceColumn(table, 0), c.expected);
+    EXPECT_EQ(Shown(table, 0), c.expected);
+    EXPECT_EQ(table.GetSourceModel()->item(0, 0)->flags(), Qt::ItemIsEnabled);
+    EXPECT_NE(FilterField(table, 0), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, TableSort,
+    ::testing::Values(SortCase{"NumbersAsText", {"2", "10", "9"}, Qt::AscendingOrder, {"10", "2", "9"}},
+                      SortCase{"NumbersAsTextDescending", {"2", "10", "9"}, Qt::DescendingOrder, {"9", "2", "10"}},
+                      SortCase{"CapitalsFirst", {"b", "B", "a"}, Qt::AscendingOrder, {"B", "a", "b"}},
+                      SortCase{"EmptyTextsAscending", {"x", "", "a"}, Qt::AscendingOrder, {"", "a", "x"}},
+                      SortCase{"EmptyTextsDescending", {"x", "", "a"}, Qt::DescendingOrder, {"x", "a", ""}}),
+    [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TableWidget, InitialSortUsesTheThirdColumnWhenThereIsANumber)
+{
+    // "Number" is the first column here, yet the third one orders the rows.
+    table.SetupTable({{{"Number", "1"}, {"B", "z"}, {"C", "b"}}, {{"Number", "2"}, {"B", "y"}, {"C", "a"}}},
+                     {"Number", "B", "C"});
+    EXPECT_EQ(SourceColumn(table, 2), QStringList({"a", "b"}));
+    EXPECT_EQ(table.View()->horizontalHeader()->sortIndicatorSection(), 2);
+    table.SetupTable({{{"A", "z"}}, {{"A", "y"}}}, {"A", "B", "C"});
+    EXPECT_EQ(SourceColumn(table, 0), QStringList({"y", "z"}));
+}
+
+struct FilterCase {
+    const char* name;
+    QString nameFilter;
+    QString placeFilter;
+    QStringList shown;
+};
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
+class TableFilter : public TableWidget, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(TableFilter, EveryFilledFieldMustOccurInItsColumn)
+{
+    const FilterCase& c = GetParam();
+    table.SetupTable({{{"Name", "xABy"}, {"Place", "Hall"}},
+                      {{"Name", "a b"}, {"Place", "Hall 2"}},
+                      {{"Name", "ab.*"}, {"Place", "Studio"}}},
+                     {"Name", "Place"});
+    FilterField(table, 0)->setText(c.nameFilter);
+    FilterField(table, 1)->setText(c.placeFilter);
+    EXPECT_EQ(Shown(table, 0), c.shown);
+    // The filter row is shown whatever the filters hide.
+    EXPECT_EQ(table.GetProxy()->mapToSource(table.GetProxy()->index(0, 0)).row(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, TableFilter,
+    ::testing::Values(FilterCase{"None", "", "", {"a b", "ab.*", "xABy"}},
+                      FilterCase{"IgnoresCase", "ab", "", {"ab.*", "xABy"}},
+                      FilterCase{"BlankIsAText", " ", "", {"a b"}},
+                      FilterCase{"NoWildcards", ".*", "", {"ab.*"}},
+                      FilterCase{"BothColumnsMustMatch", "ab", "hall", {"xABy"}},
+                      FilterCase{"NothingMatches", "zz", "", {}}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TableWidget, ColumnWidthsFollowTheColumnNames)
+{
+    table.SetupTable({{{"Family", "F"}, {"Description", "d"}, {"Quantity", "123456789012345678901234567890"}}},
+                     {"Family", "Description", "Quantity", "Id"});
+    EXPECT_TRUE(table.View()->isColumnHidden(3));
+    EXPECT_GE(table.View()->columnWidth(1), 1300);
+    EXPECT_EQ(table.View()->columnWidth(2), 60);
+    EXPECT_GE(table.View()->columnWidth(0), 125);
+
+    QList<QString> eleven{"Id", "Type", "Number", "Sysname", "Manufacturer", "Model", "Description", "Quantity",
+                          "Power", "Location", "IP"};
+    table.SetupTable({}, eleven);
+    EXPECT_GE(table.View()->columnWidth(6), 400);
+    EXPECT_LT(table.View()->columnWidth(6), 1300);
+    EXPECT_EQ(table.View()->columnWidth(9), 300);
+    EXPECT_EQ(table.View()->rowHeight(0), 28);
+}
+
+TEST_F(TableWidget, RefillStartsAfreshAndFreesWhatItReplaces)
+{
+    table.SetupTable(RowsOf("A", {"x", "y"}), {"A"});
+    FilterField(table, 0)->setText("x");
+    QPointer<QStandardItemModel> oldModel = table.GetSourceModel();
+    QPointer<FilterProxy> oldProxy = table.GetProxy();
+    QPointer<QItemSelectionModel> oldSelection = table.View()->selectionModel();
+    QPointer<QLineEdit> oldField = FilterField(table, 0);
+
+    table.SetupTable(RowsOf("A", {"x", "y", "z"}), {"A"});
+    EXPECT_TRUE(oldField.isNull());
+    // The old table is torn down once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(oldModel.isNull());
+    EXPECT_TRUE(oldProxy.isNull());
+    EXPECT_TRUE(oldSelection.isNull());
+    EXPECT_TRUE(oldField.isNull());
+    EXPECT_EQ(FilterField(table, 0)->text(), "");
+    EXPECT_EQ(Shown(table, 0), QStringList({"x", "y", "z"}));
+    EXPECT_EQ(table.findChildren<QStandardItemModel*>().size(), 1);
+    EXPECT_EQ(table.findChildren<QLineEdit*>().size(), 1);
+}
+
+TEST_F(TableWidget, GeneratorGetsTheSelectedDataRowsOnly)
+{
+    QList<QModelIndex> given;
+    int calls = 0;
+    table.SetContextMenuGenerator([&](QMenu* menu, const QList<QModelIndex>& indexes) {
+        ++calls;
+        given = indexes;
+        menu->addAction("Act");
+    });
+    // The generator survives a refill.
+    table.SetupTable(RowsOf("A", {"r1", "r2", "r3"}), {"A"});
+    QItemSelectionModel* selection = table.View()->selectionModel();
+    table.View()->selectAll();
+    // The filter row cannot be selected: "select all" takes the data rows only.
+    EXPECT_FALSE(selection->isRowSelected(0, QModelIndex()));
+
+    MenuSeen seen = OpenMenu(table);
+    EXPECT_EQ(seen.actions, QStringList({"Act"}));
+    EXPECT_EQ(given.size(), 3);
+    for (const QModelIndex& index : given) {
+        EXPECT_EQ(index.model(), table.GetProxy());
+        EXPECT_NE(index.row(), 0);
+    }
+
+    table.View()->clearSelection();
+    OpenMenu(table);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(given.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The naming rules of the list renames: new names by position, numbers read
+// as decimal integers, and the check that refuses a batch before it changes
+// anything.
+#include "GUI/autocad_create/ListEdits.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NamesCase {
+    const char* name;
+    QString base, number;
+    int count;
+    QStringList expected;
+};
+void PrintTo(const NamesCase& c, std::ostream* os) { *os << c.name; }
+class SystemNames : public ::testing::TestWithParam<NamesCase> {};
+
+TEST_P(SystemNames, FollowThePosition)
+{
+    const NamesCase& c = GetParam();
+    EXPECT_EQ(ListEdits::NewSystemNames(c.base, c.number, c.count), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SystemNames,
+    ::testing::Values(NamesCase{"CountsFromTheNumber", "AMP", "1", 3, {"AMP1", "AMP2", "AMP3"}},
+                      NamesCase{"LeadingZerosDropped", "AMP", "07", 3, {"AMP7", "AMP8", "AMP9"}},
+                      NamesCase{"NoNumberNoCounter", "AMP", "", 3, {"AMP", "AMP", "AMP"}},
+                      NamesCase{"NotANumberCountsAsZero", "AMP", "x1", 2, {"AMP0", "AMP1"}},
+                      NamesCase{"NoRows", "AMP", "1", 0, {}}),
+    [](const ::testing::TestParamInfo<NamesCase>& info) { return std::string(info.param.name); });
+
+TEST(CableNumbers, PrefixCounterSuffixWithoutLeadingZeros)
+{
+    EXPECT_EQ(ListEdits::NewCableNumbers("C-", "5", "/A", 2), QStringList({"C-5/A", "C-6/A"}));
+    const QStringList ten = ListEdits::NewCableNumbers("", "0", "", 10);
+    EXPECT_EQ(ten.first(), "0");
+    EXPECT_EQ(ten.last(), "9");
+}
+
+struct ProblemCase {
+    const char* name;
+    QStringList newNames;
+    QStringList taken;
+    QString says;  // empty: accepted
+};
+void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.name; }
+class RenameProblems : public ::testing::TestWithParam<ProblemCase> {};
+
+TEST_P(RenameProblems, ListTheNamesThatCannotBeGiven)
+{
+    const ProblemCase& c = GetParam();
+    const QSet<QString> taken(c.taken.begin(), c.taken.end());
+    const QString problem = ListEdits::RenameProblem(c.newNames, taken, "Taken: ");
+    if (c.says.isEmpty()) {
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        return;
+    }
+    EXPECT_TRUE(problem.contains(c.says)) << problem.toStdString();
+    EXPECT_TRUE(problem.endsWith("Nothing was renamed."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, RenameProblems,
+    ::testing::Values(ProblemCase{"FreeNames", {"A1", "A2"}, {"B1"}, ""},
+                      // The batch's own old names are not in the taken set: overlapping is fine.
+                      ProblemCase{"Overlap", {"A2", "A3"}, {}, ""},
+                      ProblemCase{"Taken", {"A1", "B1", "B2"}, {"B1", "B2"}, "Taken: B1, B2"},
+                      ProblemCase{"Twice", {"A", "A", "B"}, {}, "more than one row: A"},
+                      ProblemCase{"Empty", {"A1", ""}, {}, "would be empty"},
+                      ProblemCase{"OnlyBlanks", {"  "}, {}, "would be empty"},
+                      ProblemCase{"Separator", {"A|1"}, {}, "cannot hold \"|\": A|1"}),
+    [](const ::testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

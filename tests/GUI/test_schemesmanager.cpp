@@ -1,0 +1,661 @@
+// The schemes manager on a drawing with devices, an option card, cables and an
+// assignment: its tables, its project database, and the context-menu actions
+// that rename and delete rows in the drawing. After every action the drawing
+// is checked (blocks, cable texts, shapes, records) and the tables are read
+// again. The fixture checks that nothing is left open or locked.
+#include "../Classes/EquipmentList/equipment_support.h"
+#include "modalwatch.h"
+
+#include "Classes/Assignments/EquipmentAssignmentsMethods.h"
+#include "Classes/CableList/CableListMethods.h"
+#include "GUI/dolvitablewidget/dolvitablewidget.h"
+#include "GUI/schemesmanager/schemesmanager.h"
+#include "core/Commands.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+using namespace equipmenttest;
+using dolvi::fixtures::DeviceFixture;
+using dolvi::fixtures::deviceBlock;
+using dolvi::fixtures::placeBlock;
+using dolvi::fixtures::ModalWatcher;
+
+namespace {
+
+DeviceFixture DeviceOf(const QString& sysname, const QString& mod)
+{
+    DeviceFixture d;
+    d.sysname = sysname;
+    d.manuf = "Altamira Audio";
+    d.mod = mod;
+    d.location = "Hall";
+    d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
+    if (mod == "AX-1608")
+        d.hardOptions = {"AX-CARD-AEC8"};
+    return d;
+}
+
+// Opens a table's context menu on the rows selected and triggers one action.
+void Trigger(DolviTableWidget* table, const QString& action)
+{
+    bool found = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == action)
+                chosen = a;
+        menu->hide();
+        if (chosen) {
+            found = true;
+            chosen->trigger();
+        }
+    });
+    emit table->View()->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_TRUE(found) << action.toStdString();
+}
+
+// Selects the data rows whose cell under `column` reads one of `values`.
+void Select(DolviTableWidget* table, const QString& column, const QStringList& values)
+{
+    QStandardItemModel* model = table->GetSourceModel();
+    int c = -1;
+    for (int i = 0; i < model->columnCount(); ++i)
+        if (model->headerData(i, Qt::Horizontal).toString() == column)
+            c = i;
+    ASSERT_GE(c, 0) << column.toStdString();
+    table->View()->clearSelection();
+    int selected = 0;
+    for (int r = 1; r < model->rowCount(); ++r) {
+        if (!values.contains(model->item(r, c)->text()))
+            continue;
+        const QModelIndex index = table->GetProxy()->mapFromSource(model->index(r, 0));
+        table->View()->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ++selected;
+    }
+    ASSERT_EQ(selected, values.size());
+}
+
+// One column of a table, in its row order.
+QStringList Column(DolviTableWidget* table, const QString& column)
+{
+    QStringList out;
+    QStandardItemModel* model = table->GetSourceModel();
+    for (int i = 0; i < model->columnCount(); ++i)
+        if (model->headerData(i, Qt::Horizontal).toString() == column)
+            for (int r = 1; r < model->rowCount(); ++r)
+                out << model->item(r, i)->text();
+    return out;
+}
+
+void Answer(QWidget* box, QMessageBox::StandardButton button)
+{
+    static_cast<QMessageBox*>(box)->done(button);
+}
+
+// AMP1, AMP2, AMP3 (amplifiers) and DSP1 (with an option card); cables C1
+// AMP1 -> AMP2, C2 AMP2 -> AMP3, C3 DSP1 -> an end without a name; an
+// assignment on AMP1.
+class ManagerTest : public LibraryDrawingTest {
+protected:
+    void SetUp() override
+    {
+        LibraryDrawingTest::SetUp();
+        {
+            hostsdk::testing::TestLock lock(doc);
+            for (const char* name : {"AMP1", "AMP2", "AMP3"})
+                blocks[name] = placeBlock(db, deviceBlock(DeviceOf(name, "AP-4250")), {0, 100.0 * blocks.size(), 0});
+            blocks["DSP1"] = placeBlock(db, deviceBlock(DeviceOf("DSP1", "AX-1608")), {300, 0, 0});
+        }
+        DrawCable(doc, db, {"C1", "AMP1", "Out 1", "Hall", "AP-4250", "AMP2", "In 1", "Hall", "AP-4250"}, -100);
+        DrawCable(doc, db, {"C2", "AMP2", "Out 1", "Hall", "AP-4250", "AMP3", "In 1", "Hall", "AP-4250"}, -200);
+        DrawCable(doc, db, {"C3", "DSP1", "Out 1", "Hall", "AX-1608", "", "In 1", "Stage", "X"}, -300);
+        Assign(doc, blocks["AMP1"], {{QString(), "Mounts", "Rack ears", "2"}});
+        hostsdk::testing::clearTranscript();
+    }
+
+    std::unique_ptr<SchemesManager> Open()
+    {
+        auto window = std::make_unique<SchemesManager>(dir.path() + "/", nullptr);
+        equipment = window->findChild<DolviTableWidget*>("EquipmentListTable");
+        cables = window->findChild<DolviTableWidget*>("CableListTable");
+        assignments = window->findChild<DolviTableWidget*>("AssignmentsListTable");
+        return window;
+    }
+
+    QStringList Names() const
+    {
+        QStringList out;
+        for (const char* n : {"AMP1", "AMP2", "AMP3", "DSP1"})
+            out << (IsErased(blocks.at(n)) ? QString("-") : TagText(blocks.at(n), L"SYSNAME"));
+        return out;
+    }
+    // Every cable as "number: out > in", read back from the drawing.
+    QStringList Cables() const
+    {
+        CableListMethods::Placements placements;
+        QStringList out;
+        for (const CableItem& c : CableListMethods::GetCableList(placements))
+            out << c.CableNumber + ": " + c.SysnameOut + " > " + c.SysnameIn;
+        return out;
+    }
+    int Regens() const { return static_cast<int>(hostsdk::testing::sentStrings().count("REGENALL\n")); }
+
+    std::map<QString, AcDbObjectId> blocks;
+    DolviTableWidget* equipment = nullptr;
+    DolviTableWidget* cables = nullptr;
+    DolviTableWidget* assignments = nullptr;
+};
+
+const QStringList kNames{"AMP1", "AMP2", "AMP3", "DSP1"};
+const QStringList kCables{"C1: AMP1 > AMP2", "C2: AMP2 > AMP3", "C3: DSP1 > "};
+
+int TableCount(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return -1;
+    sqlite3_stmt* st = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
+                               "('Parameters','Devices')", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+}
+
+// ---------------------------------------------------------------- opening
+
+TEST_F(ManagerTest, ShowsTheThreeListsAndTheDeviceList)
+{
+    auto window = Open();
+    EXPECT_EQ(window->DatabasePath(), dir.path() + "/DolviParameters.sqlite3");
+    EXPECT_EQ(TableCount(window->DatabasePath()), 2);
+
+    EXPECT_EQ(Column(equipment, "Sysname"), QStringList({"AMP1", "AMP2", "AMP3", "DSP1", "", ""}));
+    EXPECT_EQ(Column(equipment, "Model").mid(4, 1), QStringList({"AX-CARD-AEC8"}));
+    EXPECT_EQ(Column(cables, "CableNumber"), QStringList({"C1", "C2", "C3"}));
+    EXPECT_EQ(Column(assignments, "Description"), QStringList({"Rack ears"}));
+    EXPECT_EQ(Column(assignments, "Id"), QStringList({QString::number(blocks["AMP1"].asOldId())}));
+    EXPECT_TRUE(equipment->View()->isColumnHidden(0));
+
+    // Rows without a system name (the option card, the assignment) are not devices.
+    auto* devices = window->findChild<QTableView*>("ParametersTableView")->model();
+    ASSERT_EQ(devices->rowCount(), 4);
+    EXPECT_EQ(devices->index(3, 0).data().toString(), "DSP1");
+    EXPECT_EQ(devices->index(3, 2).data().toString(), "AX-1608");
+    EXPECT_EQ(window->findChild<QTableView*>("ProjectAttributesTableView")->model(), devices);
+
+    // Opening it again keeps the database as it is.
+    window.reset();
+    auto again = Open();
+    EXPECT_EQ(TableCount(again->DatabasePath()), 2);
+}
+
+TEST_F(ManagerTest, EmptyDrawingGivesEmptyTables)
+{
+    hostsdk::testing::newDocument(dir.filePath("empty.dwg"));
+    auto window = Open();
+    EXPECT_EQ(equipment->GetSourceModel()->rowCount(), 1);
+    EXPECT_EQ(cables->GetSourceModel()->rowCount(), 1);
+    EXPECT_EQ(assignments->GetSourceModel()->rowCount(), 1);
+    EXPECT_EQ(window->findChild<QTableView*>("ParametersTableView")->model()->rowCount(), 0);
+}
+
+TEST_F(ManagerTest, CommandNeedsADocumentAndASavedDrawing)
+{
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    hostsdk::testing::setCurrentDocument(nullptr);
+    SmCommand();
+    EXPECT_EQ(driver.titles(), QStringList({"SchemesManager Error"}));
+    EXPECT_EQ(driver.texts(), QStringList({"Exception:\nNo active document."}));
+
+    // A drawing never saved has no folder: no database is made anywhere.
+    hostsdk::testing::newDocument("Drawing1.dwg");
+    SmCommand();
+    ASSERT_EQ(driver.titles().size(), 2);
+    EXPECT_TRUE(driver.texts()[1].contains("has not been saved")) << driver.texts()[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists("DolviParameters.sqlite3"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<SchemesManager*>(w), nullptr);
+}
+
+TEST_F(ManagerTest, CommandOpensTheWindowOnTheDrawingsFolder)
+{
+    SmCommand();
+    SchemesManager* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<SchemesManager*>(w))
+            window = m;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(window->DatabasePath(), QFileInfo(QString::fromWCharArray(doc->fileName())).absolutePath()
+                                          + "/DolviParameters.sqlite3");
+    delete window;
+}
+
+// ---------------------------------------------------------------- equipment
+
+TEST_F(ManagerTest, RenamingTwoDevicesRenamesBlocksLabelsAndCableEnds)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
+        ModalWatcher::type(d, "SysnameTextBox", "SPK");
+        ModalWatcher::type(d, "NumberTextBox", "07");
+        ModalWatcher::click(d, "pushButton_2");
+    });
+    Select(equipment, "Sysname", {"AMP1", "AMP2"});
+    Trigger(equipment, "Rename");
+    EXPECT_EQ(driver.pendingSteps(), 0);
+    EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
+
+    EXPECT_EQ(Names(), QStringList({"SPK7", "SPK8", "AMP3", "DSP1"}));
+    EXPECT_EQ(Cables(), QStringList({"C1: SPK7 > SPK8", "C2: SPK8 > AMP3", "C3: DSP1 > "}));
+    EXPECT_TRUE(MTexts(db).contains("SPK7 Out 1"));
+    EXPECT_TRUE(MTexts(db).contains("SPK8 In 1"));
+    EXPECT_EQ(Regens(), 1);
+    // The tables were read again.
+    const QStringList listed = Column(equipment, "Sysname");
+    EXPECT_TRUE(listed.contains("SPK7") && listed.contains("SPK8") && !listed.contains("AMP1"));
+    EXPECT_EQ(Column(cables, "SysnameOut"), QStringList({"SPK7", "SPK8", "DSP1"}));
+}
+
+// A renumbering that moves names up within the selection is applied in full.
+TEST_F(ManagerTest, OverlappingRenameIsAppliedInFull)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
+        ModalWatcher::type(d, "SysnameTextBox", "AMP");
+        ModalWatcher::type(d, "NumberTextBox", "2");
+        ModalWatcher::click(d, "pushButton_2");
+    });
+    Select(equipment, "Sysname", {"AMP1", "AMP2", "AMP3"});
+    Trigger(equipment, "Rename");
+    EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
+    EXPECT_EQ(Names(), QStringList({"AMP2", "AMP3", "AMP4", "DSP1"}));
+    EXPECT_EQ(Cables(), QStringList({"C1: AMP2 > AMP3", "C2: AMP3 > AMP4", "C3: DSP1 > "}));
+    EXPECT_TRUE(MTexts(db).contains("AMP2 Out 1"));
+    EXPECT_TRUE(MTexts(db).contains("AMP4 In 1"));
+}
+
+struct RefusedRename {
+    const char* name;
+    QStringList rows;
+    QString base;
+    QString number;
+    QString says;
+};
+void PrintTo(const RefusedRename& c, std::ostream* os) { *os << c.name; }
+
+class RefusedRenameTest : public ManagerTest, public ::testing::WithParamInterface<RefusedRename> {};
+
+// Refused before anything changes, with the names listed.
+TEST_P(RefusedRenameTest, ChangesNothingAndSaysWhy)
+{
+    const RefusedRename& c = GetParam();
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("CheckUniqueNameMultiple", [&c](QWidget* d) {
+        ModalWatcher::type(d, "SysnameTextBox", c.base);
+        ModalWatcher::type(d, "NumberTextBox", c.number);
+        ModalWatcher::click(d, "pushButton_2");
+    });
+    Select(equipment, "Sysname", c.rows);
+    Trigger(equipment, "Rename");
+    ASSERT_EQ(driver.texts().size(), 1);
+    EXPECT_EQ(driver.titles()[0], "Duplicate element");
+    EXPECT_TRUE(driver.texts()[0].contains(c.says)) << driver.texts()[0].toStdString();
+    EXPECT_TRUE(driver.texts()[0].contains("Nothing was renamed."));
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Cables(), kCables);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clashes, RefusedRenameTest,
+    ::testing::Values(
+        RefusedRename{"NameHeldByAnotherDevice", {"AMP1"}, "DSP", "1", "These sysnames already exist: DSP1"},
+        RefusedRename{"OneNameForTwoRows", {"AMP1", "AMP2"}, "SPK", "", "more than one row: SPK"},
+        RefusedRename{"EmptyName", {"AMP1"}, "", "", "would be empty"},
+        RefusedRename{"SeparatorInName", {"AMP1"}, "A|B", "1", "cannot hold \"|\": A|B1"},
+        RefusedRename{"SecondNameTaken", {"AMP1", "AMP2"}, "AMP", "3", "These sysnames already exist: AMP3"}),
+    [](const ::testing::TestParamInfo<RefusedRename>& info) { return std::string(info.param.name); });
+
+TEST_F(ManagerTest, CancelledRenameChangesNothingButRegenerates)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("CheckUniqueNameMultiple", [](QWidget* d) { ModalWatcher::reject(d); });
+    Select(equipment, "Sysname", {"AMP1"});
+    Trigger(equipment, "Rename");
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Regens(), 1);
+    EXPECT_TRUE(driver.texts().isEmpty());
+}
+
+TEST_F(ManagerTest, DeletingADeviceTakesItsCablesAndAssignments)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
+    Select(equipment, "Sysname", {"AMP1"});
+    Trigger(equipment, "Delete");
+    EXPECT_EQ(Names(), QStringList({"-", "AMP2", "AMP3", "DSP1"}));
+    EXPECT_EQ(Cables(), QStringList({"C2: AMP2 > AMP3", "C3: DSP1 > "}));
+    EXPECT_FALSE(MTexts(db).contains("C1"));
+    EXPECT_FALSE(MTexts(db).contains("AMP1 Out 1"));
+    EXPECT_FALSE(MTexts(db).contains("AMP2 In 1"));
+    EXPECT_EQ(Regens(), 1);
+    EXPECT_EQ(Column(cables, "CableNumber"), QStringList({"C2", "C3"}));
+    EXPECT_TRUE(Column(assignments, "Description").isEmpty());
+    EXPECT_FALSE(Column(equipment, "Sysname").contains("AMP1"));
+}
+
+// A row without a system name (the option card) owns no cable end, even one
+// whose name is empty too.
+TEST_F(ManagerTest, DeletingARowWithoutANameLeavesUnnamedCableEnds)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
+    Select(equipment, "Model", {"AX-CARD-AEC8"});
+    Trigger(equipment, "Delete");
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Cables(), kCables);
+}
+
+TEST_F(ManagerTest, DeleteAnsweredNoChangesNothing)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::No); });
+    Select(equipment, "Sysname", {"AMP1", "AMP2"});
+    Trigger(equipment, "Delete");
+    EXPECT_EQ(driver.pendingSteps(), 0);
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Cables(), kCables);
+}
+
+// A block the drawing refuses to change (its layer is locked) makes the edit
+// fail: the user is told, and the tables show what the drawing holds.
+TEST_F(ManagerTest, AFailedEditIsReported)
+{
+    {
+        hostsdk::testing::TestLock lock(doc);
+        AcDbLayerTable* table = nullptr;
+        ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+        auto* layer = new AcDbLayerTableRecord;
+        layer->setName(L"Locked");
+        ASSERT_EQ(table->add(layer), Acad::eOk);
+        table->close();
+        {
+            AcDbObjectPointer<AcDbBlockReference> ref(blocks["AMP1"], AcDb::kForWrite);
+            ASSERT_EQ(ref->setLayer(L"Locked"), Acad::eOk);
+        }
+        layer->setIsLocked(true);
+        layer->close();
+    }
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
+    Select(equipment, "Sysname", {"AMP1"});
+    Trigger(equipment, "Delete");
+    ASSERT_EQ(driver.texts().size(), 1);
+    EXPECT_TRUE(driver.texts()[0].contains("could not be written")) << driver.texts()[0].toStdString();
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_TRUE(Column(equipment, "Sysname").contains("AMP1"));
+    // Its cables went: the rows show that too.
+    EXPECT_EQ(Column(cables, "CableNumber"), QStringList({"C2", "C3"}));
+}
+
+// Racks renamed onto each other's names: what is placed in each follows its
+// own rack, never the other one.
+TEST_F(ManagerTest, OverlappingRackRenameMovesEachRacksContents)
+{
+    {
+        hostsdk::testing::TestLock lock(doc);
+        dolvi::fixtures::RackFixture rack;
+        for (const char* name : {"R1", "R2"}) {
+            rack.name = name;
+            blocks[QString("rack ") + name] = placeBlock(db, dolvi::fixtures::rackViewBlock(rack), {600, 0, 0});
+        }
+        blocks["in R1"] = placeBlock(db, InRack(deviceBlock(DeviceOf("AMP9", "AP-4250"))), {700, 0, 0},
+                                     {{"LOCATION", "R1, Unit 3, FRONT"}});
+        blocks["in R2"] = placeBlock(db, InRack(deviceBlock(DeviceOf("AMP8", "AP-4250"))), {800, 0, 0},
+                                     {{"LOCATION", "R2, Unit 5, FRONT"}});
+    }
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
+        ModalWatcher::type(d, "SysnameTextBox", "R");
+        ModalWatcher::type(d, "NumberTextBox", "2");
+        ModalWatcher::click(d, "pushButton_2");
+    });
+    Select(equipment, "Sysname", {"R1", "R2"});
+    Trigger(equipment, "Rename");
+    EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
+    EXPECT_EQ(TagText(blocks["rack R1"], L"RACKNAME"), "R2");
+    EXPECT_EQ(TagText(blocks["rack R2"], L"RACKNAME"), "R3");
+    EXPECT_EQ(TagText(blocks["in R1"], L"LOCATION"), "R2, Unit 3, FRONT");
+    EXPECT_EQ(TagText(blocks["in R2"], L"LOCATION"), "R3, Unit 5, FRONT");
+}
+
+// ---------------------------------------------------------------- cables
+
+TEST_F(ManagerTest, RenamingCablesRenumbersTextsAndShapes)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("RenameItem", [](QWidget* d) {
+        ModalWatcher::type(d, "PrefixTextBox", "K-");
+        d->findChild<QSpinBox*>("StartNumberTextBox")->setValue(5);
+        ModalWatcher::type(d, "SuffixTextBox", "/A");
+        ModalWatcher::click(d, "SubmitBtn");
+    });
+    Select(cables, "CableNumber", {"C1", "C3"});
+    Trigger(cables, "Rename");
+    EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
+    EXPECT_EQ(Cables(), QStringList({"K-5/A: AMP1 > AMP2", "C2: AMP2 > AMP3", "K-6/A: DSP1 > "}));
+    EXPECT_EQ(MTexts(db).count("K-5/A"), 2);
+    EXPECT_EQ(MTexts(db).count("C1"), 0);
+    // The shapes' records carry the new numbers: removing K-6/A takes its labels.
+    CableListMethods::RemoveCablesByNumbers({"K-6/A"});
+    EXPECT_FALSE(MTexts(db).contains("DSP1 Out 1"));
+    EXPECT_EQ(Regens(), 1);
+    EXPECT_EQ(Column(cables, "CableNumber"), QStringList({"C2", "K-5/A", "K-6/A"}));
+}
+
+TEST_F(ManagerTest, OverlappingCableRenumberIsAppliedInFull)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("RenameItem", [](QWidget* d) {
+        ModalWatcher::type(d, "PrefixTextBox", "C");
+        d->findChild<QSpinBox*>("StartNumberTextBox")->setValue(2);
+        ModalWatcher::click(d, "SubmitBtn");
+    });
+    Select(cables, "CableNumber", {"C1", "C2", "C3"});
+    Trigger(cables, "Rename");
+    EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
+    EXPECT_EQ(Cables(), QStringList({"C2: AMP1 > AMP2", "C3: AMP2 > AMP3", "C4: DSP1 > "}));
+    // Labels follow their cables: removing C3 takes AMP2 -> AMP3's labels only.
+    CableListMethods::RemoveCablesByNumbers({"C3"});
+    EXPECT_TRUE(MTexts(db).contains("AMP1 Out 1"));
+    EXPECT_FALSE(MTexts(db).contains("AMP3 In 1"));
+}
+
+TEST_F(ManagerTest, CableNumberHeldByAnotherCableIsRefused)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("RenameItem", [](QWidget* d) {
+        ModalWatcher::type(d, "PrefixTextBox", "C");
+        d->findChild<QSpinBox*>("StartNumberTextBox")->setValue(2);
+        ModalWatcher::click(d, "SubmitBtn");
+    });
+    Select(cables, "CableNumber", {"C1", "C2"});
+    Trigger(cables, "Rename");
+    ASSERT_EQ(driver.texts().size(), 1);
+    EXPECT_TRUE(driver.texts()[0].contains("These cable numbers already exist: C3")) << driver.texts()[0].toStdString();
+    EXPECT_EQ(Cables(), kCables);
+}
+
+TEST_F(ManagerTest, DeletingACableErasesItsTextsAndShapesWithoutRegenerating)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
+    Select(cables, "CableNumber", {"C2"});
+    Trigger(cables, "Delete");
+    EXPECT_EQ(Cables(), QStringList({"C1: AMP1 > AMP2", "C3: DSP1 > "}));
+    EXPECT_FALSE(MTexts(db).contains("C2"));
+    EXPECT_FALSE(MTexts(db).contains("AMP3 In 1"));
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Regens(), 0);
+    EXPECT_EQ(Column(cables, "CableNumber"), QStringList({"C1", "C3"}));
+}
+
+// ---------------------------------------------------------------- assignments
+
+TEST_F(ManagerTest, DeletingAnAssignmentRemovesItsRecord)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
+    Select(assignments, "Description", {"Rack ears"});
+    Trigger(assignments, "Delete");
+    EXPECT_TRUE(EquipmentAssignmentsMethods::GetAssignmentsFromId(blocks["AMP1"]).isEmpty());
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Regens(), 1);
+    EXPECT_TRUE(Column(assignments, "Description").isEmpty());
+    EXPECT_TRUE(driver.texts().isEmpty());
+}
+
+// ---------------------------------------------------------------- guards
+
+struct EmptyAction {
+    const char* name;
+    const char* table;
+    const char* action;
+};
+void PrintTo(const EmptyAction& c, std::ostream* os) { *os << c.name; }
+
+class EmptySelectionTest : public ManagerTest, public ::testing::WithParamInterface<EmptyAction> {};
+
+// With nothing selected an action does nothing at all: no dialog, no change.
+TEST_P(EmptySelectionTest, DoesNothing)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    auto* table = window->findChild<DolviTableWidget*>(GetParam().table);
+    table->View()->clearSelection();
+    Trigger(table, GetParam().action);
+    EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(",").toStdString();
+    EXPECT_TRUE(driver.texts().isEmpty());
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Cables(), kCables);
+    EXPECT_EQ(EquipmentAssignmentsMethods::GetAssignmentsFromId(blocks["AMP1"]).size(), 1);
+    EXPECT_EQ(Regens(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, EmptySelectionTest,
+    ::testing::Values(EmptyAction{"EquipmentRename", "EquipmentListTable", "Rename"},
+                      EmptyAction{"EquipmentDelete", "EquipmentListTable", "Delete"},
+                      EmptyAction{"CableRename", "CableListTable", "Rename"},
+                      EmptyAction{"CableDelete", "CableListTable", "Delete"},
+                      EmptyAction{"AssignmentDelete", "AssignmentsListTable", "Delete"}),
+    [](const ::testing::TestParamInfo<EmptyAction>& info) { return std::string(info.param.name); });
+
+// The window belongs to its drawing: while another one is current it edits
+// nothing and says so; with none current it says that.
+TEST_F(ManagerTest, ActionsStayWithTheWindowsDrawing)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    AcApDocument* other = hostsdk::testing::createDocument(dir.filePath("other.dwg"), true);
+    Select(equipment, "Sysname", {"AMP1"});
+    Trigger(equipment, "Delete");
+    ASSERT_EQ(driver.texts().size(), 1);
+    EXPECT_TRUE(driver.texts()[0].contains("not the current drawing")) << driver.texts()[0].toStdString();
+    window->findChild<QAbstractButton*>("ScanAgainBtn")->click();
+    EXPECT_EQ(driver.texts().size(), 2);
+    EXPECT_EQ(Column(equipment, "Sysname").mid(0, 1), QStringList({"AMP1"}));
+
+    hostsdk::testing::setCurrentDocument(nullptr);
+    Select(equipment, "Sysname", {"AMP1"});
+    Trigger(equipment, "Delete");
+    ASSERT_EQ(driver.texts().size(), 3);
+    EXPECT_EQ(driver.texts()[2], "No active document.");
+
+    hostsdk::testing::setCurrentDocument(doc);
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Cables(), kCables);
+    EXPECT_EQ(Regens(), 0);
+    (void)other;
+}
+
+// The readers take the selected rows in the order given; an empty list means
+// every row the filters show, never the hidden ones as empty records.
+TEST_F(ManagerTest, RowReadersTakeShownRowsOnly)
+{
+    auto window = Open();
+    auto* filter = qobject_cast<QLineEdit*>(equipment->View()->indexWidget(equipment->GetProxy()->index(0, 3)));
+    ASSERT_NE(filter, nullptr);
+    filter->setText("amp");
+    QStringList names;
+    for (const EquipmentItem& item : GetEquipmentItemsFromIndexes(equipment, {}))
+        names << item.Type + ":" + item.Sysname;
+    EXPECT_EQ(names, QStringList({"Device:AMP1", "Device:AMP2", "Device:AMP3"}));
+    EXPECT_TRUE(GetEquipmentItemsFromIndexes(nullptr, {}).isEmpty());
+
+    const QModelIndex third = equipment->GetProxy()->index(3, 0);
+    const QModelIndex first = equipment->GetProxy()->index(1, 0);
+    names.clear();
+    for (const EquipmentItem& item : GetEquipmentItemsFromIndexes(equipment, {third, first}))
+        names << item.Sysname + "@" + item.Location;
+    EXPECT_EQ(names, QStringList({"AMP3@Hall", "AMP1@Hall"}));
+
+    const QList<Assignment> rows = GetAssignmentsFromIndexes(assignments, {});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].Id, QString::number(blocks["AMP1"].asOldId()));
+    EXPECT_EQ(GetCableItemsFromIndexes(cables, {}).size(), 3);
+}
+
+}  // namespace

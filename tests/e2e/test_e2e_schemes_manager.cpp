@@ -1,0 +1,150 @@
+// "SchemesManager" from start to end in the host program, on a drawing with
+// placed devices and marked cables: the command opens the window on the
+// drawing's folder (where it makes the project database), the script renames
+// two devices and deletes one cable through the tables' context menus, and the
+// saved drawing, read by an independent DXF reader, carries the new names on
+// the blocks and the cable ends and nothing of the deleted cable.
+#include "../Classes/EquipmentList/equipment_support.h"
+#include "e2e_support.h"
+#include "ezdxf.h"
+#include "testenv.h"
+
+#include "DxfFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using namespace equipmenttest;
+using dolvi::fixtures::DeviceFixture;
+using dolvi::fixtures::ezdxfAvailable;
+using dolvi::fixtures::inspectWithEzdxf;
+
+namespace {
+
+// Two devices renamed by their context menu, then one cable deleted by its
+// context menu (the confirmation answered). The host's steps for item views,
+// menus and message boxes do this as a user would.
+const char* const kEditScript = R"(command SchemesManager
+wait shown SchemesManager
+choose SchemesManager EquipmentListTable "AMP1"
+extend SchemesManager EquipmentListTable "AMP2"
+menu SchemesManager EquipmentListTable "AMP1"
+trigger "Rename"
+type CheckUniqueNameMultiple SysnameTextBox "SPK"
+type CheckUniqueNameMultiple NumberTextBox "1"
+click CheckUniqueNameMultiple pushButton_2
+tab SchemesManager tabWidget "Cable List"
+choose SchemesManager CableListTable "C2"
+menu SchemesManager CableListTable "C2"
+trigger "Delete"
+answer "Yes"
+close SchemesManager
+wait closed SchemesManager
+)";
+
+const char* const kOpenScript = R"(command SchemesManager
+wait shown SchemesManager
+close SchemesManager
+wait closed SchemesManager
+)";
+
+DeviceFixture Amplifier(const QString& name)
+{
+    DeviceFixture d;
+    d.sysname = name;
+    d.manuf = "Altamira Audio";
+    d.mod = "AP-4250";
+    d.location = "Hall";
+    d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
+    d.outputs = {{"VideoD", "HDMI", "Out", 1, false}};
+    return d;
+}
+
+class SchemesManagerE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+        hostsdk::testing::reset();
+        AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
+        AcDbDatabase* db = doc.database();
+        {
+            hostsdk::testing::TestLock lock(&doc);
+            double y = 0;
+            for (const char* name : {"AMP1", "AMP2", "AMP3"}) {
+                const DeviceFixture d = Amplifier(name);
+                dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(d), {0, y, 0},
+                                            {{"SYSNAME", name}, {"LOCATION", "Hall"}});
+                y += 100;
+            }
+        }
+        DrawCable(&doc, db, {"C1", "AMP1", "Out 1", "Hall", "AP-4250", "AMP2", "In 1", "Hall", "AP-4250"}, -100);
+        DrawCable(&doc, db, {"C2", "AMP2", "Out 1", "Hall", "AP-4250", "AMP3", "In 1", "Hall", "AP-4250"}, -200);
+        ASSERT_EQ(dolvihost::dxf::save(db, dir.filePath("fixture.dxf")), QString());
+        hostsdk::testing::reset();
+    }
+
+    bool RunHost(const QString& script, QString& output)
+    {
+        return dolvi::e2e::runHost(dir, QStringLiteral("manager.script"), script,
+                                   {"--open", dir.filePath("fixture.dxf"), "--save-as", dir.filePath("result.dxf")},
+                                   output);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SchemesManagerE2e, CommandOpensTheManagerOnTheDrawingsFolder)
+{
+    QString output;
+    ASSERT_TRUE(RunHost(QString::fromUtf8(kOpenScript), output)) << output.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("DolviParameters.sqlite3"))) << output.toStdString();
+}
+
+TEST_F(SchemesManagerE2e, RenameTwoDevicesAndDeleteACableThroughTheMenus)
+{
+    QString output;
+    ASSERT_TRUE(RunHost(QString::fromUtf8(kEditScript), output)) << output.toStdString();
+
+    if (!ezdxfAvailable())
+        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    QString problem;
+    const QJsonObject drawing = inspectWithEzdxf(dir.filePath("result.dxf"), problem);
+    ASSERT_FALSE(drawing.isEmpty()) << problem.toStdString();
+
+    QStringList names, texts, records;
+    for (const auto& v : drawing["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] == "INSERT") {
+            for (const auto& a : e["attribs"].toArray())
+                if (a.toObject()["tag"] == "SYSNAME")
+                    names << a.toObject()["text"].toString();
+        } else if (e["type"] == "MTEXT") {
+            texts << e["text"].toString();
+        }
+        const QJsonObject xdata = e["xdata"].toObject();
+        for (auto app = xdata.begin(); app != xdata.end(); ++app)
+            records << app.key() + ":" + QString::fromUtf8(QJsonDocument(app.value().toArray()).toJson(QJsonDocument::Compact));
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({"AMP3", "SPK1", "SPK2"}));
+    // C1 now runs SPK1 -> SPK2: its number texts, its labels and its records.
+    EXPECT_EQ(texts.count("C1"), 2);
+    EXPECT_TRUE(texts.contains("SPK1 Out 1"));
+    EXPECT_TRUE(texts.contains("SPK2 In 1"));
+    EXPECT_EQ(records.filter("SPK1|HDMI|Out 1").size(), 2);
+    EXPECT_EQ(records.filter("SPK2|HDMI|In 1").size(), 2);
+    // Nothing is left of C2 nor of the old names.
+    EXPECT_FALSE(texts.contains("C2"));
+    EXPECT_TRUE(texts.filter("AMP1").isEmpty() && texts.filter("AMP2").isEmpty());
+    EXPECT_TRUE(texts.filter("AMP3").isEmpty()) << texts.join("|").toStdString();
+    EXPECT_TRUE(records.filter("\"C2\"").isEmpty()) << records.join("\n").toStdString();
+    EXPECT_TRUE(records.filter("AMP1|").isEmpty() && records.filter("AMP2|").isEmpty());
+}
+
+}  // namespace
