@@ -1,21 +1,22 @@
 // dolvi-host: the stand-in host program. It creates the Qt application, loads
 // a plug-in module, opens one drawing, runs a script and saves the drawing as DXF.
 #include "DrawingDump.h"
+#include "DrawingRenderer.h"
 #include "DxfFile.h"
+#include "HostWindow.h"
 #include "PluginModule.h"
 #include "Script.h"
 #include "ScriptRunner.h"
 
 #include <hostsdk/documents.h>
 #include <hostsdk/host.h>
+#include <hostsdk/interactive.h>
 #include <hostsdk/win32.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMainWindow>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -36,9 +37,13 @@ Options:
   --module PATH     the plug-in module to load (default: dolvi-acad2025.so beside
                     this program)
   --no-module       load no plug-in
-  --script FILE     run the script FILE (see below)
+  --script FILE     run the script FILE (see below); without it the main window
+                    opens for a person: the drawing, the command line, prompts
+                    answered with the mouse; the run ends when it is closed
   --save            save the drawing to its file when the script succeeded
   --save-as FILE    save the drawing to FILE when the script succeeded
+  --render FILE     write a PNG picture of the drawing's extents to FILE at the
+                    end, also after a failed step
   --dump FILE       write the drawing's property dump to FILE ("-": standard output)
                     at the end, also after a failed step
   --timeout MS      how long a step may wait (a wait step, or a modal dialog or
@@ -65,7 +70,7 @@ void err(const QString& message)
 }
 
 struct Options {
-    QString newFile, openFile, module, script, saveAs, dump;
+    QString newFile, openFile, module, script, saveAs, dump, render;
     bool noModule = false, save = false, echo = false, help = false;
     int timeoutMs = 10000;
 };
@@ -90,6 +95,7 @@ QString parseOptions(const QStringList& args, Options& o)
         else if (a == "--save") o.save = true;
         else if (a == "--save-as") e = value(o.saveAs);
         else if (a == "--dump") e = value(o.dump);
+        else if (a == "--render") e = value(o.render);
         else if (a == "--echo") o.echo = true;
         else if (a == "--timeout") {
             QString t;
@@ -167,14 +173,15 @@ int main(int argc, char** argv)
     } else {
         drawingPath = QFileInfo(opt.newFile.isEmpty() ? QStringLiteral("Drawing1.dxf") : opt.newFile).absoluteFilePath();
     }
-    AcApDocument* doc = hostsdk::createDocument(drawingPath, loaded, true);
+    hostsdk::createDocument(drawingPath, loaded, true);
+    // The File menu may replace the document: always ask for the current one.
+    auto currentDoc = [] { return acDocManager->curDocument(); };
 
-    // The host's main window: the active window the plug-in parents its windows to.
-    QMainWindow mainWindow;
-    mainWindow.setObjectName(QStringLiteral("DolviHostMainWindow"));
-    mainWindow.setWindowTitle(QStringLiteral("dolvi-host - %1").arg(QFileInfo(drawingPath).fileName()));
-    mainWindow.setCentralWidget(new QLabel(drawingPath));
-    mainWindow.resize(800, 600);
+    // The host's main window: the active window the plug-in parents its windows
+    // to. Without a script a person answers the prompts in it.
+    const bool interactive = opt.script.isEmpty();
+    hostsdk::InteractiveInput interactiveInput;
+    dolvihost::HostWindow mainWindow(interactive ? &interactiveInput : nullptr);
     mainWindow.show();
     mainWindow.activateWindow();
     QApplication::setActiveWindow(&mainWindow);
@@ -194,7 +201,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    auto saveTo = [doc](const QString& path) -> QString {
+    auto saveTo = [currentDoc](const QString& path) -> QString {
+        AcApDocument* doc = currentDoc();
+        if (!doc) return QStringLiteral("no drawing is open");
         const QString target =
             path.isEmpty() ? QString::fromWCharArray(doc->fileName()) : QFileInfo(path).absoluteFilePath();
         const QString error = dolvihost::dxf::save(doc->database(), target);
@@ -218,6 +227,11 @@ int main(int argc, char** argv)
             err(QStringLiteral("%1: %2").arg(opt.script, runner.failure()));
             code = kStepFailed;
         }
+    } else if (interactive) {
+        hostsdk::setInputSource(&interactiveInput);
+        QApplication::exec();
+        interactiveInput.shutDown();
+        hostsdk::setInputSource(nullptr);
     }
     hostsdk::pumpCommandQueue();
     QCoreApplication::processEvents();
@@ -231,7 +245,12 @@ int main(int argc, char** argv)
     } else if (code != kOk && (opt.save || !opt.saveAs.isEmpty())) {
         err(QStringLiteral("the drawing was not saved because the script failed"));
     }
-    if (!opt.dump.isEmpty() && !writeText(opt.dump, dolvihost::dumpDrawing(doc->database()))) {
+    AcDbDatabase* db = currentDoc() ? currentDoc()->database() : nullptr;
+    if (!opt.render.isEmpty() && !dolvihost::renderExtents(db, QSize(1600, 1200)).save(opt.render, "PNG")) {
+        err(QStringLiteral("cannot write the picture to %1").arg(opt.render));
+        if (code == kOk) code = kSave;
+    }
+    if (!opt.dump.isEmpty() && db && !writeText(opt.dump, dolvihost::dumpDrawing(db))) {
         err(QStringLiteral("cannot write the dump to %1").arg(opt.dump));
         if (code == kOk) code = kSave;
     }

@@ -1,6 +1,7 @@
 // Object ids, objects, the open/close discipline, XData and the diagnostics.
 #include "db_internal.h"
 #include "svc_internal.h"
+#include <hostsdk/changes.h>
 #include <QChar>
 #include <cstdio>
 #include <iostream>
@@ -276,6 +277,7 @@ Acad::ErrorStatus AcDbObject::close() {
         reportMisuse("close() of " + className(this) + " that is not in a database");
         return Acad::eNotInDatabase;
     }
+    const bool wrote = stub_->writer;
     if (stub_->writer) {
         stub_->writer = false;
     } else if (stub_->readers > 0) {
@@ -286,6 +288,7 @@ Acad::ErrorStatus AcDbObject::close() {
         return Acad::eNotOpenForRead;
     }
     noteClosed(stub_);
+    if (wrote) hostsdk::detail::notifyObjectChanged(stub_->db, objectId());
     return Acad::eOk;
 }
 
@@ -306,6 +309,7 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
     if (!stub_->writer) return Acad::eNotOpenForWrite;
     stub_->writer = false;
     stub_->readers = 1;
+    hostsdk::detail::notifyObjectChanged(stub_->db, objectId());
     return Acad::eOk;
 }
 

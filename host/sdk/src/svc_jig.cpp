@@ -49,6 +49,7 @@ AcEdJig::DragStatus AcEdJig::acquire(AcGePoint3d& point, const AcGePoint3d* base
     r.prompt = QString();  // the prompt is printed once by drag()
     r.keywords = hostsdk::detail::qs(keywords_).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     r.enterAccepted = controls_ & kNullResponseAccepted;
+    r.jig = this;
     if (base) { r.hasBase = true; r.base = *base; }
     for (;;) {
         const InputAnswer a = hostsdk::detail::ask(r);

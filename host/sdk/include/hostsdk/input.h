@@ -40,6 +40,7 @@
 #include <functional>
 
 class AcDbObjectId;
+class AcEdJig;
 
 namespace hostsdk {
 
@@ -52,6 +53,7 @@ struct InputRequest {
     bool hasBase = false;   // Point/Corner/DragSample: a base point was given
     AcGePoint3d base;
     bool enterAccepted = true;
+    AcEdJig* jig = nullptr;  // DragSample: the jig asking (a view draws its entity())
 
     static QString kindName(Kind k);
     QString describe() const;  // for messages: "point prompt \"\nPick\""

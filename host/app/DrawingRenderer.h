@@ -1,0 +1,136 @@
+#pragma once
+// What the host shows of a drawing, read through the SDK's public API only, so
+// the picture is what the plug-in wrote. One renderer serves the view and the
+// pictures written by --render.
+//
+// Every entity of the current space becomes a Drawable: strokes, fills (wide
+// polylines) and texts in world coordinates, by colour. The cache keeps them
+// and the paths merged by colour, so panning and zooming never read the
+// database; an object closed after a write marks what it affects for the next
+// update(): its entity, the reference owning an attribute, every reference of
+// a changed block definition, everything when a layer changed.
+#include <hostsdk/database.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+class AcDbEntity;
+class QPainter;
+
+namespace dolvihost {
+
+// One line of text: the world box is [0, width] x [0, height] under `place`
+// (from the text's base-line start along its direction).
+struct TextItem {
+    QString text;
+    QTransform place;  // text space (x along, y up; units of the drawing) to world
+    double width = 0, height = 0;
+    QRgb color = 0;
+    QRectF bounds;  // world
+};
+
+struct Drawable {
+    struct Part {
+        QRgb color = 0;
+        QPainterPath strokes;  // drawn with a one-pixel pen
+        QPainterPath fills;    // filled (polylines with a width)
+    };
+    std::vector<Part> parts;
+    std::vector<TextItem> texts;
+    QRectF bounds;               // world; empty when nothing is drawn
+    std::set<Adesk::UInt64> blocks;  // handles of the definitions drawn (nested ones too)
+
+    Part& part(QRgb color);
+    void add(const Drawable& other, const QTransform& t);
+    bool empty() const { return parts.empty() && texts.empty(); }
+};
+
+// The colour of an index colour (1..255) on the white paper of the view;
+// 7 (white or black) is black.
+QRgb aciColor(int index);
+QColor paperColor();
+
+// The space the view shows: the current space of the database. The one place
+// that decides it.
+AcDbObjectId spaceToDraw(AcDbDatabase* db);
+
+class DrawingScene {
+public:
+    DrawingScene();
+    ~DrawingScene();
+    DrawingScene(const DrawingScene&) = delete;
+    DrawingScene& operator=(const DrawingScene&) = delete;
+
+    // The drawing to show (null: none); everything is read again.
+    void setDatabase(AcDbDatabase* db);
+    AcDbDatabase* database() const { return db_; }
+    void invalidateAll();
+    // Reads what changed since the last update; true when anything did.
+    bool update();
+    bool dirty() const { return all_ || !pending_.empty(); }
+
+    // The world box of everything drawn (empty when nothing is).
+    QRectF extents() const { return extents_; }
+    // Paints the paper and the drawing under the world-to-device transform.
+    void paint(QPainter& p, const QTransform& worldToDevice, const QRectF& deviceRect) const;
+    // The cached paths alone, as the scene draws them (for comparisons).
+    void paintPathsOnly(QPainter& p, const QTransform& worldToDevice) const;
+    // One drawable, in its colours or in `override` when valid.
+    static void paintDrawable(QPainter& p, const QTransform& worldToDevice, const QRectF& deviceRect,
+                              const Drawable& d, const QColor& override = QColor());
+
+    // The topmost entity of the space drawn within `tolerance` (world units)
+    // of the point; the null id when none.
+    AcDbObjectId hitTest(const QPointF& world, double tolerance) const;
+    const Drawable* drawable(AcDbObjectId id) const;
+
+    // An entity read on its own (a jig's entity that is not in the database).
+    Drawable drawEntity(const AcDbEntity* ent) const;
+
+    // Entities read from the database since setDatabase (tests see that a
+    // pan or zoom reads nothing).
+    int entitiesRead() const { return entitiesRead_; }
+    int entityCount() const { return static_cast<int>(order_.size()); }
+
+private:
+    struct Layer {
+        QRgb color = 0;
+        bool hidden = false;
+    };
+    void readLayers();
+    void rebuildAll();
+    void rebuild(AcDbObjectId id);
+    void classify(AcDbObjectId id, std::vector<AcDbObjectId>& entities, bool& all, std::set<Adesk::UInt64>& blocks);
+    void syncOrder();
+    void merge();
+
+    AcDbDatabase* db_ = nullptr;
+    int listenerKey_ = 0;
+    bool all_ = true;
+    std::vector<AcDbObjectId> pending_;  // closed after a write since the last update
+    std::vector<AcDbObjectId> order_;    // the space's entities in drawing order
+    std::unordered_map<Adesk::UInt64, Drawable> cache_;  // by handle
+    std::map<std::wstring, Layer> layers_;               // by upper-case name
+    std::map<QRgb, std::pair<QPainterPath, QPainterPath>> merged_;  // strokes, fills by colour
+    std::vector<const TextItem*> texts_;
+    QRectF extents_;
+    int entitiesRead_ = 0;
+
+    friend class EntityReader;
+};
+
+// A picture of the drawing's extents (a margin around them); the paper alone
+// when nothing is drawn.
+QImage renderExtents(AcDbDatabase* db, const QSize& size);
+// The transform that fits `world` into a device rectangle with a margin.
+QTransform fitTransform(const QRectF& world, const QSizeF& device, double marginFraction = 0.05);
+
+}  // namespace dolvihost

@@ -1,0 +1,69 @@
+#pragma once
+// The host's main window: the view of the drawing over the command line, a File
+// menu (new, open, save as DXF) and a View menu (zoom to extents). It is the
+// active window the plug-in parents its windows to. With an interactive input
+// source a person answers prompts here; without one (a script runs) it only
+// shows the drawing.
+#include "DrawingRenderer.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class AcApDocument;
+class QLabel;
+class QTimer;
+
+namespace hostsdk {
+class InteractiveInput;
+}
+
+namespace dolvihost {
+
+class CommandLine;
+class DrawingView;
+
+class HostWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit HostWindow(hostsdk::InteractiveInput* input = nullptr, QWidget* parent = nullptr);
+    ~HostWindow() override;
+
+    // Shows the current document's drawing (after the document changed).
+    void showCurrentDocument();
+
+    // The file actions without their dialogs. Each refuses while a command
+    // runs or a prompt waits; an error text, or empty. A refusal or failure
+    // leaves the drawing as it was and is also reported to the person.
+    QString newDrawing(const QString& path);
+    QString openDrawing(const QString& path);
+    QString saveDrawing(const QString& path = QString());  // empty: the drawing's own file
+
+    // How errors reach the person (a message box unless replaced).
+    void setErrorReporter(std::function<void(const QString& title, const QString& text)> reporter);
+
+    DrawingScene& scene() { return scene_; }
+    DrawingView* view() const { return view_; }
+    CommandLine* commandLine() const { return commandLine_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QString busyReason() const;
+    void report(const QString& title, const QString& text);
+    void onIdle();
+    void chooseNew();
+    void chooseOpen();
+    void chooseSaveAs();
+    QString currentFolder() const;
+
+    hostsdk::InteractiveInput* input_;
+    DrawingScene scene_;
+    DrawingView* view_;
+    CommandLine* commandLine_;
+    QLabel* coordinates_;
+    QTimer* idle_;
+    std::function<void(const QString&, const QString&)> reporter_;
+};
+
+}  // namespace dolvihost
