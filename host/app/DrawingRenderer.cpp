@@ -281,7 +281,7 @@ private:
 
     static void grow(Drawable& d, const QRectF& r)
     {
-        const QRectF box = r.isEmpty() ? r.adjusted(-1e-9, -1e-9, 1e-9, 1e-9) : r;
+        const QRectF box = r.isNull() ? r.adjusted(-1e-9, -1e-9, 1e-9, 1e-9) : r;
         d.bounds = d.bounds.isNull() ? box : d.bounds.united(box);
     }
 

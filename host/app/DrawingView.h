@@ -39,6 +39,8 @@ public:
     // Entities picked during the current selection, shown highlighted.
     void clearHighlights();
     bool windowStarted() const { return windowStart_.has_value(); }
+    // The drag's entity as shown (null when no drag runs).
+    const Drawable* jigShown() const { return jigShown_ ? &jig_ : nullptr; }
 
 signals:
     void textTyped(const QString& text);

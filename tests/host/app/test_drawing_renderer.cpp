@@ -1,0 +1,246 @@
+// The picture of a drawing: ink where its entities are and paper elsewhere, in
+// the colours of their layers; invisible attributes left out; the cache read
+// once and then only where the drawing changed.
+#include "DrawingRenderer.h"
+#include "drawingbuilders.h"
+
+#include <hostsdk/sdk.h>
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+using dolvi::fixtures::DrawingTest;
+using dolvihost::DrawingScene;
+
+AcDbObjectId layer(AcDbDatabase* db, const wchar_t* name, int colorIndex)
+{
+    AcDbLayerTable* table = nullptr;
+    EXPECT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbLayerTableRecord;
+    rec->setName(name);
+    AcCmColor c;
+    c.setColorIndex(static_cast<Adesk::UInt16>(colorIndex));
+    rec->setColor(c);
+    AcDbObjectId id;
+    EXPECT_EQ(table->add(id, rec), Acad::eOk);
+    rec->close();
+    table->close();
+    return id;
+}
+
+AcDbObjectId append(AcDbDatabase* db, AcDbEntity* ent, const wchar_t* layerName = L"0")
+{
+    AcDbBlockTableRecordPointer space(db->modelSpaceId(), AcDb::kForWrite);
+    ent->setLayer(layerName);
+    AcDbObjectId id;
+    EXPECT_EQ(space->appendAcDbEntity(id, ent), Acad::eOk);
+    ent->close();
+    return id;
+}
+
+AcDbObjectId line(AcDbDatabase* db, double x0, double y0, double x1, double y1, const wchar_t* layerName = L"0")
+{
+    return append(db, new AcDbLine(AcGePoint3d(x0, y0, 0), AcGePoint3d(x1, y1, 0)), layerName);
+}
+
+// A rendered picture with the transform that placed the drawing in it.
+struct Picture {
+    QImage image;
+    QTransform toPixels;
+
+    QRgb at(double x, double y) const
+    {
+        const QPoint p = toPixels.map(QPointF(x, y)).toPoint();
+        return image.pixel(p);
+    }
+    bool paper(double x, double y) const { return at(x, y) == dolvihost::paperColor().rgb(); }
+    // Pixels not of the paper inside a world box.
+    int ink(const QRectF& world) const
+    {
+        const QRect r = toPixels.mapRect(world).toAlignedRect().intersected(image.rect());
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += image.pixel(x, y) != dolvihost::paperColor().rgb();
+        return n;
+    }
+};
+
+Picture render(AcDbDatabase* db, const QSize& size = QSize(400, 300))
+{
+    Picture p;
+    p.image = dolvihost::renderExtents(db, size);
+    DrawingScene scene;
+    scene.setDatabase(db);
+    scene.update();
+    p.toPixels = dolvihost::fitTransform(scene.extents(), QSizeF(size));
+    return p;
+}
+
+class RendererTest : public DrawingTest {};
+
+TEST_F(RendererTest, LinesCirclesAndWidePolylinesHaveInkInTheirLayerColours)
+{
+    layer(db, L"RED", 1);
+    layer(db, L"BLUE", 5);
+    line(db, 0, 0, 100, 0, L"RED");
+    line(db, 0, 0, 0, 50);
+    append(db, new AcDbCircle(AcGePoint3d(50, 25, 0), AcGeVector3d::kZAxis, 10), L"BLUE");
+    auto* pl = new AcDbPolyline;
+    pl->addVertexAt(0, AcGePoint2d(10, 40), 0, 4, 4);
+    pl->addVertexAt(1, AcGePoint2d(40, 40));
+    append(db, pl);
+
+    const Picture p = render(db);
+    EXPECT_EQ(p.at(50, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(p.at(0, 25), qRgb(0, 0, 0)) << "layer 0 is white on black paper, black on white";
+    EXPECT_EQ(p.at(50, 35), qRgb(0, 0, 255));
+    EXPECT_TRUE(p.paper(50, 25)) << "a circle is not filled";
+    EXPECT_TRUE(p.paper(80, 40));
+    EXPECT_TRUE(p.paper(25, 30));
+    // The polyline is four units wide: ink a unit and a half off its axis, none three units off.
+    EXPECT_EQ(p.at(25, 41.5), qRgb(0, 0, 0));
+    EXPECT_EQ(p.at(25, 38.5), qRgb(0, 0, 0));
+    EXPECT_TRUE(p.paper(25, 43.5));
+}
+
+TEST_F(RendererTest, BulgedSegmentIsDrawnAsItsArc)
+{
+    // A half circle from (0,0) to (20,0) through (10,-10) (bulge 1: counter-clockwise).
+    auto* pl = new AcDbPolyline;
+    pl->addVertexAt(0, AcGePoint2d(0, 0), 1.0);
+    pl->addVertexAt(1, AcGePoint2d(20, 0));
+    append(db, pl);
+    line(db, 0, 10, 20, 10);  // keeps the extents above the arc
+
+    const Picture p = render(db);
+    EXPECT_FALSE(p.paper(10, -10));
+    EXPECT_TRUE(p.paper(10, 0)) << "the chord is not drawn";
+    EXPECT_TRUE(p.paper(10, -5));
+}
+
+TEST_F(RendererTest, BlockReferenceShowsItsAttributesButNotTheInvisibleOnes)
+{
+    layer(db, L"GREEN", 3);
+    dolvi::fixtures::BlockSpec spec;
+    spec.baseName = "BOX";
+    spec.pieces.push_back(dolvi::fixtures::LineSpec{AcGePoint3d(0, 0, 0), AcGePoint3d(40, 0, 0), "0"});
+    dolvi::fixtures::AttDefSpec shown;
+    shown.tag = "SYSNAME";
+    shown.text = "SHOWN";
+    shown.point = AcGePoint3d(0, 10, 0);
+    shown.align = dolvi::fixtures::Align::Left;
+    shown.height = 5;
+    shown.layer = "0";
+    dolvi::fixtures::AttDefSpec hidden = shown;
+    hidden.tag = "SECRET";
+    hidden.text = "HIDDEN";
+    hidden.point = AcGePoint3d(0, 20, 0);
+    hidden.invisible = true;
+    spec.pieces.push_back(shown);
+    spec.pieces.push_back(hidden);
+    const AcDbObjectId ref = dolvi::fixtures::placeBlock(db, spec, AcGePoint3d(100, 100, 0));
+    {
+        AcDbEntityPointer e(ref, AcDb::kForWrite);
+        e->setLayer(L"GREEN");
+    }
+    line(db, 100, 130, 140, 130);  // the extents reach over the hidden attribute
+
+    const Picture p = render(db);
+    EXPECT_EQ(p.at(120, 100), dolvihost::aciColor(3)) << "layer 0 inside a block takes the reference's layer";
+    EXPECT_GT(p.ink(QRectF(100, 110, 30, 5)), 10) << "the visible attribute's characters";
+    EXPECT_EQ(p.ink(QRectF(100, 120, 30, 5)), 0) << "the invisible attribute";
+}
+
+TEST_F(RendererTest, EmptyDrawingGivesBlankPaper)
+{
+    const QImage image = dolvihost::renderExtents(db, QSize(64, 48));
+    ASSERT_EQ(image.size(), QSize(64, 48));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), dolvihost::paperColor().rgb());
+}
+
+// Panning and zooming paint the cache; a change reads only what it touched.
+TEST_F(RendererTest, CacheIsReadOnceAndThenOnlyWhereTheDrawingChanged)
+{
+    std::vector<AcDbObjectId> lines;
+    for (int i = 0; i < 20; ++i) lines.push_back(line(db, i, 0, i, 10));
+    DrawingScene scene;
+    scene.setDatabase(db);
+    ASSERT_TRUE(scene.update());
+    EXPECT_EQ(scene.entitiesRead(), 20);
+
+    QImage image(200, 100, QImage::Format_RGB32);
+    for (double zoom : {1.0, 4.0, 0.25}) {
+        QPainter painter(&image);
+        QTransform t;
+        t.scale(zoom, -zoom);
+        t.translate(5 * zoom, -50);
+        scene.paint(painter, t, QRectF(image.rect()));
+    }
+    EXPECT_FALSE(scene.update());
+    EXPECT_EQ(scene.entitiesRead(), 20) << "painting read the database";
+
+    {
+        AcDbLinePointer l(lines[3], AcDb::kForWrite);
+        l->setEndPoint(AcGePoint3d(50, 50, 0));
+    }
+    ASSERT_TRUE(scene.update());
+    EXPECT_EQ(scene.entitiesRead(), 21);
+    EXPECT_DOUBLE_EQ(scene.extents().right(), 50);
+
+    {
+        AcDbLinePointer l(lines[5], AcDb::kForWrite);
+        l->erase();
+    }
+    line(db, -30, 0, -30, 1);
+    ASSERT_TRUE(scene.update());
+    EXPECT_EQ(scene.entitiesRead(), 22) << "only the new line is read; the erased one is dropped";
+    EXPECT_EQ(scene.entityCount(), 20);
+    EXPECT_EQ(scene.drawable(lines[5]), nullptr);
+    EXPECT_DOUBLE_EQ(scene.extents().left(), -30);
+}
+
+TEST_F(RendererTest, ChangedBlockDefinitionRedrawsItsReferencesOnly)
+{
+    dolvi::fixtures::BlockSpec spec;
+    spec.baseName = "B";
+    spec.pieces.push_back(dolvi::fixtures::LineSpec{AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), "0"});
+    const AcDbObjectId block = dolvi::fixtures::buildBlock(db, spec);
+    const AcDbObjectId a = dolvi::fixtures::insertBlock(db, block, spec, AcGePoint3d(0, 0, 0));
+    dolvi::fixtures::insertBlock(db, block, spec, AcGePoint3d(10, 0, 0));
+    line(db, 0, 5, 1, 5);
+    DrawingScene scene;
+    scene.setDatabase(db);
+    scene.update();
+    const int before = scene.entitiesRead();
+
+    // A line added to the definition: both references show it, the loose line is not read again.
+    {
+        AcDbBlockTableRecordPointer def(block, AcDb::kForWrite);
+        auto* l = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 3, 0));
+        def->appendAcDbEntity(l);
+        l->close();
+    }
+    ASSERT_TRUE(scene.update());
+    EXPECT_EQ(scene.entitiesRead(), before + 2);
+    ASSERT_NE(scene.drawable(a), nullptr);
+    EXPECT_DOUBLE_EQ(scene.drawable(a)->bounds.height(), 3);
+}
+
+// A jig's entity is not in the database; the view draws it from the object.
+TEST_F(RendererTest, EntityOutsideTheDatabaseIsDrawnFromTheObject)
+{
+    dolvi::fixtures::BlockSpec spec;
+    spec.baseName = "J";
+    spec.pieces.push_back(dolvi::fixtures::LineSpec{AcGePoint3d(0, 0, 0), AcGePoint3d(4, 2, 0), "0"});
+    const AcDbObjectId block = dolvi::fixtures::buildBlock(db, spec);
+    AcDbBlockReference ref(AcGePoint3d(10, 20, 0), block);
+    DrawingScene scene;
+    scene.setDatabase(db);
+    const dolvihost::Drawable d = scene.drawEntity(&ref);
+    EXPECT_EQ(d.bounds, QRectF(10, 20, 4, 2));
+}
+
+}  // namespace
