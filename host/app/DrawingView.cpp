@@ -179,6 +179,7 @@ void DrawingView::mousePressEvent(QMouseEvent* e)
             answer(InputAnswer::windowOf(AcGePoint3d(start.x(), start.y(), 0), world, w.x() < start.x()));
             break;
         }
+        scene_->update();  // the drawing may have changed since the last paint
         const AcDbObjectId hit = scene_->hitTest(w, kPickPixels / scale_);
         if (hit.isNull()) {
             windowStart_ = w;

@@ -1,0 +1,303 @@
+// The host window for a person, with the probe module loaded in-process: a
+// command typed on the command line, its prompts answered by clicks in the
+// view at a known view transform, a window selection by two clicks, a drag
+// that follows the mouse, Escape, keywords typed, completion and history, and
+// the File menu's refusals.
+#include "DxfFile.h"
+#include "PluginModule.h"
+#include "interactivetestutil.h"
+
+#include <hostsdk/sdk.h>
+#include <hostsdk/testing.h>
+
+#include <QTemporaryDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using hosttest::clickAt;
+using hosttest::key;
+using hosttest::moveTo;
+using hosttest::typeLine;
+using hostsdk::InputRequest;
+
+std::vector<AcDbObjectId> spaceEntities(AcDbDatabase* db)
+{
+    std::vector<AcDbObjectId> out;
+    AcDbBlockTableRecordPointer space(db->modelSpaceId(), AcDb::kForRead);
+    AcDbBlockTableRecordIterator* raw = nullptr;
+    space->newIterator(raw);
+    std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
+    for (; !it->done(); it->step()) {
+        AcDbObjectId id;
+        it->getEntityId(id);
+        out.push_back(id);
+    }
+    return out;
+}
+
+class HostWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        hostsdk::testing::reset();
+        hostsdk::createDocument(dir.filePath("d.dxf"));
+        hostsdk::setInputSource(&input);
+        window = std::make_unique<dolvihost::HostWindow>(&input);
+        window->setErrorReporter([this](const QString&, const QString& text) { errors << text; });
+        window->resize(900, 700);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QString error;
+        ASSERT_TRUE(module.load(QStringLiteral(DOLVI_PROBE_MODULE), error)) << error.toStdString();
+        ASSERT_TRUE(module.init(error)) << error.toStdString();
+        // A known view: the world origin in the middle, ten pixels a unit.
+        view()->resize(800, 600);
+        view()->setView(QPointF(0, 0), 10);
+    }
+
+    void TearDown() override
+    {
+        QString error;
+        module.unload(error);
+        input.shutDown();
+        window.reset();
+        hostsdk::setInputSource(nullptr);
+        EXPECT_EQ(hostsdk::testing::checkClean(), QString());
+        hostsdk::testing::reset();
+    }
+
+    dolvihost::DrawingView* view() const { return window->view(); }
+    dolvihost::CommandLine* commandLine() const { return window->commandLine(); }
+    AcDbDatabase* db() const { return acDocManager->curDocument()->database(); }
+
+    template <class T>
+    AcDbObjectPointer<T> last()
+    {
+        const auto ids = spaceEntities(db());
+        return AcDbObjectPointer<T>(ids.empty() ? AcDbObjectId() : ids.back(), AcDb::kForRead);
+    }
+
+    QTemporaryDir dir;
+    hostsdk::InteractiveInput input;
+    std::unique_ptr<dolvihost::HostWindow> window;
+    dolvihost::PluginModule module;
+    QStringList errors;
+};
+
+TEST_F(HostWindowTest, TypedCommandTakesClickedPointsAndIsKeptInTheHistory)
+{
+    hosttest::PromptDriver driver(input);
+    driver.then([this] { clickAt(view(), 0, 0); }).then([this] { clickAt(view(), 10, 5); });
+    typeLine(commandLine(), QStringLiteral("probeline"));
+
+    EXPECT_EQ(driver.unexpected(), 0);
+    EXPECT_EQ(driver.pending(), 0);
+    AcDbObjectPointer<AcDbLine> line = last<AcDbLine>();
+    ASSERT_EQ(line.openStatus(), Acad::eOk);
+    EXPECT_TRUE(line->startPoint().isEqualTo(AcGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(line->endPoint().isEqualTo(AcGePoint3d(10, 5, 0)));
+    line.close();
+
+    EXPECT_EQ(commandLine()->history(), QStringList{QStringLiteral("probeline")});
+    EXPECT_TRUE(commandLine()->transcriptView()->toPlainText().contains(QStringLiteral("Command: probeline")));
+    key(commandLine()->edit(), Qt::Key_Up);
+    EXPECT_EQ(commandLine()->edit()->text(), QStringLiteral("probeline"));
+    key(commandLine()->edit(), Qt::Key_Down);
+    EXPECT_EQ(commandLine()->edit()->text(), QString());
+}
+
+TEST_F(HostWindowTest, PointTypedAsCoordinatesAndUnknownCommandsRefused)
+{
+    hosttest::PromptDriver driver(input);
+    driver.then([this] { typeLine(commandLine(), QStringLiteral("1.5,-2")); })
+        .then([this] { clickAt(view(), 3, 4); });
+    typeLine(commandLine(), QStringLiteral("PROBELINE"));
+    AcDbObjectPointer<AcDbLine> line = last<AcDbLine>();
+    ASSERT_EQ(line.openStatus(), Acad::eOk);
+    EXPECT_TRUE(line->startPoint().isEqualTo(AcGePoint3d(1.5, -2, 0)));
+    line.close();
+
+    typeLine(commandLine(), QStringLiteral("NOSUCH"));
+    EXPECT_TRUE(hostsdk::transcript().contains(QStringLiteral("Unknown command \"NOSUCH\".")));
+    EXPECT_EQ(spaceEntities(db()).size(), 1u);
+}
+
+TEST_F(HostWindowTest, WindowOfTwoClicksAndAClickOnAnEntitySelect)
+{
+    {
+        hosttest::PromptDriver lines(input);
+        lines.then([this] { clickAt(view(), 0, 0); }).then([this] { clickAt(view(), 10, 5); });
+        typeLine(commandLine(), QStringLiteral("PROBELINE"));
+        lines.then([this] { clickAt(view(), 20, 0); }).then([this] { clickAt(view(), 20, 10); });
+        typeLine(commandLine(), QStringLiteral("PROBELINE"));
+    }
+    const auto ids = spaceEntities(db());
+    ASSERT_EQ(ids.size(), 2u);
+    const QString first = QString::number(ids[0].handle().value(), 16).toUpper();
+    const QString second = QString::number(ids[1].handle().value(), 16).toUpper();
+
+    // Paper at (-1,-1) opens the window, (11,6) closes it around the first
+    // line only; then a click on the second line; Enter ends.
+    hosttest::PromptDriver select(input);
+    select.then([this] {
+              clickAt(view(), -1, -1);
+              EXPECT_TRUE(view()->windowStarted());
+              clickAt(view(), 11, 6);
+          })
+        .then([this] { clickAt(view(), 20.2, 5); })
+        .then([this] { key(view(), Qt::Key_Return, QStringLiteral("\r")); });
+    hostsdk::clearTranscript();
+    typeLine(commandLine(), QStringLiteral("PROBESELECT"));
+    EXPECT_EQ(select.unexpected(), 0);
+    const QString t = hostsdk::transcript();
+    EXPECT_TRUE(t.contains(first)) << t.toStdString();
+    EXPECT_TRUE(t.contains(second)) << t.toStdString();
+}
+
+TEST_F(HostWindowTest, DragFollowsTheMouseAndDropsWhereClicked)
+{
+    std::vector<QRectF> shown;
+    hosttest::PromptDriver driver(input);
+    driver.then([this] { moveTo(view(), 3, 3); })
+        .then([&, this] {
+            shown.push_back(view()->jigShown() ? view()->jigShown()->bounds : QRectF());
+            moveTo(view(), 5, 5);
+        })
+        .then([&, this] {
+            shown.push_back(view()->jigShown() ? view()->jigShown()->bounds : QRectF());
+            clickAt(view(), 7, 2);
+        });
+    typeLine(commandLine(), QStringLiteral("PROBEDRAG"));
+    EXPECT_EQ(driver.unexpected(), 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].center(), QPointF(3, 3)) << "the circle drawn where the mouse went";
+    EXPECT_EQ(shown[1].center(), QPointF(5, 5));
+    EXPECT_EQ(view()->jigShown(), nullptr) << "the drag ended";
+    AcDbObjectPointer<AcDbCircle> circle = last<AcDbCircle>();
+    ASSERT_EQ(circle.openStatus(), Acad::eOk);
+    EXPECT_TRUE(circle->center().isEqualTo(AcGePoint3d(7, 2, 0)));
+}
+
+TEST_F(HostWindowTest, EscapeDuringADragLeavesTheDrawingUnchanged)
+{
+    hosttest::PromptDriver driver(input);
+    driver.then([this] { moveTo(view(), 3, 3); }).then([this] { key(view(), Qt::Key_Escape); });
+    typeLine(commandLine(), QStringLiteral("PROBEDRAG"));
+    EXPECT_EQ(driver.unexpected(), 0);
+    EXPECT_TRUE(spaceEntities(db()).empty());
+    EXPECT_TRUE(hostsdk::transcript().contains(QStringLiteral("Operation has been cancelled.")));
+    EXPECT_EQ(hostsdk::testing::checkClean(), QString());
+}
+
+TEST_F(HostWindowTest, KeywordTypedOnTheCommandLine)
+{
+    hosttest::PromptDriver driver(input);
+    driver.then([this] { typeLine(commandLine(), QStringLiteral("ri")); });
+    ACHAR result[64] = {};
+    int rc = 0;
+    QTimer::singleShot(0, [&] {
+        acedInitGet(0, L"Left Right");
+        rc = acedGetKword(L"\nSide [Left/Right]: ", result, 64);
+    });
+    QTimer::singleShot(0, [] {});
+    while (driver.kinds.empty() || input.waiting()) QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(rc, RTNORM);
+    EXPECT_EQ(QString::fromWCharArray(result), QStringLiteral("Right"));
+}
+
+TEST_F(HostWindowTest, TabCompletesRegisteredCommandNames)
+{
+    EXPECT_EQ(dolvihost::CommandLine::completions(QStringLiteral("probe")).size(), 6);
+    commandLine()->edit()->setText(QStringLiteral("probel"));
+    key(commandLine()->edit(), Qt::Key_Tab);
+    EXPECT_EQ(commandLine()->edit()->text(), QStringLiteral("PROBELINE"));
+
+    commandLine()->edit()->setText(QStringLiteral("pro"));
+    key(commandLine()->edit(), Qt::Key_Tab);
+    EXPECT_EQ(commandLine()->edit()->text(), QStringLiteral("PROBE")) << "the common beginning";
+    EXPECT_TRUE(hostsdk::transcript().contains(QStringLiteral("PROBEDIALOG  PROBEDRAG")));
+
+    commandLine()->edit()->setText(QStringLiteral("xyz"));
+    key(commandLine()->edit(), Qt::Key_Tab);
+    EXPECT_EQ(commandLine()->edit()->text(), QStringLiteral("xyz"));
+}
+
+// A window of the plug-in asks for a point: the view answers it as it answers commands.
+TEST_F(HostWindowTest, PluginWindowOverTheHostTakesItsPointFromTheView)
+{
+    typeLine(commandLine(), QStringLiteral("PROBEWINDOW"));
+    QWidget* probe = window->findChild<QWidget*>(QStringLiteral("ProbeWindow"));
+    ASSERT_NE(probe, nullptr) << "the plug-in's window is parented to the host window";
+    auto* draw = probe->findChild<QPushButton*>(QStringLiteral("drawButton"));
+    ASSERT_NE(draw, nullptr);
+    hosttest::PromptDriver driver(input);
+    driver.then([this] { clickAt(view(), -4, 6); });
+    draw->click();
+    AcDbObjectPointer<AcDbCircle> circle = last<AcDbCircle>();
+    ASSERT_EQ(circle.openStatus(), Acad::eOk);
+    EXPECT_TRUE(circle->center().isEqualTo(AcGePoint3d(-4, 6, 0)));
+}
+
+// ---------------------------------------------------------------- the File menu
+
+TEST_F(HostWindowTest, FileMenuRefusesWhatTheCommandLineRefusesWithItsMessages)
+{
+    // An unreadable file: the loader's own message, the drawing kept.
+    AcDbDatabase* before = db();
+    QString loaderError;
+    delete dolvihost::dxf::load(dir.filePath("missing.dxf"), loaderError);
+    ASSERT_FALSE(loaderError.isEmpty());
+    EXPECT_EQ(window->openDrawing(dir.filePath("missing.dxf")), loaderError);
+    EXPECT_EQ(db(), before);
+    EXPECT_EQ(errors, QStringList{loaderError});
+
+    // Saving where no file can be written: the writer's own message.
+    const QString badPath = dir.filePath("no/such/folder/x.dxf");
+    const QString writerError = dolvihost::dxf::save(db(), badPath);
+    ASSERT_FALSE(writerError.isEmpty());
+    EXPECT_EQ(window->saveDrawing(badPath), writerError);
+
+    // While a prompt waits nothing is replaced.
+    QString busyOpen, busyNew, busySave;
+    hosttest::PromptDriver driver(input);
+    driver.then([&, this] {
+        busyOpen = window->openDrawing(dir.filePath("d.dxf"));
+        busyNew = window->newDrawing(dir.filePath("other.dxf"));
+        busySave = window->saveDrawing();
+        key(view(), Qt::Key_Escape);
+    });
+    typeLine(commandLine(), QStringLiteral("PROBELINE"));
+    EXPECT_EQ(busyOpen, QStringLiteral("a command is running: end it (Escape) first"));
+    EXPECT_EQ(busyNew, busyOpen);
+    EXPECT_EQ(busySave, busyOpen);
+    EXPECT_EQ(db(), before);
+    EXPECT_TRUE(hostsdk::transcript().contains(busyOpen));
+}
+
+TEST_F(HostWindowTest, FileMenuSavesOpensAndStartsDrawings)
+{
+    hosttest::PromptDriver driver(input);
+    driver.then([this] { clickAt(view(), 0, 0); }).then([this] { clickAt(view(), 30, 0); });
+    typeLine(commandLine(), QStringLiteral("PROBELINE"));
+    ASSERT_EQ(window->saveDrawing(), QString());
+    ASSERT_EQ(window->newDrawing(dir.filePath("second.dxf")), QString());
+    EXPECT_TRUE(spaceEntities(db()).empty());
+    EXPECT_EQ(window->scene().entityCount(), 0);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("dolvi-host - second.dxf"));
+
+    ASSERT_EQ(window->openDrawing(dir.filePath("d.dxf")), QString());
+    EXPECT_EQ(spaceEntities(db()).size(), 1u);
+    window->scene().update();
+    EXPECT_EQ(window->scene().entityCount(), 1);
+    EXPECT_EQ(window->scene().extents().width(), 30);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+}  // namespace
