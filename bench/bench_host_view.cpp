@@ -1,0 +1,154 @@
+// The host's view on a drawing of 10,000 device blocks: a full redraw (paper,
+// cached paths by colour, texts culled and sized for the zoom) beside painting
+// the same cached paths alone into a bare QImage. Target: the full redraw
+// within 3x of the bare paths. Panning and zooming must not read the
+// database: the entities read are counted and must stay as the first update
+// left them. The ratio is printed at the end.
+#include "DrawingRenderer.h"
+#include "benchreport.h"
+#include "drawingbuilders.h"
+#include "testenv.h"
+
+#include <hostsdk/sdk.h>
+#include <hostsdk/testing.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kBlocks = 10000;
+const QSize kViewSize(1600, 1000);
+
+std::unique_ptr<QTemporaryDir> dir;
+AcDbDatabase* db = nullptr;
+std::unique_ptr<dolvihost::DrawingScene> scene;
+int readAfterLoad = 0;
+
+// 10,000 references of twenty device definitions (two to nine connectors), in
+// rows of a hundred, each with its own system name.
+void buildDrawing()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    AcApDocument* doc = hostsdk::createDocument(dir->filePath("view.dxf"));
+    db = doc->database();
+    struct Kind {
+        dolvi::fixtures::BlockSpec spec;
+        AcDbObjectId block;
+    };
+    std::vector<Kind> kinds;
+    for (int k = 0; k < 20; ++k) {
+        dolvi::fixtures::DeviceFixture d;
+        d.sysname = QStringLiteral("DEV");
+        d.inputs = {{"VideoD", "HDMI", "In", 1 + k % 5, false}};
+        d.outputs = {{"AudioA", "XLR", "Out", 1 + k % 4, false}};
+        Kind kind{dolvi::fixtures::deviceBlock(d), {}};
+        kind.block = dolvi::fixtures::buildBlock(db, kind.spec);
+        kinds.push_back(std::move(kind));
+    }
+    for (int i = 0; i < kBlocks; ++i) {
+        const Kind& kind = kinds[static_cast<size_t>(i % 20)];
+        dolvi::fixtures::insertBlock(db, kind.block, kind.spec, AcGePoint3d((i % 100) * 60.0, (i / 100) * 50.0, 0),
+                                     {{"SYSNAME", QStringLiteral("DEV%1").arg(i)}});
+    }
+}
+
+QTransform extentsView(double zoom = 1.0, const QPointF& pan = QPointF())
+{
+    QTransform t = dolvihost::fitTransform(scene->extents(), QSizeF(kViewSize));
+    QTransform z;
+    z.translate(kViewSize.width() / 2.0 + pan.x(), kViewSize.height() / 2.0 + pan.y());
+    z.scale(zoom, zoom);
+    z.translate(-kViewSize.width() / 2.0, -kViewSize.height() / 2.0);
+    return t * z;
+}
+
+void BM_ReadDrawing(benchmark::State& state)
+{
+    for (auto _ : state) {
+        dolvihost::DrawingScene fresh;
+        fresh.setDatabase(db);
+        fresh.update();
+        benchmark::DoNotOptimize(fresh.extents());
+    }
+}
+
+// What the view does on every paint at the extents: the whole picture.
+void BM_FullRedraw(benchmark::State& state)
+{
+    QImage image(kViewSize, QImage::Format_RGB32);
+    const QTransform t = extentsView();
+    for (auto _ : state) {
+        QPainter p(&image);
+        scene->update();
+        scene->paint(p, t, QRectF(image.rect()));
+    }
+    state.counters["read"] = scene->entitiesRead() - readAfterLoad;
+}
+
+// The floor: the same cached paths painted into a bare image.
+void BM_BarePaths(benchmark::State& state)
+{
+    QImage image(kViewSize, QImage::Format_RGB32);
+    const QTransform t = extentsView();
+    for (auto _ : state) {
+        QPainter p(&image);
+        scene->paintPathsOnly(p, t);
+    }
+}
+
+// Pans and zooms in to where texts are read by a person; nothing is read again.
+void BM_PanAndZoom(benchmark::State& state)
+{
+    QImage image(kViewSize, QImage::Format_RGB32);
+    int step = 0;
+    for (auto _ : state) {
+        const double zoom = 1 << (step % 6);
+        const QTransform t = extentsView(zoom, QPointF((step % 7) * 40.0, (step % 5) * -30.0));
+        QPainter p(&image);
+        scene->update();
+        scene->paint(p, t, QRectF(image.rect()));
+        ++step;
+    }
+    state.counters["read"] = scene->entitiesRead() - readAfterLoad;
+}
+
+BENCHMARK(BM_ReadDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanAndZoom)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    dolvi::testenv::prepareProcess();
+    QApplication app(argc, argv);
+    hostsdk::testing::reset();
+    buildDrawing();
+    scene = std::make_unique<dolvihost::DrawingScene>();
+    scene->setDatabase(db);
+    scene->update();
+    readAfterLoad = scene->entitiesRead();
+    std::printf("drawing: %d block references, %d entities read once\n", kBlocks, readAfterLoad);
+
+    benchmark::Initialize(&argc, argv);
+    benchreport::RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const double wall = benchreport::Ratio(reporter.real, "BM_FullRedraw", "BM_BarePaths");
+    const double cpu = benchreport::Ratio(reporter.cpu, "BM_FullRedraw", "BM_BarePaths");
+    std::printf("\nFull redraw / bare cached paths (target <= 3): wall %.2f, cpu %.2f\n", wall, cpu);
+    std::printf("Entities read again while panning and zooming (target 0): %d\n",
+                scene->entitiesRead() - readAfterLoad);
+    benchmark::Shutdown();
+    scene.reset();
+    hostsdk::testing::reset();
+    return 0;
+}
