@@ -2,6 +2,7 @@
 
 #include <hostsdk/host.h>
 #include <hostsdk/interactive.h>
+#include <hostsdk/jig.h>
 #include <hostsdk/printer.h>
 #include <hostsdk/rx.h>
 
@@ -190,6 +191,7 @@ void CommandLine::refresh()
     if (input_ && input_->waiting()) {
         const InputRequest& r = input_->request();
         prompt = r.prompt.trimmed();
+        if (prompt.isEmpty() && r.jig) prompt = QString::fromWCharArray(r.jig->dispPrompt()).trimmed();
         if (prompt.isEmpty()) prompt = r.kind == InputRequest::Kind::DragSample ? QStringLiteral("Drag:") : QStringLiteral(">");
         if (!r.keywords.isEmpty()) prompt += QStringLiteral(" [%1]").arg(r.keywords.join(QLatin1Char('/')));
     }

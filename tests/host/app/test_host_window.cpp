@@ -4,12 +4,15 @@
 // that follows the mouse, Escape, keywords typed, completion and history, and
 // the File menu's refusals.
 #include "DxfFile.h"
+#include "drawingbuilders.h"
 #include "PluginModule.h"
 #include "interactivetestutil.h"
 
 #include <hostsdk/sdk.h>
 #include <hostsdk/testing.h>
 
+#include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -243,6 +246,46 @@ TEST_F(HostWindowTest, PluginWindowOverTheHostTakesItsPointFromTheView)
     AcDbObjectPointer<AcDbCircle> circle = last<AcDbCircle>();
     ASSERT_EQ(circle.openStatus(), Acad::eOk);
     EXPECT_TRUE(circle->center().isEqualTo(AcGePoint3d(-4, 6, 0)));
+}
+
+// The window as a person sees it while a drag runs: the drawing, the block
+// following the mouse, the prompt on the command line. The picture is kept in
+// the build folder's test output.
+TEST_F(HostWindowTest, WindowShowsTheDrawingTheDragAndThePrompt)
+{
+    dolvi::fixtures::DeviceFixture device;
+    device.inputs = {{"VideoD", "HDMI", "In", 2, false}};
+    device.outputs = {{"AudioA", "XLR", "Out", 1, false}};
+    dolvi::fixtures::placeBlock(db(), dolvi::fixtures::deviceBlock(device), AcGePoint3d(-20, 10, 0),
+                                {{"SYSNAME", QStringLiteral("SW1")}});
+    view()->setView(QPointF(0, 0), 8);
+    QImage shot;
+    hosttest::PromptDriver driver(input);
+    driver.then([this] { moveTo(view(), 20, -10); })
+        .then([&, this] {
+            QApplication::processEvents();
+            shot = window->grab().toImage();
+            key(view(), Qt::Key_Escape);
+        });
+    typeLine(commandLine(), QStringLiteral("PROBEDRAG"));
+    ASSERT_FALSE(shot.isNull());
+    const QString out = QStringLiteral(DOLVI_BINARY_DIR "/test-output");
+    QDir().mkpath(out);
+    shot.save(out + "/host-window.png");
+
+    // The circle of the drag (radius 1 around (20,-10)) and the block's border in the view.
+    const QPoint viewAt = view()->mapTo(window.get(), QPoint(0, 0));
+    auto inkAt = [&](double x, double y) {
+        const QPoint p = view()->toDevice(QPointF(x, y)).toPoint() + viewAt;
+        int n = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) n += shot.pixel(p.x() + dx, p.y() + dy) != dolvihost::paperColor().rgb();
+        return n > 0;
+    };
+    EXPECT_TRUE(inkAt(21, -10)) << "the dragged circle";
+    EXPECT_FALSE(inkAt(20, -10)) << "inside the circle";
+    EXPECT_TRUE(inkAt(-20 + device.blockWidth, 10)) << "the device's border";
+    EXPECT_TRUE(spaceEntities(db()).size() == 1u) << "Escape dropped nothing";
 }
 
 // ---------------------------------------------------------------- the File menu
