@@ -3,7 +3,6 @@
 // virtual display and left in the build folder's test output.
 #include "DrawingRenderer.h"
 #include "hosttestutil.h"
-#include "testenv.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,19 +87,28 @@ TEST(DemoPicture, DemoDrawingIsRenderedUnderXvfbIntoTheTestOutput)
 
     const QString out = testOutput();
     QFile::remove(out + "/demo.png");
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + "/.config");
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QStringLiteral(DOLVI_SOURCE_DIR));
-    p.start(QStringLiteral("xvfb-run"),
-            {QStringLiteral("-a"), QStringLiteral(DOLVI_HOST_BIN), QStringLiteral("--new"), out + "/demo.dxf",
-             QStringLiteral("--script"), QStringLiteral("data/demo/demo.script"), QStringLiteral("--save"),
-             QStringLiteral("--render"), out + "/demo.png"});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QString err;
+    int code = -1;
+    // Parallel xvfb-runs may collide on a display or on cleaning up: try again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QStringLiteral(DOLVI_SOURCE_DIR));
+        p.start(QStringLiteral("xvfb-run"),
+                {QStringLiteral("-a"), QStringLiteral(DOLVI_HOST_BIN), QStringLiteral("--new"), out + "/demo.dxf",
+                 QStringLiteral("--script"), QStringLiteral("data/demo/demo.script"), QStringLiteral("--save"),
+                 QStringLiteral("--render"), out + "/demo.png"});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        code = p.exitCode();
+        err = QString::fromUtf8(p.readAllStandardError());
+        if (!err.contains(QStringLiteral("Xvfb failed to start")) && !err.contains(QStringLiteral("problem while cleaning up")))
+            break;
+    }
+    ASSERT_EQ(code, 0) << err.toStdString();
     const QImage image(out + "/demo.png");
     EXPECT_EQ(image.size(), QSize(1600, 1200));
 }
