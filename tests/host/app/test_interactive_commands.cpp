@@ -9,6 +9,7 @@
 #include "WidgetActions.h"
 #include "drawingbuilders.h"
 #include "interactivetestutil.h"
+#include "modalwatch.h"
 
 #include <hostsdk/sdk.h>
 #include <hostsdk/testing.h>
@@ -38,6 +39,8 @@ struct WindowStep {
 };
 const std::map<QString, std::vector<WindowStep>> kWindowSteps = {
     {QStringLiteral("BlocksAlign"), {{"HorizontalRbtn", nullptr}, {"DistanceLineEdit", "20"}, {"SubmitBtn", nullptr}}},
+    {QStringLiteral("Panels"),
+     {{"PatchNameTextBox", "PP1"}, {"PatchConnectorTypeTextBox", "RJ45"}, {"CreatePatchBtn", nullptr}}},
 };
 
 constexpr int kAnswersPerCommand = 12;  // then Escape: the command must end
@@ -176,27 +179,26 @@ protected:
         }
     }
 
-    // A window of the plug-in that appeared: its steps, or closed.
+    // A window of the plug-in that appeared: its steps, then closed when it
+    // shows again with no prompt waiting; a window without steps is closed.
     void handleWindows()
     {
         if (busy || input.waiting()) return;
         busy = true;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || w == window.get() || w->objectName().isEmpty() || handled.count(w)) continue;
-            if (w->inherits("QMenu")) continue;
-            handled.insert(w);
+            if (!w->isVisible() || w == window.get() || w->objectName().isEmpty() || w->inherits("QMenu")) continue;
             const QString name = w->objectName();
             auto steps = kWindowSteps.find(name);
-            if (steps == kWindowSteps.end()) {
-                windowsClosed << name;
+            if (steps == kWindowSteps.end() || stepsDone.count(w)) {
                 if (auto* dlg = qobject_cast<QDialog*>(w)) dlg->reject();
                 else w->close();
                 continue;
             }
-            for (const WindowStep& s : steps->second) {
-                const QString e = s.typed ? dolvihost::widgets::typeText(name, s.widget, s.typed)
-                                          : dolvihost::widgets::click(name, s.widget);
-                EXPECT_EQ(e, QString()) << name.toStdString() << " " << s.widget;
+            stepsDone.insert(w);
+            for (const WindowStep& step : steps->second) {
+                const QString e = step.typed ? dolvihost::widgets::typeText(name, step.widget, step.typed)
+                                             : dolvihost::widgets::click(name, step.widget);
+                EXPECT_EQ(e, QString()) << name.toStdString() << " " << step.widget;
             }
         }
         busy = false;
@@ -231,10 +233,11 @@ protected:
     dolvihost::PluginModule module;
     std::map<QString, AcDbObjectId> refs;
     QTimer watcher;
-    std::set<QWidget*> handled;
-    QStringList errors, windowsClosed;
+    std::set<QWidget*> stepsDone;
+    QStringList errors;
     int answers = 0, selections = 0, drags = 0;
     QElapsedTimer waitingSince;
+    dolvi::fixtures::ModalWatcher boxes;  // message boxes of the operations, recorded and closed
     bool busy = false;
 };
 
@@ -273,10 +276,14 @@ TEST_F(InteractiveCommandsTest, EveryRegisteredCommandRunsFromTheCommandLineAndT
     if (names.contains(QStringLiteral("DOLVIBlocksAlign"))) {
         EXPECT_FALSE(positions["B"].isEqualTo(AcGePoint3d(120, 60, 0))) << "the alignment moved B";
     }
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.texts().join('\n').toStdString();
     ASSERT_EQ(window->saveDrawing(), QString());
     const QJsonObject inserts = insertsByEzdxf(dir.filePath("all.dxf"));
     ASSERT_FALSE(inserts.isEmpty()) << "ezdxf cannot read the saved drawing";
-    EXPECT_EQ(inserts.size(), 3);
+    EXPECT_GE(inserts.size(), 3) << "the devices and what the commands added";
+    if (names.contains(QStringLiteral("CreatePanel"))) {
+        EXPECT_GT(inserts.size(), 3) << "the patch panel placed by its drag";
+    }
     for (const auto& [name, id] : refs) {
         const QJsonArray at = inserts.value(QString::number(id.handle().value(), 16).toUpper()).toArray();
         ASSERT_EQ(at.size(), 2) << name.toStdString();
