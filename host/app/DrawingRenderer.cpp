@@ -271,7 +271,7 @@ private:
 
     QRgb resolve(const AcCmColor& c, const std::wstring& layer, const Context& ctx) const
     {
-        if (c.isByBlock()) return ctx.inBlock ? ctx.blockColor : aciColor(7);
+        if (c.isByBlock()) return ctx.blockColor ? ctx.blockColor : aciColor(7);
         if (c.isByLayer()) {
             auto it = scene_.layers_.find(upper(layer));
             return it != scene_.layers_.end() ? it->second.color : aciColor(7);
@@ -401,11 +401,15 @@ private:
             }
         }
         out.add(def, toQTransform(ref->blockTransform()));
-        // The reference's own attributes, already placed in the world.
+        // The reference's own attributes, already placed in the world; ByBlock
+        // gives them the reference's colour, their layer stays their own.
+        Context attributes = ctx;
+        attributes.blockColor = color;
+        attributes.inBlock = false;
         std::unique_ptr<AcDbObjectIterator> atts(ref->attributeIterator());
         for (; atts && !atts->done(); atts->step()) {
-            if (ref->isDatabaseResident()) read(atts->objectId(), out, ctx);
-            else if (AcDbEntity* e = atts->entity()) draw(e, out, ctx);
+            if (ref->isDatabaseResident()) read(atts->objectId(), out, attributes);
+            else if (AcDbEntity* e = atts->entity()) draw(e, out, attributes);
         }
     }
 

@@ -7,6 +7,7 @@
 #include <hostsdk/sdk.h>
 
 #include <QPainter>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +152,34 @@ TEST_F(RendererTest, BlockReferenceShowsItsAttributesButNotTheInvisibleOnes)
     EXPECT_EQ(p.at(120, 100), dolvihost::aciColor(3)) << "layer 0 inside a block takes the reference's layer";
     EXPECT_GT(p.ink(QRectF(100, 110, 30, 5)), 10) << "the visible attribute's characters";
     EXPECT_EQ(p.ink(QRectF(100, 120, 30, 5)), 0) << "the invisible attribute";
+}
+
+TEST_F(RendererTest, ByBlockTakesTheReferencesColour)
+{
+    dolvi::fixtures::BlockSpec spec;
+    spec.baseName = "BB";
+    spec.pieces.push_back(dolvi::fixtures::LineSpec{AcGePoint3d(0, 0, 0), AcGePoint3d(40, 0, 0), "0"});
+    const AcDbObjectId ref = dolvi::fixtures::placeBlock(db, spec, AcGePoint3d(0, 0, 0));
+    {
+        // The definition's line goes ByBlock, the reference red.
+        AcDbObjectPointer<AcDbBlockReference> r(ref, AcDb::kForWrite);
+        AcDbBlockTableRecordPointer def(r->blockTableRecord(), AcDb::kForRead);
+        AcDbBlockTableRecordIterator* raw = nullptr;
+        def->newIterator(raw);
+        std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
+        AcDbObjectId lineId;
+        it->getEntityId(lineId);
+        AcDbEntityPointer l(lineId, AcDb::kForWrite);
+        AcCmColor byBlock;
+        byBlock.setByBlock();
+        l->setColor(byBlock);
+        r->setColorIndex(1);
+    }
+    line(db, 0, 10, 40, 10);
+
+    const Picture p = render(db);
+    EXPECT_EQ(p.at(20, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(p.at(20, 10), qRgb(0, 0, 0));
 }
 
 TEST_F(RendererTest, EmptyDrawingGivesBlankPaper)

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWheelEvent>
+#include <QAction>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -286,6 +288,41 @@ TEST_F(HostWindowTest, WindowShowsTheDrawingTheDragAndThePrompt)
     EXPECT_FALSE(inkAt(20, -10)) << "inside the circle";
     EXPECT_TRUE(inkAt(-20 + device.blockWidth, 10)) << "the device's border";
     EXPECT_TRUE(spaceEntities(db()).size() == 1u) << "Escape dropped nothing";
+}
+
+// The wheel zooms about the cursor, the middle button drags the view, Home
+// fits the drawing; none of them reads the drawing again.
+TEST_F(HostWindowTest, WheelZoomsAboutTheCursorAndTheMiddleButtonPans)
+{
+    {
+        hosttest::PromptDriver driver(input);
+        driver.then([this] { clickAt(view(), -10, -5); }).then([this] { clickAt(view(), 30, 15); });
+        typeLine(commandLine(), QStringLiteral("PROBELINE"));
+    }
+    window->scene().update();
+    const int read = window->scene().entitiesRead();
+
+    const QPointF cursor = view()->toDevice(QPointF(10, 5));
+    QWheelEvent wheel(cursor, view()->mapToGlobal(cursor), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view(), &wheel);
+    EXPECT_GT(view()->pixelsPerUnit(), 10);
+    EXPECT_NEAR(view()->toWorld(cursor).x(), 10, 1e-9) << "the point under the cursor stays";
+    EXPECT_NEAR(view()->toWorld(cursor).y(), 5, 1e-9);
+
+    const QPointF centre = view()->centre();
+    const double scale = view()->pixelsPerUnit();
+    hosttest::mouse(view(), QEvent::MouseButtonPress, QPointF(100, 100), Qt::MiddleButton, Qt::MiddleButton);
+    hosttest::mouse(view(), QEvent::MouseMove, QPointF(150, 80), Qt::NoButton, Qt::MiddleButton);
+    hosttest::mouse(view(), QEvent::MouseButtonRelease, QPointF(150, 80), Qt::MiddleButton, Qt::NoButton);
+    EXPECT_NEAR(view()->centre().x(), centre.x() - 50 / scale, 1e-9) << "the drawing follows the mouse";
+    EXPECT_NEAR(view()->centre().y(), centre.y() - 20 / scale, 1e-9);
+
+    window->findChild<QAction*>(QStringLiteral("actionZoomExtents"))->trigger();
+    EXPECT_NEAR(view()->centre().x(), 10, 1e-9);
+    EXPECT_NEAR(view()->centre().y(), 5, 1e-9);
+    view()->repaint();
+    EXPECT_EQ(window->scene().entitiesRead(), read);
 }
 
 // ---------------------------------------------------------------- the File menu
