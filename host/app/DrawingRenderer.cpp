@@ -354,12 +354,11 @@ private:
         const double h = mt->textHeight();
         const double w = mt->actualWidth(), totalH = mt->actualHeight();
         const int a = static_cast<int>(mt->attachment());
-        // Column and row of the attachment point (the aligned and fitted kinds
-        // count as left and their row).
-        const int col = a <= 12 ? (a - 1) % 3 : 0;
-        int row = 0;  // 0 top, 1 middle, 2 bottom or base
-        if (a <= 12) row = std::min((a - 1) / 3, 2);
-        else row = (a - 13) % 4 == 0 ? 2 : (a - 13) % 4 == 1 ? 2 : (a - 13) % 4 == 2 ? 1 : 0;
+        // Column and row of the attachment point: left/centre/right and
+        // top/middle/bottom; the other kinds are placed top left, as the
+        // drawing measures them for selection.
+        const int col = a >= 1 && a <= 9 ? (a - 1) % 3 : 0;
+        const int row = a >= 1 && a <= 9 ? (a - 1) / 3 : 0;
         const double left = -w * col / 2.0;
         const double top = row == 0 ? 0 : row == 1 ? totalH / 2 : totalH;
         QTransform place;

@@ -182,6 +182,38 @@ TEST_F(RendererTest, ByBlockTakesTheReferencesColour)
     EXPECT_EQ(p.at(20, 10), qRgb(0, 0, 0));
 }
 
+// Texts are drawn inside the box the drawing measures for them, so what a
+// person sees is what a crossing window meets.
+TEST_F(RendererTest, TextsFillTheBoxesTheDrawingMeasures)
+{
+    auto* mt = new AcDbMText;
+    mt->setLocation(AcGePoint3d(50, 50, 0));
+    mt->setContents(L"CENTRED\\PTWO");
+    mt->setTextHeight(4);
+    mt->setAttachment(AcDbMText::kMiddleCenter);
+    const AcDbObjectId m = append(db, mt);
+    auto* t = new AcDbText(AcGePoint3d(0, 0, 0), L"RIGHT", AcDbObjectId::kNull, 5);
+    t->setHorizontalMode(AcDb::kTextRight);
+    t->setAlignmentPoint(AcGePoint3d(100, 0, 0));
+    const AcDbObjectId r = append(db, t);
+    line(db, 0, 90, 100, 90);
+
+    const Picture p = render(db);
+    for (AcDbObjectId id : {m, r}) {
+        AcDbEntityPointer e(id, AcDb::kForRead);
+        AcDbExtents ext;
+        ASSERT_EQ(e->getGeomExtents(ext), Acad::eOk);
+        const QRectF box(QPointF(ext.minPoint().x, ext.minPoint().y), QPointF(ext.maxPoint().x, ext.maxPoint().y));
+        EXPECT_GT(p.ink(box), 20);
+        // A band a fifth of the height wide around the box stays paper.
+        const double m5 = box.height() / 5;
+        EXPECT_EQ(p.ink(QRectF(box.left() - 2 * m5, box.top(), m5, box.height())), 0) << "left of the box";
+        EXPECT_EQ(p.ink(QRectF(box.right() + m5, box.top(), m5, box.height())), 0) << "right of the box";
+        EXPECT_EQ(p.ink(QRectF(box.left(), box.bottom() + m5, box.width(), m5)), 0) << "above the box";
+        EXPECT_EQ(p.ink(QRectF(box.left(), box.top() - 2 * m5, box.width(), m5)), 0) << "below the box";
+    }
+}
+
 TEST_F(RendererTest, EmptyDrawingGivesBlankPaper)
 {
     const QImage image = dolvihost::renderExtents(db, QSize(64, 48));
