@@ -430,6 +430,7 @@ DrawingScene::~DrawingScene() { hostsdk::removeObjectChangeListener(listenerKey_
 void DrawingScene::setDatabase(AcDbDatabase* db)
 {
     db_ = db;
+    space_ = AcDbObjectId::kNull;
     entitiesRead_ = 0;
     invalidateAll();
 }
@@ -529,6 +530,11 @@ void DrawingScene::classify(AcDbObjectId id, std::vector<AcDbObjectId>& entities
 
 bool DrawingScene::update()
 {
+    // Another space made current: everything is drawn anew.
+    if (db_ && spaceToDraw(db_) != space_) {
+        space_ = spaceToDraw(db_);
+        invalidateAll();
+    }
     if (!dirty() || !db_) {
         if (!db_ && !order_.empty()) {
             order_.clear();

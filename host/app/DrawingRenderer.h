@@ -75,7 +75,7 @@ public:
     void invalidateAll();
     // Reads what changed since the last update; true when anything did.
     bool update();
-    bool dirty() const { return all_ || !pending_.empty(); }
+    bool dirty() const { return all_ || !pending_.empty() || (db_ && spaceToDraw(db_) != space_); }
 
     // The world box of everything drawn (empty when nothing is).
     QRectF extents() const { return extents_; }
@@ -113,6 +113,7 @@ private:
     void merge();
 
     AcDbDatabase* db_ = nullptr;
+    AcDbObjectId space_;  // the space drawn
     int listenerKey_ = 0;
     bool all_ = true;
     std::vector<AcDbObjectId> pending_;  // closed after a write since the last update
