@@ -37,9 +37,10 @@ Options:
   --module PATH     the plug-in module to load (default: dolvi-acad2025.so beside
                     this program)
   --no-module       load no plug-in
-  --script FILE     run the script FILE (see below); without it the main window
-                    opens for a person: the drawing, the command line, prompts
-                    answered with the mouse; the run ends when it is closed
+  --script FILE     run the script FILE (see below); without it and without
+                    --save, --save-as, --dump and --render the main window opens
+                    for a person: the drawing, the command line, prompts answered
+                    with the mouse; the run ends when it is closed
   --save            save the drawing to its file when the script succeeded
   --save-as FILE    save the drawing to FILE when the script succeeded
   --render FILE     write a PNG picture of the drawing's extents to FILE at the
@@ -179,7 +180,9 @@ int main(int argc, char** argv)
 
     // The host's main window: the active window the plug-in parents its windows
     // to. Without a script a person answers the prompts in it.
-    const bool interactive = opt.script.isEmpty();
+    // Asked only for files (a conversion, a dump, a picture), it runs headless.
+    const bool interactive = opt.script.isEmpty() && !opt.save && opt.saveAs.isEmpty() && opt.dump.isEmpty() &&
+                             opt.render.isEmpty();
     hostsdk::InteractiveInput interactiveInput;
     dolvihost::HostWindow mainWindow(interactive ? &interactiveInput : nullptr);
     mainWindow.show();

@@ -12,7 +12,7 @@
 
 namespace {
 
-using dolvi::fixtures::DrawingTest;
+using dolvi::fixtures::CommandDrawingTest;
 using dolvihost::DrawingScene;
 
 AcDbObjectId layer(AcDbDatabase* db, const wchar_t* name, int colorIndex)
@@ -79,7 +79,8 @@ Picture render(AcDbDatabase* db, const QSize& size = QSize(400, 300))
     return p;
 }
 
-class RendererTest : public DrawingTest {};
+// The fixtures are written as a command writes them: under the document lock.
+class RendererTest : public CommandDrawingTest {};
 
 TEST_F(RendererTest, LinesCirclesAndWidePolylinesHaveInkInTheirLayerColours)
 {
@@ -212,6 +213,29 @@ TEST_F(RendererTest, TextsFillTheBoxesTheDrawingMeasures)
         EXPECT_EQ(p.ink(QRectF(box.left(), box.bottom() + m5, box.width(), m5)), 0) << "above the box";
         EXPECT_EQ(p.ink(QRectF(box.left(), box.top() - 2 * m5, box.width(), m5)), 0) << "below the box";
     }
+}
+
+// The view shows the current space: model space, or the paper-space layout
+// once it is made current, drawn anew when the current space changes.
+TEST_F(RendererTest, CurrentSpaceIsWhatIsDrawn)
+{
+    line(db, 0, 0, 10, 0);
+    {
+        AcDbBlockTableRecordPointer paper(db->paperSpaceId(), AcDb::kForWrite);
+        auto* l = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 20, 0));
+        ASSERT_EQ(paper->appendAcDbEntity(l), Acad::eOk);
+        l->close();
+    }
+    DrawingScene scene;
+    scene.setDatabase(db);
+    scene.update();
+    EXPECT_EQ(scene.extents(), QRectF(0, 0, 10, 0));
+
+    ASSERT_EQ(db->setTilemode(false), Acad::eOk);
+    EXPECT_TRUE(scene.dirty());
+    ASSERT_TRUE(scene.update());
+    EXPECT_EQ(scene.extents(), QRectF(0, 0, 0, 20));
+    ASSERT_EQ(db->setTilemode(true), Acad::eOk);
 }
 
 TEST_F(RendererTest, EmptyDrawingGivesBlankPaper)

@@ -60,6 +60,32 @@ TEST_P(RenderOptionTest, PictureOfTheExtentsHasInkOnTheLineAndPaperAround)
     EXPECT_EQ(image.pixel(5, 5), paper);
 }
 
+// Asked only for a picture, the host runs without its window and ends.
+TEST_P(RenderOptionTest, WithoutAScriptThePictureIsMadeHeadless)
+{
+    QFile script(dir.filePath("s.script"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("command PROBELINE\npoint 0,0\npoint 40,30\n");
+    script.close();
+    hosttest::Run r = hosttest::runHost({QStringLiteral("--module"), QStringLiteral(DOLVI_PROBE_MODULE),
+                                         QStringLiteral("--new"), QStringLiteral("d.dxf"), QStringLiteral("--script"),
+                                         script.fileName(), QStringLiteral("--save")},
+                                        dir.path(), GetParam());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = hosttest::runHost({QStringLiteral("--no-module"), QStringLiteral("--open"), QStringLiteral("d.dxf"),
+                           QStringLiteral("--render"), QStringLiteral("d.png")},
+                          dir.path(), GetParam(), 30000);
+    ASSERT_TRUE(r.finished) << "the host waited for a person";
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(dir.filePath("d.png"));
+    ASSERT_EQ(image.size(), QSize(1600, 1200));
+    const QTransform t = dolvihost::fitTransform(QRectF(0, 0, 40, 30), QSizeF(1600, 1200));
+    const QPoint mid = t.map(QPointF(20, 15)).toPoint();
+    bool ink = false;
+    for (int dx = -1; dx <= 1; ++dx) ink = ink || image.pixel(mid.x() + dx, mid.y()) != dolvihost::paperColor().rgb();
+    EXPECT_TRUE(ink);
+}
+
 TEST_P(RenderOptionTest, UnwritablePictureIsReported)
 {
     const hosttest::Run r = hosttest::runHost({QStringLiteral("--no-module"), QStringLiteral("--script"),
