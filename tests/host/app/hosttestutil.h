@@ -20,8 +20,6 @@ struct Run {
 };
 
 enum class Display { Offscreen, Xvfb };
-// Test names and messages say which display, never the value's bytes.
-inline void PrintTo(Display d, std::ostream* os) { *os << (d == Display::Offscreen ? "offscreen" : "xvfb"); }
 
 inline const char* displayName(Display d) { return d == Display::Offscreen ? "offscreen" : "xvfb"; }
 

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -25,7 +26,7 @@ class RenderOptionTest : public ::testing::TestWithParam<Display> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Display::Xvfb && !hosttest::haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        if (GetParam() == Display::Xvfb && !hosttest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(dir.isValid());
     }
     QTemporaryDir dir;
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, RenderOptionTest, ::testing::Values(Display::
 // The README's demo under a virtual display, its picture kept for a person to look at.
 TEST(DemoPicture, DemoDrawingIsRenderedUnderXvfbIntoTheTestOutput)
 {
-    if (!hosttest::haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!hosttest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QProcess build;
@@ -117,23 +118,21 @@ TEST(DemoPicture, DemoDrawingIsRenderedUnderXvfbIntoTheTestOutput)
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + "/.config");
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QString err;
-    int code = -1;
-    // Parallel xvfb-runs may collide on a display or on cleaning up: try again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QStringLiteral(DOLVI_SOURCE_DIR));
-        p.start(QStringLiteral("xvfb-run"),
-                {QStringLiteral("-a"), QStringLiteral(DOLVI_HOST_BIN), QStringLiteral("--new"), out + "/demo.dxf",
-                 QStringLiteral("--script"), QStringLiteral("data/demo/demo.script"), QStringLiteral("--save"),
-                 QStringLiteral("--render"), out + "/demo.png"});
-        ASSERT_TRUE(p.waitForFinished(120000));
-        code = p.exitCode();
-        err = QString::fromUtf8(p.readAllStandardError());
-        if (!err.contains(QStringLiteral("Xvfb failed to start")) && !err.contains(QStringLiteral("problem while cleaning up")))
-            break;
-    }
+    env.remove(QStringLiteral("XAUTHORITY"));
+    std::unique_ptr<hosttest::VirtualDisplay> screen;
+    for (int attempt = 0; attempt < 3 && (!screen || screen->name().isEmpty()); ++attempt)
+        screen = std::make_unique<hosttest::VirtualDisplay>();
+    ASSERT_FALSE(screen->name().isEmpty()) << "Xvfb failed to start: " << screen->errors().toStdString();
+    env.insert(QStringLiteral("DISPLAY"), screen->name());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QStringLiteral(DOLVI_SOURCE_DIR));
+    p.start(QStringLiteral(DOLVI_HOST_BIN),
+            {QStringLiteral("--new"), out + "/demo.dxf", QStringLiteral("--script"), QStringLiteral("data/demo/demo.script"),
+             QStringLiteral("--save"), QStringLiteral("--render"), out + "/demo.png"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const int code = p.exitCode();
+    const QString err = QString::fromUtf8(p.readAllStandardError());
     ASSERT_EQ(code, 0) << err.toStdString();
     const QImage image(out + "/demo.png");
     EXPECT_EQ(image.size(), QSize(1600, 1200));

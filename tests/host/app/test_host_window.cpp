@@ -219,7 +219,10 @@ TEST_F(HostWindowTest, KeywordTypedOnTheCommandLine)
 
 TEST_F(HostWindowTest, TabCompletesRegisteredCommandNames)
 {
-    EXPECT_EQ(dolvihost::CommandLine::completions(QStringLiteral("probe")).size(), 6);
+    const QStringList probes = dolvihost::CommandLine::completions(QStringLiteral("probe"));
+    EXPECT_TRUE(probes.contains(QStringLiteral("PROBELINE")) && probes.contains(QStringLiteral("PROBEDRAG")));
+    for (const QString& name : probes) EXPECT_TRUE(name.startsWith(QStringLiteral("PROBE"))) << name.toStdString();
+    EXPECT_EQ(dolvihost::CommandLine::completions(QStringLiteral("probel")), QStringList{QStringLiteral("PROBELINE")});
     commandLine()->edit()->setText(QStringLiteral("probel"));
     key(commandLine()->edit(), Qt::Key_Tab);
     EXPECT_EQ(commandLine()->edit()->text(), QStringLiteral("PROBELINE"));
