@@ -62,6 +62,12 @@ HostWindow::HostWindow(hostsdk::InteractiveInput* input, QWidget* parent) : QMai
     a->setObjectName(QStringLiteral("actionZoomExtents"));
     a->setShortcut(QKeySequence(Qt::Key_Home));
     for (QAction* each : file->actions() + viewMenu->actions()) each->setEnabled(input_ != nullptr || each == a);
+    // One entry per layout of the drawing, the current one ticked, as the
+    // host's layout tabs.
+    layoutMenu_ = menuBar()->addMenu(QStringLiteral("&Layout"));
+    layoutMenu_->setObjectName(QStringLiteral("LayoutMenu"));
+    connect(layoutMenu_, &QMenu::aboutToShow, this, &HostWindow::fillLayoutMenu);
+    fillLayoutMenu();
 
     connect(view_, &DrawingView::textTyped, commandLine_, &CommandLine::type);
     connect(view_, &DrawingView::enterPressed, commandLine_, &CommandLine::submit);
@@ -170,6 +176,37 @@ QString HostWindow::saveDrawing(const QString& path)
     }
     report(QStringLiteral("Save drawing"), error);
     return error;
+}
+
+QString HostWindow::showLayout(const QString& name)
+{
+    QString error = busyReason();
+    AcApDocument* doc = currentDocument();
+    if (error.isEmpty() && !doc) error = QStringLiteral("no drawing is open");
+    if (error.isEmpty()) {
+        if (hostsdk::setCurrentLayout(doc->database(), name)) {
+            view_->zoomExtents();
+            return {};
+        }
+        error = QStringLiteral("the drawing has no layout \"%1\"").arg(name);
+    }
+    report(QStringLiteral("Layout"), error);
+    return error;
+}
+
+void HostWindow::fillLayoutMenu()
+{
+    layoutMenu_->clear();
+    AcApDocument* doc = currentDocument();
+    if (!doc) return;
+    const QString current = hostsdk::currentLayout(doc->database());
+    for (const QString& name : hostsdk::layoutNames(doc->database())) {
+        QAction* a = layoutMenu_->addAction(name, this, [this, name] { showLayout(name); });
+        a->setObjectName(QStringLiteral("layout") + name);
+        a->setCheckable(true);
+        a->setChecked(name.compare(current, Qt::CaseInsensitive) == 0);
+        a->setEnabled(input_ != nullptr);
+    }
 }
 
 QString HostWindow::currentFolder() const

@@ -11,6 +11,7 @@
 
 class AcApDocument;
 class QLabel;
+class QMenu;
 class QTimer;
 
 namespace hostsdk {
@@ -37,6 +38,9 @@ public:
     QString newDrawing(const QString& path);
     QString openDrawing(const QString& path);
     QString saveDrawing(const QString& path = QString());  // empty: the drawing's own file
+    // Makes a layout of the drawing current ("Model" for model space), as the
+    // Layout menu does; refused while a command runs.
+    QString showLayout(const QString& name);
 
     // How errors reach the person (a message box unless replaced).
     void setErrorReporter(std::function<void(const QString& title, const QString& text)> reporter);
@@ -55,6 +59,7 @@ private:
     void chooseNew();
     void chooseOpen();
     void chooseSaveAs();
+    void fillLayoutMenu();
     QString currentFolder() const;
 
     hostsdk::InteractiveInput* input_;
@@ -62,6 +67,7 @@ private:
     DrawingView* view_;
     CommandLine* commandLine_;
     QLabel* coordinates_;
+    QMenu* layoutMenu_;
     QTimer* idle_;
     std::function<void(const QString&, const QString&)> reporter_;
 };

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QWheelEvent>
 #include <QAction>
+#include <QMenu>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -326,6 +327,40 @@ TEST_F(HostWindowTest, WheelZoomsAboutTheCursorAndTheMiddleButtonPans)
     EXPECT_NEAR(view()->centre().y(), 5, 1e-9);
     view()->repaint();
     EXPECT_EQ(window->scene().entitiesRead(), read);
+}
+
+// The Layout menu makes another space current; the view shows that space.
+TEST_F(HostWindowTest, LayoutMenuShowsTheSpaceMadeCurrent)
+{
+    {
+        hosttest::PromptDriver driver(input);
+        driver.then([this] { clickAt(view(), 0, 0); }).then([this] { clickAt(view(), 10, 0); });
+        typeLine(commandLine(), QStringLiteral("PROBELINE"));
+    }
+    {
+        hostsdk::testing::TestLock lock;
+        AcDbBlockTableRecordPointer paper(db()->paperSpaceId(), AcDb::kForWrite);
+        auto* l = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 20, 0));
+        ASSERT_EQ(paper->appendAcDbEntity(l), Acad::eOk);
+        l->close();
+    }
+    window->scene().update();
+    EXPECT_EQ(window->scene().extents(), QRectF(0, 0, 10, 0));
+
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("LayoutMenu"));
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    auto* paperEntry = menu->findChild<QAction*>(QStringLiteral("layoutLayout1"));
+    ASSERT_NE(paperEntry, nullptr);
+    paperEntry->trigger();
+    window->scene().update();
+    EXPECT_EQ(window->scene().extents(), QRectF(0, 0, 0, 20));
+
+    EXPECT_EQ(window->showLayout(QStringLiteral("Nope")), QStringLiteral("the drawing has no layout \"Nope\""));
+    EXPECT_EQ(window->showLayout(QStringLiteral("Model")), QString());
+    window->scene().update();
+    EXPECT_EQ(window->scene().extents(), QRectF(0, 0, 10, 0));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("the drawing has no layout \"Nope\"")});
 }
 
 // ---------------------------------------------------------------- the File menu
