@@ -2,6 +2,7 @@
 // and 5,000 cables, the selection answered by the stand-in's input source,
 // beside one build of the equipment list of the same drawing. Target: a fill
 // within 2x of the list build. The ratio is printed at the end.
+#include "benchreport.h"
 #include "demolibrary.h"
 #include "drawingbuilders.h"
 #include "testenv.h"
@@ -121,29 +122,6 @@ BENCHMARK(BM_EquipmentList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillRack40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EquipmentList)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run, by name (the last run of a name
-// wins), for the closing summary.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                real[run.benchmark_name()] = run.GetAdjustedRealTime();
-                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> real;
-    std::map<std::string, double> cpu;
-};
-
-double Ratio(const std::map<std::string, double>& t, const std::string& a, const std::string& b)
-{
-    const auto x = t.find(a), y = t.find(b);
-    return x == t.end() || y == t.end() || y->second <= 0 ? -1 : x->second / y->second;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -167,7 +145,7 @@ int main(int argc, char** argv)
         args.push_back(minTime.data());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    RecordingReporter reporter;
+    benchreport::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     // The list is measured before and after the fills (which add drawings and
@@ -180,8 +158,8 @@ int main(int argc, char** argv)
         inRack += EquipmentListMethods::HandleItem(id).InRack;
     std::printf("\nIn-rack drawings after the fills: %d (one per filled device: %d)\n", inRack, kFilled);
     std::printf("Ratio (target: fill of %d devices / equipment list build <= 2)\n", kFilled);
-    std::printf("  wall fill/list: %6.2f\n", Ratio(reporter.real, "BM_FillRack40", "BM_EquipmentList"));
-    std::printf("  cpu  fill/list: %6.2f\n", Ratio(reporter.cpu, "BM_FillRack40", "BM_EquipmentList"));
+    std::printf("  wall fill/list: %6.2f\n", benchreport::Ratio(reporter.real, "BM_FillRack40", "BM_EquipmentList"));
+    std::printf("  cpu  fill/list: %6.2f\n", benchreport::Ratio(reporter.cpu, "BM_FillRack40", "BM_EquipmentList"));
     benchmark::Shutdown();
     toFill.clear();
     hostsdk::testing::reset();

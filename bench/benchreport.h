@@ -9,7 +9,8 @@
 
 namespace benchreport {
 
-// Keeps the time per iteration of every run, by name, for the closing summary.
+// Keeps the time per iteration of every run, by name (the last run of a name
+// wins), for the closing summary.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
