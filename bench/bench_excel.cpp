@@ -2,6 +2,7 @@
 // floor: inflating the sheet and its shared strings with minizip and one bare
 // pass of the XML stream reader over each. Target: the reader within 2x of the
 // floor. The ratio is printed at the end.
+#include "benchreport.h"
 #include "workbooks.h"
 
 #include "Classes/Excel/ExcelImport.h"
@@ -88,27 +89,6 @@ void BM_Floor(benchmark::State& state)
 BENCHMARK(BM_ReadDeviceList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                real[run.benchmark_name()] = run.GetAdjustedRealTime();
-                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> real;
-    std::map<std::string, double> cpu;
-};
-
-double Ratio(const std::map<std::string, double>& t)
-{
-    const auto x = t.find("BM_ReadDeviceList"), y = t.find("BM_Floor");
-    return x == t.end() || y == t.end() || y->second <= 0 ? -1 : x->second / y->second;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -119,11 +99,12 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    benchreport::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // CPU time beside wall time: other work on a shared machine inflates wall time unevenly.
-    std::printf("\nRatio (target: reader/floor <= 2) for %d rows: wall %.2f, cpu %.2f\n", kRows, Ratio(reporter.real),
-                Ratio(reporter.cpu));
+    std::printf("\nRatio (target: reader/floor <= 2) for %d rows: wall %.2f, cpu %.2f\n", kRows,
+                benchreport::Ratio(reporter.real, "BM_ReadDeviceList", "BM_Floor"),
+                benchreport::Ratio(reporter.cpu, "BM_ReadDeviceList", "BM_Floor"));
     benchmark::Shutdown();
     folder.reset();
     return 0;

@@ -3,6 +3,7 @@
 // beside the floor: open each file read-only and run one prepared LIKE query
 // over Full_Table. Target: the search within 2x of the floor. The ratio is
 // printed at the end.
+#include "benchreport.h"
 #include "demolibrary.h"
 #include "testenv.h"
 
@@ -117,28 +118,6 @@ void BM_SearchFloor(benchmark::State& state)
 BENCHMARK(BM_SearchAllLibraries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFloor)->Unit(benchmark::kMillisecond);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                real[run.benchmark_name()] = run.GetAdjustedRealTime();
-                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> real;
-    std::map<std::string, double> cpu;
-};
-
-double Ratio(const std::map<std::string, double>& t, const std::string& a, const std::string& b)
-{
-    const auto x = t.find(a), y = t.find(b);
-    return x == t.end() || y == t.end() || y->second <= 0 ? -1 : x->second / y->second;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -163,11 +142,11 @@ int main(int argc, char** argv)
         args.push_back(minTime.data());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    RecordingReporter reporter;
+    benchreport::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nSearch in all libraries / floor (target <= 2): wall %.2f   cpu %.2f\n",
-                Ratio(reporter.real, "BM_SearchAllLibraries", "BM_SearchFloor"),
-                Ratio(reporter.cpu, "BM_SearchAllLibraries", "BM_SearchFloor"));
+                benchreport::Ratio(reporter.real, "BM_SearchAllLibraries", "BM_SearchFloor"),
+                benchreport::Ratio(reporter.cpu, "BM_SearchAllLibraries", "BM_SearchFloor"));
     benchmark::Shutdown();
     browser.reset();
     dolvi::testlib::removeLibraryFolder();
