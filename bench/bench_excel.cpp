@@ -98,9 +98,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_excel: the device list workbook could not be written\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
     benchreport::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchreport::RunBenchmarks(argc, argv, reporter);
     // CPU time beside wall time: other work on a shared machine inflates wall time unevenly.
     std::printf("\nRatio (target: reader/floor <= 2) for %d rows: wall %.2f, cpu %.2f\n", kRows,
                 benchreport::Ratio(reporter.real, "BM_ReadDeviceList", "BM_Floor"),

@@ -138,9 +138,8 @@ int main(int argc, char** argv)
     readAfterLoad = scene->entitiesRead();
     std::printf("drawing: %d block references, %d entities read once\n", kBlocks, readAfterLoad);
 
-    benchmark::Initialize(&argc, argv);
     benchreport::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchreport::RunBenchmarks(argc, argv, reporter);
 
     const double wall = benchreport::Ratio(reporter.real, "BM_FullRedraw", "BM_BarePaths");
     const double cpu = benchreport::Ratio(reporter.cpu, "BM_FullRedraw", "BM_BarePaths");

@@ -10,6 +10,8 @@
 // deleting 100 selected equipment rows with their cables (from the menu action,
 // the confirmation answered, to the end of the refill) within 4x of one
 // equipment list build. The ratios are printed at the end.
+#include "bench_support.h"
+#include "benchreport.h"
 #include "demolibrary.h"
 #include "drawingbuilders.h"
 #include "modalwatch.h"
@@ -51,26 +53,7 @@
 
 namespace {
 
-using dolvi::fixtures::BlockSpec;
-using dolvi::fixtures::DeviceFixture;
-
-struct Model {
-    const char* manuf;
-    const char* mod;
-};
-// Models of the demo library, one with options.
-const Model kModels[] = {{"Vireo", "VC-30X"}, {"Vireo", "VD-55Q"}, {"Northlake", "NL-CP4"},
-                         {"Altamira Audio", "AX-1608"}};
-
-AcString W(const QString& text)
-{
-    return AcString(text.toStdWString());
-}
-
-QString EndText(const QString& name, const QString& port, const QString& model)
-{
-    return name + "|HDMI|" + port + "||Hall|" + model;
-}
+using namespace dolvi::bench;
 
 // One generated drawing, the current document while its benchmarks run.
 struct Drawing {
@@ -95,41 +78,22 @@ AcApDocument* DrawingOf(int devices, int cableStep = 1, bool fresh = false)
     AcDbDatabase* db = doc.database();
     DrawingScopes::DocumentLock lock(&doc);
 
-    std::vector<std::pair<BlockSpec, AcDbObjectId>> blocks;
-    for (const Model& m : kModels) {
-        DeviceFixture d;
-        d.manuf = m.manuf;
-        d.mod = m.mod;
-        d.inputs = {{"VideoD", "HDMI", "In", 2, false}};
-        d.outputs = {{"VideoD", "HDMI", "Out", 2, false}};
-        if (QString(m.mod) == "AX-1608") {
-            d.hardOptions = {"AX-CARD-AEC8"};
-            d.softOptions = {"AX-LIC-AEC16"};
-        }
-        const BlockSpec spec = dolvi::fixtures::deviceBlock(d);
-        blocks.emplace_back(spec, dolvi::fixtures::buildBlock(db, spec));
-    }
+    // Models of the demo library, one with options.
+    std::vector<dolvi::fixtures::DeviceFixture> models = {HdmiDevice("Vireo", "VC-30X"), HdmiDevice("Vireo", "VD-55Q"),
+                                                          HdmiDevice("Northlake", "NL-CP4"),
+                                                          HdmiDevice("Altamira Audio", "AX-1608")};
+    models.back().hardOptions = {"AX-CARD-AEC8"};
+    models.back().softOptions = {"AX-LIC-AEC16"};
+    const auto blocks = DeviceBlocks(db, models);
     XDataClass xdata;
     for (int i = 0; i < devices; ++i) {
-        const auto& [spec, block] = blocks[static_cast<size_t>(i) % blocks.size()];
-        const QString name = QString::asprintf("D%05d", i);
-        dolvi::fixtures::insertBlock(db, block, spec, AcGePoint3d(40.0 * (i % 100), 60.0 * (i / 100), 0),
-                                     {{"SYSNAME", name}, {"LOCATION", "Hall"}, {"IP", "10.0.0.1"}});
+        InsertGridDevice(db, blocks, i);
         if (i == 0 || i % cableStep != 0)
             continue;
         // A cable from the previous device to this one: a number text at each end
         // with the report record, and a label at each end with the cabling record.
-        const QString number = QString::asprintf("K%05d", i);
-        const QString prev = QString::asprintf("D%05d", i - 1);
-        const AcGePoint3d at(40.0 * (i % 100), 60.0 * (i / 100) - 20, 0);
-        const QString out = EndText(prev, "Out 01", "X");
-        const QString in = EndText(name, "In 01", "Y");
-        for (int end = 0; end < 2; ++end) {
-            const AcDbObjectId text = dolvi::fixtures::addMText(db, at, number);
-            xdata.AttachXDataToObject(text, W(number), W(out), W(in), XDataClass::kCableReportApp);
-            const AcDbObjectId label = dolvi::fixtures::addMText(db, at, (end ? name : prev) + " Port");
-            xdata.AttachXDataToObjectAdvancedCabling(label, W(number));
-        }
+        AddCable(db, xdata, GridPoint(i) + AcGeVector3d(0, -20, 0), QString::asprintf("K%05d", i),
+                 QString::asprintf("D%05d", i - 1), QString::asprintf("D%05d", i), true);
     }
     if (!fresh)
         drawings[{devices, cableStep}] = {&doc};
@@ -330,65 +294,20 @@ BENCHMARK(BM_EquipmentBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillise
 BENCHMARK(BM_CableList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CableBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run, by name, for the closing summary.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-            {
-                real[run.benchmark_name()] = run.GetAdjustedRealTime();
-                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> real;
-    std::map<std::string, double> cpu;
-};
-
-// The time of the run whose name is `name` or begins with it followed by "/".
-const double* Time(const std::map<std::string, double>& t, const std::string& name)
-{
-    for (const auto& [run, time] : t)
-        if (run == name || run.rfind(name + "/", 0) == 0)
-            return &time;
-    return nullptr;
-}
-
-double Ratio(const std::map<std::string, double>& t, const std::string& a, const std::string& b)
-{
-    const double* x = Time(t, a);
-    const double* y = Time(t, b);
-    return !x || !y || *y <= 0 ? -1 : *x / *y;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     dolvi::testenv::prepareProcess();
     QApplication app(argc, argv);
-    hostsdk::testing::reset();
-    if (!dolvi::testlib::installDemoLibrary()) {
-        std::fprintf(stderr, "bench_lists: the demo library could not be built\n");
+    if (!InstallDemoLibrary("bench_lists"))
         return 1;
-    }
     drawingsDir = std::make_unique<QTemporaryDir>();
 
     // Short runs of the 10,000-block cases are dominated by noise: unless told
     // otherwise, every case runs for at least two seconds.
-    std::vector<char*> args(argv, argv + argc);
-    std::string minTime = "--benchmark_min_time=2";
-    bool given = false;
-    for (int i = 1; i < argc; ++i)
-        given = given || std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0;
-    if (!given)
-        args.push_back(minTime.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchreport::RecordingReporter reporter;
+    benchreport::RunBenchmarks(argc, argv, reporter, "2");
 
     // Wall time is what the user waits for; CPU time is shown beside it because
     // other work on a shared machine inflates wall time unevenly.
@@ -399,16 +318,16 @@ int main(int argc, char** argv)
             const std::string b = std::string("BM_") + list + "Baseline/";
             std::printf("  %s %-9s list/baseline at 10000: %6.2f   list 10000/1000: %6.2f   "
                         "baseline 10000/1000: %6.2f\n",
-                        clock, list, Ratio(*t, l + "10000", b + "10000"), Ratio(*t, l + "10000", l + "1000"),
-                        Ratio(*t, b + "10000", b + "1000"));
+                        clock, list, benchreport::Ratio(*t, l + "10000", b + "10000"),
+                        benchreport::Ratio(*t, l + "10000", l + "1000"), benchreport::Ratio(*t, b + "10000", b + "1000"));
         }
     }
     std::printf("\nSchemes manager at 10000 devices and 5000 cables (targets: open/baseline <= 2, "
                 "delete 100/equipment list <= 4)\n");
     for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)})
         std::printf("  %s open/baseline: %6.2f   delete 100 rows/equipment list: %6.2f\n", clock,
-                    Ratio(*t, "BM_ManagerOpen", "BM_ManagerBaseline"),
-                    Ratio(*t, "BM_ManagerDeleteHundred", "BM_ManagerEquipmentList"));
+                    benchreport::Ratio(*t, "BM_ManagerOpen", "BM_ManagerBaseline"),
+                    benchreport::Ratio(*t, "BM_ManagerDeleteHundred", "BM_ManagerEquipmentList"));
     benchmark::Shutdown();
     drawings.clear();
     hostsdk::testing::reset();

@@ -2,6 +2,7 @@
 // and 5,000 cables, the selection answered by the stand-in's input source,
 // beside one build of the equipment list of the same drawing. Target: a fill
 // within 2x of the list build. The ratio is printed at the end.
+#include "bench_support.h"
 #include "benchreport.h"
 #include "demolibrary.h"
 #include "drawingbuilders.h"
@@ -28,28 +29,10 @@
 
 namespace {
 
-using dolvi::fixtures::BlockSpec;
-using dolvi::fixtures::DeviceFixture;
+using namespace dolvi::bench;
 
 constexpr int kDevices = 10000;
 constexpr int kFilled = 40;
-
-struct Model {
-    const char* manuf;
-    const char* mod;
-};
-// Models of the demo library with sizes: 2 units and 1 unit.
-const Model kModels[] = {{"Vireo", "VMX-88"}, {"Northlake", "NL-S2428P"}};
-
-AcString W(const QString& text)
-{
-    return AcString(text.toStdWString());
-}
-
-QString EndText(const QString& name, const QString& port, const QString& model)
-{
-    return name + "|HDMI|" + port + "||Hall|" + model;
-}
 
 std::unique_ptr<QTemporaryDir> folder;
 AcApDocument* drawing = nullptr;
@@ -65,35 +48,17 @@ void MakeDrawing()
     hostsdk::testing::TestLock lock(&doc);
     AutoCADLayers::AddDefaultLayers();
 
-    std::vector<std::pair<BlockSpec, AcDbObjectId>> blocks;
-    for (const Model& m : kModels) {
-        DeviceFixture d;
-        d.manuf = m.manuf;
-        d.mod = m.mod;
-        d.inputs = {{"VideoD", "HDMI", "In", 2, false}};
-        d.outputs = {{"VideoD", "HDMI", "Out", 2, false}};
-        const BlockSpec spec = dolvi::fixtures::deviceBlock(d);
-        blocks.emplace_back(spec, dolvi::fixtures::buildBlock(db, spec));
-    }
+    // Models of the demo library with sizes: 2 units and 1 unit.
+    const auto blocks = DeviceBlocks(db, {HdmiDevice("Vireo", "VMX-88"), HdmiDevice("Northlake", "NL-S2428P")});
     XDataClass xdata;
     for (int i = 0; i < kDevices; ++i) {
-        const auto& [spec, block] = blocks[static_cast<size_t>(i) % blocks.size()];
-        const QString name = QString::asprintf("D%05d", i);
-        const AcDbObjectId id = dolvi::fixtures::insertBlock(
-            db, block, spec, AcGePoint3d(40.0 * (i % 100), 60.0 * (i / 100), 0),
-            {{"SYSNAME", name}, {"LOCATION", "Hall"}, {"IP", "10.0.0.1"}});
+        const AcDbObjectId id = InsertGridDevice(db, blocks, i);
         if (i < kFilled)
             toFill.push_back(id);
         if (i % 2 == 0)
             continue;
-        const QString number = QString::asprintf("K%05d", i / 2);
-        const QString out = EndText(QString::asprintf("D%05d", i - 1), "Out 01", "X");
-        const QString in = EndText(name, "In 01", "Y");
-        for (int end = 0; end < 2; ++end) {
-            const AcDbObjectId text =
-                dolvi::fixtures::addMText(db, AcGePoint3d(40.0 * (i % 100), 60.0 * (i / 100) - 20, 0), number);
-            xdata.AttachXDataToObject(text, W(number), W(out), W(in), XDataClass::kCableReportApp);
-        }
+        AddCable(db, xdata, GridPoint(i) + AcGeVector3d(0, -20, 0), QString::asprintf("K%05d", i / 2),
+                 QString::asprintf("D%05d", i - 1), QString::asprintf("D%05d", i), false);
     }
     dolvi::fixtures::RackFixture rack;
     rack.units = "99";
@@ -128,25 +93,13 @@ int main(int argc, char** argv)
 {
     dolvi::testenv::prepareProcess();
     QApplication app(argc, argv);
-    hostsdk::testing::reset();
-    if (!dolvi::testlib::installDemoLibrary()) {
-        std::fprintf(stderr, "bench_racks: the demo library could not be built\n");
+    if (!InstallDemoLibrary("bench_racks"))
         return 1;
-    }
     folder = std::make_unique<QTemporaryDir>();
     MakeDrawing();
 
-    std::vector<char*> args(argv, argv + argc);
-    std::string minTime = "--benchmark_min_time=2";
-    bool given = false;
-    for (int i = 1; i < argc; ++i)
-        given = given || std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0;
-    if (!given)
-        args.push_back(minTime.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     benchreport::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchreport::RunBenchmarks(argc, argv, reporter, "2");
 
     // The list is measured before and after the fills (which add drawings and
     // leave erased ones behind); the later, larger drawing is the one compared.

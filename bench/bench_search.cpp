@@ -133,17 +133,8 @@ int main(int argc, char** argv)
 
     // Short runs are dominated by the noise of a shared machine: unless told
     // otherwise, every case runs for at least two seconds.
-    std::vector<char*> args(argv, argv + argc);
-    std::string minTime = "--benchmark_min_time=2";
-    bool given = false;
-    for (int i = 1; i < argc; ++i)
-        given = given || std::string(argv[i]).rfind("--benchmark_min_time", 0) == 0;
-    if (!given)
-        args.push_back(minTime.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     benchreport::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchreport::RunBenchmarks(argc, argv, reporter, "2");
     std::printf("\nSearch in all libraries / floor (target <= 2): wall %.2f   cpu %.2f\n",
                 benchreport::Ratio(reporter.real, "BM_SearchAllLibraries", "BM_SearchFloor"),
                 benchreport::Ratio(reporter.cpu, "BM_SearchAllLibraries", "BM_SearchFloor"));

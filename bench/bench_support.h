@@ -1,0 +1,44 @@
+// What the benchmark programs on generated drawings share: the demo library,
+// device blocks in a grid, and cables between them as number texts with their
+// records. The closing summary is in benchreport.h.
+#pragma once
+
+#include "drawingbuilders.h"
+
+#include "hostsdk.h"
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+class XDataClass;
+
+namespace dolvi::bench {
+
+// Clears the stand-in and installs the demo library in the process's HOME;
+// false (with a line on stderr naming `program`) when it could not be built.
+bool InstallDemoLibrary(const char* program);
+
+// ---- generated drawings
+
+AcString W(const QString& text);
+// One end of a cable as the report record writes it.
+QString EndText(const QString& name, const QString& port, const QString& model);
+
+// A device of the demo library with two HDMI inputs and two HDMI outputs.
+dolvi::fixtures::DeviceFixture HdmiDevice(const QString& manuf, const QString& mod);
+// The block definitions of the devices, built in db, with their specs.
+std::vector<std::pair<dolvi::fixtures::BlockSpec, AcDbObjectId>>
+DeviceBlocks(AcDbDatabase* db, const std::vector<dolvi::fixtures::DeviceFixture>& devices);
+// Where device i of the grid stands (100 a row); its cable texts stand 20 below.
+AcGePoint3d GridPoint(int i);
+// The i-th device of the grid, named "D%05d", of the block i modulo the blocks.
+AcDbObjectId InsertGridDevice(AcDbDatabase* db,
+                              const std::vector<std::pair<dolvi::fixtures::BlockSpec, AcDbObjectId>>& blocks, int i);
+// A cable from `from` (port "Out 01") to `to` (port "In 01"): a number text at
+// each end with the report record and, with `labels`, a label at each end with
+// the cabling record.
+void AddCable(AcDbDatabase* db, XDataClass& xdata, const AcGePoint3d& at, const QString& number,
+              const QString& from, const QString& to, bool labels);
+
+}  // namespace dolvi::bench
