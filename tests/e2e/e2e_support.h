@@ -1,15 +1,26 @@
 // Runs the stand-in host program the way the end-to-end tests need it:
 // headless, with the test's HOME (settings and library folder), on a script
-// written into the test's folder.
+// written into the test's folder; and reads what ezdxf reports of the saved
+// drawing.
 #pragma once
 
+#include "demolibrary.h"
+#include "ezdxf.h"
 #include "testenv.h"
 
+#include <hostsdk/testing.h>
+#include "hostsdk.h"
+
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace dolvi::e2e {
 
@@ -37,6 +48,68 @@ inline bool runHost(const QTemporaryDir& dir, const QString& scriptName, const Q
     const bool finished = host.waitForFinished(120000);
     output = QString::fromUtf8(host.readAll());
     return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+}
+
+// A test with a folder of its own for its scripts and drawings.
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QTemporaryDir dir;
+};
+
+// A test whose host reads the demo library (installed in the test's HOME), on a
+// stand-in with nothing left of earlier tests.
+class DemoLibraryTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(HostTest::SetUp());
+        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+        hostsdk::testing::reset();
+    }
+};
+
+// The handle of an object as the script's "pick" and ezdxf write it.
+inline QString Hex(const AcDbObjectId& id)
+{
+    return QString::number(static_cast<qulonglong>(id.asOldId()), 16).toUpper();
+}
+
+// Reads `file` with ezdxf into `doc`; a failure when ezdxf cannot read it or
+// its audit finds errors. Callers skip first when ezdxf is not installed.
+inline ::testing::AssertionResult InspectSaved(const QString& file, QJsonObject& doc)
+{
+    QString problem;
+    doc = dolvi::fixtures::inspectWithEzdxf(file, problem);
+    if (doc.isEmpty())
+        return ::testing::AssertionFailure() << "ezdxf could not read " << file.toStdString() << ": "
+                                             << problem.toStdString();
+    const QJsonArray audit = doc["audit_errors"].toArray();
+    if (!audit.isEmpty())
+        return ::testing::AssertionFailure() << "ezdxf audit of " << file.toStdString() << ": "
+                                             << QJsonDocument(audit).toJson().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// The first reference of `block` in ezdxf's model space; empty when there is none.
+inline QJsonObject InsertOf(const QJsonArray& modelspace, const QString& block)
+{
+    for (const QJsonValue& v : modelspace) {
+        const QJsonObject e = v.toObject();
+        if (e["type"].toString() == "INSERT" && e["block"].toString() == block)
+            return e;
+    }
+    return {};
+}
+
+// The attributes of a reference read by ezdxf, text by tag.
+inline QMap<QString, QString> Attribs(const QJsonObject& insert)
+{
+    QMap<QString, QString> out;
+    for (const QJsonValue& v : insert["attribs"].toArray())
+        out.insert(v.toObject()["tag"].toString(), v.toObject()["text"].toString());
+    return out;
 }
 
 }  // namespace dolvi::e2e

@@ -21,6 +21,8 @@
 
 namespace {
 
+using dolvi::e2e::Hex;
+
 using dolvi::fixtures::DeviceFixture;
 
 constexpr double kEps = 1e-9;
@@ -35,11 +37,6 @@ DeviceFixture Device(const QString& sysname, double blockWidth, int inputs, int 
     if (outputs > 0)
         d.outputs = {{"AudioA", "XLR", "Out", outputs, false}};
     return d;
-}
-
-QString Hex(const AcDbObjectId& id)
-{
-    return QString::number(static_cast<qulonglong>(id.asOldId()), 16).toUpper();
 }
 
 struct E2eCase {

@@ -27,8 +27,10 @@ using namespace cables;
 
 namespace {
 
+using dolvi::e2e::Hex;
+using dolvi::e2e::InspectSaved;
+
 using dolvi::fixtures::ezdxfAvailable;
-using dolvi::fixtures::inspectWithEzdxf;
 
 // Feathers between the top two outputs of SRC and the top two inputs of DST;
 // the leg width typed into the window reaches the shapes. Then a bundle joins
@@ -59,10 +61,8 @@ corner 81,-12
 enter
 )";
 
-class CablesE2e : public ::testing::Test {
+class CablesE2e : public dolvi::e2e::HostTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
     // The fixture drawing: two devices and the bundle's reference, saved as DXF.
     QString BuildDrawing()
     {
@@ -86,7 +86,7 @@ protected:
             reference.release()->close();
             space->close();
         }
-        referenceHandle = QString::number(qulonglong(id.asOldId()), 16).toUpper();
+        referenceHandle = Hex(id);
         const QString problem = dolvihost::dxf::save(db, dir.filePath("start.dxf"));
         hostsdk::testing::reset();
         return problem;
@@ -98,7 +98,6 @@ protected:
                                    {"--open", dir.filePath("start.dxf"), "--save-as", dir.filePath("result.dxf")}, output);
     }
 
-    QTemporaryDir dir;
     QString referenceHandle;
 };
 
@@ -145,10 +144,8 @@ TEST_F(CablesE2e, FeathersThroughTheWindowThenABundle)
 
     if (!ezdxfAvailable())
         GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
-    QString problem;
-    const QJsonObject doc = inspectWithEzdxf(dir.filePath("result.dxf"), problem);
-    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
-    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
 
     QList<QJsonObject> shapes, others, numberTexts, labels;
     int circles = 0;

@@ -19,6 +19,10 @@
 
 namespace {
 
+using dolvi::e2e::Attribs;
+using dolvi::e2e::InsertOf;
+using dolvi::e2e::InspectSaved;
+
 // The extender Vireo VF-TX1 (inputs HDMI, USB-B, Phoenix; output LC), placed
 // from the main window.
 const char* const kPlaceScript = R"(command KUVO
@@ -74,24 +78,6 @@ wait shown KUVO
 close KUVO
 )";
 
-QJsonObject InsertOf(const QJsonArray& modelspace, const QString& block)
-{
-    for (const QJsonValue& v : modelspace) {
-        const QJsonObject e = v.toObject();
-        if (e["type"].toString() == "INSERT" && e["block"].toString() == block)
-            return e;
-    }
-    return {};
-}
-
-QMap<QString, QString> Attribs(const QJsonObject& insert)
-{
-    QMap<QString, QString> out;
-    for (const QJsonValue& v : insert["attribs"].toArray())
-        out.insert(v.toObject()["tag"].toString(), v.toObject()["text"].toString());
-    return out;
-}
-
 // The connector stubs of a block definition, top down per side, as
 // "IN|OUT type y" (the stub's layer is the type + "_Conn").
 QStringList Stubs(const QJsonObject& doc, const QString& block)
@@ -118,11 +104,10 @@ QStringList Stubs(const QJsonObject& doc, const QString& block)
     return out;
 }
 
-TEST(DeviceEditsE2e, ChangeFiltersAndAddSpacesPlaceTwoNewBlocksFromTheMainWindow)
+class DeviceEditsE2e : public dolvi::e2e::DemoLibraryTest {};
+
+TEST_F(DeviceEditsE2e, ChangeFiltersAndAddSpacesPlaceTwoNewBlocksFromTheMainWindow)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
     if (!dolvi::fixtures::ezdxfAvailable())
         GTEST_SKIP() << "ezdxf is not installed";
     const QString placed = dir.filePath("placed.dxf");
@@ -139,9 +124,8 @@ TEST(DeviceEditsE2e, ChangeFiltersAndAddSpacesPlaceTwoNewBlocksFromTheMainWindow
     ASSERT_TRUE(dolvi::e2e::runHost(dir, "edit.script", QString::fromUtf8(kEditScript).arg(handle),
                                     {"--open", placed, "--save-as", edited}, output))
         << output.toStdString();
-    const QJsonObject doc = dolvi::fixtures::inspectWithEzdxf(edited, problem);
-    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
-    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(edited, doc));
     const QJsonArray modelspace = doc["modelspace"].toArray();
     EXPECT_EQ(modelspace.size(), 4) << "the original and three new references, no marker left";
 

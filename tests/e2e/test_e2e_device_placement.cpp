@@ -23,6 +23,10 @@
 
 namespace {
 
+using dolvi::e2e::Attribs;
+using dolvi::e2e::InsertOf;
+using dolvi::e2e::InspectSaved;
+
 const char* const kScript = R"(# a device with a hard and a soft option
 command PROBEPLACE
 text "Vireo"
@@ -53,24 +57,6 @@ move 190,40
 point 200,50
 )";
 
-QJsonObject InsertOf(const QJsonArray& modelspace, const QString& block)
-{
-    for (const QJsonValue& v : modelspace) {
-        const QJsonObject e = v.toObject();
-        if (e["type"].toString() == "INSERT" && e["block"].toString() == block)
-            return e;
-    }
-    return {};
-}
-
-QMap<QString, QString> Attribs(const QJsonObject& insert)
-{
-    QMap<QString, QString> out;
-    for (const QJsonValue& v : insert["attribs"].toArray())
-        out.insert(v.toObject()["tag"].toString(), v.toObject()["text"].toString());
-    return out;
-}
-
 QStringList Tags(const QJsonObject& insert)
 {
     QStringList out;
@@ -79,15 +65,8 @@ QStringList Tags(const QJsonObject& insert)
     return out;
 }
 
-class DevicePlacementE2e : public ::testing::Test {
+class DevicePlacementE2e : public dolvi::e2e::DemoLibraryTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
-        hostsdk::testing::reset();
-    }
-
     bool RunHost(QString& output)
     {
         return dolvi::e2e::runHost(dir, QStringLiteral("place.script"), QString::fromUtf8(kScript),
@@ -95,8 +74,6 @@ protected:
                                     QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-placement-probe.so"), "--save", "--echo"},
                                    output);
     }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(DevicePlacementE2e, TwoDevicesThroughTheDialogsAndBack)
@@ -109,10 +86,8 @@ TEST_F(DevicePlacementE2e, TwoDevicesThroughTheDialogsAndBack)
 
     // ---- what an independent reader finds
     if (dolvi::fixtures::ezdxfAvailable()) {
-        QString problem;
-        const QJsonObject doc = dolvi::fixtures::inspectWithEzdxf(saved, problem);
-        ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
-        EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+        QJsonObject doc;
+        ASSERT_TRUE(InspectSaved(saved, doc));
         const QJsonArray modelspace = doc["modelspace"].toArray();
         EXPECT_EQ(modelspace.size(), 2);
 

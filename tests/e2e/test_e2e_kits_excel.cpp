@@ -22,6 +22,8 @@
 
 namespace {
 
+using dolvi::e2e::Attribs;
+
 const char* const kExcelScript = R"(command KUVO
 wait shown KUVO
 tab KUVO tabWidget "External Sources"
@@ -90,14 +92,6 @@ INSERT INTO KitsDevices (kit_id, manufacturer, model, quantity) VALUES
 INSERT INTO KitsAdditional (kit_id, description, quantity) VALUES ('1', 'Cable tray', '10');
 )";
 
-QMap<QString, QString> Attribs(const QJsonObject& insert)
-{
-    QMap<QString, QString> out;
-    for (const QJsonValue& v : insert["attribs"].toArray())
-        out.insert(v.toObject()["tag"].toString(), v.toObject()["text"].toString());
-    return out;
-}
-
 // "model:SYSNAME" of every reference in model space, in drawing order (the
 // model from the block's name, "<maker>_<model>_<n>").
 QStringList References(const QJsonArray& modelspace)
@@ -114,15 +108,8 @@ QStringList References(const QJsonArray& modelspace)
     return out;
 }
 
-class KitsExcelE2e : public ::testing::Test {
+class KitsExcelE2e : public dolvi::e2e::DemoLibraryTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
-        hostsdk::testing::reset();
-    }
-
     // The workbook's path is given whole: the host's working folder is not the test's.
     bool RunHost(const char* script, QString& output)
     {
@@ -134,14 +121,10 @@ protected:
 
     QJsonArray SavedModelSpace()
     {
-        QString problem;
-        const QJsonObject doc = dolvi::fixtures::inspectWithEzdxf(dir.filePath("placed.dxf"), problem);
-        EXPECT_FALSE(doc.isEmpty()) << problem.toStdString();
-        EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+        QJsonObject doc;
+        EXPECT_TRUE(dolvi::e2e::InspectSaved(dir.filePath("placed.dxf"), doc));
         return doc["modelspace"].toArray();
     }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(KitsExcelE2e, WorkbookLoadedThroughTheFileDialogAndTwoRowsPlaced)

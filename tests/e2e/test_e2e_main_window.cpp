@@ -18,6 +18,10 @@
 
 namespace {
 
+using dolvi::e2e::Attribs;
+using dolvi::e2e::InsertOf;
+using dolvi::e2e::InspectSaved;
+
 const char* const kScript = R"(command KUVO
 wait shown KUVO
 choose KUVO manufacturersComboBox "Vireo"
@@ -51,24 +55,6 @@ wait shown KUVO
 close KUVO
 )";
 
-QJsonObject InsertOf(const QJsonArray& modelspace, const QString& block)
-{
-    for (const QJsonValue& v : modelspace) {
-        const QJsonObject e = v.toObject();
-        if (e["type"].toString() == "INSERT" && e["block"].toString() == block)
-            return e;
-    }
-    return {};
-}
-
-QMap<QString, QString> Attribs(const QJsonObject& insert)
-{
-    QMap<QString, QString> out;
-    for (const QJsonValue& v : insert["attribs"].toArray())
-        out.insert(v.toObject()["tag"].toString(), v.toObject()["text"].toString());
-    return out;
-}
-
 // Connector rows of a block definition: the attribute definitions on the
 // signal layers, as "layer:tag".
 QStringList ConnectorRows(const QJsonObject& doc, const QString& block)
@@ -84,11 +70,10 @@ QStringList ConnectorRows(const QJsonObject& doc, const QString& block)
     return out;
 }
 
-TEST(MainWindowE2e, PlacesTheChosenDevicesWithTheirFilters)
+class MainWindowE2e : public dolvi::e2e::DemoLibraryTest {};
+
+TEST_F(MainWindowE2e, PlacesTheChosenDevicesWithTheirFilters)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
     const QString saved = dir.filePath("kuvo.dxf");
     QString output;
     ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("kuvo.script"), QString::fromUtf8(kScript),
@@ -97,10 +82,8 @@ TEST(MainWindowE2e, PlacesTheChosenDevicesWithTheirFilters)
 
     if (!dolvi::fixtures::ezdxfAvailable())
         GTEST_SKIP() << "ezdxf is not installed";
-    QString problem;
-    const QJsonObject doc = dolvi::fixtures::inspectWithEzdxf(saved, problem);
-    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
-    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(saved, doc));
     const QJsonArray modelspace = doc["modelspace"].toArray();
     EXPECT_EQ(modelspace.size(), 2);
 

@@ -26,8 +26,10 @@
 
 namespace {
 
+using dolvi::e2e::Attribs;
+using dolvi::e2e::InspectSaved;
+
 using dolvi::fixtures::ezdxfAvailable;
-using dolvi::fixtures::inspectWithEzdxf;
 
 // The window's fields and the connector chooser, as a user fills them; the
 // connector names are exported and a list with Windows line ends imported
@@ -72,26 +74,14 @@ close Panels
 wait closed Panels
 )";
 
-class PanelsE2e : public ::testing::Test {
+class PanelsE2e : public dolvi::e2e::HostTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
     bool RunHost(const QString& script, QString& output)
     {
         return dolvi::e2e::runHost(dir, QStringLiteral("panels.script"), script,
                                    {"--new", dir.filePath("drawing.dxf"), "--save-as", dir.filePath("result.dxf")}, output);
     }
-
-    QTemporaryDir dir;
 };
-
-QMap<QString, QString> Attributes(const QJsonObject& insert)
-{
-    QMap<QString, QString> values;
-    for (const auto& a : insert["attribs"].toArray())
-        values[a.toObject()["tag"].toString()] = a.toObject()["text"].toString();
-    return values;
-}
 
 TEST_F(PanelsE2e, PatchAndTerminationPanelsThroughTheWindow)
 {
@@ -114,17 +104,15 @@ TEST_F(PanelsE2e, PatchAndTerminationPanelsThroughTheWindow)
 
     if (!ezdxfAvailable())
         GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
-    QString problem;
-    const QJsonObject doc = inspectWithEzdxf(dir.filePath("result.dxf"), problem);
-    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
-    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
 
     QList<QJsonObject> patch, term;
     for (const auto& v : doc["modelspace"].toArray()) {
         const QJsonObject e = v.toObject();
         if (e["type"] != "INSERT")
             continue;
-        const QMap<QString, QString> values = Attributes(e);
+        const QMap<QString, QString> values = Attribs(e);
         if (values.contains("PATCHNAME"))
             patch << e;
         else if (values.contains("TERMNAME"))
@@ -134,7 +122,7 @@ TEST_F(PanelsE2e, PatchAndTerminationPanelsThroughTheWindow)
     ASSERT_EQ(patch.size(), 3);
     for (int i = 0; i < patch.size(); ++i) {
         SCOPED_TRACE(i);
-        const QMap<QString, QString> p = Attributes(patch[i]);
+        const QMap<QString, QString> p = Attribs(patch[i]);
         EXPECT_EQ(p.value("PATCHNAME"), "PP1");
         EXPECT_EQ(p.value("TYPE"), "RJ45");
         EXPECT_EQ(p.value("QUANTITY"), "3");
@@ -149,7 +137,7 @@ TEST_F(PanelsE2e, PatchAndTerminationPanelsThroughTheWindow)
     const QStringList types = {"HDMI", "HDMI", "BNC", "SDI"};
     for (int i = 0; i < term.size(); ++i) {
         SCOPED_TRACE(i);
-        const QMap<QString, QString> t = Attributes(term[i]);
+        const QMap<QString, QString> t = Attribs(term[i]);
         EXPECT_EQ(t.value("TERMNAME"), "TP1");
         EXPECT_EQ(t.value("TYPE"), types[i]);
         EXPECT_EQ(t.value("FULL DESCRIPTION"), "HDMI,HDMI,BNC,SDI,");

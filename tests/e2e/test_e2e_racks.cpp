@@ -26,29 +26,17 @@
 
 namespace {
 
+using dolvi::e2e::Attribs;
+using dolvi::e2e::Hex;
+using dolvi::e2e::InspectSaved;
+
 using dolvi::fixtures::ezdxfAvailable;
-using dolvi::fixtures::inspectWithEzdxf;
 
-QString Hex(const AcDbObjectId& id)
-{
-    return QString::number(static_cast<qulonglong>(id.asOldId()), 16).toUpper();
-}
-
-QMap<QString, QString> Attributes(const QJsonObject& insert)
-{
-    QMap<QString, QString> values;
-    for (const auto& a : insert["attribs"].toArray())
-        values[a.toObject()["tag"].toString()] = a.toObject()["text"].toString();
-    return values;
-}
-
-class RacksE2e : public ::testing::Test {
+class RacksE2e : public dolvi::e2e::DemoLibraryTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
-        hostsdk::testing::reset();
+        ASSERT_NO_FATAL_FAILURE(DemoLibraryTest::SetUp());
         AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
         AcDbDatabase* db = doc.database();
         auto place = [db](const QString& sysname, const QString& manuf, const QString& mod, double x) {
@@ -83,7 +71,6 @@ protected:
                                    output);
     }
 
-    QTemporaryDir dir;
     QString amp, sw;
     bool withRack = false;
 };
@@ -125,17 +112,15 @@ TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
 
     if (!ezdxfAvailable())
         GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
-    QString problem;
-    const QJsonObject doc = inspectWithEzdxf(dir.filePath("result.dxf"), problem);
-    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
-    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
 
     QStringList views, inRack, devices;
     for (const auto& v : doc["modelspace"].toArray()) {
         const QJsonObject e = v.toObject();
         if (e["type"] != "INSERT")
             continue;
-        const QMap<QString, QString> a = Attributes(e);
+        const QMap<QString, QString> a = Attribs(e);
         const QString block = e["block"].toString();
         if (a.contains("RACKNAME"))
             views << block + " " + a["RACKNAME"] + " " + a["RACKVIEW"] + " " + a["SIZE"];
@@ -202,16 +187,14 @@ TEST_F(DrawFreeE2e, DrawFreeButtonPlacesADeviceIntoTheRack)
 
     if (!ezdxfAvailable())
         GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
-    QString problem;
-    const QJsonObject doc = inspectWithEzdxf(dir.filePath("result.dxf"), problem);
-    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
-    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
     QStringList inRack, devices;
     for (const auto& v : doc["modelspace"].toArray()) {
         const QJsonObject e = v.toObject();
         if (e["type"] != "INSERT")
             continue;
-        const QMap<QString, QString> a = Attributes(e);
+        const QMap<QString, QString> a = Attribs(e);
         if (a.contains("RACK"))
             inRack << e["block"].toString() + " " + a["LOCATION"];
         else if (a.contains("SYSNAME"))
