@@ -165,11 +165,8 @@ void CreateLabel::CreateCableLabel(QString prefix, QString startNumber, QString 
     AcApDocument* doc = DrawingScopes::CurrentDocument();
     if (!doc)
         return;
-    const QString patternError = CableNumbers::PatternError(prefix, suffix);
-    if (!patternError.isEmpty()) {
-        acutPrintf(L"\n%ls Operation stopped.\n", CommonMethods::formatQStringToAcString(patternError).kwszPtr());
+    if (CableNumbers::StopOnPatternError(prefix, suffix))
         return;
-    }
     DrawingScopes::DocumentLock lock(doc);
     if (!lock.locked())
         return;  // the host refused the lock: nothing changed

@@ -1,6 +1,7 @@
 #include "Classes/Cables/CableNumbers.h"
 
 #include "Classes/AutoCAD/StaticGeometry.h"
+#include "Classes/Attributes/CommonMethods.h"
 #include "Classes/CableList/CableListMethods.h"
 
 #include <QMessageBox>
@@ -14,6 +15,15 @@ QString PatternError(const QString& prefix, const QString& suffix)
     if (!prefixError.isEmpty())
         return prefixError;
     return CableListMethods::CableFieldError(suffix);
+}
+
+bool StopOnPatternError(const QString& prefix, const QString& suffix)
+{
+    const QString patternError = PatternError(prefix, suffix);
+    if (patternError.isEmpty())
+        return false;
+    acutPrintf(L"\n%ls Operation stopped.\n", CommonMethods::formatQStringToAcString(patternError).kwszPtr());
+    return true;
 }
 
 qlonglong StartNumberFrom(const QString& text)

@@ -17,6 +17,10 @@ namespace CableNumbers {
 // the fields of the stored cable record, so a number holding it would shift
 // every field after it when the cable list reads the record back.
 QString PatternError(const QString& prefix, const QString& suffix);
+// Prints the pattern's error on the command line and returns true when prefix
+// or suffix cannot go into a cable number: the marking run stops before it
+// changes anything.
+bool StopOnPatternError(const QString& prefix, const QString& suffix);
 
 // The start number as typed: a decimal integer, 0 when the text is not one.
 qlonglong StartNumberFrom(const QString& text);
