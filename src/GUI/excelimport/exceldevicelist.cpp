@@ -108,9 +108,9 @@ void AddSelected(QWidget* window, QTableView* view, const QList<QString>& filter
 std::optional<KitDevice> GetSelectedDeviceDm(QTableView* view)
 {
     using namespace ExcelDeviceList;
-    if (!view || !view->model() || !view->currentIndex().isValid())
+    const int row = KitLines::CurrentRow(view);
+    if (row < 0)
         return std::nullopt;
-    const int row = view->currentIndex().row();
     KitDevice record;
     record.manufacturer = KitLines::CellText(view, row, Manufacturer);
     record.model = KitLines::CellText(view, row, Model);

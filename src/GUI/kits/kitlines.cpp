@@ -124,6 +124,13 @@ std::string CellText(QTableView* view, int row, int column)
     return view->model()->index(row, column).data(Qt::DisplayRole).toString().toUtf8().toStdString();
 }
 
+int CurrentRow(QTableView* view)
+{
+    if (!view || !view->model() || !view->currentIndex().isValid())
+        return -1;
+    return view->currentIndex().row();
+}
+
 HiddenWhileRunning::HiddenWhileRunning(QWidget* window) : window_(window)
 {
     if (window_)

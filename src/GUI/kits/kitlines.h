@@ -61,6 +61,10 @@ void ShowOutcome(QTableView* view, int stateColumn, int quantityColumn, const Ki
 // The display text of a cell of the view's model, as UTF-8.
 std::string CellText(QTableView* view, int row, int column);
 
+// The row of the view's current cell; -1 when the view has no model or no
+// current cell.
+int CurrentRow(QTableView* view);
+
 // Hides a window while a drawing operation runs (its prompts, drags and dialogs
 // need the drawing in view) and shows it again however the operation ends.
 class HiddenWhileRunning {

@@ -68,9 +68,9 @@ void Install(QTableView* view, QStandardItemModel* model, int quantityColumn, QL
 
 std::optional<KitDevice> GetSelectedDevice(QTableView* view)
 {
-    if (!view || !view->model() || !view->currentIndex().isValid())
+    const int row = KitLines::CurrentRow(view);
+    if (row < 0)
         return std::nullopt;
-    const int row = view->currentIndex().row();
     KitDevice line;
     line.id = KitLines::CellText(view, row, DeviceId);
     line.kit_id = KitLines::CellText(view, row, DeviceKitId);
@@ -84,9 +84,9 @@ std::optional<KitDevice> GetSelectedDevice(QTableView* view)
 
 std::optional<KitAdditional> GetSelectedAssignments(QTableView* view)
 {
-    if (!view || !view->model() || !view->currentIndex().isValid())
+    const int row = KitLines::CurrentRow(view);
+    if (row < 0)
         return std::nullopt;
-    const int row = view->currentIndex().row();
     KitAdditional line;
     line.id = KitLines::CellText(view, row, AdditionalId);
     line.kit_id = KitLines::CellText(view, row, AdditionalKitId);
