@@ -13,16 +13,24 @@ namespace {
 // Drawing units per rack unit.
 constexpr double kRackUnitHeight = 4.4;
 
+// What a panel of either kind reads first: one panel, its location, and whether
+// it is a drawing inside a rack.
+EquipmentItem PanelItem(const QString& name, const QString& type, AcDbBlockReference* reference)
+{
+    EquipmentItem item;
+    item.Sysname = name;
+    item.Type = type;
+    item.Location = Attribute(reference, L"LOCATION");
+    item.Quantity = QStringLiteral("1");
+    item.InRack = Carries(reference, L"RACK");
+    return item;
+}
+
 }  // namespace
 
 EquipmentItem ReadPatchPanel(const QString& name, AcDbBlockReference* reference, const ReadContext& context)
 {
-    EquipmentItem item;
-    item.Sysname = name;
-    item.Type = kPatchPanel;
-    item.Location = Attribute(reference, L"LOCATION");
-    item.Quantity = QStringLiteral("1");
-    item.InRack = Carries(reference, L"RACK");
+    EquipmentItem item = PanelItem(name, kPatchPanel, reference);
     if (context.detail == Detail::Identity)
         return item;
     const QString quantity = Attribute(reference, L"QUANTITY");
@@ -37,12 +45,7 @@ EquipmentItem ReadPatchPanel(const QString& name, AcDbBlockReference* reference,
 
 EquipmentItem ReadTerminationPanel(const QString& name, AcDbBlockReference* reference, const ReadContext& context)
 {
-    EquipmentItem item;
-    item.Sysname = name;
-    item.Type = kTerminationPanel;
-    item.Location = Attribute(reference, L"LOCATION");
-    item.Quantity = QStringLiteral("1");
-    item.InRack = Carries(reference, L"RACK");
+    EquipmentItem item = PanelItem(name, kTerminationPanel, reference);
     if (context.connectors) {
         // Rack filling draws a panel into a rack without its connector type: such
         // a drawing has no connector of its own, and counting it would list a
