@@ -3,16 +3,15 @@
 #include <memory>
 
 namespace dolvi::fixtures {
-namespace {
 
-constexpr double kEps = 1e-9;
-
-AcGeTol Tol()
+AcGeTol builderTolerance()
 {
     AcGeTol tol;
-    tol.setEqualPoint(kEps);
+    tol.setEqualPoint(kBuilderEps);
     return tol;
 }
+
+namespace {
 
 QString Q(const std::wstring& s)
 {
@@ -101,17 +100,17 @@ void expectDefinitionIs(const AcDbObjectId& block, const BlockSpec& spec)
         if (const auto* line = std::get_if<LineSpec>(&piece)) {
             const AcDbLine* l = AcDbLine::cast(entity.object());
             ASSERT_NE(l, nullptr);
-            EXPECT_TRUE(l->startPoint().isEqualTo(line->start, Tol()));
-            EXPECT_TRUE(l->endPoint().isEqualTo(line->end, Tol()));
+            EXPECT_TRUE(l->startPoint().isEqualTo(line->start, builderTolerance()));
+            EXPECT_TRUE(l->endPoint().isEqualTo(line->end, builderTolerance()));
             EXPECT_EQ(layer, line->layer);
         } else if (const auto* text = std::get_if<MTextSpec>(&piece)) {
             const AcDbMText* m = AcDbMText::cast(entity.object());
             ASSERT_NE(m, nullptr);
-            EXPECT_TRUE(m->location().isEqualTo(text->location, Tol())) << m->location().x << "," << m->location().y;
+            EXPECT_TRUE(m->location().isEqualTo(text->location, builderTolerance())) << m->location().x << "," << m->location().y;
             EXPECT_EQ(Q(m->contentsConst()), text->contents);
-            EXPECT_NEAR(m->textHeight(), text->height, kEps);
+            EXPECT_NEAR(m->textHeight(), text->height, kBuilderEps);
             EXPECT_EQ(m->attachment(), text->attachment);
-            EXPECT_NEAR(m->width(), text->width, kEps);
+            EXPECT_NEAR(m->width(), text->width, kBuilderEps);
             EXPECT_EQ(layer, text->layer);
         } else {
             const auto& d = std::get<AttDefSpec>(piece);
@@ -120,9 +119,9 @@ void expectDefinitionIs(const AcDbObjectId& block, const BlockSpec& spec)
             EXPECT_EQ(Q(a->tagConst()), d.tag);
             EXPECT_EQ(Q(a->textStringConst()), d.text) << d.tag.toStdString();
             EXPECT_EQ(layer, d.layer) << d.tag.toStdString();
-            EXPECT_NEAR(a->height(), d.height, kEps);
+            EXPECT_NEAR(a->height(), d.height, kBuilderEps);
             EXPECT_EQ(a->horizontalMode(), d.align == Align::Right ? AcDb::kTextRight : AcDb::kTextCenter);
-            EXPECT_TRUE(a->alignmentPoint().isEqualTo(d.point, Tol())) << d.tag.toStdString();
+            EXPECT_TRUE(a->alignmentPoint().isEqualTo(d.point, builderTolerance())) << d.tag.toStdString();
             EXPECT_EQ(a->isInvisible(), d.invisible) << d.tag.toStdString();
             EXPECT_EQ(a->isConstant(), d.constant);
             EXPECT_EQ(a->isVerifiable(), d.verifiable) << d.tag.toStdString();

@@ -11,6 +11,11 @@
 
 namespace dolvi::fixtures {
 
+// How close two builder coordinates must be to count as the same.
+constexpr double kBuilderEps = 1e-9;
+// A point tolerance of kBuilderEps.
+AcGeTol builderTolerance();
+
 // One model-space block reference: where it is, its block's name, its
 // attributes by tag (in order).
 struct PlacedBlock {

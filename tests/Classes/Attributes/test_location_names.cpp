@@ -17,6 +17,8 @@ struct LocationCase {
     const char* result;
 };
 
+void PrintTo(const LocationCase& c, std::ostream* os) { *os << c.name; }
+
 class ReplaceLocationNameTest : public ::testing::TestWithParam<LocationCase> {};
 
 TEST_P(ReplaceLocationNameTest, Rule)
@@ -45,43 +47,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A rack location as rack placement writes it: the rename reaches the rack's
 // name only, never the unit number or the view word, whatever the rack is called.
-struct RackLocationCase {
-    const char* name;
-    const char* location;
-    const char* oldName;
-    const char* newName;
-    bool renamed;
-    const char* result;
-};
-
-void PrintTo(const RackLocationCase& c, std::ostream* os) { *os << c.name; }
-
-class RackLocationRenameTest : public ::testing::TestWithParam<RackLocationCase> {};
-
-TEST_P(RackLocationRenameTest, KeepsUnitAndView)
-{
-    const RackLocationCase& c = GetParam();
-    QString out = QStringLiteral("untouched");
-    EXPECT_EQ(CommonMethods::ReplaceLocationName(QString::fromUtf8(c.location), QString::fromUtf8(c.oldName),
-                                                 QString::fromUtf8(c.newName), out),
-              c.renamed);
-    EXPECT_EQ(out, c.renamed ? QString::fromUtf8(c.result) : QStringLiteral("untouched"));
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RackLocationRenameTest,
+    RackLocations, ReplaceLocationNameTest,
     ::testing::Values(
-        RackLocationCase{"NumberedRack", "1, Unit 1, FRONT", "1", "2", true, "2, Unit 1, FRONT"},
-        RackLocationCase{"NumberedRackOtherUnit", "1, Unit 12, REAR", "1", "2", true, "2, Unit 12, REAR"},
-        RackLocationCase{"RackCalledUnit", "Unit, Unit 3, SIDE", "Unit", "Shelf", true, "Shelf, Unit 3, SIDE"},
-        RackLocationCase{"RackCalledFront", "FRONT, Unit 2, FRONT", "FRONT", "Main", true, "Main, Unit 2, FRONT"},
-        RackLocationCase{"RackCalledRear", "REAR, Unit 2, REAR", "REAR", "Back", true, "Back, Unit 2, REAR"},
-        RackLocationCase{"RackNameRepeated", "Hall/Hall, Unit 4, FRONT", "Hall", "Studio", true,
+        LocationCase{"NumberedRack", "1, Unit 1, FRONT", "1", "2", true, "2, Unit 1, FRONT"},
+        LocationCase{"NumberedRackOtherUnit", "1, Unit 12, REAR", "1", "2", true, "2, Unit 12, REAR"},
+        LocationCase{"RackCalledUnit", "Unit, Unit 3, SIDE", "Unit", "Shelf", true, "Shelf, Unit 3, SIDE"},
+        LocationCase{"RackCalledFront", "FRONT, Unit 2, FRONT", "FRONT", "Main", true, "Main, Unit 2, FRONT"},
+        LocationCase{"RackCalledRear", "REAR, Unit 2, REAR", "REAR", "Back", true, "Back, Unit 2, REAR"},
+        LocationCase{"RackNameRepeated", "Hall/Hall, Unit 4, FRONT", "Hall", "Studio", true,
                      "Studio/Studio, Unit 4, FRONT"},
-        RackLocationCase{"OtherRackUntouched", "R10, Unit 1, FRONT", "R1", "Main", false, ""},
-        RackLocationCase{"NameOnlyInTheUnitPart", "R1, Unit 1, FRONT", "Unit", "Shelf", false, ""},
-        RackLocationCase{"ViewWordIsNoRackName", "R1, Unit 1, FRONT", "FRONT", "Main", false, ""}),
-    [](const ::testing::TestParamInfo<RackLocationCase>& info) { return std::string(info.param.name); });
+        LocationCase{"OtherRackUntouched", "R10, Unit 1, FRONT", "R1", "Main", false, ""},
+        LocationCase{"NameOnlyInTheUnitPart", "R1, Unit 1, FRONT", "Unit", "Shelf", false, ""},
+        LocationCase{"ViewWordIsNoRackName", "R1, Unit 1, FRONT", "FRONT", "Main", false, ""}),
+    [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
 
 TEST(WideToQString, ReadsWidenedCodeUnitsAndWholeCodePoints)
 {

@@ -160,6 +160,18 @@ protected:
         EXPECT_EQ(input().pending(), 0);
     }
 
+    // "Change Filters" on the original with the `ticked` filters on, the new
+    // block dropped at (105, 5). Returns the dialog steps left unanswered.
+    int ChangeFiltersOfOriginal(const QStringList& ticked = {})
+    {
+        ModalWatcher dialogs;
+        dialogs.on("ChangeFilters", TickAndOk(ticked));
+        input().pick(original);
+        input().dragTo({P(105, 5)}, P(100, 0));
+        AutoCAD_Create::ChangeFilters();
+        return dialogs.pendingSteps();
+    }
+
     // Two marking passes: each a list of windows, then Enter.
     void MarkPasses(const std::vector<std::pair<AcGePoint3d, AcGePoint3d>>& inputs,
                     const std::vector<std::pair<AcGePoint3d, AcGePoint3d>>& outputs)
@@ -197,11 +209,7 @@ TEST_P(ChangeFiltersTest, NewBlockKeepsOnlyTheTickedTypes)
     device.ip = "10.0.0.7";
     PlaceOriginal(device);
 
-    ModalWatcher dialogs;
-    dialogs.on("ChangeFilters", TickAndOk(c.ticked));
-    input().pick(original);
-    input().dragTo({P(105, 5)}, P(100, 0));
-    AutoCAD_Create::ChangeFilters();
+    const int unanswered = ChangeFiltersOfOriginal(c.ticked);
 
     const Reference added = Added();
     EXPECT_EQ(RowsOf(added.definition), c.rows);
@@ -210,7 +218,7 @@ TEST_P(ChangeFiltersTest, NewBlockKeepsOnlyTheTickedTypes)
     EXPECT_EQ(added.attributes.value("IP"), "10.0.0.7");
     EXPECT_EQ(added.attributes.value("POWER"), "12.5 W");
     ExpectOriginalUnchanged();
-    EXPECT_EQ(dialogs.pendingSteps(), 0);
+    EXPECT_EQ(unanswered, 0);
     ExpectClean();
 }
 
@@ -414,11 +422,7 @@ TEST_F(DeviceEditTest, OptionNoLongerInTheLibraryIsNamedAndLeftOut)
     device.softOptions = {"LIC-A"};
     PlaceOriginal(device);
 
-    ModalWatcher dialogs;
-    dialogs.on("ChangeFilters", TickAndOk({}));
-    input().pick(original);
-    input().dragTo({P(105, 5)}, P(100, 0));
-    AutoCAD_Create::ChangeFilters();
+    ChangeFiltersOfOriginal();
 
     EXPECT_TRUE(transcript().contains("The option CARD-9 of Acme MX-4 is no longer in the library; it is left out."))
         << transcript().toStdString();
@@ -444,11 +448,7 @@ TEST_F(DeviceEditTest, ManufacturerWithABlankIsFoundWhole)
     device.power = 30;
     PlaceOriginal(device);
 
-    ModalWatcher dialogs;
-    dialogs.on("ChangeFilters", TickAndOk({}));
-    input().pick(original);
-    input().dragTo({P(105, 5)}, P(100, 0));
-    AutoCAD_Create::ChangeFilters();
+    ChangeFiltersOfOriginal();
 
     const Reference added = Added();
     EXPECT_EQ(added.attributes.value("MODEL"), "Acme Pro MX 4");

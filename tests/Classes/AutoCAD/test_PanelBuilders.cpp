@@ -25,15 +25,6 @@ using namespace dolvi::fixtures;
 
 namespace {
 
-constexpr double kEps = 1e-9;
-
-AcGeTol Tol()
-{
-    AcGeTol tol;
-    tol.setEqualPoint(kEps);
-    return tol;
-}
-
 bool HasLayer(AcDbDatabase* db, const wchar_t* name)
 {
     AcDbLayerTable* table = nullptr;
@@ -89,7 +80,7 @@ void ExpectColumn(const std::vector<PlacedBlock>& rows, const QString& sysname, 
 {
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE("row " + std::to_string(i));
-        EXPECT_TRUE(rows[i].position.isEqualTo(AcGePoint3d(kDrop.x, kDrop.y - 4.0 * double(i), 0), Tol()));
+        EXPECT_TRUE(rows[i].position.isEqualTo(AcGePoint3d(kDrop.x, kDrop.y - 4.0 * double(i), 0), builderTolerance()));
         EXPECT_EQ(rows[i].blockName, sysname + "_" + QString::number(firstSuffix + int(i)));
     }
 }
@@ -216,7 +207,7 @@ TEST_P(TermPanel, OneFixtureRowPerConnector)
         fixture.rowWidth = c.rowWidth;
         const BlockSpec spec = termRowBlock(fixture);
         expectDefinitionIs(rows[i].block, spec);
-        EXPECT_NEAR(spec.definition("TYPE")->point.x, c.typeX, kEps);
+        EXPECT_NEAR(spec.definition("TYPE")->point.x, c.typeX, kBuilderEps);
         EXPECT_EQ(rows[i].tags, QStringList({"TERMNAME", "LOCATION", "TYPE", "TERMHEIGHT", "TERMWIDTH",
                                              "FULL DESCRIPTION", "TERMDEPTH"}));
         EXPECT_EQ(rows[i].values.value("TYPE"), c.args.connectors[int(i)]);

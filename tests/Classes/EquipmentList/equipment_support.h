@@ -28,6 +28,17 @@ using dolvi::fixtures::LineSpec;
 
 using Tags = std::vector<std::pair<QString, QString>>;
 
+// A device with one HDMI input.
+inline dolvi::fixtures::DeviceFixture DeviceOf(const QString& sysname, const QString& manuf, const QString& mod)
+{
+    dolvi::fixtures::DeviceFixture d;
+    d.sysname = sysname;
+    d.manuf = manuf;
+    d.mod = mod;
+    d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
+    return d;
+}
+
 inline AttDefSpec Definition(const QString& tag, const QString& text)
 {
     AttDefSpec d;

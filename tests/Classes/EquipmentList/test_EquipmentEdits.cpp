@@ -29,15 +29,12 @@ EquipmentItem RowOf(const QString& sysname, const QString& type, const QString& 
     return row;
 }
 
-DeviceFixture DeviceOf(const QString& sysname, const QString& manuf, const QString& mod)
+// A device of the hall, with an address.
+DeviceFixture HallDevice(const QString& sysname, const QString& manuf, const QString& mod)
 {
-    DeviceFixture d;
-    d.sysname = sysname;
-    d.manuf = manuf;
-    d.mod = mod;
+    DeviceFixture d = DeviceOf(sysname, manuf, mod);
     d.location = "Hall";
     d.ip = "10.0.0.1";
-    d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
     return d;
 }
 
@@ -48,13 +45,13 @@ protected:
     void SetUp() override
     {
         LibraryDrawingTest::SetUp();
-        DeviceFixture cp = DeviceOf("CP1", "Northlake", "NL-CP4");
+        DeviceFixture cp = HallDevice("CP1", "Northlake", "NL-CP4");
         cp.hardOptions = {"NL-CP4-IO8"};
         const BlockSpec cpSpec = deviceBlock(cp);
         blocks.push_back(placeBlock(db, cpSpec, {0, 0, 0}));
         blocks.push_back(placeBlock(db, InRack(cpSpec), {300, 0, 0}, {{"LOCATION", "R1, Unit 3, FRONT"}}));
         blocks.push_back(placeBlock(db, InRack(cpSpec), {400, 0, 0}, {{"LOCATION", "R1, Unit 3, REAR"}}));
-        blocks.push_back(placeBlock(db, deviceBlock(DeviceOf("AMP1", "Altamira Audio", "AP-4250")), {0, 100, 0}));
+        blocks.push_back(placeBlock(db, deviceBlock(HallDevice("AMP1", "Altamira Audio", "AP-4250")), {0, 100, 0}));
         RackFixture rack;
         for (const char* side : {"Front", "Rear", "Side"}) {
             rack.side = side;
@@ -262,7 +259,7 @@ TEST_P(RackLocationTest, FollowsTheRackName)
 {
     const LocationCase& c = GetParam();
     const AcDbObjectId id =
-        placeBlock(db, InRack(deviceBlock(DeviceOf("CP1", "Northlake", "NL-CP4"))), {0, 0, 0}, {{"LOCATION", c.location}});
+        placeBlock(db, InRack(deviceBlock(HallDevice("CP1", "Northlake", "NL-CP4"))), {0, 0, 0}, {{"LOCATION", c.location}});
     EquipmentListMethods::UpdateLocationInItems({}, "Rack 7", "R1");
     EXPECT_EQ(TagText(id, L"LOCATION"), c.expected);
 }
@@ -280,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A rack whose name is a number: renaming it leaves the unit number alone.
 TEST_F(LibraryDrawingTest, RackRenameKeepsTheUnitNumber)
 {
-    const AcDbObjectId id = placeBlock(db, InRack(deviceBlock(DeviceOf("CP1", "Northlake", "NL-CP4"))), {0, 0, 0},
+    const AcDbObjectId id = placeBlock(db, InRack(deviceBlock(HallDevice("CP1", "Northlake", "NL-CP4"))), {0, 0, 0},
                                        {{"LOCATION", "1, Unit 1, FRONT"}});
     EquipmentListMethods::UpdateLocationInItems({}, "2", "1");
     EXPECT_EQ(TagText(id, L"LOCATION"), "2, Unit 1, FRONT");

@@ -20,16 +20,6 @@ using dolvi::fixtures::termRowBlock;
 
 namespace {
 
-DeviceFixture DeviceOf(const QString& sysname, const QString& manuf, const QString& mod)
-{
-    DeviceFixture d;
-    d.sysname = sysname;
-    d.manuf = manuf;
-    d.mod = mod;
-    d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
-    return d;
-}
-
 // The fields a row is checked by, in one line for readable failures.
 QString Row(const EquipmentItem& r)
 {

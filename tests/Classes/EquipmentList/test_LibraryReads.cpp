@@ -24,16 +24,6 @@ using dolvi::testlib::openFilesUnder;
 
 namespace {
 
-DeviceFixture DeviceOf(const QString& sysname, const QString& manuf, const QString& mod)
-{
-    DeviceFixture d;
-    d.sysname = sysname;
-    d.manuf = manuf;
-    d.mod = mod;
-    d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
-    return d;
-}
-
 // Three Vireo devices, two Altamira Audio devices with options, a rack and a
 // patch panel; nothing of Northlake.
 class LibraryReadsTest : public LibraryDrawingTest {
