@@ -19,6 +19,7 @@
 #include "demolibrary.h"
 #include "drawingbuilders.h"
 #include "modalwatch.h"
+#include "widgetfind.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,13 +44,8 @@
 
 namespace {
 
-template <typename T>
-T* Child(QWidget* window, const char* name)
-{
-    T* w = window->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
+using dolvi::fixtures::Child;
+using dolvi::fixtures::VisibleWindows;
 
 QStringList Items(QComboBox* box)
 {
@@ -740,18 +736,14 @@ TEST(Commands, EachRunOpensAnotherWindow)
     KuvoCommand();
     KuvoCommand();
     DolviSettingsCommand();
-    int kuvo = 0, settings = 0;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        kuvo += qobject_cast<KUVO*>(top) != nullptr;
-        settings += qobject_cast<DolviSettingsWindow*>(top) != nullptr;
-        if (qobject_cast<KUVO*>(top) || qobject_cast<DolviSettingsWindow*>(top)) {
-            EXPECT_TRUE(top->testAttribute(Qt::WA_DeleteOnClose));
-        }
-    }
-    EXPECT_EQ(kuvo, 2);
-    EXPECT_EQ(settings, 1);
+    const QList<KUVO*> kuvo = VisibleWindows<KUVO>();
+    const QList<DolviSettingsWindow*> settings = VisibleWindows<DolviSettingsWindow>();
+    for (QWidget* top : kuvo)
+        EXPECT_TRUE(top->testAttribute(Qt::WA_DeleteOnClose));
+    for (QWidget* top : settings)
+        EXPECT_TRUE(top->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(kuvo.size(), 2);
+    EXPECT_EQ(settings.size(), 1);
     CommandWindows::CloseAll();
 }
 

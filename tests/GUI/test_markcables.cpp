@@ -14,6 +14,7 @@
 
 #include "cablefixtures.h"
 #include "modalwatch.h"
+#include "widgetfind.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,18 +29,8 @@ using namespace cables;
 
 namespace {
 
-template <typename T>
-T* Child(QWidget* window, const char* name)
-{
-    T* w = window->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-void Click(QWidget* window, const char* button)
-{
-    Child<QAbstractButton>(window, button)->click();
-}
+using dolvi::fixtures::Child;
+using dolvi::fixtures::Click;
 
 // Types into a feather field and leaves it, as the user does.
 void Enter(QWidget* window, const char* field, const QString& text)
@@ -47,12 +38,6 @@ void Enter(QWidget* window, const char* field, const QString& text)
     QLineEdit* edit = Child<QLineEdit>(window, field);
     edit->setText(text);
     Q_EMIT edit->editingFinished();
-}
-
-QList<CableItem> Cables()
-{
-    CableListMethods::Placements placements;
-    return CableListMethods::GetCableList(placements);
 }
 
 // A cable-number text carrying a report record, as marking leaves one.
@@ -365,15 +350,7 @@ TEST_F(MarkCablesDrawing, CommandOpensANewModelessWindowEachRun)
     initApp();
     ASSERT_TRUE(hostsdk::testing::runCommand("MarkCables"));
     ASSERT_TRUE(hostsdk::testing::runCommand("markcables"));
-    QList<MarkCables*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<MarkCables*>(widget); m && m->isVisible())
-            windows << m;
-    ASSERT_EQ(windows.size(), 2);
-    for (MarkCables* m : windows) {
-        EXPECT_FALSE(m->isModal());
-        EXPECT_TRUE(m->testAttribute(Qt::WA_DeleteOnClose));
-    }
+    ASSERT_NO_FATAL_FAILURE(dolvi::fixtures::ExpectModelessWindows<MarkCables>(2));
     unloadApp();
     EXPECT_EQ(CommandWindows::OpenCount(), 0);
 }

@@ -10,6 +10,7 @@
 
 #include "drawingbuilders.h"
 #include "modalwatch.h"
+#include "widgetfind.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -33,14 +34,6 @@ namespace {
 
 const QStringList kDefaultConnectors = {"HDMI", "DVI", "BNC", "X3M", "X3F", "RJ45", "USB-A", "USB-B", "USB-C"};
 
-template <typename T>
-T* Child(QWidget* window, const char* name)
-{
-    T* w = window->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
 QStringList Shown(QAbstractItemView* view)
 {
     QStringList out;
@@ -63,11 +56,6 @@ void SelectAvailable(Panels& w, const QString& text)
     const QStringList shown = Shown(view);
     ASSERT_TRUE(shown.contains(text)) << text.toStdString();
     Select(view, int(shown.indexOf(text)));
-}
-
-void Click(QWidget* window, const char* button)
-{
-    Child<QAbstractButton>(window, button)->click();
 }
 
 void Search(Panels& w, const QString& text)
@@ -603,15 +591,7 @@ TEST_F(PanelsDrawing, CommandOpensANewModelessWindowEachRun)
     ASSERT_TRUE(hostsdk::testing::runCommand("CreatePanel"));
     ASSERT_TRUE(hostsdk::testing::runCommand("createpanel"));
 
-    QList<Panels*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<Panels*>(widget); p && p->isVisible())
-            windows << p;
-    ASSERT_EQ(windows.size(), 2);
-    for (Panels* p : windows) {
-        EXPECT_FALSE(p->isModal());
-        EXPECT_TRUE(p->testAttribute(Qt::WA_DeleteOnClose));
-    }
+    ASSERT_NO_FATAL_FAILURE(dolvi::fixtures::ExpectModelessWindows<Panels>(2));
     EXPECT_EQ(CommandWindows::OpenCount(), 2);
     unloadApp();
     EXPECT_EQ(CommandWindows::OpenCount(), 0);

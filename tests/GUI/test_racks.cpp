@@ -5,6 +5,7 @@
 #include "demolibrary.h"
 #include "drawingbuilders.h"
 #include "modalwatch.h"
+#include "widgetfind.h"
 
 #include "Classes/AutoCAD/AutoCADLayers.h"
 #include "Classes/AutoCAD/DrawingScopes.h"
@@ -25,14 +26,6 @@
 using namespace dolvi::fixtures;
 
 namespace {
-
-template <typename T>
-T* Child(QWidget* window, const char* name)
-{
-    T* w = window->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 
 void Flush()
 {

@@ -5,6 +5,9 @@
 // readers of what the operations drew.
 #include "drawingbuilders.h"
 
+#include "Classes/AutoCAD/XDataClass.h"
+#include "Classes/CableList/CableListMethods.h"
+
 #include <hostsdk/testing.h>
 
 #include <QString>
@@ -123,6 +126,33 @@ inline QStringList Record(const AcDbObjectId& id, const wchar_t* application)
     if (chain)
         acutRelRb(chain);
     return items;
+}
+
+// The cable list of the current drawing, as the list window reads it.
+inline QList<CableItem> Cables()
+{
+    CableListMethods::Placements placements;
+    return CableListMethods::GetCableList(placements);
+}
+
+// The numbers of Cables(), in list order.
+inline QStringList Numbers()
+{
+    QStringList out;
+    for (const CableItem& c : Cables())
+        out << c.CableNumber;
+    return out;
+}
+
+// The multiline texts with a report record (the number texts marking leaves at
+// each end of a cable), in drawing order.
+inline std::vector<AcDbObjectId> ReportTexts(AcDbDatabase* db)
+{
+    std::vector<AcDbObjectId> out;
+    for (const AcDbObjectId& id : IdsOf<AcDbMText>(db))
+        if (!Record(id, XDataClass::kCableReportApp).isEmpty())
+            out.push_back(id);
+    return out;
 }
 
 inline QString Str(const std::vector<AcGePoint2d>& points)

@@ -8,6 +8,7 @@
 #include "core/Commands.h"
 #include "align_support.h"
 #include "modalwatch.h"
+#include "widgetfind.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -267,16 +268,7 @@ TEST_F(EmptyLibraryDrawingTest, CommandOpensANewModelessDialogEachRun)
     ASSERT_TRUE(hostsdk::testing::runCommand("DOLVIBlocksAlign"));
     ASSERT_TRUE(hostsdk::testing::runCommand("dolviblocksalign"));
 
-    QList<BlocksAlign*> dialogs;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* d = qobject_cast<BlocksAlign*>(w); d && d->isVisible())
-            dialogs << d;
-    }
-    ASSERT_EQ(dialogs.size(), 2);
-    for (BlocksAlign* d : dialogs) {
-        EXPECT_FALSE(d->isModal());
-        EXPECT_TRUE(d->testAttribute(Qt::WA_DeleteOnClose));
-    }
+    ASSERT_NO_FATAL_FAILURE(dolvi::fixtures::ExpectModelessWindows<BlocksAlign>(2));
     EXPECT_EQ(CommandWindows::OpenCount(), 2);
     EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
     EXPECT_TRUE(hostsdk::promptLog().empty());

@@ -67,29 +67,6 @@ AcGePoint2d ArcMiddle(const AcGePoint2d& p, const AcGePoint2d& q, double bulge)
     return AcGePoint2d((p.x + q.x) / 2 + nx * sagitta, (p.y + q.y) / 2 + ny * sagitta);
 }
 
-QList<CableItem> Cables()
-{
-    CableListMethods::Placements placements;
-    return CableListMethods::GetCableList(placements);
-}
-
-QStringList Numbers()
-{
-    QStringList out;
-    for (const CableItem& c : Cables())
-        out << c.CableNumber;
-    return out;
-}
-
-std::vector<AcDbObjectId> Labels(AcDbDatabase* db)
-{
-    std::vector<AcDbObjectId> out;
-    for (const AcDbObjectId& id : IdsOf<AcDbMText>(db))
-        if (!Record(id, XDataClass::kCableReportApp).isEmpty())
-            out.push_back(id);
-    return out;
-}
-
 AcGePoint2d Start(const AcDbObjectId& id)
 {
     const std::vector<Vertex> v = Read(id);
@@ -186,7 +163,7 @@ TEST_F(LabelTest, CablesAreTurnedNumberedTopDownAndReadBack)
         EXPECT_EQ(list[r].PortIn, QString("In %1").arg(r + 1, 2, 10, QChar('0')));
         EXPECT_EQ(list[r].LocationIn, "Hall");
     }
-    const std::vector<AcDbObjectId> labels = Labels(db);
+    const std::vector<AcDbObjectId> labels = ReportTexts(db);
     ASSERT_EQ(labels.size(), 6u);
     EXPECT_TRUE(Text(labels[0]).location.isEqualTo(P(27, -4)));
     EXPECT_TRUE(Text(labels[1]).location.isEqualTo(P(65, -4)));
@@ -259,7 +236,7 @@ TEST_F(LabelTest, EndAtNoBlockUsesUpItsNumber)
     input().pick(devices.source).pick(cables);
     Run("C", "1", "", "OUT");
     EXPECT_EQ(Numbers(), (QStringList{"C01", "C03"}));
-    EXPECT_EQ(Labels(db).size(), 4u);
+    EXPECT_EQ(ReportTexts(db).size(), 4u);
 }
 
 // With the check on, the third number already in the drawing stops the run
@@ -280,7 +257,7 @@ TEST_F(LabelTest, DuplicateStopsBeforeTheNumberInUse)
     EXPECT_EQ(boxes.titles(), QStringList{"Duplicate element"});
     EXPECT_EQ(boxes.texts(), QStringList{"The cable number C10 already exists. Operation stopped"});
     EXPECT_EQ(Numbers(), (QStringList{"C10", "C08", "C09"}));
-    EXPECT_EQ(Labels(db).size(), 6u);
+    EXPECT_EQ(ReportTexts(db).size(), 6u);
 }
 
 // Escape at either prompt ends the run with its message and writes nothing.
@@ -326,7 +303,7 @@ TEST_F(LabelTest, NothingIsOpenWhileThePromptsWait)
     Run("C", "1", "", "OUT");
     hostsdk::setInputSource(nullptr);
     EXPECT_EQ(watch.openAtPrompt, 0);
-    EXPECT_EQ(Labels(db).size(), 4u) << "labels were added: the space was not held open for write";
+    EXPECT_EQ(ReportTexts(db).size(), 4u) << "labels were added: the space was not held open for write";
 }
 
 // "|" in the pattern would shift the stored record's fields: refused at once.
@@ -428,6 +405,6 @@ TEST_F(LabelTest, CablesOnAPaperSpaceLayout)
     Run("P", "1", "", "OUT");
     EXPECT_TRUE(Start(cables[0]).isEqualTo(AcGePoint2d(22, -10)));
     EXPECT_EQ(Numbers(), (QStringList{"P01", "P02"}));
-    EXPECT_EQ(Labels(db).size(), 4u) << "the labels are in model space";
+    EXPECT_EQ(ReportTexts(db).size(), 4u) << "the labels are in model space";
     EXPECT_EQ(Cables()[0].SysnameIn, "DST");
 }

@@ -31,33 +31,9 @@ Box Row(double x, int r)
     return {P(x - 1, y - 1), P(x + 1, y + 1)};
 }
 
-QList<CableItem> Cables()
-{
-    CableListMethods::Placements placements;
-    return CableListMethods::GetCableList(placements);
-}
-
-QStringList Numbers()
-{
-    QStringList out;
-    for (const CableItem& c : Cables())
-        out << c.CableNumber;
-    return out;
-}
-
 int Circles(AcDbDatabase* db)
 {
     return int(IdsOf<AcDbCircle>(db).size());
-}
-
-// The number texts (the multiline texts with a report record), in drawing order.
-std::vector<AcDbObjectId> NumberTexts(AcDbDatabase* db)
-{
-    std::vector<AcDbObjectId> out;
-    for (const AcDbObjectId& id : IdsOf<AcDbMText>(db))
-        if (!Record(id, XDataClass::kCableReportApp).isEmpty())
-            out.push_back(id);
-    return out;
 }
 
 }  // namespace
@@ -110,7 +86,7 @@ TEST_F(MarkingTest, ThreeOutputsTwoInputsGiveTwoCablesReadBackWithBothEnds)
     }
     // Each end's number text: right of the source's connector, left of the
     // destination's (its block lies right of the end).
-    const std::vector<AcDbObjectId> texts = NumberTexts(db);
+    const std::vector<AcDbObjectId> texts = ReportTexts(db);
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_TRUE(Text(texts[0]).location.isEqualTo(P(27, -4)));
     EXPECT_TRUE(Text(texts[1]).location.isEqualTo(P(65, -4)));
@@ -154,7 +130,7 @@ TEST_P(MarkingSides, ShapesAndTextsFollowTheSideOfEachBlock)
     PlaceDevices(db, 2, 2);
     Passes({c.output}, {c.input});
     Run();
-    const std::vector<AcDbObjectId> texts = NumberTexts(db);
+    const std::vector<AcDbObjectId> texts = ReportTexts(db);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_DOUBLE_EQ(Text(texts[0]).location.x, c.outTextX);
     EXPECT_DOUBLE_EQ(Text(texts[1]).location.x, c.inTextX);
@@ -271,7 +247,7 @@ TEST_F(MarkingTest, DuplicateStopsTheRunAtTheFirstNumberInUse)
 
     Passes({Row(22, 0)}, {Row(78, 0)});
     Run("Feather", "C", "1", "", false);
-    EXPECT_EQ(NumberTexts(db).size(), 6u) << "unchecked, C1 is drawn a second time";
+    EXPECT_EQ(ReportTexts(db).size(), 6u) << "unchecked, C1 is drawn a second time";
     EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
@@ -307,7 +283,7 @@ TEST_F(MarkingTest, UnknownShapeGivesNumbersWithoutShapes)
     Run("Circle");
     EXPECT_EQ(Numbers(), (QStringList{"C7", "C8"}));
     EXPECT_TRUE(IdsOf<AcDbPolyline>(db).empty());
-    EXPECT_EQ(NumberTexts(db).size(), 4u);
+    EXPECT_EQ(ReportTexts(db).size(), 4u);
 }
 
 // Shapes and labels of a cable carry its number, so the cable list's editors find them.
