@@ -64,6 +64,8 @@ public:
     }
     bool locked() const { return doc_ != nullptr; }
     AcApDocument* document() const { return doc_; }
+    // The locked document's database; null when the lock was refused.
+    AcDbDatabase* database() const { return doc_ ? doc_->database() : nullptr; }
 
     DocumentLock(const DocumentLock&) = delete;
     DocumentLock& operator=(const DocumentLock&) = delete;

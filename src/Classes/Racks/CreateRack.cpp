@@ -125,12 +125,10 @@ void CreateRack::DrawRack(QString side, QString name, QString units, QString wid
     if (checkDuplicates && IsDuplicate(side, name))
         return;
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
-    if (!lock.locked())
-        return;
+    AcDbDatabase* db = lock.database();
+    if (!db)
+        return;  // the host refused the lock: nothing changed
     try {
-        AcDbDatabase* db = lock.document()->database();
-        if (!db)
-            return;
 
         AcDbObjectId definitionId;
         {

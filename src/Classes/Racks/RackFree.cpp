@@ -123,12 +123,10 @@ int DropUnit(double y, const AcGePoint3d& lowerLeft)
 void RackMethods::DrawFree()
 {
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
-    if (!lock.locked())
-        return;
+    AcDbDatabase* db = lock.database();
+    if (!db)
+        return;  // the host refused the lock: nothing changed
     try {
-        AcDbDatabase* db = lock.document()->database();
-        if (!db)
-            return;
         AutoCADLayers::AddDefaultLayers();
         const AcDbObjectId picked = CommonMethods::SelectSingleBlockReference();
         if (picked.isNull())
