@@ -3,7 +3,6 @@
 #include "Classes/Attributes/CommonMethods.h"
 #include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/AutoCAD/StaticGeometry.h"
-#include "Classes/AutoCAD/XDataClass.h"
 #include "Classes/Cables/CableNumbers.h"
 
 #include <algorithm>
@@ -150,11 +149,7 @@ void LabelPolyline(const KeptPolyline& kept, const std::vector<Candidate>& candi
     const AcString text = CommonMethods::formatStringToAcString({number});
     const AcDbObjectId sLabel = StaticGeometry::AddMText(sEnd.label, text);
     const AcDbObjectId tLabel = StaticGeometry::AddMText(tEnd.label, text);
-    const AcString sRecord = CommonMethods::MakeXDataString(sEnd.info);
-    const AcString tRecord = CommonMethods::MakeXDataString(tEnd.info);
-    XDataClass xdata;
-    xdata.AttachXDataToObject(sLabel, text, sRecord, tRecord, XDataClass::kCableReportApp);
-    xdata.AttachXDataToObject(tLabel, text, sRecord, tRecord, XDataClass::kCableReportApp);
+    CableNumbers::RecordCable(text, sLabel, tLabel, sEnd.info, tEnd.info);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/AutoCAD/Feathers.h"
 #include "Classes/AutoCAD/StaticGeometry.h"
-#include "Classes/AutoCAD/XDataClass.h"
 #include "Classes/Cables/CableNumbers.h"
 
 #include <algorithm>
@@ -154,11 +153,7 @@ void CreateFeather::DrawFeather(QString shapeName, QString prefix, QString start
 
         const AcDbObjectId outText = AddNumberText(out, number);
         const AcDbObjectId inText = AddNumberText(inEnd, number);
-        const AcString outRecord = CommonMethods::MakeXDataString(out.info);
-        const AcString inRecord = CommonMethods::MakeXDataString(inEnd.info);
-        XDataClass xdata;
-        xdata.AttachXDataToObject(outText, number, outRecord, inRecord, XDataClass::kCableReportApp);
-        xdata.AttachXDataToObject(inText, number, outRecord, inRecord, XDataClass::kCableReportApp);
+        CableNumbers::RecordCable(number, outText, inText, out.info, inEnd.info);
 
         EraseMarks(picks);
     }

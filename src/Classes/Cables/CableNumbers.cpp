@@ -1,6 +1,7 @@
 #include "Classes/Cables/CableNumbers.h"
 
 #include "Classes/AutoCAD/StaticGeometry.h"
+#include "Classes/AutoCAD/XDataClass.h"
 #include "Classes/Attributes/CommonMethods.h"
 #include "Classes/CableList/CableListMethods.h"
 
@@ -24,6 +25,16 @@ bool StopOnPatternError(const QString& prefix, const QString& suffix)
         return false;
     acutPrintf(L"\n%ls Operation stopped.\n", CommonMethods::formatQStringToAcString(patternError).kwszPtr());
     return true;
+}
+
+void RecordCable(const AcString& number, const AcDbObjectId& outText, const AcDbObjectId& inText,
+                 const ConnectorInfo& out, const ConnectorInfo& in)
+{
+    const AcString outRecord = CommonMethods::MakeXDataString(out);
+    const AcString inRecord = CommonMethods::MakeXDataString(in);
+    XDataClass xdata;
+    xdata.AttachXDataToObject(outText, number, outRecord, inRecord, XDataClass::kCableReportApp);
+    xdata.AttachXDataToObject(inText, number, outRecord, inRecord, XDataClass::kCableReportApp);
 }
 
 qlonglong StartNumberFrom(const QString& text)

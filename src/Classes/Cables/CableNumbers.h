@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QString>
 
+struct ConnectorInfo;
+
 namespace CableNumbers {
 
 // Why prefix or suffix cannot go into a cable number, or empty. "|" separates
@@ -21,6 +23,11 @@ QString PatternError(const QString& prefix, const QString& suffix);
 // or suffix cannot go into a cable number: the marking run stops before it
 // changes anything.
 bool StopOnPatternError(const QString& prefix, const QString& suffix);
+
+// Writes the report record of one cable (its number, its out end, its in end)
+// onto the number text at each of its ends, where the cable list reads it back.
+void RecordCable(const AcString& number, const AcDbObjectId& outText, const AcDbObjectId& inText,
+                 const ConnectorInfo& out, const ConnectorInfo& in);
 
 // The start number as typed: a decimal integer, 0 when the text is not one.
 qlonglong StartNumberFrom(const QString& text);
