@@ -11,6 +11,7 @@ PACKAGES=(
   libdxflib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-ezdxf python3-openpyxl
+  libreoffice-calc-nogui
   xvfb xauth
   locales
 )

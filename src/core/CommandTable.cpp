@@ -28,6 +28,7 @@ const std::vector<CommandRow>& CommandTable()
         {L"DrawRack", RacksCommand},
         {L"CreatePanel", PanelsCommand},
         {L"MarkCables", MarkCablesCommand},
+        {L"EquipmentAssignments", EquipmentAssignmentsCommand},
         {L"FillRack", FillRackCommand},
         {L"DrawFree", DrawFreeCommand},
         {L"DolviSettings", DolviSettingsCommand},

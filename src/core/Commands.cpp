@@ -5,6 +5,7 @@
 #include "GUI/autocad_get/AutoCAD_Get.h"
 #include "GUI/blocksalign/blocksalign.h"
 #include "GUI/dolvisettings/dolvisettingswindow.h"
+#include "GUI/equipmentassignment/equipmentassignment.h"
 #include "GUI/fillrack/fillrack.h"
 #include "GUI/kuvo/kuvo.h"
 #include "GUI/markcables/markcables.h"
@@ -54,6 +55,11 @@ void PanelsCommand()
 void MarkCablesCommand()
 {
     SafeExecute(QStringLiteral("MarkCables"), [] { OpenCommandWindow<MarkCables>(); });
+}
+
+void EquipmentAssignmentsCommand()
+{
+    SafeExecute(QStringLiteral("EquipmentAssignments"), [] { OpenCommandWindow<EquipmentAssignment>(); });
 }
 
 void FillRackCommand()

@@ -19,6 +19,9 @@ void PanelsCommand();
 // "MarkCables": opens a new cable-marking window, modeless, and ends.
 void MarkCablesCommand();
 
+// "EquipmentAssignments": opens a new equipment-assignment window, modeless, and ends.
+void EquipmentAssignmentsCommand();
+
 // "FillRack": opens a new fill-rack window, modeless, and ends.
 void FillRackCommand();
 

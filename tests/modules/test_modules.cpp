@@ -65,8 +65,8 @@ TEST_P(ModuleTest, LoadsInitialisesAndUnloads)
     // The commands whose bodies are built so far, in table order.
     const std::vector<std::wstring> registered = dolviCommands();
     EXPECT_EQ(registered, (std::vector<std::wstring>{L"KUVO", L"SchemesManager", L"DrawRack", L"CreatePanel",
-                                                     L"MarkCables", L"FillRack", L"DrawFree", L"DolviSettings", L"RUMB",
-                                                     L"DOLVIBlocksAlign"}));
+                                                     L"MarkCables", L"EquipmentAssignments", L"FillRack", L"DrawFree",
+                                                     L"DolviSettings", L"RUMB", L"DOLVIBlocksAlign"}));
 
     EXPECT_EQ(entry(AcRx::kQuitMsg, &app), AcRx::kRetOK);
     EXPECT_EQ(dolviCommands(), registered);

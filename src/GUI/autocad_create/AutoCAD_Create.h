@@ -22,6 +22,12 @@ public:
     // there is no document, nothing was selected or a write was refused.
     static bool CreateAssignments(std::vector<Assignment> rows);
 
+    // Writes the cable list to a workbook whose name the user chooses.
+    static void ExportCableListToExcel(QList<CableItem> list);
+    // Writes the equipment list, with a column per library parameter and per
+    // project attribute of the project database, to a workbook the user names.
+    static void ExportEquipmentListToExcel(QList<EquipmentItem> items, QString databasePath);
+
     // Aligns blocks the user picks, "Horizontal" or "Vertical", with the distance.
     static void BlockAlign(QString direction, double distance);
 

@@ -1,0 +1,311 @@
+#include "Classes/Excel/ExcelExport.h"
+
+#include "GUI/SqliteMethods/sqlitemethods.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <xlsxwriter.h>
+
+#include <clocale>
+#include <locale.h>
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Save Excel-file");
+const QString kFilter = QStringLiteral("Excel Files (*.xlsx)");
+
+// The calling thread's numbers formatted the C way while it lives. libxlsxwriter
+// prints the numbers of its XML (page margins, row heights, widths) with the C
+// library's printf, which follows the locale: with a decimal comma the workbook
+// would hold "0,7" where a reader expects "0.7" and refuse the file.
+class CNumericLocale {
+public:
+    CNumericLocale()
+    {
+        locale_t base = duplocale(uselocale(static_cast<locale_t>(nullptr)));
+        if (base == static_cast<locale_t>(nullptr))
+            return;
+        c_ = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (c_ == static_cast<locale_t>(nullptr)) {
+            freelocale(base);
+            return;
+        }
+        previous_ = uselocale(c_);
+    }
+    ~CNumericLocale()
+    {
+        if (c_ == static_cast<locale_t>(nullptr))
+            return;
+        uselocale(previous_);
+        freelocale(c_);
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t c_ = static_cast<locale_t>(nullptr);
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
+// One worksheet of string cells: data rows as they come, then the header row
+// and the column widths, then the workbook closed. Widths count UTF-16 code
+// units, the longest text of the column plus 2.
+class SheetWriter {
+public:
+    SheetWriter(const QString& file, const char* sheetName, const QStringList& headers)
+        : headers_(headers), widths_(size_t(headers.size()), 0)
+    {
+        const QByteArray path = file.toUtf8();
+        workbook_ = workbook_new(path.constData());
+        if (workbook_ == nullptr)
+            return;
+        sheet_ = workbook_add_worksheet(workbook_, sheetName);
+        header_ = workbook_add_format(workbook_);
+        data_ = workbook_add_format(workbook_);
+        format_set_bold(header_);
+        format_set_bg_color(header_, 0xFF87CEEB);
+        format_set_font_color(header_, LXW_COLOR_BLACK);
+        format_set_border(header_, LXW_BORDER_THIN);
+        format_set_border(data_, LXW_BORDER_THIN);
+        for (int c = 0; c < headers.size(); ++c)
+            widths_[size_t(c)] = headers[c].length();
+    }
+
+    ~SheetWriter()
+    {
+        // A writer left without close() must not leave a half-made file behind
+        // or the workbook's memory: nothing is written then.
+        if (workbook_ != nullptr)
+            lxw_workbook_free(workbook_);
+    }
+
+    SheetWriter(const SheetWriter&) = delete;
+    SheetWriter& operator=(const SheetWriter&) = delete;
+
+    bool ok() const { return workbook_ != nullptr && sheet_ != nullptr && header_ != nullptr && data_ != nullptr; }
+
+    void writeCell(int column, const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(column), utf8.constData(), data_);
+        int& width = widths_[size_t(column)];
+        if (text.length() > width)
+            width = text.length();
+    }
+    void nextRow() { ++row_; }
+
+    ExcelExportResult close()
+    {
+        ExcelExportResult result;
+        if (!ok()) {
+            result.error = QStringLiteral("The workbook could not be created.");
+            return result;
+        }
+        for (int c = 0; c < headers_.size(); ++c) {
+            const QByteArray utf8 = headers_[c].toUtf8();
+            worksheet_write_string(sheet_, 0, lxw_col_t(c), utf8.constData(), header_);
+            worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), double(widths_[size_t(c)] + 2), nullptr);
+        }
+        const lxw_error status = workbook_close(workbook_);
+        workbook_ = nullptr;  // closed and freed, whatever the status
+        if (status != LXW_NO_ERROR) {
+            result.error = QString::fromUtf8(lxw_strerror(status));
+            return result;
+        }
+        result.written = true;
+        return result;
+    }
+
+private:
+    const CNumericLocale cNumbers_;
+    QStringList headers_;
+    std::vector<int> widths_;
+    lxw_workbook* workbook_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    lxw_format* header_ = nullptr;
+    lxw_format* data_ = nullptr;
+    long row_ = 1;
+};
+
+QString AskForFile(QWidget* parent, const QString& proposedName)
+{
+    return QFileDialog::getSaveFileName(parent, kCaption, QDir::homePath() + "/" + proposedName, kFilter);
+}
+
+void ReportFailure(QWidget* parent, const QString& file, const ExcelExportResult& result)
+{
+    if (result.written)
+        return;
+    QMessageBox::warning(parent, kCaption,
+                         QStringLiteral("The file %1 was not written:\n%2")
+                             .arg(QDir::toNativeSeparators(file), result.error));
+}
+
+// Rows of a Devices table, read through the access layer in one connection;
+// a missing file is not created.
+std::vector<Parameter> LibraryRows(const QString& database)
+{
+    if (database.isEmpty() || !QFileInfo(database).isFile())
+        return {};
+    return SqliteMethods::ReturnParameters(database.toStdString(), "SELECT * FROM Devices", SqlValues{});
+}
+
+std::vector<ProjectAttribute> ProjectRows(const QString& database)
+{
+    if (database.isEmpty() || !QFileInfo(database).isFile())
+        return {};
+    return SqliteMethods::ReturnProjectAttributes(database.toStdString(), "SELECT * FROM Devices", SqlValues{});
+}
+
+// The value of the first record whose manufacturer, model and name are the ones
+// asked for; empty when none is.
+template <typename Record>
+const std::string* FirstValue(const std::vector<Record>& records, const std::string& manufacturer,
+                              const std::string& model, const std::string& name)
+{
+    for (const Record& r : records) {
+        if (r.name == name && r.model == model && r.manufacturer == manufacturer)
+            return &r.value;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const QStringList& ExcelExport::CableHeaders()
+{
+    static const QStringList headers = {"CableNumber", "SysnameOut", "ConnectorOut", "PortOut", "LocationOut",
+                                        "ModelOut",    "SysnameIn",  "ConnectorIn",  "PortIn",  "LocationIn",
+                                        "ModelIn",     "CableType",  "CableLength"};
+    return headers;
+}
+
+const QStringList& ExcelExport::EquipmentHeaders()
+{
+    static const QStringList headers = {"Type",        "Number",   "Sysname", "Manufacturer", "Model",
+                                        "Description", "Quantity", "Power",   "Location",     "IP"};
+    return headers;
+}
+
+ExcelExportResult ExcelExport::WriteCableList(const QList<CableItem>& list, const QString& file)
+{
+    SheetWriter sheet(file, "Cables", CableHeaders());
+    if (!sheet.ok())
+        return sheet.close();
+    for (const CableItem& c : list) {
+        const QString* fields[] = {&c.CableNumber, &c.SysnameOut, &c.ConnectorOut, &c.PortOut, &c.LocationOut,
+                                   &c.ModelOut,    &c.SysnameIn,  &c.ConnectorIn,  &c.PortIn,  &c.LocationIn,
+                                   &c.ModelIn,     &c.CableType,  &c.CableLength};
+        int column = 0;
+        for (const QString* field : fields)
+            sheet.writeCell(column++, *field);
+        sheet.nextRow();
+    }
+    return sheet.close();
+}
+
+void ExcelExport::FillParameters(QList<EquipmentItem>& items, const QString& libraryDatabase,
+                                 const QString& projectDatabase)
+{
+    using Model = std::pair<std::string, std::string>;
+    using Device = std::tuple<std::string, std::string, std::string>;
+
+    std::map<Model, std::vector<Parameter>> library;
+    for (Parameter& p : LibraryRows(libraryDatabase)) {
+        Model key(p.manufacturer, p.model);
+        library[std::move(key)].push_back(std::move(p));
+    }
+    std::map<Device, std::vector<ProjectAttribute>> project;
+    for (ProjectAttribute& a : ProjectRows(projectDatabase)) {
+        Device key(a.manufacturer, a.model, a.sysname);
+        project[std::move(key)].push_back(std::move(a));
+    }
+
+    for (EquipmentItem& item : items) {
+        const std::string manufacturer = item.Manufacturer.toStdString();
+        const std::string model = item.Model.toStdString();
+        const auto lib = library.find(Model(manufacturer, model));
+        item.Parameters = lib == library.end() ? std::vector<Parameter>() : lib->second;
+        const auto own = project.find(Device(manufacturer, model, item.Sysname.toStdString()));
+        item.ProjectAttributes = own == project.end() ? std::vector<ProjectAttribute>() : own->second;
+    }
+}
+
+QStringList ExcelExport::ParameterNames(const QString& database)
+{
+    QStringList names;
+    if (database.isEmpty() || !QFileInfo(database).isFile())
+        return names;
+    for (const std::string& name : SqliteMethods::ReturnList(database.toStdString(), "SELECT * FROM Parameters",
+                                                             "parameter"))
+        names << QString::fromStdString(name);
+    return names;
+}
+
+ExcelExportResult ExcelExport::WriteEquipmentList(const QList<EquipmentItem>& items, const QStringList& libraryNames,
+                                                  const QStringList& projectNames, const QString& file)
+{
+    const QStringList headers = EquipmentHeaders() + libraryNames + projectNames;
+    SheetWriter sheet(file, "Equipment", headers);
+    if (!sheet.ok())
+        return sheet.close();
+
+    std::vector<std::string> library, project;
+    for (const QString& name : libraryNames)
+        library.push_back(name.toStdString());
+    for (const QString& name : projectNames)
+        project.push_back(name.toStdString());
+
+    for (const EquipmentItem& item : items) {
+        const QString* fields[] = {&item.Type,  &item.Number,      &item.Sysname,  &item.Manufacturer,
+                                   &item.Model, &item.Description, &item.Quantity, &item.Power,
+                                   &item.Location, &item.IP};
+        int column = 0;
+        for (const QString* field : fields)
+            sheet.writeCell(column++, *field);
+
+        const std::string manufacturer = item.Manufacturer.toStdString();
+        const std::string model = item.Model.toStdString();
+        for (const std::string& name : library) {
+            const std::string* value = FirstValue(item.Parameters, manufacturer, model, name);
+            sheet.writeCell(column++, value ? QString::fromStdString(*value) : QString());
+        }
+        for (const std::string& name : project) {
+            const std::string* value = FirstValue(item.ProjectAttributes, manufacturer, model, name);
+            sheet.writeCell(column++, value ? QString::fromStdString(*value) : QString());
+        }
+        sheet.nextRow();
+    }
+    return sheet.close();
+}
+
+ExcelExportResult ExcelExport::ExportEquipmentList(QList<EquipmentItem>& items, const QString& libraryDatabase,
+                                                   const QString& projectDatabase, const QString& file)
+{
+    FillParameters(items, libraryDatabase, projectDatabase);
+    return WriteEquipmentList(items, ParameterNames(libraryDatabase), ParameterNames(projectDatabase), file);
+}
+
+void ExcelExport::CreateExcelCableList(QList<CableItem>& list, QWidget* parent)
+{
+    const QString file = AskForFile(parent, QStringLiteral("CableList.xlsx"));
+    if (file.isEmpty())
+        return;
+    ReportFailure(parent, file, WriteCableList(list, file));
+}
+
+void ExcelExport::CreateExcelEquipmentList(QList<EquipmentItem>& items, QString databasePath, QWidget* parent)
+{
+    const QString file = AskForFile(parent, QStringLiteral("EquipmentList.xlsx"));
+    if (file.isEmpty())
+        return;
+    const QString library = QString::fromStdString(SqliteMethods::ParametersDatabasePath());
+    ReportFailure(parent, file, ExportEquipmentList(items, library, databasePath, file));
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The equipment and cable lists as Excel workbooks: one worksheet, a bold sky
+// blue header row, every cell a bordered string cell, each column as wide as
+// its longest text plus 2.
+//
+// The Create... entries ask for the file name with a save dialog and tell the
+// user when the workbook could not be written; the Write... entries take the
+// file name and only report. libxlsxwriter runs under the C numeric locale, so
+// a user locale with a decimal comma never reaches the workbook's XML.
+#include "GUI/listrecords.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// How one export ended.
+struct ExcelExportResult {
+    bool written = false;
+    QString error;  // when not written: what went wrong, for the user
+};
+
+class ExcelExport {
+public:
+    ExcelExport() = delete;
+
+    // Asks for a file ("Save Excel-file", proposed "<home>/CableList.xlsx") and
+    // writes the sheet "Cables". Cancelling writes nothing and says nothing.
+    static void CreateExcelCableList(QList<CableItem>& list, QWidget* parent);
+
+    // Asks for a file (proposed "<home>/EquipmentList.xlsx"), reads the library
+    // parameters of the shared parameters database and the project attributes of
+    // databasePath, and writes the sheet "Equipment".
+    static void CreateExcelEquipmentList(QList<EquipmentItem>& items, QString databasePath, QWidget* parent);
+
+    // ---- without a dialog
+
+    static ExcelExportResult WriteCableList(const QList<CableItem>& list, const QString& file);
+
+    // Fills every item's Parameters (library rows of its manufacturer and model)
+    // and ProjectAttributes (project rows of its manufacturer, model and system
+    // name). Each database is read once, in one connection; a missing file gives
+    // no rows and is not created.
+    static void FillParameters(QList<EquipmentItem>& items, const QString& libraryDatabase,
+                               const QString& projectDatabase);
+
+    // The names of the Parameters table in the order it yields them; none for a
+    // missing file or table.
+    static QStringList ParameterNames(const QString& database);
+
+    // Writes items as they are: the ten fixed columns, one column per library
+    // name filled from Parameters, one per project name from ProjectAttributes.
+    static ExcelExportResult WriteEquipmentList(const QList<EquipmentItem>& items, const QStringList& libraryNames,
+                                                const QStringList& projectNames, const QString& file);
+
+    // FillParameters, ParameterNames of both databases and WriteEquipmentList.
+    static ExcelExportResult ExportEquipmentList(QList<EquipmentItem>& items, const QString& libraryDatabase,
+                                                 const QString& projectDatabase, const QString& file);
+
+    static const QStringList& CableHeaders();
+    static const QStringList& EquipmentHeaders();  // the ten fixed ones
+};
