@@ -4,17 +4,15 @@
 // DXF reader, which finds the assignment records on exactly those objects.
 #include "demolibrary.h"
 #include "drawingbuilders.h"
+#include "e2e_support.h"
 #include "ezdxf.h"
-#include "testenv.h"
 
 #include "DxfFile.h"
 
 #include <hostsdk/testing.h>
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -49,25 +47,9 @@ protected:
 
     bool RunHost(const QString& script, QString& output)
     {
-        QFile file(dir.filePath("assign.script"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(script.toUtf8());
-        file.close();
-
-        QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", dolvi::testenv::home());
-        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
-        host.setProcessEnvironment(env);
-        host.setProcessChannelMode(QProcess::MergedChannels);
-        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
-                   {"--open", dir.filePath("fixture.dxf"), "--script", file.fileName(), "--save-as",
-                    dir.filePath("result.dxf"), "--timeout", "20000"});
-        const bool finished = host.waitForFinished(120000);
-        output = QString::fromUtf8(host.readAll());
-        return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+        return dolvi::e2e::runHost(dir, "assign.script", script,
+                                   {"--open", dir.filePath("fixture.dxf"), "--save-as", dir.filePath("result.dxf")},
+                                   output);
     }
 
     QTemporaryDir dir;
