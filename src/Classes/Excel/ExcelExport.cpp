@@ -54,6 +54,18 @@ private:
     locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
+// The length QString::length would give for a UTF-8 text: one per character,
+// two for a character beyond the BMP (a four-byte sequence).
+int Utf16Length(const std::string& utf8)
+{
+    int length = 0;
+    for (const unsigned char byte : utf8) {
+        if ((byte & 0xC0) != 0x80)
+            length += byte >= 0xF0 ? 2 : 1;
+    }
+    return length;
+}
+
 // One worksheet of string cells: data rows as they come, then the header row
 // and the column widths, then the workbook closed. Widths count UTF-16 code
 // units, the longest text of the column plus 2.
@@ -98,6 +110,15 @@ public:
         int& width = widths_[size_t(column)];
         if (text.length() > width)
             width = text.length();
+    }
+    // The same for a UTF-8 text, written as it is.
+    void writeCell(int column, const std::string& utf8)
+    {
+        worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(column), utf8.c_str(), data_);
+        const int length = Utf16Length(utf8);
+        int& width = widths_[size_t(column)];
+        if (length > width)
+            width = length;
     }
     void nextRow() { ++row_; }
 
@@ -273,13 +294,14 @@ ExcelExportResult ExcelExport::WriteEquipmentList(const QList<EquipmentItem>& it
 
         const std::string manufacturer = item.Manufacturer.toStdString();
         const std::string model = item.Model.toStdString();
+        static const std::string none;
         for (const std::string& name : library) {
             const std::string* value = FirstValue(item.Parameters, manufacturer, model, name);
-            sheet.writeCell(column++, value ? QString::fromStdString(*value) : QString());
+            sheet.writeCell(column++, value ? *value : none);
         }
         for (const std::string& name : project) {
             const std::string* value = FirstValue(item.ProjectAttributes, manufacturer, model, name);
-            sheet.writeCell(column++, value ? QString::fromStdString(*value) : QString());
+            sheet.writeCell(column++, value ? *value : none);
         }
         sheet.nextRow();
     }

@@ -32,6 +32,9 @@ const char* const kTables =
     "model STRING, value STRING, parameter INTEGER, FOREIGN KEY(parameter) REFERENCES Parameters(id));";
 
 const QString kInjection = QStringLiteral("'); DROP TABLE Devices; --");
+// "Lab" and twelve characters beyond the BMP: 28 UTF-16 code units, one more
+// than the injection text.
+const QString kLab = QStringLiteral("Lab ") + QString::fromUtf8("\xF0\x9F\x8E\xA7").repeated(12);
 
 CableItem Cable(const QStringList& f)
 {
@@ -214,7 +217,7 @@ protected:
         Run(project, "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) VALUES (?1,?2,?3,?4,?5)",
             {"TV2", "Acme", "M1", kInjection.toStdString(), "2"});
         Run(project, "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) VALUES (?1,?2,?3,?4,?5)",
-            {"O'S", "O'Brien", "Q'7", "Lab", "2"});
+            {"O'S", "O'Brien", "Q'7", kLab.toStdString(), "2"});
     }
 
     void Run(const QString& db, const char* sql, const SqlValues& values)
@@ -255,12 +258,12 @@ TEST_F(EquipmentExport, LibraryAndProjectColumnsFollowTheFixedOnes)
         ExcelExport::EquipmentHeaders() + QStringList{"Weight", "Colour", "Weight", "Room"},
         row(items[0], {"2", "black", "3 kg on site", "Hall"}),
         row(items[1], {"2", "black", "", kInjection}),
-        row(items[2], {"1.5", "", "", "Lab"}),
+        row(items[2], {"1.5", "", "", kLab}),
         row(items[3], {"", "", "", ""}),
         row(items[4], {"", "", "", ""}),
     };
     ExpectWorkbook(file, "Equipment", rows,
-                   {8, 8, 9, 14, 7, 13, 10, 7, 10, 10, 8, 8, 14, qreal(kInjection.size() + 2)});
+                   {8, 8, 9, 14, 7, 13, 10, 7, 10, 10, 8, 8, 14, qreal(kLab.size() + 2)});
 
     // The project file still holds its tables and rows: nothing ran as SQL.
     EXPECT_EQ(SqliteMethods::ReturnValue(project.toStdString(), "SELECT count(*) FROM Devices"), "4");
@@ -305,7 +308,13 @@ TEST_P(UnwritableTarget, IsReportedAndNothingIsClaimed)
     EXPECT_FALSE(direct.written);
     EXPECT_FALSE(direct.error.isEmpty());
 
-    // Through the dialog: the user is told, and no workbook is there.
+    EXPECT_FALSE(QFileInfo(file).isFile());
+
+    // Through the dialog: the user is told, and no workbook is there. A save
+    // dialog takes no file in a folder that does not exist, so only an
+    // existing folder is answered through it.
+    if (!QFileInfo(file).dir().exists())
+        return;
     ModalWatcher watch;
     watch.answerFileDialog(file);
     QList<CableItem> list = cables;
