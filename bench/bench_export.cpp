@@ -5,6 +5,8 @@
 // closing the workbook). Floor: libxlsxwriter alone writing the same cells with
 // the same formats and widths. Target: the export within 1.5x of the floor;
 // the ratio is printed at the end.
+#include "benchreport.h"
+
 #include "Classes/Excel/ExcelExport.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
 
@@ -17,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -205,27 +208,6 @@ void BM_LibxlsxwriterFloor(benchmark::State& state)
 BENCHMARK(BM_ExportEquipment)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibxlsxwriterFloor)->Unit(benchmark::kMillisecond);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                real[run.benchmark_name()] = run.GetAdjustedRealTime();
-                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> real;
-    std::map<std::string, double> cpu;
-};
-
-double Ratio(const std::map<std::string, double>& t, const std::string& a, const std::string& b)
-{
-    const auto x = t.find(a), y = t.find(b);
-    return x == t.end() || y == t.end() || y->second <= 0 ? -1 : x->second / y->second;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -236,11 +218,12 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    benchreport::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatio (target: export/floor <= 1.5)\n");
-    std::printf("  wall export/floor: %6.2f\n", Ratio(reporter.real, "BM_ExportEquipment", "BM_LibxlsxwriterFloor"));
-    std::printf("  cpu  export/floor: %6.2f\n", Ratio(reporter.cpu, "BM_ExportEquipment", "BM_LibxlsxwriterFloor"));
+    for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)})
+        std::printf("  %s export/floor: %6.2f\n", clock,
+                    benchreport::Ratio(*t, "BM_ExportEquipment", "BM_LibxlsxwriterFloor"));
     benchmark::Shutdown();
     fixture.reset();
     return 0;

@@ -7,6 +7,8 @@
 #include "GUI/dolvitablewidget/dolvitablewidget.h"
 #include "GUI/dolvithemes.h"
 #include "GUI/itemtomapconversion.h"
+#include "GUI/projectattributes/parametervalues.h"
+#include "GUI/projectattributes/projectattributes.h"
 #include "core/CommandGuard.h"
 #include "ui_schemesmanager.h"
 
@@ -146,10 +148,6 @@ SchemesManager::SchemesManager(const QString& folder, QWidget* parent)
     InitResources();
     ui->setupUi(this);
     DolviThemes::applyTheme(appSettingsSm());
-    // Export and the parameter views' buttons have nothing to do yet.
-    for (QWidget* button : {static_cast<QWidget*>(ui->ExportEquip_BTN), static_cast<QWidget*>(ui->ExportCable_BTN),
-                            static_cast<QWidget*>(ui->PasBtn), static_cast<QWidget*>(ui->SavePaBtn)})
-        button->setEnabled(false);
 
     document = AutoCAD_Get::CurrentDocument();
     documentFile = AutoCAD_Get::CurrentDrawingFile();
@@ -365,4 +363,42 @@ void SchemesManager::on_ScanAgainEquipmentAssignmentsBtn_clicked()
     if (!DrawingIsCurrent())
         return;
     FillAssignments();
+}
+
+void SchemesManager::on_ExportEquip_BTN_clicked()
+{
+    SafeExecute(QStringLiteral("SchemesManager"), [this] {
+        AutoCAD_Create::ExportEquipmentListToExcel(GetEquipmentItemsFromIndexes(ui->EquipmentListTable, {}),
+                                                   databasePath);
+    });
+}
+
+void SchemesManager::on_ExportCable_BTN_clicked()
+{
+    SafeExecute(QStringLiteral("SchemesManager"), [this] {
+        AutoCAD_Create::ExportCableListToExcel(GetCableItemsFromIndexes(ui->CableListTable, {}));
+    });
+}
+
+void SchemesManager::on_ParametersTableView_clicked(const QModelIndex& index)
+{
+    ShowLibraryParameters(ui->parametersFromSqliteTableView, ui->ParameterFullModel, ui->ParameterSysname,
+                          QString::fromStdString(SqliteMethods::ParametersDatabasePath()), DeviceOfRow(index));
+}
+
+void SchemesManager::on_ProjectAttributesTableView_clicked(const QModelIndex& index)
+{
+    ShowProjectAttributes(ui->pasFromSqliteTableView, ui->ProjectAttributesFullModel, ui->ProjectAttributeSysname,
+                          databasePath, DeviceOfRow(index));
+}
+
+void SchemesManager::on_PasBtn_clicked()
+{
+    auto* dialog = new ProjectAttributes(databasePath, this);
+    dialog->show();
+}
+
+void SchemesManager::on_SavePaBtn_clicked()
+{
+    SaveProjectAttributesOf(ui->pasFromSqliteTableView, databasePath, this);
 }

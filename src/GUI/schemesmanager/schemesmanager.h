@@ -55,6 +55,18 @@ private slots:
     void on_ScanAginCableListBtn_clicked();
     void on_ScanAgainEquipmentAssignmentsBtn_clicked();
 
+    // Both lists as the tables show them, to workbooks the user names.
+    void on_ExportEquip_BTN_clicked();
+    void on_ExportCable_BTN_clicked();
+
+    // A click on a device shows its library parameters or its project
+    // attributes; "Save" stores the edited attributes under the device shown,
+    // "Project Attributes" opens the dialog of the attribute names.
+    void on_ParametersTableView_clicked(const QModelIndex& index);
+    void on_ProjectAttributesTableView_clicked(const QModelIndex& index);
+    void on_PasBtn_clicked();
+    void on_SavePaBtn_clicked();
+
 private:
     void CreateProjectTables();
     // The equipment table and the device list, from one read of the drawing.

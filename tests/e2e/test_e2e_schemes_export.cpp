@@ -1,0 +1,146 @@
+// The schemes manager's Excel export from start to end in the host program: the
+// command opens the window on a drawing with two placed devices and a cable,
+// the script presses both export buttons and answers the save dialogs, and
+// openpyxl reads both workbooks: the equipment list with the library
+// parameters and the project attributes, and the cable list.
+#include "demolibrary.h"
+#include "drawingbuilders.h"
+#include "e2e_support.h"
+#include "xlsxcheck.h"
+
+#include "Classes/AutoCAD/XDataClass.h"
+#include "GUI/SqliteMethods/sqlitemethods.h"
+#include "DxfFile.h"
+
+#include <hostsdk/testing.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using dolvi::fixtures::inspectWithOpenpyxl;
+
+AcString W(const QString& text)
+{
+    return AcString(text.toStdWString());
+}
+
+class SchemesExportE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+        hostsdk::testing::reset();
+        AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
+        AcDbDatabase* db = doc.database();
+        {
+            const hostsdk::testing::TestLock lock(&doc);
+            dolvi::fixtures::DeviceFixture d;
+            d.manuf = "Vireo";
+            d.mod = "VD-55Q";
+            d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
+            d.outputs = {{"VideoD", "HDMI", "Out", 1, false}};
+            const dolvi::fixtures::BlockSpec spec = dolvi::fixtures::deviceBlock(d);
+            const AcDbObjectId block = dolvi::fixtures::buildBlock(db, spec);
+            dolvi::fixtures::insertBlock(db, block, spec, AcGePoint3d(0, 0, 0),
+                                         {{"SYSNAME", "TV1"}, {"LOCATION", "Hall"}});
+            dolvi::fixtures::insertBlock(db, block, spec, AcGePoint3d(100, 0, 0),
+                                         {{"SYSNAME", "TV2"}, {"LOCATION", "Hall"}});
+            XDataClass xdata;
+            for (int end = 0; end < 2; ++end) {
+                const AcDbObjectId text = dolvi::fixtures::addMText(db, AcGePoint3d(50 * end, -20, 0), "K1");
+                xdata.AttachXDataToObject(text, W("K1"), W("TV1|HDMI|Out 1||Hall|VD-55Q"),
+                                          W("TV2|HDMI|In 1||Hall|VD-55Q"), XDataClass::kCableReportApp);
+            }
+        }
+        ASSERT_EQ(dolvihost::dxf::save(db, dir.filePath("fixture.dxf")), QString());
+        hostsdk::testing::reset();
+
+        // The project database beside the drawing, with one attribute of TV1.
+        const std::string project = dir.filePath("DolviParameters.sqlite3").toStdString();
+        ASSERT_TRUE(SqliteMethods::RunQuery(
+            project, "CREATE TABLE IF NOT EXISTS Parameters (id INTEGER PRIMARY KEY AUTOINCREMENT, parameter "
+                     "VARCHAR(200)); CREATE TABLE IF NOT EXISTS Devices (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                     "sysname STRING, manufacturer STRING, model STRING, value STRING, parameter INTEGER, FOREIGN "
+                     "KEY(parameter) REFERENCES Parameters(id));"));
+        ASSERT_TRUE(SqliteMethods::RunQuery(project, "INSERT INTO Parameters(parameter) VALUES ('Room')"));
+        ASSERT_TRUE(SqliteMethods::RunQuery(
+            project, "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) VALUES (?1, ?2, ?3, ?4, 1)",
+            {"TV1", "Vireo", "VD-55Q", "'); DROP TABLE Devices; --"}));
+    }
+
+    // The save dialogs' answers are relative to the host's working folder,
+    // which is where the test runs: answer with full paths.
+    bool RunHost(const QString& script, QString& output)
+    {
+        return dolvi::e2e::runHost(dir, "export.script", script, {"--open", dir.filePath("fixture.dxf")}, output);
+    }
+
+    QTemporaryDir dir;
+};
+
+QList<QStringList> Values(const QJsonObject& book, const QString& sheet)
+{
+    QList<QStringList> rows;
+    for (const auto& row : book["sheet"].toObject()[sheet].toObject()["rows"].toArray()) {
+        QStringList cells;
+        for (const auto& cell : row.toArray())
+            cells << cell.toObject()["value"].toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+TEST_F(SchemesExportE2e, BothListsThroughTheFileDialog)
+{
+    const QString script = QStringLiteral(
+        "command SchemesManager\n"
+        "wait shown SchemesManager\n"
+        "click SchemesManager ExportEquip_BTN\n"
+        "file \"%1\"\n"
+        "tab SchemesManager tabWidget \"Cable List\"\n"
+        "click SchemesManager ExportCable_BTN\n"
+        "file \"%2\"\n"
+        "close SchemesManager\n"
+        "wait closed SchemesManager\n")
+                               .arg(dir.filePath("equipment.xlsx"), dir.filePath("cables.xlsx"));
+    QString output;
+    ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
+
+    QString problem;
+    const QJsonObject equipment = inspectWithOpenpyxl(dir.filePath("equipment.xlsx"), problem);
+    ASSERT_FALSE(equipment.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(equipment["sheets"].toArray(), QJsonArray{"Equipment"});
+    const QList<QStringList> rows = Values(equipment, "Equipment");
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows[0], (QStringList{"Type", "Number", "Sysname", "Manufacturer", "Model", "Description", "Quantity",
+                                    "Power", "Location", "IP", "Weight, kg", "Warranty, years",
+                                    "Heat dissipation, BTU/h", "Room"}));
+    QMap<QString, QStringList> bySysname;
+    for (const QStringList& row : rows.mid(1))
+        bySysname[row.value(2)] = row;
+    ASSERT_TRUE(bySysname.contains("TV1")) << output.toStdString();
+    ASSERT_TRUE(bySysname.contains("TV2"));
+    EXPECT_EQ(bySysname["TV1"].mid(10), (QStringList{"17.5", "3", "495", "'); DROP TABLE Devices; --"}));
+    EXPECT_EQ(bySysname["TV2"].mid(10), (QStringList{"17.5", "3", "495", ""}));
+    EXPECT_EQ(bySysname["TV1"].value(3), "Vireo");
+    EXPECT_EQ(bySysname["TV1"].value(8), "Hall");
+
+    const QJsonObject cables = inspectWithOpenpyxl(dir.filePath("cables.xlsx"), problem);
+    ASSERT_FALSE(cables.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(cables["sheets"].toArray(), QJsonArray{"Cables"});
+    const QList<QStringList> cableRows = Values(cables, "Cables");
+    ASSERT_EQ(cableRows.size(), 2);
+    EXPECT_EQ(cableRows[0].value(0), "CableNumber");
+    EXPECT_EQ(cableRows[1].value(0), "K1");
+    EXPECT_EQ(cableRows[1].value(1), "TV1");
+    EXPECT_EQ(cableRows[1].value(6), "TV2");
+}
+
+}  // namespace
