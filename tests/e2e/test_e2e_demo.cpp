@@ -1,0 +1,162 @@
+// The README demo from start to end: the host program runs data/demo/demo.script
+// as it stands, in a fresh folder with the demo library installed, the way
+// scripts/demo.sh runs it. What it leaves there is read back by independent
+// readers: ezdxf for the drawing (the three devices, the option rows, both
+// cables, the rack with the switcher in it, the patch panel, the rename).
+#include "demolibrary.h"
+#include "ezdxf.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using dolvi::fixtures::ezdxfAvailable;
+using dolvi::fixtures::inspectWithEzdxf;
+
+QMap<QString, QString> Attributes(const QJsonObject& insert)
+{
+    QMap<QString, QString> values;
+    for (const auto& a : insert["attribs"].toArray())
+        values[a.toObject()["tag"].toString()] = a.toObject()["text"].toString();
+    return values;
+}
+
+// One run of the demo script for the whole suite: it is the slow part, and
+// every test reads a different part of what it left.
+class DemoE2e : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        ASSERT_TRUE(dir->isValid());
+        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+
+        // The demo's file steps name their files relative to the working folder,
+        // which scripts/demo.sh makes the output folder.
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", dolvi::testenv::home());
+        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
+        host.setProcessEnvironment(env);
+        host.setWorkingDirectory(dir->path());
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
+                   {"--new", "demo.dxf", "--script", DOLVI_SOURCE_DIR "/data/demo/demo.script", "--save", "--timeout",
+                    "20000"});
+        const bool finished = host.waitForFinished(240000);
+        output = new QString(QString::fromUtf8(host.readAll()));
+        succeeded = finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+        delete output;
+        output = nullptr;
+    }
+
+    void SetUp() override { ASSERT_TRUE(succeeded) << (output ? output->toStdString() : std::string()); }
+
+    // The drawing as ezdxf reads it; the test is skipped without the reader.
+    QJsonObject Drawing()
+    {
+        if (!ezdxfAvailable())
+            return {};
+        QString problem;
+        const QJsonObject doc = inspectWithEzdxf(dir->filePath("demo.dxf"), problem);
+        EXPECT_FALSE(doc.isEmpty()) << problem.toStdString();
+        EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+        return doc;
+    }
+
+    static QTemporaryDir* dir;
+    static QString* output;
+    static bool succeeded;
+};
+
+QTemporaryDir* DemoE2e::dir = nullptr;
+QString* DemoE2e::output = nullptr;
+bool DemoE2e::succeeded = false;
+
+TEST_F(DemoE2e, TheRunSaysWhatItDoesAndListsTheCommands)
+{
+    EXPECT_TRUE(output->contains("Registered commands:")) << output->toStdString();
+    EXPECT_TRUE(output->contains("saved")) << output->toStdString();
+}
+
+// The devices placed from the main window, renamed where the schemes manager
+// renamed them, the switcher's location the rack's, its option's rows in its
+// block; both cables' numbers at both ends and their end labels.
+TEST_F(DemoE2e, TheDrawingHoldsTheDevicesAndTheCables)
+{
+    if (!ezdxfAvailable())
+        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    const QJsonObject doc = Drawing();
+    ASSERT_FALSE(doc.isEmpty());
+
+    QStringList devices, cableNumbers, labels;
+    for (const auto& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        const QMap<QString, QString> a = Attributes(e);
+        if (e["type"] == "INSERT" && a.contains("SYSNAME") && !a.contains("RACK"))
+            devices << e["block"].toString() + " " + a["SYSNAME"] + " " + a["LOCATION"];
+        else if (e["type"] == "MTEXT" && e["xdata"].toObject().contains("KUVOMarkCablesReport"))
+            cableNumbers << e["text"].toString();
+        else if (e["type"] == "MTEXT" && e["xdata"].toObject().contains("KUVOAdvancedCabling"))
+            labels << e["text"].toString();
+    }
+    EXPECT_EQ(devices, QStringList({"Vireo_VC-30X_1 CAM Stage", "Vireo_VMX-88_1 SW R1, Unit 3, FRONT",
+                                    "Vireo_VD-55Q_1 SCREEN Hall"}));
+    cableNumbers.sort();
+    EXPECT_EQ(cableNumbers, QStringList({"C1", "C1", "C2", "C2"}));
+    labels.sort();
+    EXPECT_EQ(labels, QStringList({"CAM HDMI Out", "SCREEN In 01", "SW In 01", "SW Out 01"}));
+
+    // The receiver card (a hard option) adds four HDBaseT inputs to the
+    // switcher's block; the other devices were placed without options.
+    QMap<QString, int> hybridRows;
+    const QJsonObject blocks = doc["blocks"].toObject();
+    for (const char* block : {"Vireo_VC-30X_1", "Vireo_VMX-88_1", "Vireo_VD-55Q_1"})
+        for (const auto& v : blocks[block].toArray())
+            if (v.toObject()["type"] == "ATTDEF" && v.toObject()["layer"] == "Hybrid")
+                ++hybridRows[block];
+    EXPECT_EQ(hybridRows, (QMap<QString, int>{{"Vireo_VMX-88_1", 4}}));
+}
+
+// Rack R1 in its front and side views, the switcher drawn into both; the
+// patch panel's three rows.
+TEST_F(DemoE2e, TheDrawingHoldsTheRackAndThePanel)
+{
+    if (!ezdxfAvailable())
+        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    const QJsonObject doc = Drawing();
+    ASSERT_FALSE(doc.isEmpty());
+
+    QStringList views, inRack, patch;
+    for (const auto& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] != "INSERT")
+            continue;
+        const QMap<QString, QString> a = Attributes(e);
+        const QString block = e["block"].toString();
+        if (a.contains("RACKNAME"))
+            views << block + " " + a["RACKNAME"] + " " + a["RACKVIEW"] + " " + a["SIZE"];
+        else if (a.contains("RACK"))
+            inRack << block + " " + a["SYSNAME"] + " " + a["LOCATION"];
+        else if (a.contains("PATCHNAME"))
+            patch << block + " " + a["PATCHNAME"] + " " + a["TYPE"] + " " + a["QUANTITY"];
+    }
+    EXPECT_EQ(views, QStringList({"R1_1 R1 FRONT 24", "R1_2 R1 SIDE 24"}));
+    EXPECT_EQ(inRack, QStringList({"SW_1 SW R1, Unit 3, FRONT", "SW_2 SW R1, Unit 3, FRONT"}));
+    EXPECT_EQ(patch, QStringList({"PP1_1 PP1 RJ45 3", "PP1_2 PP1 RJ45 3", "PP1_3 PP1 RJ45 3"}));
+}
+
+}  // namespace
