@@ -2,17 +2,21 @@
 // as it stands, in a fresh folder with the demo library installed, the way
 // scripts/demo.sh runs it. What it leaves there is read back by independent
 // readers: ezdxf for the drawing (the three devices, the option rows, both
-// cables, the rack with the switcher in it, the patch panel, the rename).
+// cables, the rack with the switcher in it, the patch panel, the rename), and
+// the picture of it.
 #include "demolibrary.h"
 #include "ezdxf.h"
 #include "testenv.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -48,8 +52,8 @@ protected:
         host.setWorkingDirectory(dir->path());
         host.setProcessChannelMode(QProcess::MergedChannels);
         host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
-                   {"--new", "demo.dxf", "--script", DOLVI_SOURCE_DIR "/data/demo/demo.script", "--save", "--timeout",
-                    "20000"});
+                   {"--new", "demo.dxf", "--script", DOLVI_SOURCE_DIR "/data/demo/demo.script", "--save", "--render",
+                    "demo.png", "--timeout", "20000"});
         const bool finished = host.waitForFinished(240000);
         output = new QString(QString::fromUtf8(host.readAll()));
         succeeded = finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
@@ -86,10 +90,18 @@ QTemporaryDir* DemoE2e::dir = nullptr;
 QString* DemoE2e::output = nullptr;
 bool DemoE2e::succeeded = false;
 
-TEST_F(DemoE2e, TheRunSaysWhatItDoesAndListsTheCommands)
+TEST_F(DemoE2e, TheRunSaysWhatItDoesAndLeavesAPicture)
 {
     EXPECT_TRUE(output->contains("Registered commands:")) << output->toStdString();
     EXPECT_TRUE(output->contains("saved")) << output->toStdString();
+    // The picture shows the drawing: ink on white, not an empty page.
+    const QImage picture(dir->filePath("demo.png"));
+    ASSERT_FALSE(picture.isNull());
+    int ink = 0;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2)
+            ink += qGray(picture.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 1000);
 }
 
 // The devices placed from the main window, renamed where the schemes manager
@@ -129,6 +141,17 @@ TEST_F(DemoE2e, TheDrawingHoldsTheDevicesAndTheCables)
             if (v.toObject()["type"] == "ATTDEF" && v.toObject()["layer"] == "Hybrid")
                 ++hybridRows[block];
     EXPECT_EQ(hybridRows, (QMap<QString, int>{{"Vireo_VMX-88_1", 4}}));
+
+    // The block width set in the main window: the border's top line is 50 long.
+    for (const char* block : {"Vireo_VC-30X_1", "Vireo_VMX-88_1", "Vireo_VD-55Q_1"}) {
+        QList<double> widths;
+        for (const auto& v : blocks[block].toArray()) {
+            const QJsonObject e = v.toObject();
+            if (e["type"] == "LINE" && e["layer"] == "Device_Border" && e["start"].toArray()[1] == e["end"].toArray()[1])
+                widths << std::fabs(e["end"].toArray()[0].toDouble() - e["start"].toArray()[0].toDouble());
+        }
+        EXPECT_EQ(widths, QList<double>({50.0, 50.0})) << block;
+    }
 }
 
 // Rack R1 in its front and side views, the switcher drawn into both; the
