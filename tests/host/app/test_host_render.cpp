@@ -126,10 +126,12 @@ TEST(DemoPicture, DemoDrawingIsRenderedUnderXvfbIntoTheTestOutput)
     env.insert(QStringLiteral("DISPLAY"), screen->name());
     QProcess p;
     p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QStringLiteral(DOLVI_SOURCE_DIR));
+    // The demo's file steps write beside the drawing, as scripts/demo.sh runs it.
+    p.setWorkingDirectory(out);
     p.start(QStringLiteral(DOLVI_HOST_BIN),
-            {QStringLiteral("--new"), out + "/demo.dxf", QStringLiteral("--script"), QStringLiteral("data/demo/demo.script"),
-             QStringLiteral("--save"), QStringLiteral("--render"), out + "/demo.png"});
+            {QStringLiteral("--new"), out + "/demo.dxf", QStringLiteral("--script"),
+             QStringLiteral(DOLVI_SOURCE_DIR "/data/demo/demo.script"), QStringLiteral("--save"),
+             QStringLiteral("--render"), out + "/demo.png"});
     ASSERT_TRUE(p.waitForFinished(120000));
     const int code = p.exitCode();
     const QString err = QString::fromUtf8(p.readAllStandardError());
