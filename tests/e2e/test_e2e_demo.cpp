@@ -5,6 +5,7 @@
 // cables, the rack with the switcher in it, the patch panel, the rename), and
 // the picture of it.
 #include "demolibrary.h"
+#include "e2e_support.h"
 #include "ezdxf.h"
 #include "testenv.h"
 
@@ -20,16 +21,9 @@
 
 namespace {
 
+using dolvi::e2e::Attribs;
+using dolvi::e2e::InspectSaved;
 using dolvi::fixtures::ezdxfAvailable;
-using dolvi::fixtures::inspectWithEzdxf;
-
-QMap<QString, QString> Attributes(const QJsonObject& insert)
-{
-    QMap<QString, QString> values;
-    for (const auto& a : insert["attribs"].toArray())
-        values[a.toObject()["tag"].toString()] = a.toObject()["text"].toString();
-    return values;
-}
 
 // One run of the demo script for the whole suite: it is the slow part, and
 // every test reads a different part of what it left.
@@ -69,18 +63,6 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(succeeded) << (output ? output->toStdString() : std::string()); }
 
-    // The drawing as ezdxf reads it; the test is skipped without the reader.
-    QJsonObject Drawing()
-    {
-        if (!ezdxfAvailable())
-            return {};
-        QString problem;
-        const QJsonObject doc = inspectWithEzdxf(dir->filePath("demo.dxf"), problem);
-        EXPECT_FALSE(doc.isEmpty()) << problem.toStdString();
-        EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
-        return doc;
-    }
-
     static QTemporaryDir* dir;
     static QString* output;
     static bool succeeded;
@@ -111,13 +93,13 @@ TEST_F(DemoE2e, TheDrawingHoldsTheDevicesAndTheCables)
 {
     if (!ezdxfAvailable())
         GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
-    const QJsonObject doc = Drawing();
-    ASSERT_FALSE(doc.isEmpty());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir->filePath("demo.dxf"), doc));
 
     QStringList devices, cableNumbers, labels;
     for (const auto& v : doc["modelspace"].toArray()) {
         const QJsonObject e = v.toObject();
-        const QMap<QString, QString> a = Attributes(e);
+        const QMap<QString, QString> a = Attribs(e);
         if (e["type"] == "INSERT" && a.contains("SYSNAME") && !a.contains("RACK"))
             devices << e["block"].toString() + " " + a["SYSNAME"] + " " + a["LOCATION"];
         else if (e["type"] == "MTEXT" && e["xdata"].toObject().contains("KUVOMarkCablesReport"))
@@ -160,15 +142,15 @@ TEST_F(DemoE2e, TheDrawingHoldsTheRackAndThePanel)
 {
     if (!ezdxfAvailable())
         GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
-    const QJsonObject doc = Drawing();
-    ASSERT_FALSE(doc.isEmpty());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir->filePath("demo.dxf"), doc));
 
     QStringList views, inRack, patch;
     for (const auto& v : doc["modelspace"].toArray()) {
         const QJsonObject e = v.toObject();
         if (e["type"] != "INSERT")
             continue;
-        const QMap<QString, QString> a = Attributes(e);
+        const QMap<QString, QString> a = Attribs(e);
         const QString block = e["block"].toString();
         if (a.contains("RACKNAME"))
             views << block + " " + a["RACKNAME"] + " " + a["RACKVIEW"] + " " + a["SIZE"];
