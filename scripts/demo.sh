@@ -25,7 +25,8 @@ export DOLVI_DEMO_HOME
 scripts/build-demo-library.sh "$DOLVI_DEMO_HOME"
 # What an earlier run left is replaced, not read: the drawing and the project
 # database the schemes manager keeps beside it.
-rm -f "$OUT/demo.dxf" "$OUT/demo.png" "$OUT/DolviParameters.sqlite3"
+rm -f "$OUT/demo.dxf" "$OUT/demo.png" "$OUT/EquipmentList.xlsx" "$OUT/CableList.xlsx" \
+  "$OUT/DolviParameters.sqlite3"
 
 # The script's file steps name their files relative to the working folder.
 (
@@ -39,3 +40,5 @@ rm -f "$OUT/demo.dxf" "$OUT/demo.png" "$OUT/DolviParameters.sqlite3"
 echo
 echo "demo: the drawing (DXF R2000):  $OUT/demo.dxf"
 echo "demo: a picture of the drawing: $OUT/demo.png"
+echo "demo: the equipment list:       $OUT/EquipmentList.xlsx"
+echo "demo: the cable list:           $OUT/CableList.xlsx"

@@ -3,11 +3,12 @@
 // scripts/demo.sh runs it. What it leaves there is read back by independent
 // readers: ezdxf for the drawing (the three devices, the option rows, both
 // cables, the rack with the switcher in it, the patch panel, the rename), and
-// the picture of it.
+// the picture of it; openpyxl for both exported workbooks.
 #include "demolibrary.h"
 #include "e2e_support.h"
 #include "ezdxf.h"
 #include "testenv.h"
+#include "xlsxcheck.h"
 
 #include <QFile>
 #include <QImage>
@@ -24,6 +25,42 @@ namespace {
 using dolvi::e2e::Attribs;
 using dolvi::e2e::InspectSaved;
 using dolvi::fixtures::ezdxfAvailable;
+using dolvi::fixtures::inspectWithOpenpyxl;
+
+// The rows of a workbook's sheet as openpyxl reads them, each cell by its
+// column's header; an empty cell reads as "".
+QList<QMap<QString, QString>> RowsByHeader(const QJsonObject& book, const QString& sheet)
+{
+    QList<QMap<QString, QString>> rows;
+    const QJsonArray all = book["sheet"].toObject()[sheet].toObject()["rows"].toArray();
+    if (all.isEmpty())
+        return rows;
+    const QJsonArray header = all[0].toArray();
+    for (int r = 1; r < all.size(); ++r) {
+        QMap<QString, QString> row;
+        const QJsonArray cells = all[r].toArray();
+        for (int c = 0; c < header.size() && c < cells.size(); ++c) {
+            const QJsonValue value = cells[c].toObject()["value"];
+            row[header[c].toObject()["value"].toString()] = value.isDouble() ? QString::number(value.toDouble())
+                                                                               : value.toString();
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+// Chosen columns of every row, joined by "|".
+QStringList Columns(const QList<QMap<QString, QString>>& rows, const QStringList& columns)
+{
+    QStringList out;
+    for (const auto& row : rows) {
+        QStringList cells;
+        for (const QString& c : columns)
+            cells << row.value(c);
+        out << cells.join('|');
+    }
+    return out;
+}
 
 // One run of the demo script for the whole suite: it is the slow part, and
 // every test reads a different part of what it left.
@@ -162,6 +199,33 @@ TEST_F(DemoE2e, TheDrawingHoldsTheRackAndThePanel)
     EXPECT_EQ(views, QStringList({"R1_1 R1 FRONT 24", "R1_2 R1 SIDE 24"}));
     EXPECT_EQ(inRack, QStringList({"SW_1 SW R1, Unit 3, FRONT", "SW_2 SW R1, Unit 3, FRONT"}));
     EXPECT_EQ(patch, QStringList({"PP1_1 PP1 RJ45 3", "PP1_2 PP1 RJ45 3", "PP1_3 PP1 RJ45 3"}));
+}
+
+// The equipment list exported from the schemes manager: the three devices
+// (the renamed one by its new name), the switcher's two options under it, the
+// rack and the patch panel. The cable list: both cables end to end, the
+// switcher's ends in the rack, the display's under its new name.
+TEST_F(DemoE2e, BothWorkbooksListTheDrawing)
+{
+    QString problem;
+    const QJsonObject equipment = inspectWithOpenpyxl(dir->filePath("EquipmentList.xlsx"), problem);
+    ASSERT_FALSE(equipment.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(equipment["sheets"].toArray(), QJsonArray{"Equipment"});
+    QStringList rows = Columns(RowsByHeader(equipment, "Equipment"), {"Type", "Sysname", "Model", "Location"});
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"Device|CAM|VC-30X|Stage", "Device|SCREEN|VD-55Q|Hall",
+                                 "Device|SW|VMX-88|R1, Unit 3, FRONT", "Hard Option||VMX-IN-HDBT4|",
+                                 "Patch Panel|PP1|Patch Panel, Size is 3, Depth is 80, Connectors: RJ45|",
+                                 "Rack|R1|Rack, width 482.6, 24 units, depth 600|", "Soft Option||VMX-LIC-DANTE|"}))
+        << rows.join('\n').toStdString();
+
+    const QJsonObject cables = inspectWithOpenpyxl(dir->filePath("CableList.xlsx"), problem);
+    ASSERT_FALSE(cables.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(cables["sheets"].toArray(), QJsonArray{"Cables"});
+    EXPECT_EQ(Columns(RowsByHeader(cables, "Cables"),
+                      {"CableNumber", "SysnameOut", "PortOut", "LocationOut", "SysnameIn", "PortIn", "LocationIn"}),
+              QStringList({"C1|CAM|HDMI Out|Stage|SW|In 01|R1, Unit 3, FRONT",
+                           "C2|SW|Out 01|R1, Unit 3, FRONT|SCREEN|In 01|Hall"}));
 }
 
 }  // namespace

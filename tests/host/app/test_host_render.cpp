@@ -113,7 +113,10 @@ TEST(DemoPicture, DemoDrawingIsRenderedUnderXvfbIntoTheTestOutput)
     ASSERT_EQ(build.exitCode(), 0) << build.readAllStandardError().toStdString();
 
     const QString out = testOutput();
-    QFile::remove(out + "/demo.png");
+    // What an earlier run left: the demo's save dialogs would ask to replace
+    // the workbooks.
+    for (const char* name : {"/demo.png", "/EquipmentList.xlsx", "/CableList.xlsx", "/DolviParameters.sqlite3"})
+        QFile::remove(out + name);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + "/.config");
