@@ -21,6 +21,12 @@ QString modulePath(const char* name)
     return QStringLiteral(DOLVI_BINARY_DIR "/bin/") + name + ".so";
 }
 
+// The host command table: every command of the plug-in, in registration order.
+const std::vector<std::wstring> kCommandTable = {
+    L"KUVO",     L"SchemesManager", L"DrawRack",      L"CreatePanel", L"MarkCables",       L"EquipmentAssignments",
+    L"FillRack", L"DrawFree",       L"DolviSettings", L"RUMB",        L"DOLVIBlocksAlign",
+};
+
 std::vector<std::wstring> dolviCommands()
 {
     std::vector<std::wstring> names;
@@ -62,11 +68,31 @@ TEST_P(ModuleTest, LoadsInitialisesAndUnloads)
     EXPECT_EQ(entry(AcRx::kInitAppMsg, &app), AcRx::kRetOK);
     EXPECT_EQ(acrxDynamicLinker->unlockedApplications(), std::vector<void*>{&app});
     EXPECT_EQ(acrxDynamicLinker->mdiAwareApplications(), std::vector<void*>{&app});
-    // The commands whose bodies are built so far, in table order.
+    // Every command of the table, in its order.
     const std::vector<std::wstring> registered = dolviCommands();
-    EXPECT_EQ(registered, (std::vector<std::wstring>{L"KUVO", L"SchemesManager", L"DrawRack", L"CreatePanel",
-                                                     L"MarkCables", L"EquipmentAssignments", L"FillRack", L"DrawFree",
-                                                     L"DolviSettings", L"RUMB", L"DOLVIBlocksAlign"}));
+    EXPECT_EQ(registered, kCommandTable);
+
+    // Each row as the host gets it: the local name is the global one, a plain
+    // modal command (flags 0), no user-interface context, function code -1, and
+    // a body of its own.
+    std::vector<AcRxFunctionPtr> bodies;
+    AcEdCommandIterator* it = acedRegCmds->iterator();
+    for (; !it->done(); it->next()) {
+        const AcEdCommand* command = it->command();
+        if (std::wstring(it->commandGroup()) != L"DOLVI")
+            continue;
+        const std::wstring name = command->globalName();
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        EXPECT_EQ(std::wstring(command->localName()), name);
+        EXPECT_EQ(command->commandFlags(), 0);
+        EXPECT_EQ(command->UIContext(), nullptr);
+        EXPECT_EQ(command->functionCode(), -1);
+        EXPECT_NE(command->functionAddr(), nullptr);
+        EXPECT_EQ(std::count(bodies.begin(), bodies.end(), command->functionAddr()), 0) << "a body shared with another row";
+        bodies.push_back(command->functionAddr());
+    }
+    delete it;
+    EXPECT_EQ(bodies.size(), kCommandTable.size());
 
     EXPECT_EQ(entry(AcRx::kQuitMsg, &app), AcRx::kRetOK);
     EXPECT_EQ(dolviCommands(), registered);
