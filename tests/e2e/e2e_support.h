@@ -24,9 +24,28 @@
 
 namespace dolvi::e2e {
 
-// Writes `script` as `dir/scriptName` and runs dolvi-host with `args` (the
-// drawing, module and save options) on it. True when the host ran the whole
+// Runs dolvi-host in `workDir` on the script file `scriptPath` with `args`
+// (the drawing, module and save options). True when the host ran the whole
 // script and exited with 0; `output` holds what it printed either way.
+inline bool runHostOnScriptFile(const QString& workDir, const QString& scriptPath, const QStringList& args,
+                                QString& output, int limitMs = 120000)
+{
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", dolvi::testenv::home());
+    env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
+    host.setProcessEnvironment(env);
+    host.setWorkingDirectory(workDir);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
+               args + QStringList{"--script", scriptPath, "--timeout", "20000"});
+    const bool finished = host.waitForFinished(limitMs);
+    output = QString::fromUtf8(host.readAll());
+    return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+}
+
+// Writes `script` as `dir/scriptName` and runs dolvi-host on it in that folder.
 inline bool runHost(const QTemporaryDir& dir, const QString& scriptName, const QString& script,
                     const QStringList& args, QString& output)
 {
@@ -35,19 +54,7 @@ inline bool runHost(const QTemporaryDir& dir, const QString& scriptName, const Q
         return false;
     file.write(script.toUtf8());
     file.close();
-
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", dolvi::testenv::home());
-    env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
-    host.setProcessEnvironment(env);
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
-               args + QStringList{"--script", file.fileName(), "--timeout", "20000"});
-    const bool finished = host.waitForFinished(120000);
-    output = QString::fromUtf8(host.readAll());
-    return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+    return runHostOnScriptFile(dir.path(), file.fileName(), args, output);
 }
 
 // A test with a folder of its own for its scripts and drawings.

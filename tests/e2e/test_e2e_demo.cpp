@@ -14,7 +14,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -74,20 +73,10 @@ protected:
 
         // The demo's file steps name their files relative to the working folder,
         // which scripts/demo.sh makes the output folder.
-        QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", dolvi::testenv::home());
-        env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
-        host.setProcessEnvironment(env);
-        host.setWorkingDirectory(dir->path());
-        host.setProcessChannelMode(QProcess::MergedChannels);
-        host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
-                   {"--new", "demo.dxf", "--script", DOLVI_SOURCE_DIR "/data/demo/demo.script", "--save", "--render",
-                    "demo.png", "--timeout", "20000"});
-        const bool finished = host.waitForFinished(240000);
-        output = new QString(QString::fromUtf8(host.readAll()));
-        succeeded = finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+        output = new QString;
+        succeeded = dolvi::e2e::runHostOnScriptFile(dir->path(), DOLVI_SOURCE_DIR "/data/demo/demo.script",
+                                                    {"--new", "demo.dxf", "--save", "--render", "demo.png"}, *output,
+                                                    240000);
     }
 
     static void TearDownTestSuite()
