@@ -175,100 +175,94 @@ Result RenameCableRows(const QList<CableItem>& items, const QString& prefix, con
                                                           : Result::with(Outcome::Failed, kNotWritten);
 }
 
+// Runs one list edit on the current drawing under its document lock: with no
+// drawing there is nothing to edit, and a refused lock writes nothing.
+template <class Edit>
+Result EditCurrentDrawing(Edit edit)
+{
+    AcApDocument* doc = DrawingScopes::CurrentDocument();
+    if (!doc)
+        return Result::with(Outcome::NoDocument);
+    DrawingScopes::DocumentLock lock(doc);
+    if (!lock.locked())
+        return Result::with(Outcome::Failed, kNotWritten);
+    return edit(doc);
+}
+
 }  // namespace
 
 Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items)
 {
-    AcApDocument* doc = DrawingScopes::CurrentDocument();
-    if (!doc)
-        return Result::with(Outcome::NoDocument);
-    DrawingScopes::DocumentLock lock(doc);
-    if (!lock.locked())
-        return Result::with(Outcome::Failed, kNotWritten);
+    return EditCurrentDrawing([&](AcApDocument* doc) {
+        bool ok = EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr);
+        // The cables go with their devices; a row without a system name (an option,
+        // a panel connector) owns no cable end.
+        QStringList names;
+        for (const EquipmentItem& row : items)
+            names.append(row.Sysname);
+        ok = CableListMethods::RemoveCablesOfDevices(names) && ok;
 
-    bool ok = EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr);
-    // The cables go with their devices; a row without a system name (an option,
-    // a panel connector) owns no cable end.
-    QStringList names;
-    for (const EquipmentItem& row : items)
-        names.append(row.Sysname);
-    ok = CableListMethods::RemoveCablesOfDevices(names) && ok;
-
-    Regenerate(doc);
-    return ok ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
+        Regenerate(doc);
+        return ok ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
+    });
 }
 
 Result AutoCAD_Create::RenameSelectedEquipmentItems(QList<EquipmentItem> items)
 {
-    AcApDocument* doc = DrawingScopes::CurrentDocument();
-    if (!doc)
-        return Result::with(Outcome::NoDocument);
-    DrawingScopes::DocumentLock lock(doc);
-    if (!lock.locked())
-        return Result::with(Outcome::Failed, kNotWritten);
-    Result result = Result::with(Outcome::Cancelled);
-    {
-        CheckUniqueNameMultiple dialog(QString(), true, QStringLiteral("1"), true, nullptr);
-        if (dialog.exec() == 1)
-            result = RenameEquipmentRows(items, dialog.ReturnSysname(), dialog.ReturnNumber());
-    }
-    Regenerate(doc);
-    return result;
+    return EditCurrentDrawing([&](AcApDocument* doc) {
+        Result result = Result::with(Outcome::Cancelled);
+        {
+            CheckUniqueNameMultiple dialog(QString(), true, QStringLiteral("1"), true, nullptr);
+            if (dialog.exec() == 1)
+                result = RenameEquipmentRows(items, dialog.ReturnSysname(), dialog.ReturnNumber());
+        }
+        Regenerate(doc);
+        return result;
+    });
 }
 
 Result AutoCAD_Create::DeleteSelectedCableItems(QList<CableItem> items)
 {
-    AcApDocument* doc = DrawingScopes::CurrentDocument();
-    if (!doc)
-        return Result::with(Outcome::NoDocument);
-    DrawingScopes::DocumentLock lock(doc);
-    if (!lock.locked())
-        return Result::with(Outcome::Failed, kNotWritten);
-    QStringList numbers;
-    for (const CableItem& cable : items)
-        if (!numbers.contains(cable.CableNumber))
-            numbers.append(cable.CableNumber);
-    return CableListMethods::RemoveCablesByNumbers(numbers) ? Result::done()
-                                                            : Result::with(Outcome::Failed, kNotWritten);
+    return EditCurrentDrawing([&](AcApDocument*) {
+        QStringList numbers;
+        for (const CableItem& cable : items)
+            if (!numbers.contains(cable.CableNumber))
+                numbers.append(cable.CableNumber);
+        return CableListMethods::RemoveCablesByNumbers(numbers) ? Result::done()
+                                                                : Result::with(Outcome::Failed, kNotWritten);
+    });
 }
 
 Result AutoCAD_Create::RenameSelectedCableItems(QList<CableItem> items)
 {
-    AcApDocument* doc = DrawingScopes::CurrentDocument();
-    if (!doc)
-        return Result::with(Outcome::NoDocument);
-    DrawingScopes::DocumentLock lock(doc);
-    if (!lock.locked())
-        return Result::with(Outcome::Failed, kNotWritten);
-    Result result = Result::with(Outcome::Cancelled);
-    {
-        RenameItem dialog(nullptr);
-        if (dialog.exec() == QDialog::Accepted)
-            result = RenameCableRows(items, dialog.ReturnPrefix(), dialog.ReturnStartNumber(), dialog.ReturnSuffix());
-    }
-    Regenerate(doc);
-    return result;
+    return EditCurrentDrawing([&](AcApDocument* doc) {
+        Result result = Result::with(Outcome::Cancelled);
+        {
+            RenameItem dialog(nullptr);
+            if (dialog.exec() == QDialog::Accepted)
+                result = RenameCableRows(items, dialog.ReturnPrefix(), dialog.ReturnStartNumber(),
+                                         dialog.ReturnSuffix());
+        }
+        Regenerate(doc);
+        return result;
+    });
 }
 
 Result AutoCAD_Create::DeleteSelectedAssignments(QList<Assignment> items)
 {
-    AcApDocument* doc = DrawingScopes::CurrentDocument();
-    if (!doc)
-        return Result::with(Outcome::NoDocument);
-    DrawingScopes::DocumentLock lock(doc);
-    if (!lock.locked())
-        return Result::with(Outcome::Failed, kNotWritten);
-    bool ok = true;
-    for (const Assignment& assignment : items) {
-        bool isNumber = false;
-        const qulonglong oldId = assignment.Id.toULongLong(&isNumber, 10);
-        // A row whose Id names no entity cannot be traced back: skipped.
-        if (!isNumber)
-            continue;
-        AcDbObjectId id;
-        id.setFromOldId(static_cast<Adesk::IntDbId>(oldId));
-        ok = EquipmentAssignmentsMethods::RemoveAssignmentsFromId(id, assignment) && ok;
-    }
-    Regenerate(doc);
-    return ok ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
+    return EditCurrentDrawing([&](AcApDocument* doc) {
+        bool ok = true;
+        for (const Assignment& assignment : items) {
+            bool isNumber = false;
+            const qulonglong oldId = assignment.Id.toULongLong(&isNumber, 10);
+            // A row whose Id names no entity cannot be traced back: skipped.
+            if (!isNumber)
+                continue;
+            AcDbObjectId id;
+            id.setFromOldId(static_cast<Adesk::IntDbId>(oldId));
+            ok = EquipmentAssignmentsMethods::RemoveAssignmentsFromId(id, assignment) && ok;
+        }
+        Regenerate(doc);
+        return ok ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
+    });
 }
