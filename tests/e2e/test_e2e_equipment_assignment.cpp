@@ -23,18 +23,13 @@ namespace {
 using dolvi::fixtures::ezdxfAvailable;
 using dolvi::fixtures::inspectWithEzdxf;
 
-QString Hex(const AcDbObjectId& id)
-{
-    return QString::number(id.handle().value(), 16).toUpper();
-}
+using dolvi::e2e::Hex;
 
-class EquipmentAssignmentE2e : public ::testing::Test {
+class EquipmentAssignmentE2e : public dolvi::e2e::DemoLibraryTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
-        hostsdk::testing::reset();
+        ASSERT_NO_FATAL_FAILURE(DemoLibraryTest::SetUp());
         AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
         AcDbDatabase* db = doc.database();
         handles["screen"] = Hex(dolvi::fixtures::addLine(db, AcGePoint3d(0, 0, 0), AcGePoint3d(50, 0, 0)));
@@ -52,7 +47,6 @@ protected:
                                    output);
     }
 
-    QTemporaryDir dir;
     std::map<QString, QString> handles;
 };
 

@@ -30,13 +30,11 @@ AcString W(const QString& text)
     return AcString(text.toStdWString());
 }
 
-class SchemesExportE2e : public ::testing::Test {
+class SchemesExportE2e : public dolvi::e2e::DemoLibraryTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
-        hostsdk::testing::reset();
+        ASSERT_NO_FATAL_FAILURE(DemoLibraryTest::SetUp());
         AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
         AcDbDatabase* db = doc.database();
         {
@@ -82,7 +80,6 @@ protected:
         return dolvi::e2e::runHost(dir, "export.script", script, {"--open", dir.filePath("fixture.dxf")}, output);
     }
 
-    QTemporaryDir dir;
 };
 
 QList<QStringList> Values(const QJsonObject& book, const QString& sheet)

@@ -64,13 +64,11 @@ DeviceFixture Amplifier(const QString& name)
     return d;
 }
 
-class SchemesManagerE2e : public ::testing::Test {
+class SchemesManagerE2e : public dolvi::e2e::DemoLibraryTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
-        hostsdk::testing::reset();
+        ASSERT_NO_FATAL_FAILURE(DemoLibraryTest::SetUp());
         AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
         AcDbDatabase* db = doc.database();
         {
@@ -96,7 +94,6 @@ protected:
                                    output);
     }
 
-    QTemporaryDir dir;
 };
 
 TEST_F(SchemesManagerE2e, CommandOpensTheManagerOnTheDrawingsFolder)
