@@ -147,7 +147,7 @@ Acad::ErrorStatus CreateFeather::RemoveCircle(std::vector<ConnectorCircle>& circ
     return Acad::eOk;
 }
 
-CreateFeather::MarkGuard::~MarkGuard()
+void CreateFeather::MarkGuard::eraseAll()
 {
     while (!circles_.empty()) {
         const ConnectorCircle last = circles_.back();

@@ -53,7 +53,9 @@ public:
     class MarkGuard {
     public:
         explicit MarkGuard(std::vector<ConnectorCircle>& circles) : circles_(circles) {}
-        ~MarkGuard();
+        ~MarkGuard() { eraseAll(); }
+        // Erases every mark now, last to first; the list is empty afterwards.
+        void eraseAll();
         MarkGuard(const MarkGuard&) = delete;
         MarkGuard& operator=(const MarkGuard&) = delete;
 

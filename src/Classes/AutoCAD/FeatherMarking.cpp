@@ -74,15 +74,6 @@ AcDbObjectId AddNumberText(const CableEnd& end, const AcString& number)
     return StaticGeometry::AddMText(AcGePoint2d(x, end.point.y + 2.0), number);
 }
 
-void EraseMarks(std::vector<Circle>& picks)
-{
-    while (!picks.empty()) {
-        const Circle last = picks.back();
-        if (CreateFeather::RemoveCircle(picks, last) != Acad::eOk)
-            picks.pop_back();
-    }
-}
-
 }  // namespace
 
 void CreateFeather::DrawFeather(QString shapeName, QString prefix, QString startNumber, QString suffix,
@@ -155,6 +146,6 @@ void CreateFeather::DrawFeather(QString shapeName, QString prefix, QString start
         const AcDbObjectId inText = AddNumberText(inEnd, number);
         CableNumbers::RecordCable(number, outText, inText, out.info, inEnd.info);
 
-        EraseMarks(picks);
+        marks.eraseAll();
     }
 }
