@@ -94,25 +94,18 @@ void AddAttributes(AcDbBlockReference* reference, AcDbObjectId definitionId, con
     reference->upgradeOpen();
 
     const std::wstring modelText = AutoCADLayers::toAcString(device.Manuf + " " + device.Mod).kwszPtr();
-    AcDbBlockTableRecordIterator* rawIterator = nullptr;
-    if (definition->newIterator(rawIterator, true, true) != Acad::eOk || !rawIterator)
-        return;
-    std::unique_ptr<AcDbBlockTableRecordIterator> iterator(rawIterator);
-    for (; !iterator->done(); iterator->step()) {
-        AcDbEntity* rawEntity = nullptr;
-        if (iterator->getEntity(rawEntity, AcDb::kForRead) != Acad::eOk)
-            continue;
-        OpenedObject<AcDbEntity> entity(rawEntity);
-        const AcDbAttributeDefinition* attributeDefinition = AcDbAttributeDefinition::cast(entity.get());
-        if (!attributeDefinition || !BecomesAttribute(attributeDefinition, modelText))
-            continue;
+    DrawingScopes::ForEachEntity(definition.get(), [&](const AcDbObjectId& id) {
+        AcDbObjectPointer<AcDbAttributeDefinition> attributeDefinition(id, AcDb::kForRead);
+        if (attributeDefinition.openStatus() != Acad::eOk
+            || !BecomesAttribute(attributeDefinition.object(), modelText))
+            return;
         auto attribute = std::make_unique<AcDbAttribute>();
-        attribute->setAttributeFromBlock(attributeDefinition, reference->blockTransform());
+        attribute->setAttributeFromBlock(attributeDefinition.object(), reference->blockTransform());
         attribute->setTextString(attributeDefinition->textStringConst());
         if (reference->appendAttribute(attribute.get()) != Acad::eOk)
-            continue;  // the holder deletes it
+            return;  // the holder deletes it
         attribute.release()->close();
-    }
+    });
 }
 
 }  // namespace
