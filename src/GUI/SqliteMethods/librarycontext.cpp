@@ -33,7 +33,7 @@ std::optional<std::string> ColumnValue(sqlite3_stmt* st, const char* column)
             continue;
         if (sqlite3_column_type(st, i) == SQLITE_NULL)
             return std::nullopt;
-        return SqliteMethods::GetColumnText(st, column);
+        return dolvi::sql::columnText(st, i);
     }
     return std::nullopt;
 }

@@ -81,10 +81,15 @@ void Statement::reset()
 
 std::string Statement::text(int i) const
 {
-    const unsigned char* t = sqlite3_column_text(stmt_, i);
+    return columnText(stmt_, i);
+}
+
+std::string columnText(sqlite3_stmt* st, int i)
+{
+    const unsigned char* t = sqlite3_column_text(st, i);
     if (!t)
         return {};
-    return std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+    return std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(st, i)));
 }
 
 Access accessFor(const std::string& path)

@@ -63,6 +63,10 @@ private:
     std::string tail_;
 };
 
+// Text of column i of the current row of st, "" for NULL; the bytes as stored,
+// a NUL inside included.
+std::string columnText(sqlite3_stmt* st, int i);
+
 // The access a path gets from the functions that may create or write: library
 // files stay read-only.
 Access accessFor(const std::string& path);

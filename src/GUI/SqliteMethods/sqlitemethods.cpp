@@ -134,13 +134,8 @@ std::string SqliteMethods::GetColumnText(sqlite3_stmt* statement, const std::str
     const int count = sqlite3_column_count(statement);
     for (int i = 0; i < count; ++i) {
         const char* name = sqlite3_column_name(statement, i);
-        if (name && column == name) {
-            const unsigned char* text = sqlite3_column_text(statement, i);
-            if (!text)
-                return {};
-            return std::string(reinterpret_cast<const char*>(text),
-                               static_cast<size_t>(sqlite3_column_bytes(statement, i)));
-        }
+        if (name && column == name)
+            return dolvi::sql::columnText(statement, i);
     }
     return {};
 }

@@ -11,6 +11,7 @@ using dolvi::sql::Connection;
 using dolvi::sql::Statement;
 using dolvi::sql::ReadFailure;
 using dolvi::sql::accessFor;
+using dolvi::sql::columnText;
 using dolvi::sql::readRows;
 
 namespace {
@@ -139,14 +140,6 @@ std::vector<Record> readRows(const std::string& path, const std::string& sql, co
             return {};
     }
     return dolvi::sql::readRows<Record>(db, sql, values, make);
-}
-
-// Text of column i of the current row, "" for NULL.
-std::string columnText(sqlite3_stmt* s, int i)
-{
-    const unsigned char* text = sqlite3_column_text(s, i);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(s, i)))
-                : std::string();
 }
 
 // The rows of an assignment table; a non-empty filter is matched anywhere in any
