@@ -16,6 +16,18 @@ void ShowError(const QString& title, const QString& text)
     QMessageBox::critical(GetAcadMainWindow(), title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
+HiddenWhileRunning::HiddenWhileRunning(QWidget* window) : window_(window)
+{
+    if (window_)
+        window_->hide();
+}
+
+HiddenWhileRunning::~HiddenWhileRunning()
+{
+    if (window_)
+        window_->show();
+}
+
 namespace CommandWindows {
 namespace {
 QList<QPointer<QWidget>>& tracked()

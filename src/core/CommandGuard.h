@@ -65,6 +65,28 @@ void SafeExecute(const QString& name, F&& body)
     }
 }
 
+// Hides a window while a drawing operation runs (its prompts, drags and dialogs
+// need the drawing in view) and shows it again however the operation ends.
+class HiddenWhileRunning {
+public:
+    explicit HiddenWhileRunning(QWidget* window);
+    ~HiddenWhileRunning();
+    HiddenWhileRunning(const HiddenWhileRunning&) = delete;
+    HiddenWhileRunning& operator=(const HiddenWhileRunning&) = delete;
+
+private:
+    QWidget* window_;
+};
+
+// SafeExecute with `window` hidden while body() runs: what a window's button
+// starts in the drawing.
+template <typename F>
+void SafeExecuteHidden(QWidget* window, const QString& name, F&& body)
+{
+    const HiddenWhileRunning hidden(window);
+    SafeExecute(name, std::forward<F>(body));
+}
+
 // Creates a command's window on the heap, parented to the host's window, deleted
 // when closed, tracked for unloading, and shown modeless. A throwing constructor
 // frees the memory and the exception travels on to the guard.

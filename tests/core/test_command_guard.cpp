@@ -98,4 +98,27 @@ TEST(GuardTest, WindowOpeningBodies)
     CommandWindows::CloseAll();
 }
 
+// A window's button hides the window while the operation runs and shows it
+// again however the operation ends, a throw included.
+TEST(GuardTest, HiddenWhileTheOperationRuns)
+{
+    QWidget window;
+    window.show();
+    bool hiddenMeanwhile = false;
+    SafeExecuteHidden(&window, QStringLiteral("DrawRack"), [&] { hiddenMeanwhile = !window.isVisible(); });
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_TRUE(window.isVisible());
+
+    ModalWatcher closer;
+    hiddenMeanwhile = false;
+    SafeExecuteHidden(&window, QStringLiteral("DrawRack"), [&] {
+        hiddenMeanwhile = !window.isVisible();
+        throw std::runtime_error("cancelled");
+    });
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(closer.boxes.size(), 1u);
+    EXPECT_EQ(closer.boxes.front().title, QStringLiteral("DrawRack Error"));
+}
+
 }  // namespace

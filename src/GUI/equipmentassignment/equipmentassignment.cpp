@@ -146,9 +146,8 @@ void EquipmentAssignment::on_assignBtn_clicked()
     if (records.empty())
         return;
     qDebug() << "Assignments count:" << records.size();
-    hide();
-    SafeExecute(QStringLiteral("EquipmentAssignments"), [&records] { AutoCAD_Create::CreateAssignments(records); });
-    show();
+    SafeExecuteHidden(this, QStringLiteral("EquipmentAssignments"),
+                      [&records] { AutoCAD_Create::CreateAssignments(records); });
 }
 
 void EquipmentAssignment::on_assignDevBtn_clicked()
@@ -168,8 +167,6 @@ void EquipmentAssignment::on_assignDevBtn_clicked()
     if (records.empty())
         return;
     qDebug() << "Device Assignments count:" << records.size();
-    hide();
-    SafeExecute(QStringLiteral("EquipmentAssignments"),
-                [&records] { AutoCAD_Create::CreateDeviceAssignments(records); });
-    show();
+    SafeExecuteHidden(this, QStringLiteral("EquipmentAssignments"),
+                      [&records] { AutoCAD_Create::CreateDeviceAssignments(records); });
 }

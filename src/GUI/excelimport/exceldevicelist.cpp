@@ -97,7 +97,7 @@ void AddSelected(QWidget* window, QTableView* view, const QList<QString>& filter
         return;
     }
     {
-        KitLines::HiddenWhileRunning hidden(window);
+        HiddenWhileRunning hidden(window);
         KitLines::PlaceRemainder(*row, filter);
     }
     KitLines::ShowOutcome(view, State, Quantity, *row);

@@ -131,16 +131,5 @@ int CurrentRow(QTableView* view)
     return view->currentIndex().row();
 }
 
-HiddenWhileRunning::HiddenWhileRunning(QWidget* window) : window_(window)
-{
-    if (window_)
-        window_->hide();
-}
-
-HiddenWhileRunning::~HiddenWhileRunning()
-{
-    if (window_)
-        window_->show();
-}
 
 }  // namespace KitLines

@@ -65,17 +65,4 @@ std::string CellText(QTableView* view, int row, int column);
 // current cell.
 int CurrentRow(QTableView* view);
 
-// Hides a window while a drawing operation runs (its prompts, drags and dialogs
-// need the drawing in view) and shows it again however the operation ends.
-class HiddenWhileRunning {
-public:
-    explicit HiddenWhileRunning(QWidget* window);
-    ~HiddenWhileRunning();
-    HiddenWhileRunning(const HiddenWhileRunning&) = delete;
-    HiddenWhileRunning& operator=(const HiddenWhileRunning&) = delete;
-
-private:
-    QWidget* window_;
-};
-
 }  // namespace KitLines

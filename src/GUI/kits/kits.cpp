@@ -162,7 +162,7 @@ void Kits::on_AddDeviceBtn_clicked()
         }
         const QList<QString> filter = SelectedTypes();
         {
-            KitLines::HiddenWhileRunning hidden(this);
+            HiddenWhileRunning hidden(this);
             KitLines::PlaceRemainder(*line, filter);
         }
         KitLines::ShowOutcome(ui->devicesTableView, DeviceState, DeviceQuantity, *line);
@@ -177,7 +177,7 @@ void Kits::on_AddAssignmentBtn_clicked()
             return;
         bool assigned = false;
         {
-            KitLines::HiddenWhileRunning hidden(this);
+            HiddenWhileRunning hidden(this);
             Assignment row;
             row.Description = FromUtf8(line->description);
             row.Quantity = FromUtf8(line->quantity);

@@ -72,13 +72,11 @@ KUVO::~KUVO()
 
 void KUVO::on_addToDrawingButton_clicked()
 {
-    hide();
-    SafeExecute(QStringLiteral("KUVO"), [this] {
+    SafeExecuteHidden(this, QStringLiteral("KUVO"), [this] {
         Device device = ui->DolviDevicesWidget->ReturnDevice();
         AutoCAD_Create::CreateDolviDevice(device, ui->DolviDevicesWidget->GetFilters(),
                                           ui->checkSysnameCheckbox->isChecked(), QString());
     });
-    show();
 }
 
 void KUVO::on_BlockWidthEditingFinished()
@@ -102,16 +100,12 @@ void KUVO::on_AddFirstLastSpaceClicked(bool checked)
 
 void KUVO::on_ChangeFiltersBtn_clicked()
 {
-    hide();
-    SafeExecute(QStringLiteral("KUVO"), [] { AutoCAD_Create::ChangeFilters(); });
-    show();
+    SafeExecuteHidden(this, QStringLiteral("KUVO"), [] { AutoCAD_Create::ChangeFilters(); });
 }
 
 void KUVO::on_ChangeConnectorsBtn_clicked()
 {
-    hide();
-    SafeExecute(QStringLiteral("KUVO"), [] { AutoCAD_Create::ChangeConnectors(); });
-    show();
+    SafeExecuteHidden(this, QStringLiteral("KUVO"), [] { AutoCAD_Create::ChangeConnectors(); });
 }
 
 // The kits dialog is a window of its own; this one stays hidden until it is gone.
@@ -141,9 +135,7 @@ void KUVO::on_AddDeviceBtn_clicked()
 
 void KUVO::on_AddSpacecBtn_clicked()
 {
-    hide();
-    SafeExecute(QStringLiteral("KUVO"), [] { AutoCAD_Create::AddSpaces(); });
-    show();
+    SafeExecuteHidden(this, QStringLiteral("KUVO"), [] { AutoCAD_Create::AddSpaces(); });
 }
 
 void KUVO::on_CheckUpdatesBtn_clicked()

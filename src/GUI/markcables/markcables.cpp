@@ -85,14 +85,12 @@ void MarkCables::markWith(const QString& shapeName)
 {
     if (!patternAccepted())
         return;
-    hide();
-    SafeExecute(QStringLiteral("MarkCables"), [this, &shapeName] {
+    SafeExecuteHidden(this, QStringLiteral("MarkCables"), [this, &shapeName] {
         AutoCAD_Create::CreateFeather(shapeName, ui->FirstPart_TextBox_2->text(), ui->StartNumber_TextBox_2->text(),
                                       ui->Suffix_TextBox_2->text(),
                                       ui->TextInTwoLinesCheckBox->checkState() != Qt::Unchecked,
                                       ui->CheckForDuplicatesCheckbox_2->checkState() != Qt::Unchecked);
     });
-    show();
 }
 
 void MarkCables::on_ARR_OK_2_clicked()
@@ -119,14 +117,12 @@ void MarkCables::on_OK_2_clicked()
 {
     if (!patternAccepted())
         return;
-    hide();
-    SafeExecute(QStringLiteral("MarkCables"), [this] {
+    SafeExecuteHidden(this, QStringLiteral("MarkCables"), [this] {
         AutoCAD_Create::CreateLabel(ui->FirstPart_TextBox_2->text(), ui->StartNumber_TextBox_2->text(),
                                     ui->Suffix_TextBox_2->text(),
                                     ui->IN_RBTN_2->isChecked() ? QStringLiteral("IN") : QStringLiteral("OUT"),
                                     ui->CheckForDuplicatesCheckbox_2->checkState() != Qt::Unchecked);
     });
-    show();
 }
 
 void MarkCables::on_GetFirstAvailbaleButton_2_clicked()

@@ -151,8 +151,7 @@ Panels::~Panels()
 
 void Panels::on_CreatePatchBtn_clicked()
 {
-    hide();
-    SafeExecute(QStringLiteral("CreatePanel"), [this] {
+    SafeExecuteHidden(this, QStringLiteral("CreatePanel"), [this] {
         AutoCAD_Create::CreatePatchPanel(
             ui->PatchNameTextBox->toPlainText(), ui->PatchStartNumberTextBox->text(),
             ui->PatchConnectorTypeTextBox->toPlainText(), ui->PatchDirectionATextBox->toPlainText(),
@@ -162,7 +161,6 @@ void Panels::on_CreatePatchBtn_clicked()
             ui->PatchUnitsTextBox->text(), ui->PatchQuantityTextBox->text(),
             ui->CheckPatchDuplicatesCheckBox->isChecked());
     });
-    show();
 }
 
 void Panels::on_CreateTermBtn_clicked()
@@ -177,8 +175,7 @@ void Panels::on_CreateSinglePoleBtn_clicked()
 
 void Panels::createTermPanel(const QString& kind)
 {
-    hide();
-    SafeExecute(QStringLiteral("CreatePanel"), [this, &kind] {
+    SafeExecuteHidden(this, QStringLiteral("CreatePanel"), [this, &kind] {
         AutoCAD_Create::CreateTermPanel(
             kind, ui->TermNameTextBox->toPlainText(), ui->TermStartNumberTextBox->text(),
             selectedModel->stringList(), ui->TermDirectionATextBox->toPlainText(),
@@ -187,7 +184,6 @@ void Panels::createTermPanel(const QString& kind)
             ui->TermFullWidthRbtn->isChecked() ? QStringLiteral("19") : QStringLiteral("10"),
             ui->TermUnitsTextBox->text(), ui->CheckTermDuplicatesCheckBox->isChecked());
     });
-    show();
 }
 
 void Panels::on_RotatePanelBtn_clicked()

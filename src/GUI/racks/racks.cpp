@@ -50,10 +50,8 @@ void Racks::DrawView(const QString& side)
     const QString depth = ui->RackDepthTextBox->text();
     const QString system = UnitChoice::SystemWord(ui->RackMmRbtn->isChecked());
     const bool check = ui->RackCheckDuplicatesCheckBox->isChecked();
-    hide();
-    SafeExecute(QStringLiteral("DrawRack"),
-                [&] { AutoCAD_Create::CreateRack(side, name, units, width, depth, system, check); });
-    show();
+    SafeExecuteHidden(this, QStringLiteral("DrawRack"),
+                      [&] { AutoCAD_Create::CreateRack(side, name, units, width, depth, system, check); });
 }
 
 void Racks::on_RackDrawFrontBtn_clicked()
@@ -90,9 +88,7 @@ void Racks::on_FillRackBtn_clicked()
 
 void Racks::on_DrawFreeBtn_clicked()
 {
-    hide();
-    SafeExecute(QStringLiteral("DrawFree"), [] { AutoCAD_Create::DrawFree(); });
-    show();
+    SafeExecuteHidden(this, QStringLiteral("DrawFree"), [] { AutoCAD_Create::DrawFree(); });
 }
 
 void Racks::on_InsertDeviceBTN_clicked()
