@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "Script.h"
 
 #include <hostsdk/host.h>
 #include <hostsdk/interactive.h>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <memory>
@@ -125,15 +125,10 @@ void CommandLine::answerPrompt(const QString& text)
         input_->answer(InputAnswer::enter());
         return;
     }
-    static const QRegularExpression point(
-        QStringLiteral("^\\s*([-+]?[0-9.]+(?:[eE][-+]?\\d+)?)\\s*,\\s*([-+]?[0-9.]+(?:[eE][-+]?\\d+)?)"
-                       "(?:\\s*,\\s*([-+]?[0-9.]+(?:[eE][-+]?\\d+)?))?\\s*$"));
     const bool wantsPoint = r.kind == InputRequest::Kind::Point || r.kind == InputRequest::Kind::Corner ||
                             r.kind == InputRequest::Kind::DragSample;
-    const auto m = point.match(text);
-    if (wantsPoint && m.hasMatch()) {
-        const AcGePoint3d p(m.captured(1).toDouble(), m.captured(2).toDouble(),
-                            m.captured(3).isEmpty() ? 0.0 : m.captured(3).toDouble());
+    AcGePoint3d p;
+    if (wantsPoint && parsePoint(text, p)) {
         input_->answer(InputAnswer::pointAt(p));
         return;
     }
@@ -152,11 +147,7 @@ void CommandLine::runCommandLine(const QString& line)
     if (history_.isEmpty() || history_.last() != line) history_ << line;
     historyPos_ = static_cast<int>(history_.size());
     acutPrintf(L"\nCommand: %ls", line.toStdWString().c_str());
-    AcEdCommandStack* stack = acedRegCmds;
-    QString bare = name;
-    while (!bare.isEmpty() && (bare[0] == QLatin1Char('_') || bare[0] == QLatin1Char('.') || bare[0] == QLatin1Char('\'')))
-        bare.remove(0, 1);
-    if (!stack || !stack->findCommand(bare.toStdWString().c_str())) {
+    if (!hostsdk::isCommandRegistered(name)) {
         acutPrintf(L"\nUnknown command \"%ls\".", name.toStdWString().c_str());
         refresh();
         return;

@@ -8,22 +8,6 @@
 namespace dolvihost {
 namespace {
 
-bool parsePoint(const QString& word, AcGePoint3d& p)
-{
-    const QStringList parts = word.split(',');
-    if (parts.size() < 2 || parts.size() > 3)
-        return false;
-    double v[3] = {0, 0, 0};
-    for (int i = 0; i < parts.size(); ++i) {
-        bool ok = false;
-        v[i] = parts[i].trimmed().toDouble(&ok);
-        if (!ok)
-            return false;
-    }
-    p.set(v[0], v[1], v[2]);
-    return true;
-}
-
 bool parseHandle(const QString& word, Adesk::IntDbId& id)
 {
     static const QRegularExpression hex("^[0-9A-Fa-f]{1,16}$");
@@ -394,6 +378,22 @@ bool splitWords(const QString& line, QStringList& words, QString& error)
         return false;
     }
     if (inWord) words << cur;
+    return true;
+}
+
+bool parsePoint(const QString& word, AcGePoint3d& p)
+{
+    const QStringList parts = word.split(',');
+    if (parts.size() < 2 || parts.size() > 3)
+        return false;
+    double v[3] = {0, 0, 0};
+    for (int i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        v[i] = parts[i].trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v[i]))
+            return false;
+    }
+    p.set(v[0], v[1], v[2]);
     return true;
 }
 

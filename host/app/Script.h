@@ -63,6 +63,9 @@ struct ParsedScript {
 };
 
 ParsedScript parseScript(const QString& text);
+// "x,y" or "x,y,z" (blanks around the numbers allowed) as a point; false for
+// anything else. The host's command line reads typed points the same way.
+bool parsePoint(const QString& word, AcGePoint3d& p);
 ParsedScript parseScriptFile(const QString& path);
 
 // The language, for --help.

@@ -189,8 +189,7 @@ bool ScriptRunner::execute(const Step& s)
             fail(s.line, QStringLiteral("command %1 cannot start while another command runs").arg(s.text));
             return false;
         }
-        auto* stack = acedRegCmds;
-        if (!stack || !stack->findCommand(reinterpret_cast<const ACHAR*>(s.text.toStdWString().c_str()))) {
+        if (!hostsdk::isCommandRegistered(s.text)) {
             fail(s.line, QStringLiteral("no command named \"%1\" is registered").arg(s.text));
             return false;
         }

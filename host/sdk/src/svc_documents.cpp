@@ -211,10 +211,20 @@ void setCurrentDocument(AcApDocument* doc)
     setWorkingDatabase(doc ? doc->database() : nullptr);
 }
 
-bool runCommand(const QString& name)
+namespace {
+const AcEdCommand* findRegistered(const QString& name)
 {
     const QString n = commandName(name);
-    const AcEdCommand* cmd = n.isEmpty() ? nullptr : acedRegCmds->findCommand(n.toStdWString().c_str());
+    AcEdCommandStack* stack = acedRegCmds;
+    return n.isEmpty() || !stack ? nullptr : stack->findCommand(n.toStdWString().c_str());
+}
+}  // namespace
+
+bool isCommandRegistered(const QString& name) { return findRegistered(name) != nullptr; }
+
+bool runCommand(const QString& name)
+{
+    const AcEdCommand* cmd = findRegistered(name);
     if (!cmd) return false;
     runRegistered(cmd, acDocManager->curDocument());
     return true;

@@ -58,6 +58,22 @@ TEST_P(HostScriptTest, PointsAndAWindowSelectionReachTheCommands)
     EXPECT_TRUE(dump.contains("text=\"selected 1: A\"")) << dump.toStdString();
 }
 
+TEST_P(HostScriptTest, CommandNamesTakeTheCommandLinePrefixes)
+{
+    // "_" (English name) and "." (built-in) before a name, as on the command line.
+    const hosttest::Run r = probe(QStringLiteral("command _PROBELINE\n"
+                                                 "point 0,0\n"
+                                                 "point 10,5\n"
+                                                 "command ._proberect\n"
+                                                 "point 20,20\n"
+                                                 "corner 30,25\n"));
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString dump = read(QStringLiteral("dump.txt"));
+    EXPECT_TRUE(dump.contains(QRegularExpression("LINE A .* start=\\(0,0,0\\) end=\\(10,5,0\\)"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QRegularExpression("POLYLINE B .* \\[30,25 bulge=0"))) << dump.toStdString();
+}
+
 TEST_P(HostScriptTest, WidgetStepsFillAndAcceptAModalDialogInsideACommand)
 {
     const hosttest::Run r = probe(QStringLiteral("command PROBEDIALOG\n"

@@ -134,6 +134,20 @@ TEST_F(HostWindowTest, PointTypedAsCoordinatesAndUnknownCommandsRefused)
     EXPECT_EQ(spaceEntities(db()).size(), 1u);
 }
 
+TEST_F(HostWindowTest, TypedTextThatIsNoPointDoesNotAnswerAPointPrompt)
+{
+    hostsdk::testing::CapturedInputFailures failures;
+    hosttest::PromptDriver driver(input);
+    driver.then([this] { typeLine(commandLine(), QStringLiteral("1..2,3")); });
+    typeLine(commandLine(), QStringLiteral("PROBELINE"));
+    EXPECT_EQ(driver.unexpected(), 0);
+    EXPECT_EQ(driver.pending(), 0);
+    // Taken as text, which a point prompt without keywords refuses: no line.
+    EXPECT_TRUE(spaceEntities(db()).empty());
+    ASSERT_EQ(failures.messages().size(), 1);
+    EXPECT_TRUE(failures.messages().front().contains(QStringLiteral("text \"1..2,3\""))) << failures.messages().front().toStdString();
+}
+
 TEST_F(HostWindowTest, WindowOfTwoClicksAndAClickOnAnEntitySelect)
 {
     {

@@ -126,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptParseErrorTest,
     ::testing::Values(BadLine{"unknown", "# c\n\nfly away\n", "line 3: unknown step \"fly\""},
                       BadLine{"point", "point 1;2\n", "line 1: expected \"point X,Y[,Z]\""},
+                      BadLine{"point_not_finite", "point nan,2\n", "line 1: expected \"point X,Y[,Z]\""},
                       BadLine{"handle", "pick 0\n", "line 1: \"0\" is not a handle (hexadecimal, not 0)"},
                       BadLine{"quote", "echo ok\ntext \"open\n", "line 2: a quoted text is not closed"},
                       BadLine{"tick", "tick Win box maybe\n", "line 1: expected \"tick WINDOW WIDGET [on|off]\""},

@@ -41,6 +41,8 @@ bool setCurrentLayout(AcDbDatabase* db, const QString& name);
 // document locked for the command (see documents.h); then the queued command
 // lines are run. False (and nothing run) when no command has that name.
 bool runCommand(const QString& name);
+// Whether runCommand would find a command for that name (the same lookup).
+bool isCommandRegistered(const QString& name);
 // Runs the queued command lines unless a command is running; the number run
 // (known or not).
 int pumpCommandQueue();
