@@ -88,8 +88,7 @@ QList<Assignment> EquipmentAssignmentsMethods::GetAssignmentsFromId(const AcDbOb
 QList<Assignment> EquipmentAssignmentsMethods::GetAssignmentsFromDrawing()
 {
     QList<Assignment> assignments;
-    AcDbHostApplicationServices* services = acdbHostApplicationServices();
-    AcDbDatabase* db = services ? services->workingDatabase() : nullptr;
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
     DrawingScopes::ForEachModelSpaceEntity(
         db, [&](const AcDbObjectId& id) { assignments.append(GetAssignmentsFromId(id)); });
     return assignments;

@@ -42,7 +42,7 @@ void AutoCADLayers::AddCustomLayers(std::vector<std::string> names)
 
 Acad::ErrorStatus AutoCADLayers::AddLayersInternal(std::vector<std::string> names)
 {
-    AcDbDatabase* db = acdbHostApplicationServices() ? acdbHostApplicationServices()->workingDatabase() : nullptr;
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
     if (!db)
         return Acad::eOk;
     AcDbLayerTable* rawTable = nullptr;

@@ -185,7 +185,7 @@ CreateDevice::BlockResult CreateDevice::CreateBlock(Device device, QList<QString
                                                     std::vector<HardOption> hardOptions,
                                                     std::vector<SoftOption> softOptions, bool askOptions)
 {
-    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
     AcDbObjectId definitionId;
     try {
         definitionId = createBlockDef(db, device, filter, std::move(hardOptions), std::move(softOptions), askOptions);

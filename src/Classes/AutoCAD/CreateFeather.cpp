@@ -16,10 +16,7 @@ namespace {
 constexpr double kTolerance = 1e-6;
 constexpr double kMarkerRadius = 2.0;
 
-AcDbDatabase* WorkingDatabase()
-{
-    return acdbHostApplicationServices() ? acdbHostApplicationServices()->workingDatabase() : nullptr;
-}
+using DrawingScopes::WorkingDatabase;
 
 bool InBox(const AcGePoint3d& p, const AcGePoint3d& low, const AcGePoint3d& high)
 {

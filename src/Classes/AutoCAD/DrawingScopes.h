@@ -46,6 +46,14 @@ inline AcApDocument* CurrentDocument()
     return acDocManager ? acDocManager->curDocument() : nullptr;
 }
 
+// The drawing the host works on; null when the host offers no services or no
+// drawing, which every reader and editor treats as "nothing to do".
+inline AcDbDatabase* WorkingDatabase()
+{
+    AcDbHostApplicationServices* services = acdbHostApplicationServices();
+    return services ? services->workingDatabase() : nullptr;
+}
+
 // Holds the document write lock for one operation; released on every exit.
 // Locks nest in the host, so an operation may take one inside another. A null
 // document is never locked.

@@ -51,7 +51,7 @@ AcDbObjectId BuildShape(Shape shape, const AcString& cableNumber, const AcGePoin
                         CreateFeather::ConnectorCircleSide side, bool direction, const ConnectorInfo& first,
                         const ConnectorInfo& second)
 {
-    AcDbDatabase* db = acdbHostApplicationServices() ? acdbHostApplicationServices()->workingDatabase() : nullptr;
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
     auto space = DrawingScopes::OpenModelSpace(db, AcDb::kForWrite);
     auto polyline = std::make_unique<AcDbPolyline>();
 

@@ -64,10 +64,7 @@ private:
     std::vector<std::unique_ptr<AcDbEntity>> owned_;
 };
 
-AcDbDatabase* WorkingDatabase()
-{
-    return acdbHostApplicationServices() ? acdbHostApplicationServices()->workingDatabase() : nullptr;
-}
+using DrawingScopes::WorkingDatabase;
 
 // A new block definition for row `row`, holding its entities; the null id when
 // the block table cannot be opened or the host refuses the record.

@@ -193,7 +193,7 @@ AcString StaticGeometry::CheckBlockType(AcDbBlockReference* reference)
 
 AcDbObjectId StaticGeometry::AddMText(const AcGePoint2d& p, const AcString& text)
 {
-    AcDbDatabase* db = acdbHostApplicationServices() ? acdbHostApplicationServices()->workingDatabase() : nullptr;
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
     auto space = DrawingScopes::OpenModelSpace(db, AcDb::kForWrite);
     if (!space)
         return AcDbObjectId::kNull;
@@ -370,7 +370,7 @@ AcString StaticGeometry::GetDuplicates(const AcString& prefix, double start, con
     }
 
     std::vector<std::wstring> found;
-    AcDbDatabase* db = acdbHostApplicationServices() ? acdbHostApplicationServices()->workingDatabase() : nullptr;
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
     DrawingScopes::ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
         AcDbObjectPointer<AcDbMText> mtext(id, AcDb::kForRead);
         if (mtext.openStatus() != Acad::eOk)

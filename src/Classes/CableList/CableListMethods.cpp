@@ -178,12 +178,7 @@ bool RenameStrings(resbuf* chain, const QMap<QString, QString>& newByOld)
     return changed;
 }
 
-// The working database; null when there is none or no host services.
-AcDbDatabase* WorkingDatabase()
-{
-    AcDbHostApplicationServices* services = acdbHostApplicationServices();
-    return services ? services->workingDatabase() : nullptr;
-}
+using DrawingScopes::WorkingDatabase;
 
 // The document whose database is the working one; null when there is none.
 AcApDocument* WorkingDocument()

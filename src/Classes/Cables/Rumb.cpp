@@ -111,7 +111,7 @@ void Rumb::DrawRumbPolylines()
     DrawingScopes::DocumentLock lock(doc);
     if (!lock.locked())
         return;  // the host refused the lock: nothing changed
-    AcDbDatabase* db = acdbHostApplicationServices() ? acdbHostApplicationServices()->workingDatabase() : nullptr;
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
 
     const std::vector<AcDbObjectId> references = CommonMethods::SelectSinglePolyline();
     if (references.empty() || references.front().isNull())

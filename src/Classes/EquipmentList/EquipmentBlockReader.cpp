@@ -196,8 +196,7 @@ Acad::ErrorStatus EquipmentListMethods::GetAllBlockReferences(std::vector<AcDbOb
     if (space) {
         DrawingScopes::ForEachEntity(space, keepReferences, &es);
     } else {
-        AcDbHostApplicationServices* services = acdbHostApplicationServices();
-        AcDbDatabase* db = services ? services->workingDatabase() : nullptr;
+        AcDbDatabase* db = DrawingScopes::WorkingDatabase();
         if (!db)
             return Acad::eNoDatabase;
         DrawingScopes::ForEachModelSpaceEntity(db, keepReferences, &es);

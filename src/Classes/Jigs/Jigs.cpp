@@ -53,7 +53,7 @@ AcDbEntity* DeviceJig::getEntity() const
 
 AcDbBlockReference* DeviceJig::appendToModelSpace()
 {
-    AcDbDatabase* db = acdbHostApplicationServices() ? acdbHostApplicationServices()->workingDatabase() : nullptr;
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
     auto space = DrawingScopes::OpenModelSpace(db, AcDb::kForWrite);
     if (!space)
         return nullptr;

@@ -9,8 +9,7 @@
 QList<Rack> RackMethods::GetRacksFromDrawing()
 {
     QList<Rack> racks;
-    AcDbHostApplicationServices* services = acdbHostApplicationServices();
-    AcDbDatabase* db = services ? services->workingDatabase() : nullptr;
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
     DrawingScopes::ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
         AcDbObjectPointer<AcDbBlockReference> reference(id, AcDb::kForRead);
         if (reference.openStatus() != Acad::eOk)

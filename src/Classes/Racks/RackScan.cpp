@@ -23,8 +23,7 @@ std::vector<AcDbObjectId> Found::InRackDrawingsOf(const EquipmentItem& item) con
 Found Read(const QString& rackName, const QSet<QString>& names, LibraryContext& library)
 {
     Found found;
-    AcDbHostApplicationServices* services = acdbHostApplicationServices();
-    AcDbDatabase* db = services ? services->workingDatabase() : nullptr;
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
     using TagMatch = StaticGeometry::TagMatch;
     std::vector<AcDbObjectId> candidates;
     DrawingScopes::ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {

@@ -222,6 +222,18 @@ TEST_F(PlacementTest, RejectedDialogPlacesNothing)
     EXPECT_EQ(AcmeDefinitions(), 0);
 }
 
+// Without host services there is no drawing to build in: the block fails
+// cleanly instead of reading through a null services pointer.
+TEST_F(PlacementTest, NoHostServicesBuildsNothing)
+{
+    hostsdk::testing::setHostServicesWithheld(true);
+    const CreateDevice::BlockResult result = CreateDevice::CreateBlock(HdmiInXlrOut(), {}, {}, {}, false);
+    hostsdk::testing::setHostServicesWithheld(false);
+    EXPECT_EQ(result, CreateDevice::BlockResult::Failed);
+    EXPECT_EQ(modelSpaceCount(db), 0);
+    EXPECT_EQ(AcmeDefinitions(), 0);
+}
+
 TEST_F(PlacementTest, DialogOffersTheDeviceNameAndQuantity)
 {
     QString offeredName, offeredQuantity;
