@@ -438,3 +438,8 @@ bool CommonMethods::ReplaceLocationName(const QString& location, const QString& 
     return true;
 }
 
+
+void CommonMethods::PrintLine(const QString& text)
+{
+    acutPrintf(L"%ls", formatQStringToAcString(text).kwszPtr());
+}

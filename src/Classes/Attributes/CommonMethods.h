@@ -65,6 +65,9 @@ public:
     static std::wstring Utf8ToWstring(const std::string& text);
     // Each UTF-16 code unit widened to one wide character (surrogates not paired).
     static AcString formatQStringToAcString(const QString& text);
+    // Prints the text on the host's command line as it stands (messages start
+    // with their own "\n").
+    static void PrintLine(const QString& text);
     // The strings concatenated without separator, then widened as above.
     static AcString formatStringToAcString(const QList<QString>& parts);
     // Each code unit widened, then a terminating zero: for host calls taking const wchar_t*.

@@ -25,12 +25,6 @@ using DrawingScopes::OpenedObject;
 
 namespace {
 
-void PrintLine(const QString& text)
-{
-    const std::wstring wide = CommonMethods::formatQStringToAcString(text).kwszPtr();
-    acutPrintf(L"%ls", wide.c_str());
-}
-
 // The default layers, the user's own names and the device's connector types.
 void AddPlacementLayers(const Device& device, const QList<QString>& filter)
 {
@@ -152,7 +146,7 @@ int CreateDevice::DrawDevice(Device device, const QList<QString>& filter, bool c
     }
     const DeviceNaming naming = DeviceNaming::Read(number, copiesText);
     if (!naming.ok()) {
-        PrintLine(QStringLiteral("\n") + naming.error + QStringLiteral(" Nothing was placed."));
+        CommonMethods::PrintLine(QStringLiteral("\n") + naming.error + QStringLiteral(" Nothing was placed."));
         return 0;
     }
 
@@ -193,7 +187,7 @@ CreateDevice::BlockResult CreateDevice::CreateBlock(Device device, QList<QString
         QString reason = QString::fromUtf8(error.what());
         if (!reason.endsWith(QLatin1Char('.')))
             reason += QLatin1Char('.');
-        PrintLine(QStringLiteral("\nThe block of %1 %2 could not be built: %3")
+        CommonMethods::PrintLine(QStringLiteral("\nThe block of %1 %2 could not be built: %3")
                       .arg(QString::fromStdString(device.Manuf), QString::fromStdString(device.Mod), reason));
         return BlockResult::Failed;
     }

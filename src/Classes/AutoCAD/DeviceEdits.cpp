@@ -22,12 +22,6 @@ namespace {
 
 using Circle = CreateFeather::ConnectorCircle;
 
-void PrintLine(const QString& text)
-{
-    const AcString wide = CommonMethods::formatQStringToAcString(text);
-    acutPrintf(L"%ls", wide.kwszPtr());
-}
-
 // The library row of an option by name: an exact match first, else one that
 // differs only in ASCII case (the library's own rule for option names).
 template <typename Option>
@@ -45,7 +39,7 @@ const Option* FindOption(const std::vector<Option>& rows, const std::string& nam
 
 void SayOptionGone(const std::string& option, const Device& device)
 {
-    PrintLine(QStringLiteral("\nThe option %1 of %2 %3 is no longer in the library; it is left out.")
+    CommonMethods::PrintLine(QStringLiteral("\nThe option %1 of %2 %3 is no longer in the library; it is left out.")
                   .arg(QString::fromStdString(option), QString::fromStdString(device.Manuf),
                        QString::fromStdString(device.Mod)));
 }
@@ -117,7 +111,7 @@ bool MarkedList(AcDbBlockReference* block, const std::vector<Circle>& marks, std
         QString refused;
         const QString entry = DeviceEdits::ConnectorEntry(info, &refused);
         if (entry.isEmpty()) {
-            PrintLine(QStringLiteral("\n") + refused + QStringLiteral(" Nothing was placed."));
+            CommonMethods::PrintLine(QStringLiteral("\n") + refused + QStringLiteral(" Nothing was placed."));
             return false;
         }
         if (!text.isEmpty())
@@ -141,13 +135,13 @@ std::optional<Device> ReadPlacedDevice(const AcDbObjectId& block, LibraryContext
     const std::string manufacturer = item.Manufacturer.toUtf8().toStdString();
     const std::string model = item.Model.toUtf8().toStdString();
     if (!LibraryFileExists(manufacturer)) {
-        PrintLine(QStringLiteral("\nThe library has no file for the manufacturer \"%1\" of %2; nothing was placed.")
+        CommonMethods::PrintLine(QStringLiteral("\nThe library has no file for the manufacturer \"%1\" of %2; nothing was placed.")
                       .arg(item.Manufacturer, item.Sysname));
         return std::nullopt;
     }
     Device device = library.GetDevice(manufacturer, model);
     if (device.Manuf.empty() || device.Mod.empty()) {
-        PrintLine(QStringLiteral("\nThe model \"%1\" of %2 is not in the library of %3; nothing was placed.")
+        CommonMethods::PrintLine(QStringLiteral("\nThe model \"%1\" of %2 is not in the library of %3; nothing was placed.")
                       .arg(item.Model, item.Sysname, item.Manufacturer));
         return std::nullopt;
     }

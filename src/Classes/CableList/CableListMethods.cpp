@@ -58,7 +58,7 @@ bool AcceptCableField(const QString& value)
     if (error.isEmpty())
         return true;
     const QString line = QStringLiteral("\n") + error + QStringLiteral(" Nothing was changed.\n");
-    acutPrintf(L"%ls", ToAcString(line).kwszPtr());
+    CommonMethods::PrintLine(line);
     return false;
 }
 

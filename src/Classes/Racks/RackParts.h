@@ -29,8 +29,7 @@ inline std::string Utf8(const QString& text)
 // A message on the host's command line.
 inline void Say(const QString& text)
 {
-    const std::vector<wchar_t> buffer = CommonMethods::QStringToWCharBuffer(text);
-    acutPrintf(L"%ls", buffer.data());
+    CommonMethods::PrintLine(text);
 }
 
 // Entities built for a block definition and not yet handed to it; whatever is
