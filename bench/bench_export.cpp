@@ -217,9 +217,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_export: the fixture could not be built\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
     benchreport::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchreport::RunBenchmarks(argc, argv, reporter);
     std::printf("\nRatio (target: export/floor <= 1.5)\n");
     for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)})
         std::printf("  %s export/floor: %6.2f\n", clock,

@@ -119,4 +119,33 @@ inline QMap<QString, QString> Attribs(const QJsonObject& insert)
     return out;
 }
 
+// The block references of a saved drawing by what they are, each as one line:
+// rack views ("block rack view size"), devices drawn into a rack ("block
+// sysname location"), patch panels ("block name type quantity") and the other
+// devices ("sysname location"), in drawing order.
+struct ReferencesByKind {
+    QStringList rackViews, inRack, patchPanels, devices;
+};
+
+inline ReferencesByKind SortReferences(const QJsonArray& modelspace)
+{
+    ReferencesByKind out;
+    for (const QJsonValue& v : modelspace) {
+        const QJsonObject e = v.toObject();
+        if (e["type"].toString() != "INSERT")
+            continue;
+        const QMap<QString, QString> a = Attribs(e);
+        const QString block = e["block"].toString();
+        if (a.contains("RACKNAME"))
+            out.rackViews << block + " " + a["RACKNAME"] + " " + a["RACKVIEW"] + " " + a["SIZE"];
+        else if (a.contains("RACK"))
+            out.inRack << block + " " + a["SYSNAME"] + " " + a["LOCATION"];
+        else if (a.contains("PATCHNAME"))
+            out.patchPanels << block + " " + a["PATCHNAME"] + " " + a["TYPE"] + " " + a["QUANTITY"];
+        else if (a.contains("SYSNAME"))
+            out.devices << a["SYSNAME"] + " " + a["LOCATION"];
+    }
+    return out;
+}
+
 }  // namespace dolvi::e2e

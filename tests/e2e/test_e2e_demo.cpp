@@ -23,6 +23,8 @@ namespace {
 
 using dolvi::e2e::Attribs;
 using dolvi::e2e::InspectSaved;
+using dolvi::e2e::ReferencesByKind;
+using dolvi::e2e::SortReferences;
 using dolvi::fixtures::ezdxfAvailable;
 using dolvi::fixtures::inspectWithOpenpyxl;
 
@@ -171,23 +173,10 @@ TEST_F(DemoE2e, TheDrawingHoldsTheRackAndThePanel)
     QJsonObject doc;
     ASSERT_TRUE(InspectSaved(dir->filePath("demo.dxf"), doc));
 
-    QStringList views, inRack, patch;
-    for (const auto& v : doc["modelspace"].toArray()) {
-        const QJsonObject e = v.toObject();
-        if (e["type"] != "INSERT")
-            continue;
-        const QMap<QString, QString> a = Attribs(e);
-        const QString block = e["block"].toString();
-        if (a.contains("RACKNAME"))
-            views << block + " " + a["RACKNAME"] + " " + a["RACKVIEW"] + " " + a["SIZE"];
-        else if (a.contains("RACK"))
-            inRack << block + " " + a["SYSNAME"] + " " + a["LOCATION"];
-        else if (a.contains("PATCHNAME"))
-            patch << block + " " + a["PATCHNAME"] + " " + a["TYPE"] + " " + a["QUANTITY"];
-    }
-    EXPECT_EQ(views, QStringList({"R1_1 R1 FRONT 24", "R1_2 R1 SIDE 24"}));
-    EXPECT_EQ(inRack, QStringList({"SW_1 SW R1, Unit 3, FRONT", "SW_2 SW R1, Unit 3, FRONT"}));
-    EXPECT_EQ(patch, QStringList({"PP1_1 PP1 RJ45 3", "PP1_2 PP1 RJ45 3", "PP1_3 PP1 RJ45 3"}));
+    const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
+    EXPECT_EQ(refs.rackViews, QStringList({"R1_1 R1 FRONT 24", "R1_2 R1 SIDE 24"}));
+    EXPECT_EQ(refs.inRack, QStringList({"SW_1 SW R1, Unit 3, FRONT", "SW_2 SW R1, Unit 3, FRONT"}));
+    EXPECT_EQ(refs.patchPanels, QStringList({"PP1_1 PP1 RJ45 3", "PP1_2 PP1 RJ45 3", "PP1_3 PP1 RJ45 3"}));
 }
 
 // The equipment list exported from the schemes manager: the three devices

@@ -115,9 +115,8 @@ TEST_F(DeviceEditsE2e, ChangeFiltersAndAddSpacesPlaceTwoNewBlocksFromTheMainWind
     QString output;
     ASSERT_TRUE(dolvi::e2e::runHost(dir, "place.script", kPlaceScript, {"--new", placed, "--save"}, output))
         << output.toStdString();
-    QString problem;
-    const QJsonObject first = dolvi::fixtures::inspectWithEzdxf(placed, problem);
-    ASSERT_FALSE(first.isEmpty()) << problem.toStdString();
+    QJsonObject first;
+    ASSERT_TRUE(InspectSaved(placed, first));
     const QString handle = InsertOf(first["modelspace"].toArray(), "Vireo_VF-TX1_1")["handle"].toString();
     ASSERT_FALSE(handle.isEmpty());
 

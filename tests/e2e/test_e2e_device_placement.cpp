@@ -1,9 +1,9 @@
 // Placing devices from start to end in the host program: a device with options
-// and one without, placed through the facade entry the main window calls, with
-// the naming dialog and both option dialogs answered through their widgets and
-// the drags scripted. The saved drawing is read by ezdxf (blocks, attributes,
-// layers), then loaded back, and its equipment list lists both devices with the
-// option rows.
+// and one without, chosen in the main window and placed by its "Add to
+// Drawing" button, with the naming dialog and both option dialogs answered
+// through their widgets and the drags scripted. The saved drawing is read by
+// ezdxf (blocks, attributes, layers), then loaded back, and its equipment list
+// lists both devices with the option rows.
 #include "demolibrary.h"
 #include "ezdxf.h"
 #include "e2e_support.h"
@@ -27,10 +27,13 @@ using dolvi::e2e::Attribs;
 using dolvi::e2e::InsertOf;
 using dolvi::e2e::InspectSaved;
 
-const char* const kScript = R"(# a device with a hard and a soft option
-command PROBEPLACE
-text "Vireo"
-text "VMX-88"
+const char* const kScript = R"(command KUVO
+wait shown KUVO
+choose KUVO manufacturersComboBox "Vireo"
+# a device with a hard and a soft option
+choose KUVO groupsCombobox "Matrix Switchers"
+choose KUVO devicesListView "VMX-88"
+click KUVO addToDrawingButton
 wait shown CheckUniqueNameMultiple
 type CheckUniqueNameMultiple SysnameTextBox "MX"
 type CheckUniqueNameMultiple NumberTextBox "1"
@@ -46,15 +49,18 @@ click Options AddBtn
 click Options SubmitBtn
 move 40,40
 point 50,50
+wait shown KUVO
 # a device without options: no option dialogs
-command PROBEPLACE
-text "Vireo"
-text "VF-TX1"
+choose KUVO groupsCombobox "Extenders"
+choose KUVO devicesListView "VF-TX1"
+click KUVO addToDrawingButton
 wait shown CheckUniqueNameMultiple
 type CheckUniqueNameMultiple SysnameTextBox "TX"
 click CheckUniqueNameMultiple pushButton_2
 move 190,40
 point 200,50
+wait shown KUVO
+close KUVO
 )";
 
 QStringList Tags(const QJsonObject& insert)
@@ -70,9 +76,7 @@ protected:
     bool RunHost(QString& output)
     {
         return dolvi::e2e::runHost(dir, QStringLiteral("place.script"), QString::fromUtf8(kScript),
-                                   {"--new", dir.filePath("placed.dxf"), "--module",
-                                    QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-placement-probe.so"), "--save", "--echo"},
-                                   output);
+                                   {"--new", dir.filePath("placed.dxf"), "--save"}, output);
     }
 };
 
@@ -80,8 +84,6 @@ TEST_F(DevicePlacementE2e, TwoDevicesThroughTheDialogsAndBack)
 {
     QString output;
     ASSERT_TRUE(RunHost(output)) << output.toStdString();
-    EXPECT_TRUE(output.contains("PROBEPLACE: 1 placed.")) << output.toStdString();
-    EXPECT_EQ(output.count("PROBEPLACE: 1 placed."), 2) << output.toStdString();
     const QString saved = dir.filePath("placed.dxf");
 
     // ---- what an independent reader finds

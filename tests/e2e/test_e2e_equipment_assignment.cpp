@@ -21,7 +21,6 @@
 namespace {
 
 using dolvi::fixtures::ezdxfAvailable;
-using dolvi::fixtures::inspectWithEzdxf;
 
 using dolvi::e2e::Hex;
 
@@ -91,10 +90,8 @@ TEST_F(EquipmentAssignmentE2e, SearchSelectAndAssignThroughTheWindow)
     ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
 
     ASSERT_TRUE(ezdxfAvailable()) << "Debian's python3-ezdxf is not installed";
-    QString problem;
-    const QJsonObject doc = inspectWithEzdxf(dir.filePath("result.dxf"), problem);
-    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
-    EXPECT_TRUE(doc["audit_errors"].toArray().isEmpty());
+    QJsonObject doc;
+    ASSERT_TRUE(dolvi::e2e::InspectSaved(dir.filePath("result.dxf"), doc));
 
     std::map<QString, QStringList> found;
     for (const auto& v : doc["modelspace"].toArray()) {

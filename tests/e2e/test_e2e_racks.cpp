@@ -26,9 +26,10 @@
 
 namespace {
 
-using dolvi::e2e::Attribs;
 using dolvi::e2e::Hex;
 using dolvi::e2e::InspectSaved;
+using dolvi::e2e::ReferencesByKind;
+using dolvi::e2e::SortReferences;
 
 using dolvi::fixtures::ezdxfAvailable;
 
@@ -115,24 +116,11 @@ TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
     QJsonObject doc;
     ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
 
-    QStringList views, inRack, devices;
-    for (const auto& v : doc["modelspace"].toArray()) {
-        const QJsonObject e = v.toObject();
-        if (e["type"] != "INSERT")
-            continue;
-        const QMap<QString, QString> a = Attribs(e);
-        const QString block = e["block"].toString();
-        if (a.contains("RACKNAME"))
-            views << block + " " + a["RACKNAME"] + " " + a["RACKVIEW"] + " " + a["SIZE"];
-        else if (a.contains("RACK"))
-            inRack << block + " " + a["SYSNAME"] + " " + a["LOCATION"];
-        else if (a.contains("SYSNAME"))
-            devices << a["SYSNAME"] + " " + a["LOCATION"];
-    }
-    EXPECT_EQ(views, QStringList({"R1_1 R1 FRONT 42", "R1_2 R1 SIDE 42"}));
-    EXPECT_EQ(inRack, QStringList({"AMP_1 AMP " + ampAt, "AMP_2 AMP " + ampAt, "SW_1 SW " + swAt,
+    const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
+    EXPECT_EQ(refs.rackViews, QStringList({"R1_1 R1 FRONT 42", "R1_2 R1 SIDE 42"}));
+    EXPECT_EQ(refs.inRack, QStringList({"AMP_1 AMP " + ampAt, "AMP_2 AMP " + ampAt, "SW_1 SW " + swAt,
                                    "SW_2 SW " + swAt}));
-    EXPECT_EQ(devices, QStringList({"AMP " + ampAt, "SW " + swAt}));
+    EXPECT_EQ(refs.devices, QStringList({"AMP " + ampAt, "SW " + swAt}));
     // The front view's block: the frame's four lines and 43 unit ticks, 42 unit
     // numbers, the caption.
     QMap<QString, int> kinds;
@@ -163,6 +151,25 @@ protected:
         withRack = true;
         RacksE2e::SetUp();
     }
+
+    // Runs `script`, which drops the switcher 9 above the front frame's bottom
+    // of R2; ezdxf finds it drawn at unit 3 in the front and the side views,
+    // and nothing left of the dragged rectangle.
+    void ExpectSwitchDrawnFreeAtUnit3(const QString& script)
+    {
+        QString output;
+        ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
+
+        if (!ezdxfAvailable())
+            GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+        QJsonObject doc;
+        ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+        const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
+        EXPECT_EQ(refs.inRack, QStringList({"SW_1 SW R2, Unit 3, SIDE", "SW_2 SW R2, Unit 3, SIDE"}));
+        EXPECT_EQ(refs.devices, QStringList({"AMP Hall", "SW R2, Unit 3, SIDE"}));
+        for (const QString& block : doc["blocks"].toObject().keys())
+            EXPECT_FALSE(block.startsWith("drawfree_temp_rectangle")) << block.toStdString();
+    }
 };
 
 // "Draw Free" sends the command, which runs once the button's slot has
@@ -182,28 +189,17 @@ TEST_F(DrawFreeE2e, DrawFreeButtonPlacesADeviceIntoTheRack)
                                "close Racks\n"
                                "wait closed Racks\n")
                                .arg(sw);
-    QString output;
-    ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectSwitchDrawnFreeAtUnit3(script));
+}
 
-    if (!ezdxfAvailable())
-        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
-    QJsonObject doc;
-    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
-    QStringList inRack, devices;
-    for (const auto& v : doc["modelspace"].toArray()) {
-        const QJsonObject e = v.toObject();
-        if (e["type"] != "INSERT")
-            continue;
-        const QMap<QString, QString> a = Attribs(e);
-        if (a.contains("RACK"))
-            inRack << e["block"].toString() + " " + a["LOCATION"];
-        else if (a.contains("SYSNAME"))
-            devices << a["SYSNAME"] + " " + a["LOCATION"];
-    }
-    EXPECT_EQ(inRack, QStringList({"SW_1 R2, Unit 3, SIDE", "SW_2 R2, Unit 3, SIDE"}));
-    EXPECT_EQ(devices, QStringList({"AMP Hall", "SW R2, Unit 3, SIDE"}));
-    for (const QString& block : doc["blocks"].toObject().keys())
-        EXPECT_FALSE(block.startsWith("drawfree_temp_rectangle")) << block.toStdString();
+// The same placement from the command line, without the rack window.
+TEST_F(DrawFreeE2e, DrawFreeCommandPlacesADeviceIntoTheRack)
+{
+    ASSERT_NO_FATAL_FAILURE(ExpectSwitchDrawnFreeAtUnit3(QStringLiteral("command DrawFree\n"
+                                                                        "pick %1\n"
+                                                                        "move 0,0\n"
+                                                                        "point -20,-175.8\n")
+                                                             .arg(sw)));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "testenv.h"
 
 #include "DxfFile.h"
+#include "GUI/SqliteMethods/sqlitemethods.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,6 @@
 using namespace equipmenttest;
 using dolvi::fixtures::DeviceFixture;
 using dolvi::fixtures::ezdxfAvailable;
-using dolvi::fixtures::inspectWithEzdxf;
 
 namespace {
 
@@ -48,6 +48,27 @@ wait closed SchemesManager
 
 const char* const kOpenScript = R"(command SchemesManager
 wait shown SchemesManager
+close SchemesManager
+wait closed SchemesManager
+)";
+
+// A project attribute named in the attributes window, then given a value for
+// one device on the manager's project-attributes tab and saved.
+const char* const kProjectAttributeScript = R"(command SchemesManager
+wait shown SchemesManager
+tab SchemesManager tabWidget "Project Attributes"
+click SchemesManager PasBtn
+wait shown ProjectAttributes
+click ProjectAttributes AddPaBtn
+wait shown AddParameter
+type AddParameter lineEdit "Room"
+click AddParameter AddBtn
+wait closed AddParameter
+close ProjectAttributes
+wait closed ProjectAttributes
+choose SchemesManager ProjectAttributesTableView "AMP3"
+edit SchemesManager pasFromSqliteTableView "Room" "Value" "Stage left"
+click SchemesManager SavePaBtn
 close SchemesManager
 wait closed SchemesManager
 )";
@@ -103,6 +124,22 @@ TEST_F(SchemesManagerE2e, CommandOpensTheManagerOnTheDrawingsFolder)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("DolviParameters.sqlite3"))) << output.toStdString();
 }
 
+TEST_F(SchemesManagerE2e, ProjectAttributeNamedValuedAndSavedThroughTheWindows)
+{
+    QString output;
+    ASSERT_TRUE(RunHost(QString::fromUtf8(kProjectAttributeScript), output)) << output.toStdString();
+    const std::string project = dir.filePath("DolviParameters.sqlite3").toStdString();
+    QStringList rows;
+    for (const std::string& row :
+         SqliteMethods::ReturnList(project,
+                                   "SELECT d.sysname || '|' || d.manufacturer || '|' || d.model || '|' || "
+                                   "coalesce(p.parameter, '?') || '|' || d.value AS r FROM Devices d LEFT JOIN "
+                                   "Parameters p ON p.id = d.parameter ORDER BY d.id",
+                                   "r"))
+        rows << QString::fromStdString(row);
+    EXPECT_EQ(rows, QStringList{"AMP3|Altamira Audio|AP-4250|Room|Stage left"}) << output.toStdString();
+}
+
 TEST_F(SchemesManagerE2e, RenameTwoDevicesAndDeleteACableThroughTheMenus)
 {
     QString output;
@@ -110,9 +147,8 @@ TEST_F(SchemesManagerE2e, RenameTwoDevicesAndDeleteACableThroughTheMenus)
 
     if (!ezdxfAvailable())
         GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
-    QString problem;
-    const QJsonObject drawing = inspectWithEzdxf(dir.filePath("result.dxf"), problem);
-    ASSERT_FALSE(drawing.isEmpty()) << problem.toStdString();
+    QJsonObject drawing;
+    ASSERT_TRUE(dolvi::e2e::InspectSaved(dir.filePath("result.dxf"), drawing));
 
     QStringList names, texts, records;
     for (const auto& v : drawing["modelspace"].toArray()) {
