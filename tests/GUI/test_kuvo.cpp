@@ -41,6 +41,7 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+#include "testpaths.h"
 
 namespace {
 

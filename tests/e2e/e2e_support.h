@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "testpaths.h"
 
 namespace dolvi::e2e {
 

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include "testpaths.h"
 
 namespace dolvi::testlib {
 

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QProcess>
+#include "testpaths.h"
 
 namespace dolvi::fixtures {
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "testpaths.h"
 
 namespace dolvi::fixtures {
 

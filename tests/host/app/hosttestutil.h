@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <ostream>
+#include "testpaths.h"
 
 namespace hosttest {
 

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <memory>
+#include "testpaths.h"
 
 namespace {
 

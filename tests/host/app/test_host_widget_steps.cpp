@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <tuple>
 #include <vector>
+#include "testpaths.h"
 
 namespace {
 

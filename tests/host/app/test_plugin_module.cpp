@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include "testpaths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 #include <tuple>
+#include "testpaths.h"
 
 namespace {
 
