@@ -336,7 +336,7 @@ TEST_F(MarkCablesDrawing, PatternHoldingABarIsRefusedWithAMessage)
         Child<QLineEdit>(&w, "Suffix_TextBox_2")->setText("a|b");
         ModalWatcher boxes;
         Click(&w, button);
-        EXPECT_EQ(boxes.titles(), QStringList{"Mark Cables"});
+        EXPECT_EQ(boxes.titles(), QStringList{"Character not allowed"});
         EXPECT_TRUE(boxes.texts().value(0).contains("\"|\""));
         EXPECT_TRUE(hostsdk::promptLog().empty());
         EXPECT_TRUE(w.isVisible());

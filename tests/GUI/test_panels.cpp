@@ -27,6 +27,7 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <tuple>
 
 using namespace dolvi::fixtures;
 
@@ -217,6 +218,9 @@ INSTANTIATE_TEST_SUITE_P(Typed, WidthField,
                              // Infinity would draw no row at all.
                              {"Infinity", "inf", 14, "14"},
                              {"NotANumberWord", "nan", 14, "14"},
+                             // Above the bound nothing is stored; drawing refuses the field.
+                             {"AboveTheMaximum", "1e300", 14, "1e300"},
+                             {"JustAboveTheMaximum", "1000.5", 14, "1000.5"},
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -570,7 +574,7 @@ TEST_F(PanelsDrawing, CreatePanelAndSinglePolePassTheSelectedListInOrder)
 }
 
 // A name typed with a line break (the boxes take several lines) is refused by
-// the builder; the window comes back.
+// the window, before the builder hides it.
 TEST_F(PanelsDrawing, NameWithALineBreakIsRefusedAndTheWindowReturns)
 {
     Panels w;
@@ -578,10 +582,65 @@ TEST_F(PanelsDrawing, NameWithALineBreakIsRefusedAndTheWindowReturns)
     Child<QTextEdit>(&w, "PatchNameTextBox")->setPlainText("PP\n1");
     ModalWatcher boxes;
     Click(&w, "CreatePatchBtn");
-    EXPECT_EQ(boxes.titles(), QStringList{"Invalid sysname"});
+    EXPECT_EQ(boxes.titles(), QStringList{"Character not allowed"});
     EXPECT_EQ(modelSpaceCount(db), 0);
     EXPECT_TRUE(w.isVisible());
 }
+
+// A width the rows cannot be drawn at is refused in the window, naming the field
+// and the bounds, before anything is drawn; before, 1e300 drew rows whose boxes
+// collapsed.
+struct DrawnWidthCase {
+    const char* name;
+    const char* typed;
+    bool drawn;
+};
+void PrintTo(const DrawnWidthCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelWidthBounds : public PanelsDrawing, public ::testing::WithParamInterface<DrawnWidthCase> {};
+
+TEST_P(PanelWidthBounds, RefusedOutsideFourteenToOneThousand)
+{
+    const DrawnWidthCase& c = GetParam();
+    for (auto [nameBox, widthBox, button, field] :
+         {std::tuple{"PatchNameTextBox", "PatchPanelWidthTextBox", "CreatePatchBtn", "The patch panel width"},
+          std::tuple{"TermNameTextBox", "TermPanelWidthTextBox", "CreateTermBtn", "The termination panel width"}}) {
+        SCOPED_TRACE(button);
+        Panels w;
+        w.show();
+        Child<QTextEdit>(&w, nameBox)->setPlainText(QStringLiteral("P%1").arg(modelSpaceCount(db)));
+        if (std::string(button) == "CreateTermBtn") {
+            SelectAvailable(w, "HDMI");
+            Click(&w, "TermAddConnectorToSelectedBtn");
+        }
+        Child<QLineEdit>(&w, widthBox)->setText(c.typed);
+        const int before = modelSpaceCount(db);
+        ModalWatcher boxes;
+        input().dragTo({}, AcGePoint3d(0, 100.0 * before, 0));
+        Click(&w, button);
+        input().clear();
+        if (c.drawn) {
+            EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("; ").toStdString();
+            EXPECT_GT(modelSpaceCount(db), before);
+        } else {
+            ASSERT_EQ(boxes.texts().size(), 1);
+            EXPECT_EQ(boxes.texts()[0], QString("%1 must be a number from 14 to 1000; \"%2\" cannot be drawn.")
+                                            .arg(field, c.typed));
+            EXPECT_EQ(modelSpaceCount(db), before);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, PanelWidthBounds,
+                         ::testing::ValuesIn(std::vector<DrawnWidthCase>{
+                             {"Huge", "1e300", false},
+                             {"JustAbove", "1000.5", false},
+                             {"Infinity", "inf", false},
+                             {"BelowTheMinimum", "13", false},
+                             {"AtTheMaximum", "1000", true},
+                             {"AtTheMinimum", "14", true},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the command
 

@@ -307,6 +307,7 @@ struct RefusedRename {
     QString base;
     QString number;
     QString says;
+    QString title;  // the kind of the first problem
 };
 void PrintTo(const RefusedRename& c, std::ostream* os) { *os << c.name; }
 
@@ -327,9 +328,8 @@ TEST_P(RefusedRenameTest, ChangesNothingAndSaysWhy)
     Select(equipment, "Sysname", c.rows);
     Trigger(equipment, "Rename");
     ASSERT_EQ(driver.texts().size(), 1);
-    EXPECT_EQ(driver.titles()[0], "Duplicate element");
+    EXPECT_EQ(driver.titles()[0], c.title);
     EXPECT_TRUE(driver.texts()[0].contains(c.says)) << driver.texts()[0].toStdString();
-    EXPECT_TRUE(driver.texts()[0].contains("Nothing was renamed."));
     EXPECT_EQ(Names(), kNames);
     EXPECT_EQ(Cables(), kCables);
 }
@@ -337,11 +337,13 @@ TEST_P(RefusedRenameTest, ChangesNothingAndSaysWhy)
 INSTANTIATE_TEST_SUITE_P(
     Clashes, RefusedRenameTest,
     ::testing::Values(
-        RefusedRename{"NameHeldByAnotherDevice", {"AMP1"}, "DSP", "1", "These sysnames already exist: DSP1"},
-        RefusedRename{"OneNameForTwoRows", {"AMP1", "AMP2"}, "SPK", "", "more than one row: SPK"},
-        RefusedRename{"EmptyName", {"AMP1"}, "", "", "would be empty"},
-        RefusedRename{"SeparatorInName", {"AMP1"}, "A|B", "1", "cannot hold \"|\": A|B1"},
-        RefusedRename{"SecondNameTaken", {"AMP1", "AMP2"}, "AMP", "3", "These sysnames already exist: AMP3"}),
+        RefusedRename{"NameHeldByAnotherDevice", {"AMP1"}, "DSP", "1", "These sysnames already exist: DSP1\nNothing was renamed.", "Name in use"},
+        RefusedRename{"OneNameForTwoRows", {"AMP1", "AMP2"}, "SPK", "", "more than one row: SPK\nNothing was renamed.", "Name in use"},
+        RefusedRename{"EmptyName", {"AMP1"}, "", "", "would be empty.\nNothing was renamed.", "Empty name"},
+        // refused by the naming dialog itself, which stays open until cancelled
+        RefusedRename{"SeparatorInName", {"AMP1"}, "A|B", "1", "The system name cannot hold \"|\"", "Character not allowed"},
+        RefusedRename{"LeadingStar", {"AMP1"}, "*A", "1", "The system name cannot begin with \"*\"", "Character not allowed"},
+        RefusedRename{"SecondNameTaken", {"AMP1", "AMP2"}, "AMP", "3", "These sysnames already exist: AMP3\nNothing was renamed.", "Name in use"}),
     [](const ::testing::TestParamInfo<RefusedRename>& info) { return std::string(info.param.name); });
 
 TEST_F(ManagerTest, CancelledRenameChangesNothingButRegenerates)

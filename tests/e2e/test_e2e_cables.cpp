@@ -8,6 +8,7 @@
 #include "ezdxf.h"
 #include "e2e_support.h"
 #include "testenv.h"
+#include "xlsxcheck.h"
 
 #include "Classes/CableList/CableListMethods.h"
 #include "DxfFile.h"
@@ -188,6 +189,98 @@ TEST_F(CablesE2e, FeathersThroughTheWindowThenABundle)
     const std::vector<std::pair<double, double>> expected = {{22, -14}, {40, -14}, {40, -40}, {60, -14}, {78, -14}};
     EXPECT_EQ(route, expected);
     EXPECT_EQ(others[1]["layer"].toString(), "VideoD");
+}
+
+// Connector types longer than the port names on both sides: before, the reader
+// took the nearest text and stored the port name as the connector
+// ("AMP|Line In 01|Line In 01|..."). Marked through the window, the saved DXF's
+// records and the cable workbook's connector columns hold the types.
+const char* const kLongTypesScript = R"(command MarkCables
+wait shown MarkCables
+type MarkCables FirstPart_TextBox_2 "L"
+click MarkCables GetFirstAvailbaleButton_2
+click MarkCables OK_BTN_2
+point 19,-11
+corner 30,0
+enter
+point 70,-11
+corner 81,0
+enter
+wait shown MarkCables
+close MarkCables
+wait closed MarkCables
+command SchemesManager
+wait shown SchemesManager
+tab SchemesManager tabWidget "Cable List"
+click SchemesManager ExportCable_BTN
+file "%1"
+close SchemesManager
+wait closed SchemesManager
+)";
+
+TEST_F(CablesE2e, LongConnectorTypesReachTheRecordsAndTheWorkbook)
+{
+    {
+        hostsdk::testing::reset();
+        AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("start.dxf"));
+        AcDbDatabase* db = doc.database();
+        DeviceFixture source = Source(2);
+        source.outputs = {{"AudioA", "Phoenix 3.81 terminal block", "Line Out", 2, false}};
+        DeviceFixture destination = Destination(2);
+        destination.sysname = "AMP";
+        destination.inputs = {{"AudioA", "Phoenix 3.5", "Line In", 2, false}};
+        {
+            TestLock lock;
+            placeBlock(db, deviceBlock(source), P(0, 0));
+            placeBlock(db, deviceBlock(destination), P(100, 0));
+        }
+        ASSERT_EQ(dolvihost::dxf::save(db, dir.filePath("start.dxf")), QString());
+        hostsdk::testing::reset();
+    }
+    QString output;
+    ASSERT_TRUE(RunHost(QString::fromUtf8(kLongTypesScript).arg(dir.filePath("cables.xlsx")), output))
+        << output.toStdString();
+
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+    QStringList records;
+    for (const auto& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        const QJsonArray record = e["xdata"].toObject()["KUVOMarkCablesReport"].toArray();
+        if (e["type"] != "MTEXT" || record.isEmpty())
+            continue;
+        QStringList strings;
+        for (const auto& item : record)
+            if (item.toArray()[0].toInt() == 1000)
+                strings << item.toArray()[1].toString();
+        records << strings.join(" / ");
+    }
+    const QString first = "L1 / SRC|Phoenix 3.81 terminal block|Line Out 01||Rack A|Acme MX-4 / "
+                          "AMP|Phoenix 3.5|Line In 01||Hall|Acme RX-2";
+    const QString second = "L2 / SRC|Phoenix 3.81 terminal block|Line Out 02||Rack A|Acme MX-4 / "
+                           "AMP|Phoenix 3.5|Line In 02||Hall|Acme RX-2";
+    EXPECT_EQ(records.join("\n").toStdString(), QStringList({first, first, second, second}).join("\n").toStdString());
+
+    QString problem;
+    const QJsonObject book = dolvi::fixtures::inspectWithOpenpyxl(dir.filePath("cables.xlsx"), problem);
+    ASSERT_FALSE(book.isEmpty()) << problem.toStdString();
+    QList<QStringList> rows;
+    for (const auto& row : book["sheet"].toObject()["Cables"].toObject()["rows"].toArray()) {
+        QStringList cells;
+        for (const auto& cell : row.toArray())
+            cells << cell.toObject()["value"].toString();
+        rows << cells;
+    }
+    ASSERT_EQ(rows.size(), 3);
+    const qsizetype connectorOut = rows[0].indexOf("ConnectorOut");
+    const qsizetype connectorIn = rows[0].indexOf("ConnectorIn");
+    ASSERT_GE(connectorOut, 0) << rows[0].join(",").toStdString();
+    ASSERT_GE(connectorIn, 0) << rows[0].join(",").toStdString();
+    for (int r = 1; r <= 2; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(rows[r].value(connectorOut), "Phoenix 3.81 terminal block");
+        EXPECT_EQ(rows[r].value(connectorIn), "Phoenix 3.5");
+    }
 }
 
 }  // namespace

@@ -23,13 +23,16 @@ using EntityList = std::vector<std::unique_ptr<AcDbEntity>>;
 
 // Settings beyond this many drawing units are typing slips, not blocks anyone
 // draws; they would make blocks the host cannot show and loops that never end.
+// Below one whole unit (zero or negative after truncation) they would mirror the
+// block: inputs on the right, stubs pointing inward.
 constexpr double kLargestSetting = 1000.0;
+constexpr double kSmallestSetting = 1.0;
 constexpr double kDefaultBlockWidth = 16.0;
 constexpr double kDefaultSpaceHeight = 4.0;
 
 double SaneSetting(double value, double fallback)
 {
-    return std::isfinite(value) && value <= kLargestSetting ? value : fallback;
+    return std::isfinite(value) && value >= kSmallestSetting && value <= kLargestSetting ? value : fallback;
 }
 
 // The three settings that shape a device block, read once per build.

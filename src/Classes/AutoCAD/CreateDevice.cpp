@@ -45,12 +45,15 @@ void AddPlacementLayers(const Device& device, const QList<QString>& filter)
     AutoCADLayers::AddCustomLayers({types.begin(), types.end()});
 }
 
-// The system names the drawing holds, read once per run.
+// The system names the drawing holds, read once per run. An empty name names
+// nothing (option rows have none, and a device may be left unnamed), so it is
+// never a duplicate of anything.
 QSet<QString> NamesInDrawing()
 {
     QSet<QString> names;
     for (const EquipmentItem& item : AutoCAD_Get::GetEquipmentList())
-        names.insert(item.Sysname);
+        if (!item.Sysname.isEmpty())
+            names.insert(item.Sysname);
     return names;
 }
 
@@ -169,7 +172,8 @@ int CreateDevice::DrawDevice(Device device, const QList<QString>& filter, bool c
             break;
         if (result == BlockResult::Placed) {
             ++placed;
-            taken.insert(name);
+            if (!name.isEmpty())
+                taken.insert(name);
         }
     }
     return placed;

@@ -146,6 +146,12 @@ void LabelPolyline(const KeptPolyline& kept, const std::vector<Candidate>& candi
         sEnd = ReadEnd(sBlock.get(), s);
         tEnd = ReadEnd(tBlock.get(), t);
     }
+    // A cable whose records cannot be written is refused whole: no label.
+    const QString refusal = CableNumbers::RecordRefusal(number, sEnd.info, tEnd.info);
+    if (!refusal.isEmpty()) {
+        CommonMethods::PrintLine(QStringLiteral("\n") + refusal);
+        return;
+    }
     const AcString text = CommonMethods::formatStringToAcString({number});
     const AcDbObjectId sLabel = StaticGeometry::AddMText(sEnd.label, text);
     const AcDbObjectId tLabel = StaticGeometry::AddMText(tEnd.label, text);

@@ -132,7 +132,13 @@ void CreateFeather::DrawFeather(QString shapeName, QString prefix, QString start
             out.info = StaticGeometry::GetConnectorInfo(outBlock.get(), StaticGeometry::Point3dTo2d(o.centre));
             inEnd.info = StaticGeometry::GetConnectorInfo(inBlock.get(), StaticGeometry::Point3dTo2d(in.centre));
         }
-        // The blocks are closed again before anything is drawn.
+        // The blocks are closed again before anything is drawn. A cable whose
+        // records cannot be written is refused whole: no shape, no text.
+        const QString refusal = CableNumbers::RecordRefusal(numberText, out.info, inEnd.info);
+        if (!refusal.isEmpty()) {
+            CommonMethods::PrintLine(QStringLiteral("\n") + refusal);
+            continue;
+        }
         const AcString number = CommonMethods::formatQStringToAcString(numberText);
 
         if (builder) {

@@ -52,11 +52,50 @@ std::wstring TagOf(const AcDbAttribute& attribute)
     return tag ? std::wstring(tag) : std::wstring();
 }
 
+// An attribute definition of an exploded device block, read back into the
+// block's own coordinates: its anchor is the point its alignment hangs on (the
+// alignment point of right-aligned text, else its position).
 struct DefinitionPiece {
-    AcGePoint2d position;
+    AcGePoint2d anchor;
+    AcDb::TextHorzMode alignment = AcDb::kTextLeft;
+    bool constant = false;
     AcString text;
     AcString layer;
 };
+
+// The two texts of a connector row, as the device block writes them: the type
+// outside the border, right-aligned on the input side (left of the insertion
+// point) and left-aligned on the output side; the port name inside the border,
+// aligned the other way. The type stands 0.5 above the stub, the port 0.6 below.
+enum class RowRole { Type, Port };
+constexpr double kTypeAboveStub = 0.5;
+constexpr double kPortBelowStub = -0.6;
+
+bool HasRole(const DefinitionPiece& d, RowRole role, bool inputSide)
+{
+    if (!d.constant || (d.anchor.x < 0) != inputSide)
+        return false;
+    const bool typeAlignment = inputSide ? d.alignment == AcDb::kTextRight : d.alignment == AcDb::kTextLeft;
+    const bool portAlignment = inputSide ? d.alignment == AcDb::kTextLeft : d.alignment == AcDb::kTextRight;
+    return role == RowRole::Type ? typeAlignment : portAlignment;
+}
+
+// The definition of one role in the row whose stub lies at the height of p
+// (block coordinates): the row is found by its height alone, so neither the
+// lengths of the texts nor the block's width can make a neighbour's text win.
+const DefinitionPiece* RowText(const std::vector<DefinitionPiece>& definitions, const AcGePoint2d& p, RowRole role)
+{
+    const bool inputSide = p.x < 0;
+    const double wanted = p.y + (role == RowRole::Type ? kTypeAboveStub : kPortBelowStub);
+    const DefinitionPiece* best = nullptr;
+    for (const DefinitionPiece& d : definitions) {
+        if (!HasRole(d, role, inputSide))
+            continue;
+        if (!best || std::fabs(d.anchor.y - wanted) < std::fabs(best->anchor.y - wanted))
+            best = &d;
+    }
+    return best;
+}
 
 struct TextPiece {
     AcGePoint2d location;
@@ -248,6 +287,9 @@ ConnectorInfo StaticGeometry::GetConnectorInfo(AcDbBlockReference* reference, co
         return info;
     const AcString kind = CheckBlockType(reference);
 
+    // The exploded pieces are in world coordinates; rows and sides are read in
+    // the block's own, where the insertion point divides inputs from outputs.
+    const AcGeMatrix3d toBlock = reference->blockTransform().inverse();
     std::vector<DefinitionPiece> definitions;
     std::vector<TextPiece> texts;
     {
@@ -257,8 +299,11 @@ ConnectorInfo StaticGeometry::GetConnectorInfo(AcDbBlockReference* reference, co
             AcDbEntity* piece = pieces.at(i);
             if (const AcDbAttributeDefinition* definition = AcDbAttributeDefinition::cast(piece)) {
                 const ACHAR* text = definition->textStringConst();
-                definitions.push_back({Point3dTo2d(definition->position()), AcString(text ? text : L""),
-                                       TakeString(definition->layer())});
+                const AcDb::TextHorzMode alignment = definition->horizontalMode();
+                const AcGePoint3d anchor =
+                    alignment == AcDb::kTextLeft ? definition->position() : definition->alignmentPoint();
+                definitions.push_back({Point3dTo2d(toBlock * anchor), alignment, definition->isConstant(),
+                                       AcString(text ? text : L""), TakeString(definition->layer())});
             } else if (const AcDbMText* mtext = AcDbMText::cast(piece)) {
                 texts.push_back({Point3dTo2d(mtext->location()),
                                  PlainMTextContents(TakeString(mtext->contents()))});
@@ -267,23 +312,13 @@ ConnectorInfo StaticGeometry::GetConnectorInfo(AcDbBlockReference* reference, co
     }  // the temporary pieces are gone here
 
     if (kind == L"Device") {
-        std::stable_sort(definitions.begin(), definitions.end(),
-                         [&p](const DefinitionPiece& a, const DefinitionPiece& b) {
-                             return a.position.distanceTo(p) < b.position.distanceTo(p);
-                         });
-        if (!definitions.empty()) {
-            info.connector = definitions.front().text;
-            info.layer = definitions.front().layer;
+        const AcGePoint2d local = Point3dTo2d(toBlock * Point2dTo3d(p, 0.0));
+        if (const DefinitionPiece* type = RowText(definitions, local, RowRole::Type)) {
+            info.connector = type->text;
+            info.layer = type->layer;
         }
-        // The label sits one unit below the stub; equal heights keep the order by
-        // distance, so the text on the picked side wins a tie with the other side.
-        const double qy = p.y - 1.0;
-        std::stable_sort(definitions.begin(), definitions.end(),
-                         [qy](const DefinitionPiece& a, const DefinitionPiece& b) {
-                             return std::fabs(qy - a.position.y) < std::fabs(qy - b.position.y);
-                         });
-        if (!definitions.empty())
-            info.port = definitions.front().text;
+        if (const DefinitionPiece* port = RowText(definitions, local, RowRole::Port))
+            info.port = port->text;
         info.name = GetAttributeValue(reference, L"SYSNAME", TagMatch::Exact);
         info.location = GetAttributeValue(reference, L"LOCATION", TagMatch::Exact);
         info.model = GetAttributeValue(reference, L"MODEL", TagMatch::Exact);

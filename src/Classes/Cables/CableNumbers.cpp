@@ -10,12 +10,16 @@
 
 namespace CableNumbers {
 
+TypedNames::Refusal PatternRefusal(const QString& prefix, const QString& suffix)
+{
+    using TypedNames::Role;
+    return TypedNames::First({TypedNames::Check(prefix, Role::CableAffix, QStringLiteral("The prefix")),
+                              TypedNames::Check(suffix, Role::CableAffix, QStringLiteral("The suffix"))});
+}
+
 QString PatternError(const QString& prefix, const QString& suffix)
 {
-    const QString prefixError = CableListMethods::CableFieldError(prefix);
-    if (!prefixError.isEmpty())
-        return prefixError;
-    return CableListMethods::CableFieldError(suffix);
+    return PatternRefusal(prefix, suffix).message;
 }
 
 bool StopOnPatternError(const QString& prefix, const QString& suffix)
@@ -25,6 +29,31 @@ bool StopOnPatternError(const QString& prefix, const QString& suffix)
         return false;
     acutPrintf(L"\n%ls Operation stopped.\n", CommonMethods::formatQStringToAcString(patternError).kwszPtr());
     return true;
+}
+
+QString RecordRefusal(const QString& number, const ConnectorInfo& out, const ConnectorInfo& in)
+{
+    for (const ConnectorInfo* end : {&out, &in}) {
+        const QString device = CommonMethods::WideToQString(end->name.wstring());
+        const std::pair<const AcString*, const char*> fields[] = {
+            {&end->name, "system name"}, {&end->connector, "connector type"}, {&end->port, "port name"},
+            {&end->location, "location"}, {&end->model, "model"}};
+        for (const auto& [field, what] : fields) {
+            if (!field->wstring().empty() && field->wstring().find(L'|') != std::wstring::npos)
+                return QStringLiteral("The cable %1 was not marked: the %2 of %3 holds \"|\", which separates the "
+                                      "fields of a cable record.")
+                    .arg(number, QString::fromLatin1(what), device);
+        }
+        const QString record = CommonMethods::WideToQString(CommonMethods::MakeXDataString(*end).wstring());
+        const qsizetype bytes = record.toUtf8().size();
+        if (bytes > kLongestRecordBytes)
+            return QStringLiteral("The cable %1 was not marked: the record of its end at %2 would be %3 bytes long; "
+                                  "a record holds at most %4 bytes.")
+                .arg(number, device)
+                .arg(bytes)
+                .arg(kLongestRecordBytes);
+    }
+    return QString();
 }
 
 void RecordCable(const AcString& number, const AcDbObjectId& outText, const AcDbObjectId& inText,

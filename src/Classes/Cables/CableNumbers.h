@@ -5,6 +5,7 @@
 // for the next free start number.
 #include "hostsdk.h"
 
+#include "Classes/Attributes/TypedNames.h"
 #include "GUI/listrecords.h"
 
 #include <QList>
@@ -15,14 +16,28 @@ struct ConnectorInfo;
 
 namespace CableNumbers {
 
-// Why prefix or suffix cannot go into a cable number, or empty. "|" separates
-// the fields of the stored cable record, so a number holding it would shift
-// every field after it when the cable list reads the record back.
+// Why prefix or suffix cannot go into a cable number (the one check of typed
+// names: "|" would shift every field of the stored record after it, and the
+// number text is a multiline text that format characters would change), or a
+// refusal that is not refused.
+TypedNames::Refusal PatternRefusal(const QString& prefix, const QString& suffix);
+// The message of PatternRefusal, or empty.
 QString PatternError(const QString& prefix, const QString& suffix);
 // Prints the pattern's error on the command line and returns true when prefix
 // or suffix cannot go into a cable number: the marking run stops before it
 // changes anything.
 bool StopOnPatternError(const QString& prefix, const QString& suffix);
+
+// The most bytes (UTF-8) one string of a drawing object's extended data may
+// hold on the host; each end's record is one such string.
+constexpr int kLongestRecordBytes = 255;
+
+// Why the records of one cable cannot be written, or empty. Read from the
+// drawing, a field may hold "|" by another road than typing (a model text from
+// a library row, an attribute edited by hand): it would shift every field after
+// it. A record longer than one string may hold would be cut by the host. The
+// message names the cable, the device and the field.
+QString RecordRefusal(const QString& number, const ConnectorInfo& out, const ConnectorInfo& in);
 
 // Writes the report record of one cable (its number, its out end, its in end)
 // onto the number text at each of its ends, where the cable list reads it back.

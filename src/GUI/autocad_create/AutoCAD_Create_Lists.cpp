@@ -116,10 +116,10 @@ bool RenameCableEnds(const QList<CableItem>& cables, CableListMethods::Placement
 Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& base, const QString& number)
 {
     const QStringList newNames = ListEdits::NewSystemNames(base, number, static_cast<int>(items.size()));
-    const QString problem = ListEdits::RenameProblem(newNames, NamesHeldElsewhere(items),
-                                                     QStringLiteral("These sysnames already exist: "));
-    if (!problem.isEmpty())
-        return Result::with(Outcome::Refused, problem);
+    const TypedNames::Refusal problem = ListEdits::RenameRefusal(newNames, NamesHeldElsewhere(items),
+                                                                 QStringLiteral("These sysnames already exist: "));
+    if (problem.refused())
+        return Result::refused(problem);
 
     CableListMethods::Placements placements;
     const QList<CableItem> cables = CableListMethods::GetCableList(placements);
@@ -161,10 +161,10 @@ Result RenameCableRows(const QList<CableItem>& items, const QString& prefix, con
     for (const CableItem& cable : CableListMethods::GetCableList(placements))
         if (!renamed.contains(cable.CableNumber))
             elsewhere.insert(cable.CableNumber);
-    const QString problem =
-        ListEdits::RenameProblem(newNumbers, elsewhere, QStringLiteral("These cable numbers already exist: "));
-    if (!problem.isEmpty())
-        return Result::with(Outcome::Refused, problem);
+    const TypedNames::Refusal problem =
+        ListEdits::RenameRefusal(newNumbers, elsewhere, QStringLiteral("These cable numbers already exist: "));
+    if (problem.refused())
+        return Result::refused(problem);
 
     // One pass renames number texts, report records and shape records alike,
     // each object from what it held before, so overlapping numbers stay apart.

@@ -33,9 +33,22 @@ QStringList NewCableNumbers(const QString& prefix, const QString& start, const Q
 
 QString RenameProblem(const QStringList& newNames, const QSet<QString>& takenElsewhere, const QString& takenWording)
 {
+    return RenameRefusal(newNames, takenElsewhere, takenWording).message;
+}
+
+TypedNames::Refusal RenameRefusal(const QStringList& newNames, const QSet<QString>& takenElsewhere,
+                                  const QString& takenWording)
+{
     QStringList problems;
-    if (std::any_of(newNames.begin(), newNames.end(), [](const QString& n) { return n.trimmed().isEmpty(); }))
+    QString title;  // the kind of the first problem
+    auto kind = [&title](const char* what) {
+        if (title.isEmpty())
+            title = QString::fromLatin1(what);
+    };
+    if (std::any_of(newNames.begin(), newNames.end(), [](const QString& n) { return n.trimmed().isEmpty(); })) {
         problems << QStringLiteral("A new name would be empty.");
+        kind(TypedNames::kEmptyName);
+    }
     QStringList withBar;
     QStringList twice;
     QStringList taken;
@@ -50,16 +63,22 @@ QString RenameProblem(const QStringList& newNames, const QSet<QString>& takenEls
         if (takenElsewhere.contains(name) && !taken.contains(name))
             taken << name;
     }
-    if (!withBar.isEmpty())
+    if (!withBar.isEmpty()) {
         problems << QStringLiteral("A name cannot hold \"|\": ") + withBar.join(QStringLiteral(", "));
-    if (!twice.isEmpty())
+        kind(TypedNames::kCharacterNotAllowed);
+    }
+    if (!twice.isEmpty()) {
         problems << QStringLiteral("These names would be given to more than one row: ")
                         + twice.join(QStringLiteral(", "));
-    if (!taken.isEmpty())
+        kind(TypedNames::kNameInUse);
+    }
+    if (!taken.isEmpty()) {
         problems << takenWording + taken.join(QStringLiteral(", "));
+        kind(TypedNames::kNameInUse);
+    }
     if (problems.isEmpty())
-        return QString();
-    return problems.join(QLatin1Char('\n')) + QStringLiteral("\nNothing was renamed.");
+        return {};
+    return {title, problems.join(QLatin1Char('\n')) + QStringLiteral("\nNothing was renamed.")};
 }
 
 }  // namespace ListEdits

@@ -1,6 +1,8 @@
 #pragma once
 // The naming rules of the list edits: the new names of renamed rows, and the
 // check that refuses a rename before anything changes.
+#include "Classes/Attributes/TypedNames.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,9 +20,14 @@ struct Result {
     };
     Outcome outcome = Outcome::Done;
     QString message;
+    QString title;  // of a refusal: the kind of its first problem; empty for the window's own
 
     static Result done() { return {}; }
-    static Result with(Outcome outcome, const QString& message = QString()) { return {outcome, message}; }
+    static Result with(Outcome outcome, const QString& message = QString()) { return {outcome, message, {}}; }
+    static Result refused(const TypedNames::Refusal& refusal)
+    {
+        return {Outcome::Refused, refusal.message, refusal.title};
+    }
 };
 
 // The decimal value of a number text; 0 when it is not a decimal integer.
@@ -39,5 +46,9 @@ QStringList NewCableNumbers(const QString& prefix, const QString& start, const Q
 // names the renamed rows give up are free). takenWording opens the list of
 // taken names ("These sysnames already exist: ").
 QString RenameProblem(const QStringList& newNames, const QSet<QString>& takenElsewhere, const QString& takenWording);
+// The same, titled by the kind of the first problem: "Empty name", "Character
+// not allowed" or "Name in use"; not refused when the names can be given.
+TypedNames::Refusal RenameRefusal(const QStringList& newNames, const QSet<QString>& takenElsewhere,
+                                  const QString& takenWording);
 
 }  // namespace ListEdits

@@ -1,5 +1,6 @@
 #include "GUI/checkuniquenamemultiple/checkuniquenamemultiple.h"
 
+#include "Classes/Attributes/TypedNames.h"
 #include "Classes/AutoCAD/DeviceNaming.h"
 #include "GUI/appsettings.h"
 #include "GUI/autocad_get/AutoCAD_Get.h"
@@ -63,6 +64,15 @@ void CheckUniqueNameMultiple::on_pushButton_2_clicked()
 {
     // The placement reads the two numbers by the same rule; refusing here what it
     // would refuse lets the user correct the texts instead of losing the run.
+    // The name and the location go into every cable record and the name into
+    // block names: what would break them is refused here, before anything is drawn.
+    using TypedNames::Role;
+    if (TypedNames::Refuse(
+            this, TypedNames::First({TypedNames::Check(ui->SysnameTextBox->text(), Role::SystemName,
+                                                       QStringLiteral("The system name")),
+                                     TypedNames::Check(ui->LocationTextBox->text(), Role::Location,
+                                                       QStringLiteral("The location"))})))
+        return;
     const DeviceNaming naming = DeviceNaming::Read(ui->NumberTextBox->text(), ui->QuantityTextBox->text());
     if (!naming.ok()) {
         QMessageBox::warning(this, windowTitle(), naming.error);

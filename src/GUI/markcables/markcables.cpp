@@ -74,11 +74,8 @@ double MarkCables::FeatherValueFrom(const QString& text, double minimum)
 
 bool MarkCables::patternAccepted()
 {
-    const QString error = CableNumbers::PatternError(ui->FirstPart_TextBox_2->text(), ui->Suffix_TextBox_2->text());
-    if (error.isEmpty())
-        return true;
-    QMessageBox::warning(this, QStringLiteral("Mark Cables"), error, QMessageBox::Ok);
-    return false;
+    return !TypedNames::Refuse(
+        this, CableNumbers::PatternRefusal(ui->FirstPart_TextBox_2->text(), ui->Suffix_TextBox_2->text()));
 }
 
 void MarkCables::markWith(const QString& shapeName)

@@ -1,5 +1,6 @@
 #include "GUI/panels/panels.h"
 
+#include "Classes/Attributes/TypedNames.h"
 #include "GUI/appsettings.h"
 #include "GUI/autocad_create/AutoCAD_Create.h"
 #include "GUI/dolvithemes.h"
@@ -18,6 +19,7 @@
 #include <QStringListModel>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -29,19 +31,35 @@ AppSettings& appSettingsPanels()
     return settings;
 }
 
-// Narrower rows would not hold the two boxes and the middle line.
+// Narrower rows would not hold the two boxes and the middle line; wider ones
+// are typing slips that draw rows whose boxes collapse (the device block's
+// width has the same bound).
 constexpr double kMinimumPanelWidth = 14.0;
+constexpr double kMaximumPanelWidth = 1000.0;
 
 const QString kTextFiles = QStringLiteral("Text Files (*.txt)");
 
 // The width a field's text gives: a plain number with a decimal point, at least
-// the minimum; anything else (a comma, a word, infinity) the minimum.
-double PanelWidthFrom(const QString& text)
+// the minimum; anything else (a comma, a word, infinity) the minimum. Above the
+// maximum nothing: the field keeps the text and drawing refuses it.
+std::optional<double> PanelWidthFrom(const QString& text)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok || !std::isfinite(value) || value < kMinimumPanelWidth)
         return kMinimumPanelWidth;
+    if (value > kMaximumPanelWidth)
+        return std::nullopt;
+    return value;
+}
+
+// The width a field holds when it can be drawn: a finite number within the bounds.
+std::optional<double> DrawableWidth(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < kMinimumPanelWidth || value > kMaximumPanelWidth)
+        return std::nullopt;
     return value;
 }
 
@@ -149,8 +167,33 @@ Panels::~Panels()
 
 // ---------------------------------------------------------------- drawing
 
+bool Panels::panelAccepted(const QString& name, QLineEdit* widthField, const QString& widthWhat,
+                           void (AppSettings::*storeWidth)(double))
+{
+    // The name goes into every cable record of the panel and names its blocks.
+    const TypedNames::Refusal refusal =
+        name.isEmpty() ? TypedNames::EmptyNameRefusal(QStringLiteral("The panel name"))
+                       : TypedNames::Check(name, TypedNames::Role::SystemName, QStringLiteral("The panel name"));
+    if (TypedNames::Refuse(this, refusal))
+        return false;
+    const std::optional<double> width = DrawableWidth(widthField->text());
+    if (!width) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("%1 must be a number from %2 to %3; \"%4\" cannot be drawn.")
+                                 .arg(widthWhat, WidthText(kMinimumPanelWidth), WidthText(kMaximumPanelWidth),
+                                      widthField->text()));
+        return false;
+    }
+    // The builder reads the width from the settings: the one shown is the one drawn.
+    (appSettingsPanels().*storeWidth)(*width);
+    return true;
+}
+
 void Panels::on_CreatePatchBtn_clicked()
 {
+    if (!panelAccepted(ui->PatchNameTextBox->toPlainText(), ui->PatchPanelWidthTextBox,
+                       QStringLiteral("The patch panel width"), &AppSettings::setPatchPanelWidth))
+        return;
     SafeExecuteHidden(this, QStringLiteral("CreatePanel"), [this] {
         AutoCAD_Create::CreatePatchPanel(
             ui->PatchNameTextBox->toPlainText(), ui->PatchStartNumberTextBox->text(),
@@ -175,6 +218,9 @@ void Panels::on_CreateSinglePoleBtn_clicked()
 
 void Panels::createTermPanel(const QString& kind)
 {
+    if (!panelAccepted(ui->TermNameTextBox->toPlainText(), ui->TermPanelWidthTextBox,
+                       QStringLiteral("The termination panel width"), &AppSettings::setTerminationPanelWidth))
+        return;
     SafeExecuteHidden(this, QStringLiteral("CreatePanel"), [this, &kind] {
         AutoCAD_Create::CreateTermPanel(
             kind, ui->TermNameTextBox->toPlainText(), ui->TermStartNumberTextBox->text(),
@@ -239,13 +285,19 @@ void Panels::applyUnits(bool useMM)
 
 void Panels::on_PatchPanelWidthTextBox_editingFinished()
 {
-    appSettingsPanels().setPatchPanelWidth(PanelWidthFrom(ui->PatchPanelWidthTextBox->text()));
+    const std::optional<double> width = PanelWidthFrom(ui->PatchPanelWidthTextBox->text());
+    if (!width)
+        return;
+    appSettingsPanels().setPatchPanelWidth(*width);
     ui->PatchPanelWidthTextBox->setText(WidthText(appSettingsPanels().PatchPanelWidth()));
 }
 
 void Panels::on_TermPanelWidthTextBox_editingFinished()
 {
-    appSettingsPanels().setTerminationPanelWidth(PanelWidthFrom(ui->TermPanelWidthTextBox->text()));
+    const std::optional<double> width = PanelWidthFrom(ui->TermPanelWidthTextBox->text());
+    if (!width)
+        return;
+    appSettingsPanels().setTerminationPanelWidth(*width);
     ui->TermPanelWidthTextBox->setText(WidthText(appSettingsPanels().TerminationPanelWidth()));
 }
 

@@ -8,6 +8,7 @@ class QModelIndex;
 class QSortFilterProxyModel;
 class QStringListModel;
 class QLineEdit;
+class AppSettings;
 
 QT_BEGIN_NAMESPACE
 class Ui_Panels;
@@ -65,6 +66,11 @@ private slots:
     void on_TermPanelWidthTextBox_editingFinished();
 
 private:
+    // Refuses, with a message in the window, a panel name that would break a
+    // cable record or a block name, and a width field that cannot be drawn;
+    // stores an accepted width where the builder reads it.
+    bool panelAccepted(const QString& name, QLineEdit* widthField, const QString& widthWhat,
+                       void (AppSettings::*storeWidth)(double));
     void createTermPanel(const QString& kind);
     void appendToSelected(const QModelIndex& index);
     void moveSelected(int step);

@@ -1,5 +1,6 @@
 #include "GUI/racks/racks.h"
 
+#include "Classes/Attributes/TypedNames.h"
 #include "GUI/appsettings.h"
 #include "GUI/autocad_create/AutoCAD_Create.h"
 #include "GUI/dolvithemes.h"
@@ -45,6 +46,10 @@ void Racks::applyUnits(bool useMillimeters)
 void Racks::DrawView(const QString& side)
 {
     const QString name = ui->RackNameTextBox->toPlainText();
+    // The rack name names the rack's blocks and goes into the locations of
+    // everything drawn in it: what would break them is refused before drawing.
+    if (TypedNames::Refuse(this, TypedNames::Check(name, TypedNames::Role::SystemName, QStringLiteral("The rack name"))))
+        return;
     const QString units = ui->RackUnitsTextBox->text();
     const QString width = ui->RackFullWidthRbtn->isChecked() ? QStringLiteral("19") : QStringLiteral("10");
     const QString depth = ui->RackDepthTextBox->text();

@@ -1,5 +1,6 @@
 #include "GUI/renameitem/renameitem.h"
 
+#include "Classes/Cables/CableNumbers.h"
 #include "GUI/appsettings.h"
 #include "GUI/dolvithemes.h"
 #include "ui_renameitem.h"
@@ -43,6 +44,9 @@ QString RenameItem::ReturnSuffix() const
 
 void RenameItem::on_SubmitBtn_clicked()
 {
+    // The new numbers go into the cable records and are drawn as multiline text.
+    if (TypedNames::Refuse(this, CableNumbers::PatternRefusal(ui->PrefixTextBox->text(), ui->SuffixTextBox->text())))
+        return;
     prefix = ui->PrefixTextBox->text();
     startNumber = ui->StartNumberTextBox->text();
     suffix = ui->SuffixTextBox->text();

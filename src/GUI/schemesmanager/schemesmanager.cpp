@@ -335,7 +335,9 @@ void SchemesManager::Report(const Result& result)
         QMessageBox::warning(this, kWindowTitle, QStringLiteral("No active document."));
         return;
     case Outcome::Refused:
-        QMessageBox::warning(this, QStringLiteral("Duplicate element"), result.message);
+        // A rename refusal is titled by the kind of its first problem.
+        QMessageBox::warning(this, result.title.isEmpty() ? QStringLiteral("Duplicate element") : result.title,
+                             result.message);
         return;
     case Outcome::Failed:
         QMessageBox::warning(this, kWindowTitle, result.message);

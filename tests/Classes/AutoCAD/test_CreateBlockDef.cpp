@@ -415,7 +415,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingsCase{"WidthTooLarge", 1e12, 4, 16, -10},
                       SettingsCase{"PitchTooLarge", 16, 5000, 16, -10},
                       SettingsCase{"WidthNotFinite", std::numeric_limits<double>::infinity(), 4, 16, -10},
-                      SettingsCase{"PitchNotANumber", 16, std::numeric_limits<double>::quiet_NaN(), 16, -10}),
+                      SettingsCase{"PitchNotANumber", 16, std::numeric_limits<double>::quiet_NaN(), 16, -10},
+                      // zero or negative would mirror the block (inputs right, stubs inward)
+                      SettingsCase{"WidthZero", 0, 4, 16, -10},
+                      SettingsCase{"WidthNegative", -16, 4, 16, -10},
+                      SettingsCase{"WidthBelowOneUnit", 0.5, 4, 16, -10},
+                      SettingsCase{"PitchZero", 16, 0, 16, -10},
+                      SettingsCase{"PitchNegative", 16, -4, 16, -10}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 // ---- options chosen in the dialogs

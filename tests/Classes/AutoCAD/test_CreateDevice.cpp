@@ -267,6 +267,25 @@ TEST_F(PlacementTest, DuplicateNameStopsTheRun)
     EXPECT_EQ(names, QStringList({"CAM7", "CAM8"}));
 }
 
+// Option rows of the list have no system name; before, an unnamed device was
+// refused as "The sysname  already exists" as soon as one device had an option.
+TEST_F(PlacementTest, AnEmptyNameIsNeverADuplicate)
+{
+    DeviceFixture existing = hdmiInXlrOutDevice();
+    existing.sysname = "SW1";
+    existing.softOptions = {"Licence"};
+    placeBlock(db, deviceBlock(existing), P(-500, 0), {{"SYSNAME", "SW1"}, {"OPTION 1", "Licence"}});
+    DeviceFixture unnamed = hdmiInXlrOutDevice();
+    placeBlock(db, deviceBlock(unnamed), P(-800, 0), {{"SYSNAME", ""}});
+
+    ModalWatcher dialogs;
+    dialogs.on("CheckUniqueNameMultiple", Naming("", "", "1"));
+    Clicks(1);
+    EXPECT_EQ(Place(HdmiInXlrOut(), true), 1);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("; ").toStdString();
+    EXPECT_EQ(PlacedReferences(db).size(), 3u);
+}
+
 TEST_F(PlacementTest, DuplicateCheckIsCaseSensitiveAndOffWhenNotAsked)
 {
     DeviceFixture existing = hdmiInXlrOutDevice();

@@ -280,6 +280,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeviceConnectorInfo,
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Rows whose texts are long on both sides, in narrow and wide blocks with tight
+// and loose spacing: the type and the port come from the picked row by their
+// role, whatever the lengths. Before, a long type text put its position farther
+// from the stub than the port text, and the port name was stored as the connector.
+struct LongConnectorCase {
+    const char* name;
+    double halfWidth;
+    double spacing;
+    bool firstLastSpace;
+};
+void PrintTo(const LongConnectorCase& c, std::ostream* os) { *os << c.name; }
+
+class LongConnectorTexts : public BlankDrawingTest, public ::testing::WithParamInterface<LongConnectorCase> {};
+
+TEST_P(LongConnectorTexts, EveryRowGivesItsTypeAndPort)
+{
+    DeviceFixture device;
+    device.sysname = "AMP";
+    device.blockWidth = GetParam().halfWidth;
+    device.spaceHeight = GetParam().spacing;
+    device.addFirstLastSpace = GetParam().firstLastSpace;
+    device.inputs = {{"AudioA", "Phoenix 3.5", "Line In", 2, false},
+                     {"AudioA", "", "", 0, true},
+                     {"VideoD", "HDMI", "A very long input description", 1, false}};
+    device.outputs = {{"AudioA", "Phoenix 3.81 terminal block", "Speaker Out", 3, false}};
+    const AcGePoint3d at(40, -30, 0);
+    const AcDbObjectId ref = placeBlock(db, deviceBlock(device), at);
+    const double W = std::trunc(GetParam().halfWidth);
+    const double h = GetParam().spacing;
+    const double offset = GetParam().firstLastSpace ? h - 4 : 0;
+    auto read = [&](bool input, int row) {
+        const AcGePoint2d p(at.x + (input ? -W - 6 : W + 6), at.y - 6 - row * h - offset);
+        return WithReference(ref, [&](AcDbBlockReference* r) { return StaticGeometry::GetConnectorInfo(r, p); });
+    };
+    struct Expected {
+        bool input;
+        int row;
+        std::wstring connector, port, layer;
+    };
+    const std::vector<Expected> rows = {
+        {true, 0, L"Phoenix 3.5", L"Line In 01", L"AudioA"},
+        {true, 1, L"Phoenix 3.5", L"Line In 02", L"AudioA"},
+        {true, 3, L"HDMI", L"A very long input description", L"VideoD"},
+        {false, 0, L"Phoenix 3.81 terminal block", L"Speaker Out 01", L"AudioA"},
+        {false, 2, L"Phoenix 3.81 terminal block", L"Speaker Out 03", L"AudioA"},
+    };
+    for (const Expected& e : rows) {
+        const ConnectorInfo info = read(e.input, e.row);
+        EXPECT_EQ(info.connector.wstring(), e.connector) << (e.input ? "input row " : "output row ") << e.row;
+        EXPECT_EQ(info.port.wstring(), e.port) << (e.input ? "input row " : "output row ") << e.row;
+        EXPECT_EQ(info.layer.wstring(), e.layer) << (e.input ? "input row " : "output row ") << e.row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongConnectorTexts,
+                         ::testing::ValuesIn(std::vector<LongConnectorCase>{
+                             {"DefaultBlock", 16, 4, false},
+                             {"NarrowBlock", 8, 4, false},
+                             {"WideBlockLooseRows", 40, 9, false},
+                             {"FirstLastSpace", 16, 6, true},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BlankDrawingTest, DeviceWithoutLocationReadsNotFound)
 {
     BlockSpec spec = deviceBlock(hdmiInXlrOutDevice());

@@ -275,6 +275,70 @@ TEST_F(MarkingTest, PatternHoldingABarIsRefusedBeforeAnyPrompt)
     EXPECT_EQ(modelSpaceCount(db), before);
 }
 
+// A field read from the drawing can hold "|" by another road than typing (a
+// model text from a library row, an attribute edited by hand), and a record can
+// outgrow the 255 bytes one extended-data string holds on the host. Before, such
+// a cable was written and read back with its fields shifted or cut; now marking
+// refuses it, names the device and the field, and draws nothing for it.
+struct RecordCase {
+    const char* name;
+    bool onSource;  // else on the destination
+    const char* tag;
+    QString value;
+    QString says;
+};
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
+class MarkingRecordRefused : public MarkingTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(MarkingRecordRefused, NamesTheDeviceAndTheFieldAndDrawsNothing)
+{
+    const RecordCase& c = GetParam();
+    {
+        TestLock lock;
+        const QMap<QString, QString> changed = {{c.tag, c.value}};
+        placeBlock(db, deviceBlock(Source(2)), P(0, 0), c.onSource ? changed : QMap<QString, QString>{});
+        placeBlock(db, deviceBlock(Destination(2)), P(100, 0), c.onSource ? QMap<QString, QString>{} : changed);
+    }
+    const int before = modelSpaceCount(db);
+    Passes({kAllOutputs}, {kAllInputs});
+    Run();
+    EXPECT_EQ(modelSpaceCount(db), before) << "no shape, no number text, no mark left";
+    EXPECT_TRUE(Cables().isEmpty());
+    for (const char* number : {"C7", "C8"})
+        EXPECT_TRUE(transcript().contains(QString("\nThe cable %1 was not marked: %2").arg(number, c.says)))
+            << transcript().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, MarkingRecordRefused,
+    ::testing::ValuesIn(std::vector<RecordCase>{
+        {"BarInModel", false, "MODEL", "Acme|RX-2", "the model of DST holds \"|\""},
+        {"BarInLocation", true, "LOCATION", "Rack|A", "the location of SRC holds \"|\""},
+        {"BarInName", true, "SYSNAME", "S|1", "the system name of S|1 holds \"|\""},
+        {"RecordTooLong", false, "LOCATION", QString(240, 'x'),
+         "the record of its end at DST would be 266 bytes long; a record holds at most 255 bytes."},
+        // 120 characters, but two bytes each in the record
+        {"TooLongInBytes", false, "LOCATION", QString(120, QChar(0x416)),
+         "the record of its end at DST would be 266 bytes long; a record holds at most 255 bytes."},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// At the limit the record is written whole and read back unchanged.
+TEST_F(MarkingTest, RecordOfExactly255BytesIsWritten)
+{
+    {
+        TestLock lock;
+        placeBlock(db, deviceBlock(Source(1)), P(0, 0));
+        // "DST|HDMI|In||" (13) + location + "|Acme RX-2" (10) = 255
+        placeBlock(db, deviceBlock(Destination(1)), P(100, 0), {{"LOCATION", QString(232, 'x')}});
+    }
+    Passes({kAllOutputs}, {kAllInputs});
+    Run();
+    ASSERT_EQ(Cables().size(), 1);
+    EXPECT_EQ(Cables()[0].LocationIn, QString(232, 'x'));
+}
+
 // A shape name none of the five knows still numbers the cables, without shapes.
 TEST_F(MarkingTest, UnknownShapeGivesNumbersWithoutShapes)
 {
