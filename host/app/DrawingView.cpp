@@ -38,6 +38,7 @@ void DrawingView::setView(const QPointF& centre, double pixelsPerUnit)
     centre_ = centre;
     scale_ = std::clamp(pixelsPerUnit, 1e-9, 1e9);
     fitted_ = true;
+    showsExtents_ = false;
     update();
 }
 
@@ -55,6 +56,13 @@ QPointF DrawingView::toDevice(const QPointF& world) const { return worldToDevice
 
 void DrawingView::zoomExtents()
 {
+    // Before the view is shown it has no size of its own yet: the fit waits
+    // for the first paint, at the size the window gave it.
+    if (!isVisible()) {
+        fitted_ = false;
+        update();
+        return;
+    }
     scene_->update();
     const QRectF ext = scene_->extents();
     if (ext.isNull()) {
@@ -63,11 +71,13 @@ void DrawingView::zoomExtents()
     }
     const QTransform t = fitTransform(ext, QSizeF(size()));
     setView(ext.center(), std::sqrt(std::abs(t.determinant())));
+    showsExtents_ = true;
 }
 
 void DrawingView::zoomAt(const QPointF& device, double factor)
 {
     const QPointF before = toWorld(device);
+    showsExtents_ = false;
     scale_ = std::clamp(scale_ * factor, 1e-9, 1e9);
     const QPointF after = toWorld(device);
     centre_ += before - after;
@@ -205,6 +215,7 @@ void DrawingView::mouseMoveEvent(QMouseEvent* e)
     mouse_ = pos;
     if (panFrom_) {
         const QPointF d = pos - *panFrom_;
+        showsExtents_ = false;
         centre_ -= QPointF(d.x() / scale_, -d.y() / scale_);
         panFrom_ = pos;
     }
@@ -247,6 +258,9 @@ void DrawingView::keyPressEvent(QKeyEvent* e)
 
 void DrawingView::resizeEvent(QResizeEvent*)
 {
+    // A view still showing the extents keeps showing them as the window
+    // settles its size; one the person zoomed or panned stays where it is.
+    if (showsExtents_) zoomExtents();
     update();
 }
 

@@ -68,6 +68,7 @@ private:
     QPointF centre_;
     double scale_ = 1.0;
     bool fitted_ = false;
+    bool showsExtents_ = false;  // the last view was a fit to the extents
     std::optional<QPointF> panFrom_;
     std::optional<QPointF> windowStart_;  // world
     std::optional<QPointF> mouse_;        // device

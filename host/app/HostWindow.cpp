@@ -2,14 +2,15 @@
 
 #include "CommandLine.h"
 #include "DrawingView.h"
-#include "DxfFile.h"
 
 #include <hostsdk/documents.h>
 #include <hostsdk/host.h>
 #include <hostsdk/interactive.h>
 #include <hostsdk/printer.h>
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,7 +28,10 @@ const char* kDxfFilter = "DXF drawings (*.dxf)";
 AcApDocument* currentDocument() { return acDocManager->curDocument(); }
 }  // namespace
 
-HostWindow::HostWindow(hostsdk::InteractiveInput* input, QWidget* parent) : QMainWindow(parent), input_(input)
+const QString HostWindow::kCancelled = QStringLiteral("cancelled");
+
+HostWindow::HostWindow(hostsdk::InteractiveInput* input, QWidget* parent)
+    : QMainWindow(parent), input_(input), files_(input)
 {
     setObjectName(QStringLiteral("DolviHostMainWindow"));
     view_ = new DrawingView(&scene_, input_, this);
@@ -103,22 +107,26 @@ void HostWindow::showCurrentDocument()
 }
 
 // Idle work, as the host does between commands: command lines sent by the
-// plug-in's windows run, the transcript and the view catch up.
+// plug-in's windows run, the transcript and the view catch up. A Quit that
+// came while a command ran ends every prompt the command still asks, and
+// quits once the command has returned.
 void HostWindow::onIdle()
 {
+    if (quitWhenIdle_) {
+        while (input_ && input_->answer(hostsdk::InputAnswer::escape())) {
+        }
+        if (files_.busyReason().isEmpty()) {
+            quitWhenIdle_ = false;
+            close();
+            return;
+        }
+    }
     if (input_ && !input_->waiting() && !hostsdk::commandActive() && hostsdk::queuedCommandCount() > 0) {
         hostsdk::pumpCommandQueue();
         view_->clearHighlights();
     }
     commandLine_->refresh();
     if (scene_.dirty()) view_->update();
-}
-
-QString HostWindow::busyReason() const
-{
-    if (hostsdk::commandActive() || (input_ && input_->waiting()))
-        return QStringLiteral("a command is running: end it (Escape) first");
-    return {};
 }
 
 void HostWindow::report(const QString& title, const QString& text)
@@ -128,13 +136,29 @@ void HostWindow::report(const QString& title, const QString& text)
     if (reporter_) reporter_(title, text);
 }
 
+bool HostWindow::changesSettled()
+{
+    if (!input_ || !files_.modified()) return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("dolvi-host"),
+                    QStringLiteral("Save changes to %1?").arg(QDir::toNativeSeparators(DrawingFiles::currentFile())),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("SaveChanges"));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save: return saveDrawing().isEmpty();
+    case QMessageBox::Discard: return true;
+    default: return false;
+    }
+}
+
 QString HostWindow::newDrawing(const QString& path)
 {
-    QString error = busyReason();
+    QString error = files_.busyReason();
     if (error.isEmpty()) {
-        AcApDocument* old = currentDocument();
-        if (old) hostsdk::closeDocument(old);
-        hostsdk::createDocument(QFileInfo(path).absoluteFilePath(), nullptr, true);
+        if (!changesSettled()) return kCancelled;
+        error = files_.newDrawing(path);
+    }
+    if (error.isEmpty()) {
         showCurrentDocument();
         return {};
     }
@@ -144,17 +168,17 @@ QString HostWindow::newDrawing(const QString& path)
 
 QString HostWindow::openDrawing(const QString& path)
 {
-    QString error = busyReason();
+    QString error = files_.busyReason();
     if (error.isEmpty()) {
+        // An unreadable file is said before anything is asked: the drawing stays.
         const QString full = QFileInfo(path).absoluteFilePath();
-        AcDbDatabase* loaded = dxf::load(full, error);
-        if (loaded) {
-            AcApDocument* old = currentDocument();
-            if (old) hostsdk::closeDocument(old);
-            hostsdk::createDocument(full, loaded, true);
-            showCurrentDocument();
-            return {};
-        }
+        if (!QFileInfo(full).isFile()) error = files_.openDrawing(full);
+        else if (!changesSettled()) return kCancelled;
+        else error = files_.openDrawing(full);
+    }
+    if (error.isEmpty()) {
+        showCurrentDocument();
+        return {};
     }
     report(QStringLiteral("Open drawing"), error);
     return error;
@@ -162,25 +186,28 @@ QString HostWindow::openDrawing(const QString& path)
 
 QString HostWindow::saveDrawing(const QString& path)
 {
-    QString error = busyReason();
-    AcApDocument* doc = currentDocument();
-    if (error.isEmpty() && !doc) error = QStringLiteral("no drawing is open");
-    if (error.isEmpty()) {
-        const QString target = path.isEmpty() ? QString::fromWCharArray(doc->fileName()) : QFileInfo(path).absoluteFilePath();
-        error = dxf::save(doc->database(), target);
-        if (error.isEmpty()) {
-            acutPrintf(L"\nSaved %ls", target.toStdWString().c_str());
-            commandLine_->refresh();
-            return {};
-        }
-    }
-    report(QStringLiteral("Save drawing"), error);
+    const QString error = path.isEmpty() ? files_.saveDrawing(DrawingFiles::SaveMode::Save)
+                                         : files_.saveDrawing(DrawingFiles::SaveMode::Copy, path);
+    commandLine_->refresh();
+    if (!error.isEmpty()) report(QStringLiteral("Save drawing"), error);
     return error;
+}
+
+QString HostWindow::saveDrawingAs(const QString& path)
+{
+    const QString error = files_.saveDrawing(DrawingFiles::SaveMode::SaveAs, path);
+    commandLine_->refresh();
+    if (!error.isEmpty()) {
+        report(QStringLiteral("Save drawing"), error);
+        return error;
+    }
+    showCurrentDocument();
+    return {};
 }
 
 QString HostWindow::showLayout(const QString& name)
 {
-    QString error = busyReason();
+    QString error = files_.busyReason();
     AcApDocument* doc = currentDocument();
     if (error.isEmpty() && !doc) error = QStringLiteral("no drawing is open");
     if (error.isEmpty()) {
@@ -233,15 +260,40 @@ void HostWindow::chooseSaveAs()
 {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save drawing as"), currentFolder(),
                                                       QString::fromLatin1(kDxfFilter));
-    if (!path.isEmpty()) saveDrawing(path);
+    if (!path.isEmpty()) saveDrawingAs(path);
+}
+
+bool HostWindow::readyToQuit()
+{
+    if (!input_) return true;
+    // A command still on the stack cannot end from here: its prompts are
+    // answered with Escape and the Quit waits until it has returned.
+    if (!files_.busyReason().isEmpty()) {
+        quitWhenIdle_ = true;
+        while (input_->answer(hostsdk::InputAnswer::escape())) {
+        }
+        return false;
+    }
+    if (!changesSettled()) return false;
+    // Prompts asked from now on end with Escape at once.
+    input_->shutDown();
+    // The plug-in's windows go with the host's; one whose slot still waits
+    // closes when it returns.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible()) w->close();
+    }
+    return true;
 }
 
 void HostWindow::closeEvent(QCloseEvent* e)
 {
-    // Prompts still waiting end with Escape, so the commands return and
-    // release what they hold before the program ends.
-    if (input_) input_->shutDown();
+    if (!readyToQuit()) {
+        e->ignore();
+        return;
+    }
     e->accept();
+    // The program ends with its window, whatever other windows are left.
+    if (input_) QCoreApplication::quit();
 }
 
 }  // namespace dolvihost

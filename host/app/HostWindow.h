@@ -4,6 +4,7 @@
 // active window the plug-in parents its windows to. With an interactive input
 // source a person answers prompts here; without one (a script runs) it only
 // shows the drawing.
+#include "DrawingFiles.h"
 #include "DrawingRenderer.h"
 
 #include <QMainWindow>
@@ -32,12 +33,19 @@ public:
     // Shows the current document's drawing (after the document changed).
     void showCurrentDocument();
 
-    // The file actions without their dialogs. Each refuses while a command
-    // runs or a prompt waits; an error text, or empty. A refusal or failure
-    // leaves the drawing as it was and is also reported to the person.
+    // The file actions without their file dialogs (see DrawingFiles). Each
+    // refuses while a command runs or a prompt waits; an error text, or empty.
+    // A refusal or failure leaves the drawing as it was and is also reported
+    // to the person. New and Open first ask whether to save the changes of the
+    // drawing they replace (when a person answers prompts); "Cancel" gives
+    // the error text kCancelled.
     QString newDrawing(const QString& path);
     QString openDrawing(const QString& path);
     QString saveDrawing(const QString& path = QString());  // empty: the drawing's own file
+    QString saveDrawingAs(const QString& path);             // the drawing's file becomes `path`
+    static const QString kCancelled;
+
+    DrawingFiles& files() { return files_; }
     // Makes a layout of the drawing current ("Model" for model space), as the
     // Layout menu does; refused while a command runs.
     QString showLayout(const QString& name);
@@ -53,8 +61,13 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    QString busyReason() const;
     void report(const QString& title, const QString& text);
+    // Asks "Save changes to <file>?" when the drawing changed and a person
+    // works here; true when the action may go on (saved, or discarded).
+    bool changesSettled();
+    // Quit: what runs is ended (as Escape would), the changes settled, the
+    // plug-in's windows closed; false while that is not done yet.
+    bool readyToQuit();
     void onIdle();
     void chooseNew();
     void chooseOpen();
@@ -63,6 +76,8 @@ private:
     QString currentFolder() const;
 
     hostsdk::InteractiveInput* input_;
+    DrawingFiles files_;
+    bool quitWhenIdle_ = false;  // Quit came while a command ran; it ends first
     DrawingScene scene_;
     DrawingView* view_;
     CommandLine* commandLine_;

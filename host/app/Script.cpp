@@ -452,7 +452,8 @@ word, with \" and \\ inside):
 
   Commands (top level only)
     command NAME              run a registered command, as typed on the command line
-    save [PATH]               save the drawing as DXF (default: the drawing's file)
+    save [PATH]               save the drawing as DXF (default: the drawing's file; a PATH
+                              becomes the drawing's file, as Save As)
     commands                  list the registered commands
     space model|paper         make model space or the paper-space layout "Layout1"
                               the current space (selections and picks see its entities)

@@ -1,6 +1,7 @@
 // dolvi-host: the stand-in host program. It creates the Qt application, loads
 // a plug-in module, opens one drawing, runs a script and saves the drawing as DXF.
 #include "DrawingDump.h"
+#include "DrawingFiles.h"
 #include "DrawingRenderer.h"
 #include "DxfFile.h"
 #include "HostWindow.h"
@@ -160,24 +161,6 @@ int main(int argc, char** argv)
         }
     }
 
-    // The document: loaded from DXF, or new with its file name.
-    QString drawingPath;
-    AcDbDatabase* loaded = nullptr;
-    if (!opt.openFile.isEmpty()) {
-        drawingPath = QFileInfo(opt.openFile).absoluteFilePath();
-        QString error;
-        loaded = dolvihost::dxf::load(drawingPath, error);
-        if (!loaded) {
-            err(error);
-            return kDrawing;
-        }
-    } else {
-        drawingPath = QFileInfo(opt.newFile.isEmpty() ? QStringLiteral("Drawing1.dxf") : opt.newFile).absoluteFilePath();
-    }
-    hostsdk::createDocument(drawingPath, loaded, true);
-    // The File menu may replace the document: always ask for the current one.
-    auto currentDoc = [] { return acDocManager->curDocument(); };
-
     // The host's main window: the active window the plug-in parents its windows
     // to. Without a script a person answers the prompts in it.
     // Asked only for files (a conversion, a dump, a picture), it runs headless.
@@ -185,6 +168,21 @@ int main(int argc, char** argv)
                              opt.render.isEmpty();
     hostsdk::InteractiveInput interactiveInput;
     dolvihost::HostWindow mainWindow(interactive ? &interactiveInput : nullptr);
+    // The File menu may replace the document: always ask for the current one.
+    auto currentDoc = [] { return acDocManager->curDocument(); };
+    // The document: loaded from DXF, or new with its file name, through the
+    // same code as the File menu.
+    dolvihost::DrawingFiles& files = mainWindow.files();
+    if (!opt.openFile.isEmpty()) {
+        const QString error = files.openDrawing(opt.openFile);
+        if (!error.isEmpty()) {
+            err(error);
+            return kDrawing;
+        }
+    } else {
+        files.newDrawing(opt.newFile.isEmpty() ? QStringLiteral("Drawing1.dxf") : opt.newFile);
+    }
+    mainWindow.showCurrentDocument();
     mainWindow.show();
     mainWindow.activateWindow();
     QApplication::setActiveWindow(&mainWindow);
@@ -204,14 +202,13 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    auto saveTo = [currentDoc](const QString& path) -> QString {
-        AcApDocument* doc = currentDoc();
-        if (!doc) return QStringLiteral("no drawing is open");
-        const QString target =
-            path.isEmpty() ? QString::fromWCharArray(doc->fileName()) : QFileInfo(path).absoluteFilePath();
-        const QString error = dolvihost::dxf::save(doc->database(), target);
+    // A script's "save" and --save / --save-as save as the File menu does: to
+    // the drawing's own file, or "Save As" to another that becomes its file.
+    auto saveTo = [&files](const QString& path) -> QString {
+        const QString error = path.isEmpty() ? files.saveDrawing(dolvihost::DrawingFiles::SaveMode::Save)
+                                             : files.saveDrawing(dolvihost::DrawingFiles::SaveMode::SaveAs, path);
         if (error.isEmpty()) {
-            std::printf("dolvi-host: saved %s\n", qPrintable(target));
+            std::printf("dolvi-host: saved %s\n", qPrintable(dolvihost::DrawingFiles::currentFile()));
             std::fflush(stdout);
         }
         return error;

@@ -1,8 +1,10 @@
 #include "core/CommandGuard.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QCloseEvent>
 #include <QList>
+#include <QMessageBox>
+#include <QTimer>
 
 QWidget* GetAcadMainWindow()
 {
@@ -24,7 +26,9 @@ HiddenWhileRunning::HiddenWhileRunning(QWidget* window) : window_(window)
 
 HiddenWhileRunning::~HiddenWhileRunning()
 {
-    if (window_)
+    // A window the user closed meanwhile stays hidden: it closes once the
+    // operation has returned.
+    if (window_ && !CommandWindows::ClosePending(window_))
         window_->show();
 }
 
@@ -55,7 +59,108 @@ void prune()
 {
     tracked().removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
 }
+
+// Refuses the close of a tracked window while plug-in code waits under it, and
+// closes it once nothing waits any more. The retry polls: the loop that waits
+// may be any of Qt's (a dialog's, a menu's, a drag's), and none says when it ends.
+class DeferredClose : public QObject {
+public:
+    // Made when the first window is tracked; freed by CloseAll when the module
+    // unloads, so nothing of the module's code is left registered with Qt.
+    static DeferredClose& instance()
+    {
+        if (!current())
+            current() = new DeferredClose;
+        return *current();
+    }
+    static void release()
+    {
+        delete current();
+        current() = nullptr;
+    }
+    static bool exists() { return current() != nullptr; }
+
+    bool pending(const QWidget* window) const
+    {
+        for (const QPointer<QWidget>& w : pending_) {
+            if (w.data() == window)
+                return true;
+        }
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!CloseMustWait(window))
+            return false;
+        event->ignore();
+        if (!pending(window))
+            pending_.append(QPointer<QWidget>(window));
+        retry_.start();
+        return true;
+    }
+
+private:
+    static constexpr int kRetryMs = 20;
+
+    static DeferredClose*& current()
+    {
+        static DeferredClose* filter = nullptr;
+        return filter;
+    }
+
+    DeferredClose()
+    {
+        retry_.setInterval(kRetryMs);
+        QObject::connect(&retry_, &QTimer::timeout, this, [this] { closeWaiting(); });
+    }
+
+    void closeWaiting()
+    {
+        pending_.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
+        if (pending_.isEmpty()) {
+            retry_.stop();
+            return;
+        }
+        for (const QPointer<QWidget>& w : pending_) {
+            if (CloseMustWait(w.data()))
+                return;
+        }
+        retry_.stop();
+        const QList<QPointer<QWidget>> waiting = pending_;
+        pending_.clear();
+        for (const QPointer<QWidget>& w : waiting) {
+            if (w)
+                w->close();
+        }
+    }
+
+    QList<QPointer<QWidget>> pending_;
+    QTimer retry_;
+};
 }  // namespace
+
+bool CloseMustWait(const QWidget* window)
+{
+    if (loopDepth() > 0)
+        return true;
+    if (QCoreApplication::instance() == nullptr)
+        return false;
+    const QWidget* popup = QApplication::activePopupWidget();
+    if (popup && popup != window)
+        return true;
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != window;
+}
+
+bool ClosePending(const QWidget* window)
+{
+    return DeferredClose::exists() && DeferredClose::instance().pending(window);
+}
 
 EventLoopScope::EventLoopScope()
 {
@@ -88,6 +193,8 @@ void Track(QWidget* window)
 {
     prune();
     tracked().append(QPointer<QWidget>(window));
+    if (window && QCoreApplication::instance() != nullptr)
+        window->installEventFilter(&DeferredClose::instance());
 }
 
 int OpenCount()
@@ -107,6 +214,7 @@ void CloseAll()
         w->close();
         delete w.data();  // WA_DeleteOnClose defers deletion; the code must go now
     }
+    DeferredClose::release();
 }
 
 }  // namespace CommandWindows

@@ -39,7 +39,19 @@ public:
 bool InOwnEventLoop();
 
 // Remembers a window a command opened (held weakly: a closed window drops out).
+// While plug-in code waits in a loop of its own (see CloseMustWait) the window
+// refuses to close: a slot of it, or of a window inside it, may be on the call
+// stack under that loop and would run on in a deleted window. The close is
+// remembered and done as soon as nothing waits any more.
 void Track(QWidget* window);
+
+// True while closing `window` now could delete code that still runs: an
+// EventLoopScope is held, or a modal dialog or popup menu other than `window`
+// itself is open (its slot waits for it).
+bool CloseMustWait(const QWidget* window);
+
+// True when a close of `window` was refused and waits to be done.
+bool ClosePending(const QWidget* window);
 
 // Windows that are still open.
 int OpenCount();

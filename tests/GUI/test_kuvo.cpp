@@ -30,9 +30,12 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -728,6 +731,25 @@ TEST(SettingsWindow, AnyOtherStoredThemeCountsAsDark)
     EXPECT_EQ(button->text(), "Light Mode");
     button->click();
     EXPECT_EQ(AppSettings().theme(), 0);
+}
+
+// The window named a picture no resource holds, and replaced the host
+// program's icon with an empty one.
+TEST(SettingsWindow, HostsIconSurvivesOpeningTheWindow)
+{
+    const QIcon before = QApplication::windowIcon();
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    QApplication::setWindowIcon(QIcon(picture));
+    const QImage hostIcon = QApplication::windowIcon().pixmap(16, 16).toImage();
+    {
+        DolviSettingsWindow w;
+        w.show();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QApplication::windowIcon().isNull());
+        EXPECT_EQ(QApplication::windowIcon().pixmap(16, 16).toImage(), hostIcon);
+    }
+    QApplication::setWindowIcon(before);
 }
 
 // ---------------------------------------------------------------- commands

@@ -3,10 +3,17 @@
 #include "modalwatch.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include "testpaths.h"
 
 #include <stdexcept>
 
@@ -119,6 +126,126 @@ TEST(GuardTest, HiddenWhileTheOperationRuns)
     EXPECT_TRUE(window.isVisible());
     ASSERT_EQ(closer.boxes.size(), 1u);
     EXPECT_EQ(closer.boxes.front().title, QStringLiteral("DrawRack Error"));
+}
+
+// A window closed while one of its slots waits in a dialog (or while any
+// plug-in code waits in an operation) stays until the slot has returned, then
+// closes; before, it was deleted under the slot.
+struct BusyCase {
+    const char* name;
+    bool underGuard;  // the slot runs its dialog inside SafeExecute
+};
+
+class BusyClose : public ::testing::TestWithParam<BusyCase> {};
+
+TEST_P(BusyClose, WindowClosedDuringItsDialogStaysUntilTheSlotReturns)
+{
+    QWidget host;
+    host.show();
+    QApplication::setActiveWindow(&host);
+    QPointer<QWidget> window;
+    SafeExecute(QStringLiteral("CreatePanel"), [&] { window = OpenCommandWindow<QWidget>(); });
+    ASSERT_FALSE(window.isNull());
+
+    bool aliveAfterDialog = false;
+    bool hiddenAfterDialog = false;
+    auto slot = [&] {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Export"), QStringLiteral("Replace?"),
+                        QMessageBox::Yes | QMessageBox::No, window.data());
+        QTimer::singleShot(0, [&] {
+            window->close();
+            // What a nested loop does with deferred deletions (a wait step).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            box.done(QMessageBox::Yes);
+        });
+        box.exec();
+        aliveAfterDialog = !window.isNull();
+        hiddenAfterDialog = aliveAfterDialog && !window->isVisible();
+    };
+    if (GetParam().underGuard)
+        SafeExecute(QStringLiteral("CreatePanel"), slot);
+    else
+        slot();
+    EXPECT_TRUE(aliveAfterDialog) << "deleted under its own slot";
+    EXPECT_FALSE(hiddenAfterDialog) << "the close waits for the slot to return";
+    EXPECT_TRUE(CommandWindows::ClosePending(window.data()));
+
+    QElapsedTimer t;
+    t.start();
+    while (!window.isNull() && t.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(window.isNull()) << "closed once the slot returned";
+    CommandWindows::CloseAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, BusyClose,
+                         ::testing::Values(BusyCase{"DialogInsideTheGuard", true},
+                                           BusyCase{"DialogStraightFromTheSlot", false}),
+                         [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
+
+// Closing an idle window is not delayed, and a window hidden for an operation
+// that the user closed meanwhile is not shown again.
+TEST(BusyClose, IdleWindowClosesAtOnceAndAClosedHiddenOneStaysHidden)
+{
+    QPointer<QWidget> idle = OpenCommandWindow<QWidget>();
+    idle->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(idle.isNull());
+
+    QPointer<QWidget> window = OpenCommandWindow<QWidget>();
+    bool shownAfter = true;
+    {
+        SafeExecuteHidden(window.data(), QStringLiteral("DrawRack"), [&] { window->close(); });
+        shownAfter = !window.isNull() && window->isVisible();
+    }
+    EXPECT_FALSE(shownAfter);
+    CommandWindows::CloseAll();
+    EXPECT_TRUE(window.isNull());
+}
+
+// Every slot of a window (on_..._clicked and the like) that reaches the drawing
+// facades runs them under the command guard, so that an exception becomes the
+// error box instead of leaving through Qt's event loop.
+TEST(GuardCoverage, EveryWindowSlotThatReachesAFacadeRunsUnderTheGuard)
+{
+    const QString gui = QStringLiteral(DOLVI_SOURCE_DIR "/src/GUI");
+    const QRegularExpression slotStart(QStringLiteral(R"(^\w[\w:<>, ]*\b(\w+)::(on_\w+)\(.*$)"));
+    QStringList unguarded;
+    int slotsSeen = 0;
+    QDirIterator it(gui, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QStringLiteral("/autocad_")) || path.contains(QStringLiteral("/SqliteMethods/")))
+            continue;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            const QRegularExpressionMatch m = slotStart.match(lines[i]);
+            if (!m.hasMatch())
+                continue;
+            // The body: from the first brace to the one that closes it.
+            QString body;
+            int depth = 0;
+            bool opened = false;
+            for (int j = i; j < lines.size(); ++j) {
+                body += lines[j] + '\n';
+                depth += int(lines[j].count('{')) - int(lines[j].count('}'));
+                opened = opened || lines[j].contains('{');
+                if (opened && depth <= 0)
+                    break;
+            }
+            ++slotsSeen;
+            const bool reachesFacade = body.contains(QStringLiteral("AutoCAD_Create::")) ||
+                                       body.contains(QStringLiteral("AutoCAD_Get::"));
+            if (reachesFacade && !body.contains(QStringLiteral("SafeExecute")))
+                unguarded << m.captured(1) + "::" + m.captured(2);
+        }
+    }
+    EXPECT_GT(slotsSeen, 20) << "the scan found the windows' slots";
+    EXPECT_TRUE(unguarded.isEmpty()) << unguarded.join(", ").toStdString();
 }
 
 }  // namespace

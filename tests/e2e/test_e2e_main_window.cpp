@@ -72,6 +72,27 @@ QStringList ConnectorRows(const QJsonObject& doc, const QString& block)
 
 class MainWindowE2e : public dolvi::e2e::DemoLibraryTest {};
 
+// The main window closed while its "Load Excel" file dialog is open: the window
+// waits for the dialog (which it owns) before it goes, and the host ends
+// normally with the drawing saved.
+TEST_F(MainWindowE2e, ClosedDuringTheLoadExcelFileDialog)
+{
+    const char* const script = R"(command KUVO
+wait shown KUVO
+tab KUVO tabWidget "External Sources"
+click KUVO LoadExcelBtn
+close KUVO
+reject
+wait closed KUVO
+)";
+    const QString saved = dir.filePath("kuvo.dxf");
+    QString output;
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("close.script"), QString::fromUtf8(script),
+                                    {"--new", saved, "--save"}, output))
+        << output.toStdString();
+    EXPECT_TRUE(QFile::exists(saved)) << output.toStdString();
+}
+
 TEST_F(MainWindowE2e, PlacesTheChosenDevicesWithTheirFilters)
 {
     const QString saved = dir.filePath("kuvo.dxf");

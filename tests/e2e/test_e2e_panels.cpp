@@ -83,6 +83,32 @@ protected:
     }
 };
 
+// The panels window closed while its export asks whether to replace the file:
+// the window stays until the export has written, then closes; the host ends
+// normally with the drawing saved.
+TEST_F(PanelsE2e, ClosedDuringTheExportsReplaceQuestion)
+{
+    QFile old(dir.filePath("names.txt"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old\n");
+    old.close();
+    const QString script = QStringLiteral(R"(command CreatePanel
+wait shown Panels
+tab Panels tabWidget "Settings"
+click Panels ExportTxtBTN
+file "%1/names.txt"
+close Panels
+answer "Yes"
+wait closed Panels
+)").arg(dir.path());
+    QString output;
+    ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("result.dxf"))) << output.toStdString();
+    QFile exported(dir.filePath("names.txt"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromUtf8(exported.readAll()).startsWith("old")) << output.toStdString();
+}
+
 TEST_F(PanelsE2e, PatchAndTerminationPanelsThroughTheWindow)
 {
     QFile crlf(dir.filePath("crlf.txt"));

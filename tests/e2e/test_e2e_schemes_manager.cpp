@@ -73,6 +73,38 @@ close SchemesManager
 wait closed SchemesManager
 )";
 
+// The manager is closed while the rename dialog of its cable menu is open; the
+// dialog is then answered. The window must stay until the rename has been
+// made (it deleted itself under it before), then close.
+const char* const kCloseDuringRenameScript = R"(command SchemesManager
+wait shown SchemesManager
+tab SchemesManager tabWidget "Cable List"
+choose SchemesManager CableListTable "C2"
+menu SchemesManager CableListTable "C2"
+trigger "Rename"
+wait shown RenameItem
+close SchemesManager
+type RenameItem PrefixTextBox "K"
+set RenameItem StartNumberTextBox 7
+click RenameItem SubmitBtn
+wait closed SchemesManager
+)";
+
+// The same while the stacked "Add parameter" dialog of the attributes window
+// is open: the attributes window and its dialog belong to the manager.
+const char* const kCloseDuringAddParameterScript = R"(command SchemesManager
+wait shown SchemesManager
+tab SchemesManager tabWidget "Project Attributes"
+click SchemesManager PasBtn
+wait shown ProjectAttributes
+click ProjectAttributes AddPaBtn
+wait shown AddParameter
+close SchemesManager
+type AddParameter lineEdit "Room"
+click AddParameter AddBtn
+wait closed SchemesManager
+)";
+
 DeviceFixture Amplifier(const QString& name)
 {
     DeviceFixture d;
@@ -138,6 +170,34 @@ TEST_F(SchemesManagerE2e, ProjectAttributeNamedValuedAndSavedThroughTheWindows)
                                    "r"))
         rows << QString::fromStdString(row);
     EXPECT_EQ(rows, QStringList{"AMP3|Altamira Audio|AP-4250|Room|Stage left"}) << output.toStdString();
+}
+
+// Closing the manager while one of its dialogs waits: the host runs on, the
+// dialog's work is done and the drawing is saved.
+TEST_F(SchemesManagerE2e, ClosedDuringTheRenameDialogRenamesThenCloses)
+{
+    QString output;
+    ASSERT_TRUE(RunHost(QString::fromUtf8(kCloseDuringRenameScript), output)) << output.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath("result.dxf"))) << output.toStdString();
+    QJsonObject drawing;
+    ASSERT_TRUE(dolvi::e2e::InspectSaved(dir.filePath("result.dxf"), drawing));
+    QStringList texts;
+    for (const auto& v : drawing["modelspace"].toArray())
+        if (v.toObject()["type"] == "MTEXT" || v.toObject()["type"] == "TEXT")
+            texts << v.toObject()["text"].toString();
+    EXPECT_EQ(texts.count("K7"), 2) << texts.join("|").toStdString();
+    EXPECT_FALSE(texts.contains("C2")) << texts.join("|").toStdString();
+}
+
+TEST_F(SchemesManagerE2e, ClosedDuringTheAddParameterDialogKeepsTheNewAttribute)
+{
+    QString output;
+    ASSERT_TRUE(RunHost(QString::fromUtf8(kCloseDuringAddParameterScript), output)) << output.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("result.dxf"))) << output.toStdString();
+    const std::vector<std::string> names =
+        SqliteMethods::ReturnList(dir.filePath("DolviParameters.sqlite3").toStdString(),
+                                  "SELECT parameter FROM Parameters ORDER BY id", "parameter");
+    EXPECT_EQ(names, std::vector<std::string>{"Room"}) << output.toStdString();
 }
 
 TEST_F(SchemesManagerE2e, RenameTwoDevicesAndDeleteACableThroughTheMenus)

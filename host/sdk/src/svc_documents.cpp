@@ -204,6 +204,11 @@ void closeAllDocuments()
     while (!state().docs.empty()) closeDocument(state().docs.back().get());
 }
 
+void renameDocument(AcApDocument* doc, const QString& fileName)
+{
+    if (doc && isOpen(doc)) DocumentAccess::rename(doc, fileName.toStdWString());
+}
+
 void setCurrentDocument(AcApDocument* doc)
 {
     if (doc && !isOpen(doc)) return;

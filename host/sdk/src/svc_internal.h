@@ -13,6 +13,12 @@ namespace hostsdk::detail {
 struct DocumentAccess {
     static AcApDocument* make(std::wstring fileName, AcDbDatabase* db) { return new AcApDocument(std::move(fileName), db); }
     static std::vector<AcAp::DocLockMode>& locks(AcApDocument* d) { return d->locks_; }
+    static void rename(AcApDocument* d, std::wstring fileName)
+    {
+        AcApDocument fresh(std::move(fileName), nullptr);
+        d->fileName_ = fresh.fileName_;
+        d->title_ = fresh.title_;
+    }
 };
 
 inline QString qs(const ACHAR* s) { return s ? QString::fromWCharArray(s) : QString(); }

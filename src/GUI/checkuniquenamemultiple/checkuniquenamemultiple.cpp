@@ -5,6 +5,7 @@
 #include "GUI/appsettings.h"
 #include "GUI/autocad_get/AutoCAD_Get.h"
 #include "GUI/dolvithemes.h"
+#include "core/CommandGuard.h"
 #include "ui_checkuniquenamemultiple.h"
 
 #include <QMessageBox>
@@ -89,7 +90,13 @@ void CheckUniqueNameMultiple::on_pushButton_2_clicked()
 void CheckUniqueNameMultiple::on_GetFirstAvailableBtn_clicked()
 {
     QStringList names;
-    for (const EquipmentItem& item : AutoCAD_Get::GetEquipmentList())
-        names << item.Sysname;
+    bool read = false;
+    SafeExecute(QStringLiteral("CheckUniqueNameMultiple"), [&] {
+        for (const EquipmentItem& item : AutoCAD_Get::GetEquipmentList())
+            names << item.Sysname;
+        read = true;
+    });
+    if (!read)
+        return;
     ui->NumberTextBox->setText(QString::number(NextFreeNumber(ui->SysnameTextBox->text(), names)));
 }

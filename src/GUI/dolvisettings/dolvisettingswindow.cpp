@@ -7,6 +7,7 @@
 #include "ui_dolvisettingswindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 
 namespace {
@@ -16,6 +17,8 @@ AppSettings& settingsWindowSettings()
     static AppSettings settings;
     return settings;
 }
+
+const QString kAppIcon = QStringLiteral(":/icons/app_icon.png");
 
 // The caption names the theme the button switches to.
 QString CaptionFor(int theme)
@@ -31,7 +34,10 @@ DolviSettingsWindow::DolviSettingsWindow(QWidget* parent) : QMainWindow(parent),
     const int theme = settingsWindowSettings().theme();
     DolviThemes::applyTheme(settingsWindowSettings());
     ui->ChangeThemeBtn->setText(CaptionFor(theme));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app_icon.png")));
+    // Only a picture the module really carries replaces the host's icon; a
+    // missing one would leave the host with an empty icon.
+    if (QFile::exists(kAppIcon))
+        QApplication::setWindowIcon(QIcon(kAppIcon));
 }
 
 DolviSettingsWindow::~DolviSettingsWindow()

@@ -234,22 +234,22 @@ void Panels::createTermPanel(const QString& kind)
 
 void Panels::on_RotatePanelBtn_clicked()
 {
-    AutoCAD_Create::RotatePanel();
+    SafeExecute(QStringLiteral("CreatePanel"), [] { AutoCAD_Create::RotatePanel(); });
 }
 
 void Panels::on_MoveSysnameBtn_clicked()
 {
-    AutoCAD_Create::MovePanelName();
+    SafeExecute(QStringLiteral("CreatePanel"), [] { AutoCAD_Create::MovePanelName(); });
 }
 
 void Panels::on_HuhSysnameBtn_clicked()
 {
-    AutoCAD_Create::HideShowPanelName();
+    SafeExecute(QStringLiteral("CreatePanel"), [] { AutoCAD_Create::HideShowPanelName(); });
 }
 
 void Panels::on_ChangeTextPropertiesBtn_clicked()
 {
-    AutoCAD_Create::ChangePanelTextProperties();
+    SafeExecute(QStringLiteral("CreatePanel"), [] { AutoCAD_Create::ChangePanelTextProperties(); });
 }
 
 // ---------------------------------------------------------------- units and widths

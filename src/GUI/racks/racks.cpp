@@ -98,24 +98,26 @@ void Racks::on_DrawFreeBtn_clicked()
 
 void Racks::on_InsertDeviceBTN_clicked()
 {
-    AutoCAD_Create::InsertRackDevice();
+    SafeExecute(QStringLiteral("DrawRack"), [] { AutoCAD_Create::InsertRackDevice(); });
 }
 
 void Racks::on_ChangeDeviceViewBtn_clicked()
 {
-    AutoCAD_Create::ChangeDeviceView();
+    SafeExecute(QStringLiteral("DrawRack"), [] { AutoCAD_Create::ChangeDeviceView(); });
 }
 
 void Racks::on_MoveAttributesBtn_clicked()
 {
-    AutoCAD_Create::MoveRackAttributes();
+    SafeExecute(QStringLiteral("DrawRack"), [] { AutoCAD_Create::MoveRackAttributes(); });
 }
 
 void Racks::on_DrawModularChassisBtn_clicked()
 {
-    AutoCAD_Create::CreateChassis(ui->ChassisVerticalSlotsRbtn->isChecked() ? QStringLiteral("Vertical")
-                                                                            : QStringLiteral("Horizontal"),
-                                  ui->ChassisSlotsComboBox->currentText(), ui->ChassisRowsComboBox->currentText());
+    const QString orientation =
+        ui->ChassisVerticalSlotsRbtn->isChecked() ? QStringLiteral("Vertical") : QStringLiteral("Horizontal");
+    const QString slotCount = ui->ChassisSlotsComboBox->currentText();
+    const QString rowCount = ui->ChassisRowsComboBox->currentText();
+    SafeExecute(QStringLiteral("DrawRack"), [&] { AutoCAD_Create::CreateChassis(orientation, slotCount, rowCount); });
 }
 
 void Racks::on_FillChassisBtn_clicked() {}

@@ -322,7 +322,7 @@ void SchemesManager::RunEdit(const QList<QModelIndex>& indexes, const std::funct
     Result result = Result::with(Outcome::Cancelled);
     SafeExecute(QStringLiteral("SchemesManager"), [&] { result = edit(); });
     Report(result);
-    FillAll();
+    SafeExecute(QStringLiteral("SchemesManager"), [this] { FillAll(); });
 }
 
 void SchemesManager::Report(const Result& result)
@@ -350,21 +350,21 @@ void SchemesManager::on_ScanAgainBtn_clicked()
     if (!DrawingIsCurrent())
         return;
     CreateProjectTables();
-    FillEquipment();
+    SafeExecute(QStringLiteral("SchemesManager"), [this] { FillEquipment(); });
 }
 
 void SchemesManager::on_ScanAginCableListBtn_clicked()
 {
     if (!DrawingIsCurrent())
         return;
-    FillCables();
+    SafeExecute(QStringLiteral("SchemesManager"), [this] { FillCables(); });
 }
 
 void SchemesManager::on_ScanAgainEquipmentAssignmentsBtn_clicked()
 {
     if (!DrawingIsCurrent())
         return;
-    FillAssignments();
+    SafeExecute(QStringLiteral("SchemesManager"), [this] { FillAssignments(); });
 }
 
 void SchemesManager::on_ExportEquip_BTN_clicked()
@@ -396,7 +396,11 @@ void SchemesManager::on_ProjectAttributesTableView_clicked(const QModelIndex& in
 
 void SchemesManager::on_PasBtn_clicked()
 {
+    // Owned by this window, freed when closed; tracked so that it too waits
+    // for its own dialogs before it goes.
     auto* dialog = new ProjectAttributes(databasePath, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    CommandWindows::Track(dialog);
     dialog->show();
 }
 

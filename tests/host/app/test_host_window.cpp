@@ -6,12 +6,18 @@
 #include "DxfFile.h"
 #include "drawingbuilders.h"
 #include "PluginModule.h"
+#include "WidgetActions.h"
 #include "interactivetestutil.h"
 
 #include <hostsdk/sdk.h>
 #include <hostsdk/testing.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
@@ -431,6 +437,209 @@ TEST_F(HostWindowTest, FileMenuSavesOpensAndStartsDrawings)
     EXPECT_EQ(window->scene().entityCount(), 1);
     EXPECT_EQ(window->scene().extents().width(), 30);
     EXPECT_TRUE(errors.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Answers every message box that opens with the button `button`, noting what
+// each asked ("title: text").
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(QString button) : button_(std::move(button))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            asked << box->windowTitle() + ": " + box->text();
+            dolvihost::widgets::answerMessageBox(button_);
+        });
+        timer_.start();
+    }
+    QStringList asked;
+
+private:
+    QString button_;
+    QTimer timer_;
+};
+
+// Answers the next file dialog with `path`.
+void answerFileDialogSoon(const QString& path)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, path] {
+        if (!qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) return;
+        timer->deleteLater();
+        dolvihost::widgets::answerFileDialog(path);
+    });
+    timer->start();
+}
+
+void waitMs(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QString fileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A line drawn by a person, saved to the drawing's file, then a second line
+// that is not saved yet.
+class UnsavedWorkTest : public HostWindowTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(HostWindowTest::SetUp());
+        drawLine(0, 0, 10, 0);
+        ASSERT_EQ(window->saveDrawing(), QString());
+        saved = fileText(dir.filePath("d.dxf"));
+        drawLine(0, 0, 0, 10);
+        ASSERT_TRUE(window->files().modified());
+    }
+    void drawLine(double x1, double y1, double x2, double y2)
+    {
+        hosttest::PromptDriver driver(input);
+        driver.then([=] { clickAt(view(), x1, y1); }).then([=] { clickAt(view(), x2, y2); });
+        typeLine(commandLine(), QStringLiteral("PROBELINE"));
+    }
+    QString question() const { return QStringLiteral("dolvi-host: Save changes to %1?").arg(dir.filePath("d.dxf")); }
+    QString saved;
+};
+
+// What Quit, Open and New do with unsaved work, by the answer to the question.
+struct UnsavedCase {
+    const char* name;
+    const char* action;  // "quit", "open", "new"
+    const char* button;
+    bool fileGetsTheWork;
+    bool actionDone;
+};
+
+class UnsavedWorkQuestion : public UnsavedWorkTest, public ::testing::WithParamInterface<UnsavedCase> {};
+
+TEST_P(UnsavedWorkQuestion, AsksBeforeTheWorkIsDropped)
+{
+    const UnsavedCase& c = GetParam();
+    ASSERT_EQ(dolvihost::dxf::save(db(), dir.filePath("other.dxf")), QString());
+    AcDbDatabase* before = db();
+    BoxAnswerer answerer(QString::fromLatin1(c.button));
+    const QString action = QString::fromLatin1(c.action);
+    if (action == "quit") {
+        window->findChild<QAction*>(QStringLiteral("actionQuit"))->trigger();
+        EXPECT_EQ(window->isVisible(), !c.actionDone);
+    } else if (action == "open") {
+        const QString result = window->openDrawing(dir.filePath("other.dxf"));
+        EXPECT_EQ(result.isEmpty(), c.actionDone) << result.toStdString();
+        EXPECT_EQ(db() != before, c.actionDone);
+    } else {
+        const QString result = window->newDrawing(dir.filePath("new.dxf"));
+        EXPECT_EQ(result.isEmpty(), c.actionDone) << result.toStdString();
+        EXPECT_EQ(db() != before, c.actionDone);
+    }
+    EXPECT_EQ(answerer.asked, QStringList{question()});
+    const QString file = fileText(dir.filePath("d.dxf"));
+    EXPECT_EQ(file != saved, c.fileGetsTheWork) << "the drawing's file after \"" << c.button << "\"";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UnsavedWorkQuestion,
+    ::testing::Values(UnsavedCase{"QuitSave", "quit", "Save", true, true},
+                      UnsavedCase{"QuitDiscard", "quit", "Discard", false, true},
+                      UnsavedCase{"QuitCancel", "quit", "Cancel", false, false},
+                      UnsavedCase{"OpenSave", "open", "Save", true, true},
+                      UnsavedCase{"OpenCancel", "open", "Cancel", false, false},
+                      UnsavedCase{"NewDiscard", "new", "Discard", false, true},
+                      UnsavedCase{"NewCancel", "new", "Cancel", false, false}),
+    [](const ::testing::TestParamInfo<UnsavedCase>& info) { return std::string(info.param.name); });
+
+// Saved work is not asked about.
+TEST_F(UnsavedWorkTest, NothingIsAskedOnceTheWorkIsSaved)
+{
+    ASSERT_EQ(window->saveDrawing(), QString());
+    BoxAnswerer answerer(QStringLiteral("Cancel"));
+    ASSERT_EQ(window->newDrawing(dir.filePath("new.dxf")), QString());
+    window->findChild<QAction*>(QStringLiteral("actionQuit"))->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(answerer.asked.isEmpty()) << answerer.asked.join("; ").toStdString();
+}
+
+// Save As: the copy becomes the drawing's file (title, later saves, folder).
+TEST_F(UnsavedWorkTest, SaveAsMakesTheNewFileTheDrawingsFile)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("elsewhere"));
+    const QString copy = dir.filePath("elsewhere/copy.dxf");
+    answerFileDialogSoon(copy);
+    window->findChild<QAction*>(QStringLiteral("actionSaveAs"))->trigger();
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("dolvi-host - copy.dxf"));
+    EXPECT_EQ(QString::fromWCharArray(acDocManager->curDocument()->fileName()), copy);
+    EXPECT_FALSE(window->files().modified());
+
+    drawLine(5, 5, 6, 6);
+    const QString copyBefore = fileText(copy);
+    window->findChild<QAction*>(QStringLiteral("actionSave"))->trigger();
+    EXPECT_NE(fileText(copy), copyBefore) << "Save writes the new file";
+    EXPECT_EQ(fileText(dir.filePath("d.dxf")), saved) << "the old file is left alone";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+// File > Quit while a plug-in window's drag waits: the drag ends as with
+// Escape, the plug-in's window closes with the host's, and the program's
+// event loop ends (before, the window came back alone and the loop ran on).
+TEST_F(HostWindowTest, QuitDuringADragEndsItClosesThePluginsWindowsAndEnds)
+{
+    typeLine(commandLine(), QStringLiteral("PROBEWINDOW"));
+    QPointer<QWidget> probe = window->findChild<QWidget*>(QStringLiteral("ProbeWindow"));
+    ASSERT_FALSE(probe.isNull());
+    auto* draw = probe->findChild<QPushButton*>(QStringLiteral("drawButton"));
+    ASSERT_NE(draw, nullptr);
+    hosttest::PromptDriver driver(input);
+    driver.then([this] { window->findChild<QAction*>(QStringLiteral("actionQuit"))->trigger(); });
+    QTimer::singleShot(0, draw, [draw] { draw->click(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+    const int code = QApplication::exec();
+    EXPECT_EQ(code, 0) << "the program's loop ran on";
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(probe.isNull() || !probe->isVisible()) << "the plug-in's window was left on screen";
+    EXPECT_TRUE(spaceEntities(db()).empty());
+    EXPECT_EQ(driver.pending(), 0);
+}
+
+// A drawing opens fitted to the view the window gives it, not to the size the
+// view had before it was shown.
+TEST_F(HostWindowTest, DrawingOpensZoomedToItsExtents)
+{
+    {
+        hostsdk::testing::TestLock lock;
+        AcDbBlockTableRecordPointer model(db()->modelSpaceId(), AcDb::kForWrite);
+        auto* l = new AcDbLine(AcGePoint3d(-200, -100, 0), AcGePoint3d(600, 300, 0));
+        ASSERT_EQ(model->appendAcDbEntity(l), Acad::eOk);
+        l->close();
+    }
+    // As the program starts: the window made, the drawing shown, then the
+    // window shown at its size.
+    dolvihost::HostWindow fresh(nullptr);
+    fresh.showCurrentDocument();
+    fresh.resize(1200, 900);
+    fresh.show();
+    waitMs(100);
+    dolvihost::DrawingView* v = fresh.view();
+    const QRectF visible = QRectF(v->toWorld(QPointF(0, 0)), v->toWorld(QPointF(v->width(), v->height()))).normalized();
+    const QRectF extents(QPointF(-200, -100), QPointF(600, 300));
+    EXPECT_TRUE(visible.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(extents))
+        << visible.x() << "," << visible.y() << " " << visible.width() << "x" << visible.height();
+    EXPECT_GT(std::max(extents.width() / visible.width(), extents.height() / visible.height()), 0.8)
+        << "the drawing fills the view: " << visible.width() << "x" << visible.height();
+    fresh.close();
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ void closeDocument(AcApDocument* doc);
 void closeAllDocuments();
 // Null: no current document and no working database.
 void setCurrentDocument(AcApDocument* doc);
+// The host's Save As: the document's drawing file becomes `fileName` (its
+// title and folder with it); the drawing itself is unchanged.
+void renameDocument(AcApDocument* doc, const QString& fileName);
 
 // ---- layouts
 // The layouts of a drawing as the host shows them: "Model" (model space) and
