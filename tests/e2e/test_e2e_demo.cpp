@@ -78,7 +78,8 @@ protected:
         // which scripts/demo.sh makes the output folder.
         output = new QString;
         succeeded = dolvi::e2e::runHostOnScriptFile(dir->path(), DOLVI_SOURCE_DIR "/data/demo/demo.script",
-                                                    {"--new", "demo.dxf", "--save", "--render", "demo.png"}, *output,
+                                                    {"--new", "demo.dxf", "--save", "--render", "demo.png", "--echo"},
+                                                    *output,
                                                     240000);
     }
 
@@ -113,6 +114,20 @@ TEST_F(DemoE2e, TheRunSaysWhatItDoesAndLeavesAPicture)
         for (int x = 0; x < picture.width(); x += 2)
             ink += qGray(picture.pixel(x, y)) < 128;
     EXPECT_GT(ink, 1000);
+}
+
+// The command line echoed as the demo runs: every prompt begins a line of its
+// own, and a window's second corner does not repeat its prompt. Before, the
+// marking prompts ran on after each other and after what came before them.
+TEST_F(DemoE2e, EveryEchoedPromptStandsOnItsOwnLine)
+{
+    for (const char* prompt : {"Select the connectors on the output side and press Enter",
+                               "Select the connectors on the input side and press Enter", "Select objects: "}) {
+        const QString text = QString::fromUtf8(prompt);
+        EXPECT_GE(output->count(text), 1) << prompt;
+        EXPECT_EQ(output->count(text), output->count("\n" + text)) << prompt << " in\n" << output->toStdString();
+        EXPECT_FALSE(output->contains(text + text)) << prompt;
+    }
 }
 
 // The devices placed from the main window, renamed where the schemes manager
