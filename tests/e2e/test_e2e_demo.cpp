@@ -169,15 +169,8 @@ TEST_F(DemoE2e, TheDrawingHoldsTheDevicesAndTheCables)
     EXPECT_EQ(hybridRows, (QMap<QString, int>{{"Vireo_VMX-88_1", 4}}));
 
     // The block width set in the main window: the border's top line is 50 long.
-    for (const char* block : {"Vireo_VC-30X_1", "Vireo_VMX-88_1", "Vireo_VD-55Q_1"}) {
-        QList<double> widths;
-        for (const auto& v : blocks[block].toArray()) {
-            const QJsonObject e = v.toObject();
-            if (e["type"] == "LINE" && e["layer"] == "Device_Border" && e["start"].toArray()[1] == e["end"].toArray()[1])
-                widths << std::fabs(e["end"].toArray()[0].toDouble() - e["start"].toArray()[0].toDouble());
-        }
-        EXPECT_EQ(widths, QList<double>({50.0, 50.0})) << block;
-    }
+    for (const char* block : {"Vireo_VC-30X_1", "Vireo_VMX-88_1", "Vireo_VD-55Q_1"})
+        EXPECT_EQ(dolvi::e2e::BorderWidths(doc, block), QList<double>({50.0, 50.0})) << block;
 }
 
 // Rack R1 in its front and side views, the switcher drawn into both; the

@@ -105,7 +105,17 @@ QStringList Stubs(const QJsonObject& doc, const QString& block)
     return out;
 }
 
-class DeviceEditsE2e : public dolvi::e2e::DemoLibraryTest {};
+class DeviceEditsE2e : public dolvi::e2e::DemoLibraryTest {
+protected:
+    // Runs the placing script into the new drawing `file` and reads it back.
+    void Place(const char* script, const QString& file, QJsonObject& saved)
+    {
+        QString output;
+        ASSERT_TRUE(dolvi::e2e::runHost(dir, "place.script", script, {"--new", file, "--save"}, output))
+            << output.toStdString();
+        ASSERT_TRUE(InspectSaved(file, saved));
+    }
+};
 
 TEST_F(DeviceEditsE2e, ChangeFiltersAndAddSpacesPlaceTwoNewBlocksFromTheMainWindow)
 {
@@ -113,11 +123,9 @@ TEST_F(DeviceEditsE2e, ChangeFiltersAndAddSpacesPlaceTwoNewBlocksFromTheMainWind
         GTEST_SKIP() << "ezdxf is not installed";
     const QString placed = dir.filePath("placed.dxf");
     const QString edited = dir.filePath("edited.dxf");
-    QString output;
-    ASSERT_TRUE(dolvi::e2e::runHost(dir, "place.script", kPlaceScript, {"--new", placed, "--save"}, output))
-        << output.toStdString();
     QJsonObject first;
-    ASSERT_TRUE(InspectSaved(placed, first));
+    ASSERT_NO_FATAL_FAILURE(Place(kPlaceScript, placed, first));
+    QString output;
     const QString handle = InsertOf(first["modelspace"].toArray(), "Vireo_VF-TX1_1")["handle"].toString();
     ASSERT_FALSE(handle.isEmpty());
 
@@ -192,11 +200,9 @@ close KUVO
 TEST_F(DeviceEditsE2e, AddSpacesEditsAndRotatesTheHardOptionsRowsToo)
 {
     const QString placed = dir.filePath("switcher.dxf");
-    QString output;
-    ASSERT_TRUE(dolvi::e2e::runHost(dir, "place.script", kSwitcherPlaceScript, {"--new", placed, "--save"}, output))
-        << output.toStdString();
     QJsonObject first;
-    ASSERT_TRUE(InspectSaved(placed, first));
+    ASSERT_NO_FATAL_FAILURE(Place(kSwitcherPlaceScript, placed, first));
+    QString output;
     const QJsonObject original = InsertOf(first["modelspace"].toArray(), "Vireo_VMX-88_1");
     ASSERT_FALSE(original.isEmpty());
     const QString edited = dir.filePath("edited.dxf");

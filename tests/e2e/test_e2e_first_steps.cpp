@@ -9,8 +9,6 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace {
 
 using dolvi::e2e::Attribs;
@@ -51,16 +49,8 @@ TEST_F(FirstStepsE2e, PlaceTwoDevicesAndMarkACableAsTheReadmeSays)
     EXPECT_EQ(marks, 0) << "no pick mark is left";
 
     // The block width typed in the main window: each border's top line is 50 long.
-    const QJsonObject blocks = doc["blocks"].toObject();
-    for (const char* block : {"Vireo_VC-30X_1", "Vireo_VMX-88_1"}) {
-        QList<double> widths;
-        for (const auto& v : blocks[block].toArray()) {
-            const QJsonObject e = v.toObject();
-            if (e["type"] == "LINE" && e["layer"] == "Device_Border" && e["start"].toArray()[1] == e["end"].toArray()[1])
-                widths << std::fabs(e["end"].toArray()[0].toDouble() - e["start"].toArray()[0].toDouble());
-        }
-        EXPECT_EQ(widths, QList<double>({50.0, 50.0})) << block;
-    }
+    for (const char* block : {"Vireo_VC-30X_1", "Vireo_VMX-88_1"})
+        EXPECT_EQ(dolvi::e2e::BorderWidths(doc, block), QList<double>({50.0, 50.0})) << block;
 
     // The echoed command line: each marking prompt begins its own line, once
     // per window (not again for the window's second corner).

@@ -125,6 +125,19 @@ protected:
         return original;
     }
 
+    // The four-type device as placed with the hard option CARD-2 (its two MADI
+    // inputs after the device's own, 20 W in all) and the soft option LIC-A.
+    AcDbObjectId PlaceOriginalWithCard()
+    {
+        WriteLibrary("Acme", std::string(kFourTypeRow) + kCardRow);
+        DeviceFixture device = FourTypeDevice();
+        device.inputs.push_back({"AudioD", "MADI", "Card", 2, false});
+        device.hardOptions = {"CARD-2"};
+        device.softOptions = {"LIC-A"};
+        device.power = 20;
+        return PlaceOriginal(device);
+    }
+
     AcDbObjectId Definition(AcDbObjectId reference)
     {
         AcDbObjectPointer<AcDbBlockReference> ref(reference, AcDb::kForRead);
@@ -366,14 +379,7 @@ class HardOptionEditTest : public DeviceEditTest, public ::testing::WithParamInt
 
 TEST_P(HardOptionEditTest, OptionComesBackWithItsPowerAndNoConnectorTwice)
 {
-    WriteLibrary("Acme", std::string(kFourTypeRow) + kCardRow);
-    // As placed with the card: its two MADI inputs follow the device's own.
-    DeviceFixture device = FourTypeDevice();
-    device.inputs.push_back({"AudioD", "MADI", "Card", 2, false});
-    device.hardOptions = {"CARD-2"};
-    device.softOptions = {"LIC-A"};
-    device.power = 20;
-    PlaceOriginal(device);
+    PlaceOriginalWithCard();
 
     ModalWatcher dialogs;
     switch (GetParam().edit) {
@@ -421,13 +427,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, HardOptionEditTest,
 // moved, and "Rotate Block" left them on the input side.
 TEST_F(DeviceEditTest, AddSpacesShowsAndEditsTheOptionsRowsAndRotatesThemToo)
 {
-    WriteLibrary("Acme", std::string(kFourTypeRow) + kCardRow);
-    DeviceFixture device = FourTypeDevice();
-    device.inputs.push_back({"AudioD", "MADI", "Card", 2, false});
-    device.hardOptions = {"CARD-2"};
-    device.softOptions = {"LIC-A"};
-    device.power = 20;
-    PlaceOriginal(device);
+    PlaceOriginalWithCard();
 
     ModalWatcher dialogs;
     int inputStrips = -1;
