@@ -42,7 +42,18 @@ hostsdk::InputAnswer toAnswer(const Step& s)
 
 void printOut(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
+    // With --echo the command line shares standard output: what the script
+    // prints starts a line of its own, not on a prompt still standing there.
+    static qsizetype brokenAt = -1;
+    QByteArray bytes;
+    if (hostsdk::echo()) {
+        const QString commandLine = hostsdk::transcript();
+        if (!commandLine.isEmpty() && !commandLine.endsWith(QLatin1Char('\n')) && commandLine.size() != brokenAt) {
+            bytes = "\n";
+            brokenAt = commandLine.size();
+        }
+    }
+    bytes += text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }

@@ -60,6 +60,15 @@ FetchResult OverCap()
     return r;
 }
 
+// An error page longer than the cap: the transfer stops at the cap, but the
+// status has already said what the answer is.
+FetchResult ErrorPageOverCap(long status)
+{
+    FetchResult r = OverCap();
+    r.status = status;
+    return r;
+}
+
 FetchResult NoHandle()
 {
     FetchResult r;
@@ -98,6 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"RedirectNotFollowed", Answer(302, ""), Outcome::NetworkError,
          "Network error: the server answered with HTTP status 302."},
         {"BodyOverTheCap", OverCap(), Outcome::Invalid, "Invalid update information received."},
+        {"NotFoundPageOverTheCap", ErrorPageOverCap(404), Outcome::NetworkError,
+         "Network error: the server answered with HTTP status 404."},
+        {"ServerErrorPageOverTheCap", ErrorPageOverCap(503), Outcome::NetworkError,
+         "Network error: the server answered with HTTP status 503."},
         {"TimedOut", Failed(CURLE_OPERATION_TIMEDOUT, "Timeout was reached"), Outcome::NetworkError,
          "Network error: Timeout was reached"},
         {"Refused", Failed(CURLE_COULDNT_CONNECT, "Couldn't connect to server"), Outcome::NetworkError,
@@ -149,6 +162,7 @@ class H(http.server.BaseHTTPRequestHandler):
         elif p == '/newer': self.send(200, b'0.9.7')
         elif p == '/empty': self.send(200, b'')
         elif p == '/big': self.send(200, b'9' * 4096)
+        elif p == '/big-missing': self.send(404, b'<html>' + b'x' * 4096 + b'</html>')
         elif p == '/redirect-http': self.send(302, b'', [('Location', 'http://127.0.0.1:%d/latest' % port)])
         elif p == '/redirect-https': self.send(302, b'', [('Location', '/latest')])
         elif p == '/slow':
@@ -295,6 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"RedirectToHttps", "/redirect-https", 5000, true, Outcome::Latest, "You are using the latest version."},
         {"RedirectToPlainHttp", "/redirect-http", 5000, true, Outcome::NetworkError, "Network error: "},
         {"BodyOverTheCap", "/big", 5000, true, Outcome::Invalid, "Invalid update information received."},
+        {"NotFoundPageOverTheCap", "/big-missing", 5000, true, Outcome::NetworkError,
+         "Network error: the server answered with HTTP status 404."},
         {"RefusedPort", "refused", 5000, true, Outcome::NetworkError, "Network error: Couldn't connect"},
         {"TimeOut", "/slow", 300, true, Outcome::NetworkError, "Network error: Timeout"},
         // The test certificate is in no system store: an unchecked peer would pass.

@@ -12,6 +12,7 @@
 #include "hostsdk.h"
 
 #include <QFile>
+#include <QList>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +22,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cmath>
 #include "testpaths.h"
 
 namespace dolvi::e2e {
@@ -118,6 +120,19 @@ inline QMap<QString, QString> Attribs(const QJsonObject& insert)
     for (const QJsonValue& v : insert["attribs"].toArray())
         out.insert(v.toObject()["tag"].toString(), v.toObject()["text"].toString());
     return out;
+}
+
+// The lengths of the horizontal border lines of a block definition read by
+// ezdxf (its top and bottom: the block's width), in drawing order.
+inline QList<double> BorderWidths(const QJsonObject& doc, const QString& block)
+{
+    QList<double> widths;
+    for (const QJsonValue& v : doc["blocks"].toObject()[block].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] == "LINE" && e["layer"] == "Device_Border" && e["start"].toArray()[1] == e["end"].toArray()[1])
+            widths << std::fabs(e["end"].toArray()[0].toDouble() - e["start"].toArray()[0].toDouble());
+    }
+    return widths;
 }
 
 // The block references of a saved drawing by what they are, each as one line:

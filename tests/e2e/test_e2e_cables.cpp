@@ -284,3 +284,42 @@ TEST_F(CablesE2e, LongConnectorTypesReachTheRecordsAndTheWorkbook)
 }
 
 }  // namespace
+
+namespace {
+
+// A reference polyline of one vertex, in a drawing another program (ezdxf)
+// wrote: "RUMB" says why at the pick and ends there, before asking for any
+// connector (the script answers no more prompts, so asking would fail it).
+TEST_F(CablesE2e, AReferenceOfOneVertexIsRefusedAtThePick)
+{
+    const QString start = dir.filePath("one-vertex.dxf");
+    QProcess writer;
+    writer.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import ezdxf, sys\n"
+                                 "doc = ezdxf.new('R2000')\n"
+                                 "line = doc.modelspace().add_lwpolyline([(25, -20)])\n"
+                                 "doc.saveas(sys.argv[1])\n"
+                                 "print(line.dxf.handle)\n"),
+                  start});
+    ASSERT_TRUE(writer.waitForFinished(60000) && writer.exitCode() == 0)
+        << "Debian's python3-ezdxf writes the drawing: " << writer.readAllStandardError().toStdString();
+    const QString handle = QString::fromUtf8(writer.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(handle.isEmpty());
+
+    QString output;
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("rumb.script"),
+                                    QStringLiteral("command RUMB\npick %1\ntranscript\n").arg(handle),
+                                    {"--open", start, "--save-as", dir.filePath("result.dxf")}, output))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("\nThe reference polyline needs at least two vertices.\n")) << output.toStdString();
+    EXPECT_FALSE(output.contains("Select the connectors")) << output.toStdString();
+
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+    const QJsonArray modelspace = doc["modelspace"].toArray();
+    ASSERT_EQ(modelspace.size(), 1) << "nothing drawn, no pick mark left";
+    EXPECT_EQ(modelspace[0].toObject()["type"].toString(), "LWPOLYLINE");
+}
+
+}  // namespace

@@ -78,7 +78,8 @@ protected:
         // which scripts/demo.sh makes the output folder.
         output = new QString;
         succeeded = dolvi::e2e::runHostOnScriptFile(dir->path(), DOLVI_SOURCE_DIR "/data/demo/demo.script",
-                                                    {"--new", "demo.dxf", "--save", "--render", "demo.png"}, *output,
+                                                    {"--new", "demo.dxf", "--save", "--render", "demo.png", "--echo"},
+                                                    *output,
                                                     240000);
     }
 
@@ -113,6 +114,20 @@ TEST_F(DemoE2e, TheRunSaysWhatItDoesAndLeavesAPicture)
         for (int x = 0; x < picture.width(); x += 2)
             ink += qGray(picture.pixel(x, y)) < 128;
     EXPECT_GT(ink, 1000);
+}
+
+// The command line echoed as the demo runs: every prompt begins a line of its
+// own, and a window's second corner does not repeat its prompt. Before, the
+// marking prompts ran on after each other and after what came before them.
+TEST_F(DemoE2e, EveryEchoedPromptStandsOnItsOwnLine)
+{
+    for (const char* prompt : {"Select the connectors on the output side and press Enter",
+                               "Select the connectors on the input side and press Enter", "Select objects: "}) {
+        const QString text = QString::fromUtf8(prompt);
+        EXPECT_GE(output->count(text), 1) << prompt;
+        EXPECT_EQ(output->count(text), output->count("\n" + text)) << prompt << " in\n" << output->toStdString();
+        EXPECT_FALSE(output->contains(text + text)) << prompt;
+    }
 }
 
 // The devices placed from the main window, renamed where the schemes manager
@@ -154,15 +169,8 @@ TEST_F(DemoE2e, TheDrawingHoldsTheDevicesAndTheCables)
     EXPECT_EQ(hybridRows, (QMap<QString, int>{{"Vireo_VMX-88_1", 4}}));
 
     // The block width set in the main window: the border's top line is 50 long.
-    for (const char* block : {"Vireo_VC-30X_1", "Vireo_VMX-88_1", "Vireo_VD-55Q_1"}) {
-        QList<double> widths;
-        for (const auto& v : blocks[block].toArray()) {
-            const QJsonObject e = v.toObject();
-            if (e["type"] == "LINE" && e["layer"] == "Device_Border" && e["start"].toArray()[1] == e["end"].toArray()[1])
-                widths << std::fabs(e["end"].toArray()[0].toDouble() - e["start"].toArray()[0].toDouble());
-        }
-        EXPECT_EQ(widths, QList<double>({50.0, 50.0})) << block;
-    }
+    for (const char* block : {"Vireo_VC-30X_1", "Vireo_VMX-88_1", "Vireo_VD-55Q_1"})
+        EXPECT_EQ(dolvi::e2e::BorderWidths(doc, block), QList<double>({50.0, 50.0})) << block;
 }
 
 // Rack R1 in its front and side views, the switcher drawn into both; the

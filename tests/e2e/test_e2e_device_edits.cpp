@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -104,7 +105,17 @@ QStringList Stubs(const QJsonObject& doc, const QString& block)
     return out;
 }
 
-class DeviceEditsE2e : public dolvi::e2e::DemoLibraryTest {};
+class DeviceEditsE2e : public dolvi::e2e::DemoLibraryTest {
+protected:
+    // Runs the placing script into the new drawing `file` and reads it back.
+    void Place(const char* script, const QString& file, QJsonObject& saved)
+    {
+        QString output;
+        ASSERT_TRUE(dolvi::e2e::runHost(dir, "place.script", script, {"--new", file, "--save"}, output))
+            << output.toStdString();
+        ASSERT_TRUE(InspectSaved(file, saved));
+    }
+};
 
 TEST_F(DeviceEditsE2e, ChangeFiltersAndAddSpacesPlaceTwoNewBlocksFromTheMainWindow)
 {
@@ -112,11 +123,9 @@ TEST_F(DeviceEditsE2e, ChangeFiltersAndAddSpacesPlaceTwoNewBlocksFromTheMainWind
         GTEST_SKIP() << "ezdxf is not installed";
     const QString placed = dir.filePath("placed.dxf");
     const QString edited = dir.filePath("edited.dxf");
-    QString output;
-    ASSERT_TRUE(dolvi::e2e::runHost(dir, "place.script", kPlaceScript, {"--new", placed, "--save"}, output))
-        << output.toStdString();
     QJsonObject first;
-    ASSERT_TRUE(InspectSaved(placed, first));
+    ASSERT_NO_FATAL_FAILURE(Place(kPlaceScript, placed, first));
+    QString output;
     const QString handle = InsertOf(first["modelspace"].toArray(), "Vireo_VF-TX1_1")["handle"].toString();
     ASSERT_FALSE(handle.isEmpty());
 
@@ -144,6 +153,89 @@ TEST_F(DeviceEditsE2e, ChangeFiltersAndAddSpacesPlaceTwoNewBlocksFromTheMainWind
         EXPECT_EQ(values["MODEL"], "Vireo VF-TX1") << block;
         EXPECT_EQ(values["POWER"], "6 W") << block;
     }
+}
+
+// The switcher Vireo VMX-88 placed with its receiver card (a hard option: four
+// HDBaseT inputs after the twelve of its own), then "Add Spaces" from the main
+// window: a space above the card's first input (strip 13, which only a dialog
+// showing the card's rows has), the sides swapped, a new block placed. Before,
+// the dialog showed twelve inputs and the new block kept the card's rows on
+// the input side.
+const char* const kSwitcherPlaceScript = R"(command KUVO
+wait shown KUVO
+choose KUVO manufacturersComboBox "Vireo"
+choose KUVO groupsCombobox "Matrix Switchers"
+choose KUVO devicesListView "VMX-88"
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "SW"
+click CheckUniqueNameMultiple pushButton_2
+wait shown Options
+choose Options PossibleOptionsListView "VMX-IN-HDBT4"
+click Options AddBtn
+click Options SubmitBtn
+wait shown Options
+click Options SubmitBtn
+move 40,40
+point 50,50
+wait shown KUVO
+close KUVO
+)";
+
+// %1: the switcher's handle.
+const char* const kSwitcherSpacesScript = R"(command KUVO
+wait shown KUVO
+click KUVO AddSpacecBtn
+pick %1
+wait shown AddSpaces
+click AddSpaces addSpaceLeftUi#13/plusBtn
+click AddSpaces rotateBlockBtn
+click AddSpaces singleBlockBtn
+move 240,40
+point 250,50
+wait shown KUVO
+close KUVO
+)";
+
+TEST_F(DeviceEditsE2e, AddSpacesEditsAndRotatesTheHardOptionsRowsToo)
+{
+    const QString placed = dir.filePath("switcher.dxf");
+    QJsonObject first;
+    ASSERT_NO_FATAL_FAILURE(Place(kSwitcherPlaceScript, placed, first));
+    QString output;
+    const QJsonObject original = InsertOf(first["modelspace"].toArray(), "Vireo_VMX-88_1");
+    ASSERT_FALSE(original.isEmpty());
+    const QString edited = dir.filePath("edited.dxf");
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, "edit.script",
+                                    QString::fromUtf8(kSwitcherSpacesScript).arg(original["handle"].toString()),
+                                    {"--open", placed, "--save-as", edited}, output))
+        << output.toStdString();
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(edited, doc));
+
+    auto count = [](const QStringList& stubs, const QString& start) {
+        return static_cast<int>(stubs.filter(QRegularExpression("^" + start + " ")).size());
+    };
+    const QStringList before = Stubs(doc, "Vireo_VMX-88_1");
+    const QStringList after = Stubs(doc, "Vireo_VMX-88_2");
+    EXPECT_EQ(count(before, "IN Hybrid"), 4) << before.join(", ").toStdString();
+    EXPECT_EQ(count(after, "IN Hybrid"), 0) << after.join(", ").toStdString();
+    EXPECT_EQ(count(after, "OUT Hybrid"), 4) << "the card's rows once, rotated with the rest: "
+                                             << after.join(", ").toStdString();
+    EXPECT_EQ(count(after, "OUT"), count(before, "IN")) << after.join(", ").toStdString();
+    EXPECT_EQ(count(after, "IN"), count(before, "OUT")) << after.join(", ").toStdString();
+    // The space stands above the card's first input: one row lower than before.
+    const QStringList beforeHybrid = before.filter("IN Hybrid");
+    const QStringList afterHybrid = after.filter("OUT Hybrid");
+    ASSERT_FALSE(beforeHybrid.isEmpty());
+    ASSERT_FALSE(afterHybrid.isEmpty());
+    EXPECT_LT(afterHybrid.first().section(' ', 2).toDouble(), beforeHybrid.first().section(' ', 2).toDouble());
+
+    const QMap<QString, QString> a = Attribs(original);
+    const QMap<QString, QString> b = Attribs(InsertOf(doc["modelspace"].toArray(), "Vireo_VMX-88_2"));
+    EXPECT_EQ(b["HARD OPTION 1"], "VMX-IN-HDBT4");
+    EXPECT_EQ(b["POWER"], a["POWER"]) << "the card's power is counted once, as before";
+    EXPECT_EQ(b["SYSNAME"], "SW");
 }
 
 }  // namespace

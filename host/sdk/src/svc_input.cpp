@@ -15,6 +15,7 @@ struct InputState {
     InputFailureHandler failureHandler;
     int failures = 0;
     std::vector<InputRequest> log;
+    unsigned long long printsAfterLastPrompt = 0;
 };
 
 InputState& state()
@@ -144,8 +145,15 @@ void reportInputFailure(const QString& message)
 
 InputAnswer ask(const InputRequest& request)
 {
+    // A window's second corner asked with its first point's prompt is the same
+    // question still standing: the prompt stays on the line once.
+    const bool cornerOfTheLastPoint = request.kind == InputRequest::Kind::Corner && !state().log.empty() &&
+                                      state().log.back().kind == InputRequest::Kind::Point &&
+                                      state().log.back().prompt == request.prompt &&
+                                      state().printsAfterLastPrompt == printCount();
     state().log.push_back(request);
-    if (!request.prompt.isEmpty()) print(request.prompt.toStdWString());
+    if (!request.prompt.isEmpty() && !cornerOfTheLastPoint) printPrompt(request.prompt.toStdWString());
+    state().printsAfterLastPrompt = printCount();
     InputAnswer a = inputSource()->next(request);
     if (a.kind == InputAnswer::Kind::None) {
         reportInputFailure(QStringLiteral("no answer for the %1").arg(request.describe()));

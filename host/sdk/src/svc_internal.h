@@ -32,6 +32,13 @@ bool equalNoCase(const std::wstring& a, const std::wstring& b);
 
 // Appends to the transcript (and echoes it when echo is on).
 void print(const std::wstring& text);
+// Prints a prompt on a line of its own, as the host's command line does: a
+// line break first when the last thing printed did not end one and the prompt
+// does not begin with one.
+void printPrompt(const std::wstring& prompt);
+// How many times anything was printed: tells whether a prompt is still the
+// last thing on the command line.
+unsigned long long printCount();
 // Counts a misuse of the SDK, with what it was.
 void recordMisuse(const QString& what);
 // The same without the warning on stderr (the database half warns itself), so

@@ -17,7 +17,7 @@ AcEdJig::~AcEdJig() = default;
 
 AcEdJig::DragStatus AcEdJig::drag()
 {
-    if (!prompt_.empty()) hostsdk::detail::print(prompt_);
+    if (!prompt_.empty()) hostsdk::detail::printPrompt(prompt_);
     for (;;) {
         acquired_ = false;
         ended_ = Ended::No;

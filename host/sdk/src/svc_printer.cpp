@@ -18,6 +18,10 @@ struct PrinterState {
     int echo = -1;  // -1: not decided yet (read HOSTSDK_ECHO)
     std::vector<std::vector<hostsdk::CommandToken>> commandCalls;
     int postPrompts = 0;
+    // Whether the command line stands at the start of a line; not touched by
+    // clearing the transcript, which does not take back what was echoed.
+    bool atLineStart = true;
+    unsigned long long prints = 0;
 };
 
 PrinterState& state()
@@ -193,12 +197,24 @@ namespace detail {
 
 void print(const std::wstring& text)
 {
+    if (text.empty()) return;
     state().transcript += text;
+    state().atLineStart = text.back() == L'\n';
+    ++state().prints;
     if (echo()) {
         std::cout << encodeUtf8(text);
         std::cout.flush();
     }
 }
+
+void printPrompt(const std::wstring& prompt)
+{
+    if (prompt.empty()) return;
+    if (!state().atLineStart && prompt.front() != L'\n') print(L"\n" + prompt);
+    else print(prompt);
+}
+
+unsigned long long printCount() { return state().prints; }
 
 void resetPrinter()
 {

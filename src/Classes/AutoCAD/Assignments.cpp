@@ -9,6 +9,16 @@
 
 namespace {
 
+// What an assignment run did, for the command line: one row by its
+// description, several by their count.
+QString Summary(const std::vector<Assignment>& rows, int objects)
+{
+    const QString what = rows.size() == 1 ? rows.front().Description
+                                          : QString::number(rows.size()) + QStringLiteral(" assignments");
+    return QStringLiteral("\nAssigned ") + what + QStringLiteral(" to ") + QString::number(objects)
+           + (objects == 1 ? QStringLiteral(" object.\n") : QStringLiteral(" objects.\n"));
+}
+
 // Locks the current document, lets the user select objects and puts rows in
 // front of each object's own assignments.
 bool WriteOntoSelection(const std::vector<Assignment>& rows)
@@ -37,6 +47,7 @@ bool WriteOntoSelection(const std::vector<Assignment>& rows)
                    static_cast<int>(selected.size()));
         return false;
     }
+    CommonMethods::PrintLine(Summary(rows, static_cast<int>(selected.size())));
     return true;
 }
 

@@ -80,17 +80,6 @@ std::vector<Option> AskOptions(const std::vector<Option>& library, const std::st
     return chosen;
 }
 
-// A connector list with an option's list added: "No" adds nothing, a list that
-// was "No" or empty is replaced.
-std::string MergeConnectorList(const std::string& device, const std::string& option)
-{
-    if (option == "No")
-        return device;
-    if (device == "No" || device.empty())
-        return option;
-    return device + "\\" + option;
-}
-
 // Adds the chosen hard options' connectors to the device copy and gives the sum
 // of their powers. A power that is not a number adds nothing and is reported.
 double MergeHardOptions(Device& device, const std::vector<HardOption>& options)
@@ -455,4 +444,13 @@ AcDbObjectId getTextStyleId(const wchar_t* name, AcDbDatabase* db)
     if (table->getAt(name, id) != Acad::eOk)
         return AcDbObjectId::kNull;
     return id;
+}
+
+std::string MergeConnectorList(const std::string& device, const std::string& option)
+{
+    if (option == "No")
+        return device;
+    if (device == "No" || device.empty())
+        return option;
+    return device + "\\" + option;
 }

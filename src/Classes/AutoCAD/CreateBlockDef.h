@@ -31,6 +31,11 @@ AcDbObjectId createBlockDef(AcDbDatabase* db, Device device, QList<QString> filt
                             std::vector<HardOption> hardOptions, std::vector<SoftOption> softOptions,
                             bool askOptions);
 
+// A connector list with an option's list added: "No" adds nothing, a list that
+// was "No" or empty is replaced. The block builder adds each chosen hard
+// option's rows to the device's own this way.
+std::string MergeConnectorList(const std::string& device, const std::string& option);
+
 // The constant MANUFACTURER and MODEL texts inside the border, new and not in any
 // database: the caller appends or deletes them.
 std::vector<AcDbEntity*> mod_manuf_attribute(AcDbDatabase* db, const Device& device);

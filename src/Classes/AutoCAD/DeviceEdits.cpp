@@ -3,6 +3,7 @@
 #include "Classes/AutoCAD/DeviceEdits.h"
 
 #include "Classes/Attributes/CommonMethods.h"
+#include "Classes/AutoCAD/CreateBlockDef.h"
 #include "Classes/AutoCAD/CreateDevice.h"
 #include "Classes/AutoCAD/CreateFeather.h"
 #include "Classes/AutoCAD/DeviceLibrary.h"
@@ -152,6 +153,15 @@ std::optional<Device> ReadPlacedDevice(const AcDbObjectId& block, LibraryContext
     return device;
 }
 
+void MergeOptionRows(Device& device)
+{
+    for (HardOption& option : device.HardOptions) {
+        device.INs = MergeConnectorList(device.INs, option.INs);
+        device.OUTs = MergeConnectorList(device.OUTs, option.OUTs);
+        option.INs = option.OUTs = "No";
+    }
+}
+
 QString ConnectorEntry(const ConnectorInfo& info, QString* refused)
 {
     const QString type = QString::fromStdString(CommonMethods::AcStringToStdString(info.layer));
@@ -200,6 +210,7 @@ void CreateDevice::AddSpacesCommand()
     std::optional<Device> device = PickDevice(library);
     if (!device)
         return;
+    DeviceEdits::MergeOptionRows(*device);
     AddSpaces dialog(*device, nullptr);
     dialog.exec();
 }

@@ -33,6 +33,12 @@ enum class OptionConnectors {
 std::optional<Device> ReadPlacedDevice(const AcDbObjectId& block, LibraryContext& library,
                                        OptionConnectors connectors);
 
+// The hard options' connector rows moved into the device's own lists, as the
+// block builder would add them, and the options marked as already drawn: what
+// edits the rows (the connector spaces dialog) then sees every row the block
+// will have, and the options still bring their names and power, but no row twice.
+void MergeOptionRows(Device& device);
+
 // One connector-list entry for a marked connector: type + ":1_" + name + "(" +
 // label. The list has no escape, so a name holding "(", ")" or "\" or a label
 // holding ")" or "\" cannot be written; refused then holds the reason, naming

@@ -42,6 +42,12 @@ std::unique_ptr<AcDbPolyline> Route(const AcDbPolyline* reference, const AcGePoi
     return route;
 }
 
+bool HasTwoVertices(const AcDbObjectId& polyline)
+{
+    AcDbObjectPointer<AcDbPolyline> reference(polyline, AcDb::kForRead);
+    return reference.openStatus() == Acad::eOk && reference->numVerts() >= 2;
+}
+
 }  // namespace
 
 void SortCircles(std::vector<Circle>& sideA, std::vector<Circle>& sideB)
@@ -116,6 +122,12 @@ void Rumb::DrawRumbPolylines()
     const std::vector<AcDbObjectId> references = CommonMethods::SelectSinglePolyline();
     if (references.empty() || references.front().isNull())
         return;
+    // Said at the pick: a route needs a start and an end, and the user should
+    // not mark both sides' connectors only to see nothing drawn.
+    if (!HasTwoVertices(references.front())) {
+        CommonMethods::PrintLine(QStringLiteral("\nThe reference polyline needs at least two vertices.\n"));
+        return;
+    }
 
     std::vector<Circle> picks;
     CreateFeather::MarkGuard marks(picks);  // every mark goes, whatever ends the command

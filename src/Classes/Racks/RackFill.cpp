@@ -75,6 +75,16 @@ QString Refusal(const EquipmentItem& item, int first, const QString& rackName, s
     return QString();
 }
 
+// The fill's last line: how many items went into the rack, or that none did.
+QString Summary(int drawn, const QString& rackName, int start)
+{
+    if (drawn == 0)
+        return QStringLiteral("\nNo item was drawn into rack ") + rackName + QStringLiteral(".\n");
+    return QStringLiteral("\n") + QString::number(drawn) + (drawn == 1 ? QStringLiteral(" item") : QStringLiteral(" items"))
+           + QStringLiteral(" drawn into rack ") + rackName + QStringLiteral(" from unit ") + QString::number(start)
+           + QStringLiteral(".\n");
+}
+
 }  // namespace
 
 void RackMethods::FillRack(Rack rack, QString unit, QString side)
@@ -105,8 +115,10 @@ void RackMethods::FillRack(Rack rack, QString unit, QString side)
             return;
         LibraryContext library;
         std::vector<EquipmentItem> items = ReadSelection(selected, library);
-        if (items.empty())
+        if (items.empty()) {
+            Say(Summary(0, rack.name, start));
             return;
+        }
         QSet<QString> names;
         for (const EquipmentItem& item : items)
             names.insert(item.Sysname);
@@ -162,10 +174,13 @@ void RackMethods::FillRack(Rack rack, QString unit, QString side)
             rows.push_back({item, CommonMethods::kNameNotChanged});
             placed.push_back(item);
         }
-        if (rows.empty())
+        if (rows.empty()) {
+            Say(Summary(0, rack.name, start));
             return;
+        }
         EquipmentListMethods::UpdateEquipmentItems(rows);
         RackScan::UpdateCables(placed);
+        Say(Summary(static_cast<int>(placed.size()), rack.name, start));
     } catch (...) {
         // Ends quietly; every scope above has given back what it held.
     }

@@ -57,6 +57,12 @@ Decision Make(Outcome outcome, const QString& text = {})
     return d;
 }
 
+Decision HttpStatusError(long status)
+{
+    return Make(Outcome::NetworkError,
+                QStringLiteral("Network error: the server answered with HTTP status %1.").arg(status));
+}
+
 }  // namespace
 
 Decision Decide(const FetchResult& result, const QString& currentVersion)
@@ -64,15 +70,18 @@ Decision Decide(const FetchResult& result, const QString& currentVersion)
     if (!result.initialised)
         return Make(Outcome::NoNetwork);
     // A body longer than a version file is not update information, whatever
-    // the transfer made of the refusal to take more.
-    if (result.bodyOverCap)
+    // the transfer made of the refusal to take more; but a long error page is
+    // an error, and its status says which.
+    if (result.bodyOverCap) {
+        if (result.status != 0 && result.status != 200)
+            return HttpStatusError(result.status);
         return Make(Outcome::Invalid);
+    }
     if (result.curlCode != CURLE_OK)
         return Make(Outcome::NetworkError, QStringLiteral("Network error: ") + result.curlText);
-    // An error page is not a version: only a 200 answer is compared.
+    // Only a 200 answer is compared.
     if (result.status != 200)
-        return Make(Outcome::NetworkError,
-                    QStringLiteral("Network error: the server answered with HTTP status %1.").arg(result.status));
+        return HttpStatusError(result.status);
     const QString body = QString::fromUtf8(result.body).trimmed();
     if (body.isEmpty())
         return Make(Outcome::Invalid);

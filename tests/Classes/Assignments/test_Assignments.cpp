@@ -136,6 +136,7 @@ struct AttachCase {
     std::vector<int> picked;       // objects the user picks, in order
     Triples rows;
     std::vector<Triples> expected;  // per object, after
+    const char* said;               // the run's last line
 };
 PRINTS_AS_ITS_NAME(AttachCase)
 
@@ -158,6 +159,8 @@ TEST_P(AttachAssignments, NewRowsGoInFrontOfEachObjectsOwn)
 
     ExpectNothingHeld();
     EXPECT_FALSE(transcript().contains("Wrong selection"));
+    // Before, an assignment that worked ended without a word.
+    EXPECT_TRUE(transcript().endsWith(QString::fromUtf8(c.said))) << transcript().toStdString();
     for (size_t i = 0; i < objects.size(); ++i)
         EXPECT_EQ(TriplesOf(EquipmentAssignmentsMethods::GetAssignmentsFromId(objects[i])), c.expected[i])
             << "object " << i;
@@ -170,14 +173,18 @@ const Triple kMic{"Microphone", "Handheld", "1"};
 INSTANTIATE_TEST_SUITE_P(
     Cases, AttachAssignments,
     ::testing::ValuesIn(std::vector<AttachCase>{
-        {"TwoRowsBeforeTheOldOne", {{kMic}, {}, {}}, {0}, {kRack, kCable}, {{kRack, kCable, kMic}, {}, {}}},
+        {"TwoRowsBeforeTheOldOne", {{kMic}, {}, {}}, {0}, {kRack, kCable}, {{kRack, kCable, kMic}, {}, {}},
+         "\nAssigned 2 assignments to 1 object.\n"},
         {"EachSelectedObjectKeepsItsOwn",
          {{kMic}, {}, {kCable}},
          {2, 0, 1},
          {kRack},
-         {{kRack, kMic}, {kRack}, {kRack, kCable}}},
-        {"TheSameRowTwiceIsStoredTwice", {{kRack}, {}, {}}, {0}, {kRack}, {{kRack, kRack}, {}, {}}},
-        {"UnpickedObjectsUntouched", {{kMic}, {kMic}, {}}, {1}, {kCable}, {{kMic}, {kCable, kMic}, {}}},
+         {{kRack, kMic}, {kRack}, {kRack, kCable}},
+         "\nAssigned 19 inch shelf to 3 objects.\n"},
+        {"TheSameRowTwiceIsStoredTwice", {{kRack}, {}, {}}, {0}, {kRack}, {{kRack, kRack}, {}, {}},
+         "\nAssigned 19 inch shelf to 1 object.\n"},
+        {"UnpickedObjectsUntouched", {{kMic}, {kMic}, {}}, {1}, {kCable}, {{kMic}, {kCable, kMic}, {}},
+         "\nAssigned Patch cord 2 m to 1 object.\n"},
     }),
     [](const auto& info) { return info.param.name; });
 
@@ -187,8 +194,10 @@ TEST_F(AssignmentDrawing, TemplatesBecomeRowsOfQuantityOne)
                                                   {"Cable", "Kabelwerk", "Größe 2", "Ø 6 mm"}};
     Store(objects[1], {kMic});
     input().pick(std::vector<AcDbObjectId>{objects[1]});
+    hostsdk::testing::clearTranscript();
     EXPECT_TRUE(AutoCAD_Create::CreateDeviceAssignments(templates));
     ExpectNothingHeld();
+    EXPECT_TRUE(transcript().endsWith("\nAssigned 2 assignments to 1 object.\n")) << transcript().toStdString();
     EXPECT_EQ(TriplesOf(EquipmentAssignmentsMethods::GetAssignmentsFromId(objects[1])),
               (Triples{{"Rack", "Acme MX-4 shelf", "1"}, {"Cable", "Kabelwerk Größe 2 Ø 6 mm", "1"}, kMic}));
 }
@@ -214,6 +223,7 @@ TEST_P(AttachFailure, IsReportedAndTheOtherObjectsAreStillWritten)
     ExpectNothingHeld();
     for (const QString& message : GetParam().messages)
         EXPECT_TRUE(transcript().contains(message)) << qPrintable(message) << " in " << qPrintable(transcript());
+    EXPECT_FALSE(transcript().contains("Assigned")) << "a run that failed says so, not that it assigned";
     for (size_t i = 0; i < GetParam().written.size(); ++i) {
         const Triples now = TriplesOf(EquipmentAssignmentsMethods::GetAssignmentsFromId(objects[i]));
         EXPECT_EQ(!now.empty() && now.front() == kRack, GetParam().written[i]) << "object " << i;

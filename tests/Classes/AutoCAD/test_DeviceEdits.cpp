@@ -4,6 +4,8 @@
 // Escape at every prompt. The fixture checks that nothing is left open or locked.
 #include "Classes/AutoCAD/CreateDevice.h"
 #include "Classes/AutoCAD/DeviceEdits.h"
+#include "GUI/addspaces/addspaceleftui.h"
+#include "GUI/addspaces/addspaces.h"
 #include "GUI/autocad_create/AutoCAD_Create.h"
 #include "core/CommandGuard.h"
 #include "device_support.h"
@@ -121,6 +123,19 @@ protected:
         original = placeBlock(db, deviceBlock(device), P(0, 0), values);
         originalRows = RowsOf(Definition(original));
         return original;
+    }
+
+    // The four-type device as placed with the hard option CARD-2 (its two MADI
+    // inputs after the device's own, 20 W in all) and the soft option LIC-A.
+    AcDbObjectId PlaceOriginalWithCard()
+    {
+        WriteLibrary("Acme", std::string(kFourTypeRow) + kCardRow);
+        DeviceFixture device = FourTypeDevice();
+        device.inputs.push_back({"AudioD", "MADI", "Card", 2, false});
+        device.hardOptions = {"CARD-2"};
+        device.softOptions = {"LIC-A"};
+        device.power = 20;
+        return PlaceOriginal(device);
     }
 
     AcDbObjectId Definition(AcDbObjectId reference)
@@ -364,14 +379,7 @@ class HardOptionEditTest : public DeviceEditTest, public ::testing::WithParamInt
 
 TEST_P(HardOptionEditTest, OptionComesBackWithItsPowerAndNoConnectorTwice)
 {
-    WriteLibrary("Acme", std::string(kFourTypeRow) + kCardRow);
-    // As placed with the card: its two MADI inputs follow the device's own.
-    DeviceFixture device = FourTypeDevice();
-    device.inputs.push_back({"AudioD", "MADI", "Card", 2, false});
-    device.hardOptions = {"CARD-2"};
-    device.softOptions = {"LIC-A"};
-    device.power = 20;
-    PlaceOriginal(device);
+    PlaceOriginalWithCard();
 
     ModalWatcher dialogs;
     switch (GetParam().edit) {
@@ -413,6 +421,49 @@ INSTANTIATE_TEST_SUITE_P(Edits, HardOptionEditTest,
                          [](const ::testing::TestParamInfo<OptionCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Before, the spaces dialog showed only the library's rows while the block it
+// placed also held the option's: the option's rows could not be spaced or
+// moved, and "Rotate Block" left them on the input side.
+TEST_F(DeviceEditTest, AddSpacesShowsAndEditsTheOptionsRowsAndRotatesThemToo)
+{
+    PlaceOriginalWithCard();
+
+    ModalWatcher dialogs;
+    int inputStrips = -1;
+    std::string edited;
+    dialogs.on("AddSpaces", [&](QWidget* w) {
+        auto* dialog = qobject_cast<AddSpaces*>(w);
+        ASSERT_NE(dialog, nullptr);
+        QList<addSpaceLeftUi*> strips;
+        for (addSpaceLeftUi* s : dialog->findChildren<addSpaceLeftUi*>())
+            if (!s->isHidden())
+                strips << s;
+        inputStrips = static_cast<int>(strips.size());
+        if (strips.size() > 3)  // a space above the card's first input
+            dialog->onLeftPlusClicked(3);
+        edited = dialog->device().INs;
+        ModalWatcher::click(w, "rotateBlockBtn");
+        ModalWatcher::click(w, "singleBlockBtn");
+    });
+    input().pick(original);
+    input().dragTo({P(105, 5)}, P(100, 0));
+    AutoCAD_Create::AddSpaces();
+
+    EXPECT_EQ(inputStrips, 5) << "two HDMI, one XLR and the card's two MADI inputs";
+    EXPECT_NE(edited.find("AudioA:1_SPACE(SPACE\\AudioD:1_MADI(Card 01"), std::string::npos) << edited;
+    const Reference added = Added();
+    const QStringList rows = RowsOf(added.definition);
+    EXPECT_EQ(rows.filter("IN ").size(), 2) << rows.join(", ").toStdString();
+    EXPECT_EQ(rows.filter("MADI").size(), 2) << "the card's rows once, " << rows.join(", ").toStdString();
+    EXPECT_EQ(rows.filter("OUT AudioD MADI").size(), 2) << "rotated with the rest, " << rows.join(", ").toStdString();
+    EXPECT_EQ(added.attributes.value("HARD OPTION 1"), "CARD-2");
+    EXPECT_EQ(added.attributes.value("OPTION 1"), "LIC-A");
+    EXPECT_EQ(added.attributes.value("POWER"), "20 W");
+    ExpectOriginalUnchanged();
+    EXPECT_EQ(dialogs.pendingSteps(), 0);
+    ExpectClean();
+}
 
 TEST_F(DeviceEditTest, OptionNoLongerInTheLibraryIsNamedAndLeftOut)
 {

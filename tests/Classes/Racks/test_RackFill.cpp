@@ -259,6 +259,57 @@ INSTANTIATE_TEST_SUITE_P(
                     "\nThe rack \"R9\" has no view to draw into. Operation stopped.\n", true}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
+// ---- the fill's last line says what it did
+
+struct SummaryCase {
+    const char* name;
+    std::vector<const char*> picked;  // of AMP (2 units), SW (1 unit) and the rack view
+    const char* unit;
+    const char* refusal;  // printed before the summary; empty: none
+    const char* summary;
+};
+
+void PrintTo(const SummaryCase& c, std::ostream* os) { *os << c.name; }
+
+class Summaries : public FillTest, public ::testing::WithParamInterface<SummaryCase> {};
+
+// Before, a fill that worked ended without a word.
+TEST_P(Summaries, EndTheFill)
+{
+    const SummaryCase& c = GetParam();
+    std::map<std::string, AcDbObjectId> blocks;
+    blocks["R1"] = PlaceRack("Front", P(0, 0));
+    blocks["AMP"] = PlaceDevice("AMP", kTwoUnits, P(300, 0));
+    blocks["SW"] = PlaceDevice("SW", kOneUnit, P(400, 0));
+    std::vector<AcDbObjectId> picked;
+    for (const char* name : c.picked)
+        picked.push_back(blocks[name]);
+    hostsdk::testing::clearTranscript();
+
+    Fill(picked, c.unit, "F");
+
+    const QString said = transcript();
+    EXPECT_TRUE(said.endsWith(QString::fromUtf8(c.summary))) << said.toStdString();
+    EXPECT_EQ(said.count(QStringLiteral(" drawn into rack ")), 1) << said.toStdString();
+    if (*c.refusal)
+        EXPECT_LT(said.indexOf(QString::fromUtf8(c.refusal)), said.indexOf(QString::fromUtf8(c.summary)))
+            << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Summaries,
+    ::testing::Values(
+        SummaryCase{"TwoItems", {"AMP", "SW"}, "3", "", "\n2 items drawn into rack R1 from unit 3.\n"},
+        SummaryCase{"OneItem", {"SW"}, "1", "", "\n1 item drawn into rack R1 from unit 1.\n"},
+        SummaryCase{"OneOfTwoRefused", {"SW", "AMP"}, "41",
+                    "\n\"AMP\" does not fit into rack \"R1\" from unit 42; it is not drawn.\n",
+                    "\n1 item drawn into rack R1 from unit 41.\n"},
+        SummaryCase{"EveryItemRefused", {"AMP"}, "42",
+                    "\n\"AMP\" does not fit into rack \"R1\" from unit 42; it is not drawn.\n",
+                    "\nNo item was drawn into rack R1.\n"},
+        SummaryCase{"NoItemSelected", {"R1"}, "1", "", "\nNo item was drawn into rack R1.\n"}),
+    [](const ::testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.name); });
+
 // A selected rack view is not drawn as an item.
 TEST_F(FillTest, SelectedRackViewIsSkipped)
 {

@@ -2,6 +2,8 @@
 // prompt left unanswered.
 #include "svc_fixture.h"
 
+#include <functional>
+
 using namespace svctest;
 using hostsdk::InputAnswer;
 using hostsdk::InputRequest;
@@ -43,6 +45,99 @@ const PointCase pointCases[] = {
     {"Escape", InputAnswer::escape(), RTCAN},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, PointPrompts, ::testing::ValuesIn(pointCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every prompt starts a line of the command line, whether or not its text
+// begins with a line break; the corner of a window, asked with its first
+// point's prompt, leaves that prompt standing once. Before, prompts without a
+// leading break ran on after "Command: NAME" and after each other.
+struct PromptLineCase {
+    const char* name;
+    std::function<void(hostsdk::ScriptedInput&)> run;
+    const char* transcript;
+};
+
+void PrintTo(const PromptLineCase& c, std::ostream* os) { *os << c.name; }
+
+class PromptLines : public SvcTest, public ::testing::WithParamInterface<PromptLineCase> {};
+
+TEST_P(PromptLines, StartALineEach)
+{
+    ht::CapturedInputFailures failures;
+    GetParam().run(input());
+    EXPECT_EQ(ht::transcript(), QString::fromUtf8(GetParam().transcript));
+    EXPECT_EQ(failures.messages().size(), 0);
+}
+
+// One marking pass as the plug-in asks it: windows (a point, then a corner
+// with the same prompt) until Enter.
+void MarkingPass(hostsdk::ScriptedInput& in, const wchar_t* prompt, int windows)
+{
+    for (int i = 0; i < windows; ++i)
+        in.point({0, 0, 0}).corner({1, 1, 0});
+    in.enter();
+    ads_point first, second;
+    while (acedGetPoint(nullptr, prompt, first) == RTNORM)
+        acedGetCorner(first, prompt, second);
+}
+
+const wchar_t* const kOut = L"Select the connectors on the output side and press Enter";
+const wchar_t* const kIn = L"Select the connectors on the input side and press Enter";
+
+const PromptLineCase promptLineCases[] = {
+    {"AfterTheCommandName",
+     [](hostsdk::ScriptedInput& in) {
+         acutPrintf(L"\nCommand: MarkCables");
+         MarkingPass(in, kOut, 0);
+     },
+     "\nCommand: MarkCables\nSelect the connectors on the output side and press Enter"},
+    {"OnePassAfterTheOther",
+     [](hostsdk::ScriptedInput& in) {
+         acutPrintf(L"\nCommand: MarkCables");
+         MarkingPass(in, kOut, 1);
+         MarkingPass(in, kIn, 2);
+     },
+     "\nCommand: MarkCables"
+     "\nSelect the connectors on the output side and press Enter"
+     "\nSelect the connectors on the output side and press Enter"
+     "\nSelect the connectors on the input side and press Enter"
+     "\nSelect the connectors on the input side and press Enter"
+     "\nSelect the connectors on the input side and press Enter"},
+    {"ALeadingBreakIsNotDoubled",
+     [](hostsdk::ScriptedInput& in) {
+         acutPrintf(L"\nCommand: X");
+         in.point({0, 0, 0});
+         ads_point p;
+         acedGetPoint(nullptr, L"\nFirst point: ", p);
+     },
+     "\nCommand: X\nFirst point: "},
+    {"AfterALineThatEnded",
+     [](hostsdk::ScriptedInput& in) {
+         acutPrintf(L"Done.\n");
+         in.point({0, 0, 0});
+         ads_point p;
+         acedGetPoint(nullptr, L"Next point", p);
+     },
+     "Done.\nNext point"},
+    {"ACornerWithItsOwnPromptIsShown",
+     [](hostsdk::ScriptedInput& in) {
+         in.point({0, 0, 0}).corner({1, 1, 0});
+         ads_point p, q;
+         acedGetPoint(nullptr, L"First corner", p);
+         acedGetCorner(p, L"Other corner", q);
+     },
+     "First corner\nOther corner"},
+    {"ACornerAfterAMessageIsAskedAgain",
+     [](hostsdk::ScriptedInput& in) {
+         in.point({0, 0, 0}).corner({1, 1, 0});
+         ads_point p, q;
+         acedGetPoint(nullptr, L"Pick", p);
+         acutPrintf(L"\nSnapped.");
+         acedGetCorner(p, L"Pick", q);
+     },
+     "Pick\nSnapped.\nPick"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, PromptLines, ::testing::ValuesIn(promptLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Before: a prompt with nothing queued waited for ever; now it fails the test
