@@ -1,11 +1,16 @@
 // Reading a 10,000-row device list workbook written by libxlsxwriter, beside the
 // floor: inflating the sheet and its shared strings with minizip and one bare
-// pass of the XML stream reader over each. Target: the reader within 2x of the
-// floor. The ratio is printed at the end.
+// pass of the XML stream reader over each (see FLOORS.md). Goal: the reader
+// within 2x of the floor. Loading the list in the main window also checks every
+// row against the library: read plus check, goal within 2x of the bare read.
+// The ratios are printed at the end.
 #include "benchreport.h"
+#include "demolibrary.h"
+#include "testenv.h"
 #include "workbooks.h"
 
 #include "Classes/Excel/ExcelImport.h"
+#include "GUI/excelimport/exceldevicelist.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -31,9 +36,13 @@ bool WriteDeviceList()
     using dolvi::workbooks::Cell;
     std::vector<std::vector<Cell>> rows;
     rows.push_back({Cell::Text("Manufacturer"), Cell::Text("Model"), Cell::Text("Quantity"), Cell::Text("Remarks")});
+    // Three makers of the demo library and one without a library file; every
+    // tenth row names a model the library lists.
     const char* makers[] = {"Vireo", "Northlake", "Altamira Audio", "Kestrel Video"};
+    const char* listed[] = {"VC-30X", "NL-CP4", "AX-1608", "KV-1"};
     for (int i = 0; i < kRows; ++i)
-        rows.push_back({Cell::Text(makers[i % 4]), Cell::Text("MODEL-" + std::to_string(i % 250)),
+        rows.push_back({Cell::Text(makers[i % 4]),
+                        Cell::Text(i % 10 == 0 ? std::string(listed[i % 4]) : "MODEL-" + std::to_string(i % 250)),
                         Cell::Number(1 + i % 7), Cell::Text("Room " + std::to_string(i % 40))});
     workbookPath = folder->filePath("devices.xlsx").toStdString();
     return dolvi::workbooks::writeWithXlsxwriter(QString::fromStdString(workbookPath), rows);
@@ -75,6 +84,21 @@ void BM_ReadDeviceList(benchmark::State& state)
         state.SkipWithError("the reader did not return every row");
 }
 
+// What loading the list in the main window waits for: the rows read and each
+// checked against the library.
+void BM_ReadAndCheckDeviceList(benchmark::State& state)
+{
+    size_t rows = 0;
+    for (auto _ : state) {
+        const std::vector<KitDevice> devices = ExcelImport::ReadDevicesFromExcel(workbookPath);
+        const std::vector<std::string> states = ExcelDeviceList::StatesOf(devices);
+        rows = states.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    if (rows != static_cast<size_t>(kRows))
+        state.SkipWithError("the check did not return every row");
+}
+
 void BM_Floor(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -87,12 +111,18 @@ void BM_Floor(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReadDeviceList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndCheckDeviceList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    dolvi::testenv::prepareProcess();
+    if (!dolvi::testlib::installDemoLibrary()) {
+        std::fprintf(stderr, "bench_excel: the demo library could not be installed\n");
+        return 1;
+    }
     folder = std::make_unique<QTemporaryDir>();
     if (!folder->isValid() || !WriteDeviceList()) {
         std::fprintf(stderr, "bench_excel: the device list workbook could not be written\n");
@@ -101,9 +131,11 @@ int main(int argc, char** argv)
     benchreport::RecordingReporter reporter;
     benchreport::RunBenchmarks(argc, argv, reporter);
     // CPU time beside wall time: other work on a shared machine inflates wall time unevenly.
-    std::printf("\nRatio (target: reader/floor <= 2) for %d rows: wall %.2f, cpu %.2f\n", kRows,
-                benchreport::Ratio(reporter.real, "BM_ReadDeviceList", "BM_Floor"),
-                benchreport::Ratio(reporter.cpu, "BM_ReadDeviceList", "BM_Floor"));
+    std::printf("\nRatios for %d rows (goals: reader/floor <= 2, read and check/reader <= 2)\n", kRows);
+    for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)})
+        std::printf("  %s reader/floor: %6.2f   read and check/reader: %6.2f\n", clock,
+                    benchreport::Ratio(*t, "BM_ReadDeviceList", "BM_Floor"),
+                    benchreport::Ratio(*t, "BM_ReadAndCheckDeviceList", "BM_ReadDeviceList"));
     benchmark::Shutdown();
     folder.reset();
     return 0;

@@ -3,8 +3,10 @@
 // database and 2 project attributes per row in the project database. Timed:
 // the export with the file name given (reading both databases, writing and
 // closing the workbook). Floor: libxlsxwriter alone writing the same cells with
-// the same formats and widths. Target: the export within 1.5x of the floor;
-// the ratio is printed at the end.
+// the same formats and widths (see FLOORS.md). A user exports once, so both run
+// a fixed number of iterations and print cold (the first, in a new process) and
+// warm (the median of the rest). Goals: export cold within 2x of the floor's
+// cold, warm within 1.3x of the floor's warm. The ratios are printed at the end.
 #include "benchreport.h"
 
 #include "Classes/Excel/ExcelExport.h"
@@ -173,8 +175,11 @@ void BM_ExportEquipment(benchmark::State& state)
         state.PauseTiming();
         QList<EquipmentItem> items = fixture->items;
         state.ResumeTiming();
-        const ExcelExportResult result =
-            ExcelExport::ExportEquipmentList(items, fixture->library, fixture->project, file);
+        ExcelExportResult result;
+        {
+            benchreport::Lap lap("BM_ExportEquipment");
+            result = ExcelExport::ExportEquipmentList(items, fixture->library, fixture->project, file);
+        }
         if (!result.written)
             state.SkipWithError("the export failed");
     }
@@ -184,6 +189,7 @@ void BM_LibxlsxwriterFloor(benchmark::State& state)
 {
     const std::string file = fixture->dir.filePath("floor.xlsx").toStdString();
     for (auto _ : state) {
+        benchreport::Lap lap("BM_LibxlsxwriterFloor");
         lxw_workbook* wb = workbook_new(file.c_str());
         lxw_worksheet* ws = workbook_add_worksheet(wb, "Equipment");
         lxw_format* header = workbook_add_format(wb);
@@ -205,8 +211,11 @@ void BM_LibxlsxwriterFloor(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ExportEquipment)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibxlsxwriterFloor)->Unit(benchmark::kMillisecond);
+// Fixed iterations: the first of each is its cold run. The export runs first,
+// so its cold run also pays for what the process does first (it is what a user
+// waits for).
+BENCHMARK(BM_ExportEquipment)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_LibxlsxwriterFloor)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 
@@ -219,10 +228,13 @@ int main(int argc, char** argv)
     }
     benchreport::RecordingReporter reporter;
     benchreport::RunBenchmarks(argc, argv, reporter);
-    std::printf("\nRatio (target: export/floor <= 1.5)\n");
-    for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)})
-        std::printf("  %s export/floor: %6.2f\n", clock,
-                    benchreport::Ratio(*t, "BM_ExportEquipment", "BM_LibxlsxwriterFloor"));
+    const std::string e = "BM_ExportEquipment", f = "BM_LibxlsxwriterFloor";
+    std::printf("\nExport / floor, wall (goals: cold <= 2, warm <= 1.3)\n");
+    std::printf("  export cold %.1f ms, warm %.1f ms; floor cold %.1f ms, warm %.1f ms\n", 1e3 * benchreport::Cold(e),
+                1e3 * benchreport::Warm(e), 1e3 * benchreport::Cold(f), 1e3 * benchreport::Warm(f));
+    std::printf("  cold/cold: %6.2f   warm/warm: %6.2f\n",
+                benchreport::LapRatio(benchreport::Cold(e), benchreport::Cold(f)),
+                benchreport::LapRatio(benchreport::Warm(e), benchreport::Warm(f)));
     benchmark::Shutdown();
     fixture.reset();
     return 0;

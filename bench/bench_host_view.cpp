@@ -1,9 +1,12 @@
 // The host's view on a drawing of 10,000 device blocks: a full redraw (paper,
 // cached paths by colour, texts culled and sized for the zoom) beside painting
-// the same cached paths alone into a bare QImage. Target: the full redraw
-// within 3x of the bare paths. Panning and zooming must not read the
-// database: the entities read are counted and must stay as the first update
-// left them. The ratio is printed at the end.
+// the same cached paths alone into a bare QImage (see FLOORS.md), at the
+// extents, where every text is under four pixels and drawn as a bar, and at
+// zoom 16, where the labels are legible and drawn as glyphs. Goals: the full
+// redraw within 3x of the bare paths at the extents, and within 2x at zoom 16.
+// Panning and zooming must not read the database: the entities read are
+// counted and must stay as the first update left them. The ratios are printed
+// at the end.
 #include "DrawingRenderer.h"
 #include "benchreport.h"
 #include "drawingbuilders.h"
@@ -103,6 +106,32 @@ void BM_BarePaths(benchmark::State& state)
     }
 }
 
+// A view at zoom 16 around the middle of the drawing, where labels are read.
+constexpr double kLegibleZoom = 16;
+
+void BM_RedrawZoom16(benchmark::State& state)
+{
+    QImage image(kViewSize, QImage::Format_RGB32);
+    const QTransform t = extentsView(kLegibleZoom);
+    for (auto _ : state) {
+        QPainter p(&image);
+        scene->update();
+        scene->paint(p, t, QRectF(image.rect()));
+    }
+    state.counters["read"] = scene->entitiesRead() - readAfterLoad;
+}
+
+// The floor at zoom 16: the cached paths alone at the same transform.
+void BM_BarePathsZoom16(benchmark::State& state)
+{
+    QImage image(kViewSize, QImage::Format_RGB32);
+    const QTransform t = extentsView(kLegibleZoom);
+    for (auto _ : state) {
+        QPainter p(&image);
+        scene->paintPathsOnly(p, t);
+    }
+}
+
 // Pans and zooms in to where texts are read by a person; nothing is read again.
 void BM_PanAndZoom(benchmark::State& state)
 {
@@ -122,6 +151,8 @@ void BM_PanAndZoom(benchmark::State& state)
 BENCHMARK(BM_ReadDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawZoom16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePathsZoom16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanAndZoom)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -141,9 +172,11 @@ int main(int argc, char** argv)
     benchreport::RecordingReporter reporter;
     benchreport::RunBenchmarks(argc, argv, reporter);
 
-    const double wall = benchreport::Ratio(reporter.real, "BM_FullRedraw", "BM_BarePaths");
-    const double cpu = benchreport::Ratio(reporter.cpu, "BM_FullRedraw", "BM_BarePaths");
-    std::printf("\nFull redraw / bare cached paths (target <= 3): wall %.2f, cpu %.2f\n", wall, cpu);
+    std::printf("\nFull redraw / bare cached paths (goals: <= 3 at the extents, <= 2 at zoom 16)\n");
+    for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)})
+        std::printf("  %s extents: %6.2f   zoom 16: %6.2f\n", clock,
+                    benchreport::Ratio(*t, "BM_FullRedraw", "BM_BarePaths"),
+                    benchreport::Ratio(*t, "BM_RedrawZoom16", "BM_BarePathsZoom16"));
     std::printf("Entities read again while panning and zooming (target 0): %d\n",
                 scene->entitiesRead() - readAfterLoad);
     benchmark::Shutdown();

@@ -1,15 +1,19 @@
-// The equipment list and the cable list on generated drawings of 1,000 and
-// 10,000 device blocks with a cable between each pair of neighbours, beside a
-// baseline that only walks model space and reads the same attributes and
-// records. Targets: each list within 3x of its baseline at 10,000 blocks, and
-// ten times the blocks costing at most twelve times the time.
+// The equipment list and the cable list on generated drawings of 1,000, 10,000
+// and 100,000 device blocks with a cable between each pair of neighbours,
+// beside floors that do the least work that gets the same answer (see
+// FLOORS.md): one walk of model space reading each block's attributes in one
+// pass and each entity's assignment record; one walk reading the report record
+// of each text. Goals: each list within 1.5x of its floor at 10,000 blocks, and
+// ten times the blocks costing at most eleven times the time.
 //
-// The schemes manager on a drawing of 10,000 device blocks and 5,000 cables:
-// opening it (until its three tables are filled, offscreen) within 2x of
-// building the three lists and filling the same rows into plain item models;
-// deleting 100 selected equipment rows with their cables (from the menu action,
-// the confirmation answered, to the end of the refill) within 4x of one
-// equipment list build. The ratios are printed at the end.
+// The schemes manager on a drawing of 10,000 device blocks and 5,000 cables,
+// beside its floor: building the three lists and filling their rows into plain
+// item models. Opening it (until its three tables are filled, offscreen): goal
+// within 1.3x of the floor when warm. Deleting 100 selected equipment rows with
+// their cables (from the menu action, the confirmation answered, to the end of
+// the refill): goal within 2x of the floor. Both print cold (the first run in
+// the process) and warm (the median of the rest). The ratios are printed at
+// the end.
 #include "bench_support.h"
 #include "benchreport.h"
 #include "demolibrary.h"
@@ -100,10 +104,12 @@ AcApDocument* DrawingOf(int devices, int cableStep = 1, bool fresh = false)
     return &doc;
 }
 
-// Walks model space and reads what the equipment list reads of each block.
-int EquipmentBaseline()
+// Walks model space once: each entity's assignment record and, for a block,
+// the tag and text of each of its attributes, each opened once.
+int EquipmentFloor()
 {
     int read = 0;
+    std::wstring text;
     for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(hostsdk::workingDatabase())) {
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
         if (entity.openStatus() != Acad::eOk)
@@ -113,27 +119,32 @@ int EquipmentBaseline()
         AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object());
         if (!ref)
             continue;
-        for (const wchar_t* tag : {L"SYSNAME", L"LOCATION", L"IP", L"RACK", L"POWER", L"MODEL"})
-            read += StaticGeometry::GetAttributeValue(ref, tag, StaticGeometry::TagMatch::Exact).size() > 0;
-        for (const wchar_t* tag : {L"OPTION 1", L"HARD OPTION 1", L"OPTION 2", L"HARD OPTION 2"})
-            read += StaticGeometry::GetAttributeValue(ref, tag, StaticGeometry::TagMatch::Prefix).size() > 0;
+        std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
+        for (it->start(); !it->done(); it->step()) {
+            AcDbAttribute* attribute = nullptr;
+            if (acdbOpenObject(attribute, it->objectId(), AcDb::kForRead) != Acad::eOk || !attribute)
+                continue;
+            const ACHAR* tag = attribute->tagConst();
+            const ACHAR* value = attribute->textStringConst();
+            text.assign(value ? value : L"");
+            read += tag != nullptr && !text.empty();
+            attribute->close();
+        }
     }
     return read;
 }
 
-// Walks model space and reads every entity's two cable records.
-int CableBaseline()
+// Walks model space once and reads the report record of every multiline text.
+int CableFloor()
 {
     int read = 0;
     for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(hostsdk::workingDatabase())) {
-        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
-        if (entity.openStatus() != Acad::eOk)
+        AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
+        if (text.openStatus() != Acad::eOk)
             continue;
-        for (const wchar_t* app : {XDataClass::kCableReportApp, XDataClass::kAdvancedCablingApp}) {
-            resbuf* rb = entity->xData(app);
-            read += rb != nullptr;
-            acutRelRb(rb);
-        }
+        resbuf* rb = text->xData(XDataClass::kCableReportApp);
+        read += rb != nullptr;
+        acutRelRb(rb);
     }
     return read;
 }
@@ -144,11 +155,11 @@ void BM_EquipmentList(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(EquipmentListMethods::GetEquipmentListFromDrawing());
 }
-void BM_EquipmentBaseline(benchmark::State& state)
+void BM_EquipmentFloor(benchmark::State& state)
 {
     DrawingOf(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(EquipmentBaseline());
+        benchmark::DoNotOptimize(EquipmentFloor());
 }
 void BM_CableList(benchmark::State& state)
 {
@@ -158,11 +169,11 @@ void BM_CableList(benchmark::State& state)
         benchmark::DoNotOptimize(CableListMethods::GetCableList(placements));
     }
 }
-void BM_CableBaseline(benchmark::State& state)
+void BM_CableFloor(benchmark::State& state)
 {
     DrawingOf(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(CableBaseline());
+        benchmark::DoNotOptimize(CableFloor());
 }
 
 // ---- the schemes manager: 10,000 devices, 5,000 cables
@@ -175,6 +186,7 @@ void BM_ManagerOpen(benchmark::State& state)
     AcApDocument* doc = DrawingOf(kManagerDevices, kCableStep);
     const QString folder = QFileInfo(QString::fromWCharArray(doc->fileName())).absolutePath() + "/";
     for (auto _ : state) {
+        benchreport::Lap lap("BM_ManagerOpen");
         SchemesManager window(folder, nullptr);
         benchmark::DoNotOptimize(window.findChild<DolviTableWidget*>("CableListTable")->GetSourceModel());
     }
@@ -209,13 +221,6 @@ void BM_ManagerBaseline(benchmark::State& state)
     }
 }
 
-void BM_ManagerEquipmentList(benchmark::State& state)
-{
-    DrawingOf(kManagerDevices, kCableStep);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(EquipmentListMethods::GetEquipmentListFromDrawing());
-}
-
 // Selects 100 device rows spread over the table, runs "Delete" from the
 // context menu and answers the confirmation; each run on a fresh drawing.
 void BM_ManagerDeleteHundred(benchmark::State& state)
@@ -247,7 +252,10 @@ void BM_ManagerDeleteHundred(benchmark::State& state)
                 }
         });
         state.ResumeTiming();
-        emit table->View()->customContextMenuRequested(QPoint(2, 2));
+        {
+            benchreport::Lap lap("BM_ManagerDeleteHundred");
+            emit table->View()->customContextMenuRequested(QPoint(2, 2));
+        }
         state.PauseTiming();
         if (driver.pendingSteps() != 0 || model == table->GetSourceModel())
             state.SkipWithError("the delete did not run");
@@ -257,10 +265,10 @@ void BM_ManagerDeleteHundred(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ManagerOpen)->Unit(benchmark::kMillisecond);
+// Fixed iterations: the first is the cold one.
+BENCHMARK(BM_ManagerOpen)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_ManagerBaseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ManagerEquipmentList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ManagerDeleteHundred)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ManagerDeleteHundred)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 
 // Ordering picked blocks for an alignment reads every block with the alignment's
@@ -289,10 +297,12 @@ void BM_AlignSortLoneReadings(benchmark::State& state)
 
 BENCHMARK(BM_AlignSortOneContext)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlignSortLoneReadings)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EquipmentList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EquipmentBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CableList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CableBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The 100,000-block cases build a drawing of their own (over a minute and
+// about a gigabyte); --benchmark_filter='/(1000|10000)$' leaves them out.
+BENCHMARK(BM_EquipmentList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EquipmentFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CableList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CableFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -311,23 +321,28 @@ int main(int argc, char** argv)
 
     // Wall time is what the user waits for; CPU time is shown beside it because
     // other work on a shared machine inflates wall time unevenly.
-    std::printf("\nRatios (targets: list/baseline at 10000 <= 3, time at 10000 / time at 1000 <= 12)\n");
+    std::printf("\nLists (goals: list/floor at 10000 <= 1.5, list 100000/10000 <= 11)\n");
     for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)}) {
         for (const char* list : {"Equipment", "Cable"}) {
             const std::string l = std::string("BM_") + list + "List/";
-            const std::string b = std::string("BM_") + list + "Baseline/";
-            std::printf("  %s %-9s list/baseline at 10000: %6.2f   list 10000/1000: %6.2f   "
-                        "baseline 10000/1000: %6.2f\n",
-                        clock, list, benchreport::Ratio(*t, l + "10000", b + "10000"),
-                        benchreport::Ratio(*t, l + "10000", l + "1000"), benchreport::Ratio(*t, b + "10000", b + "1000"));
+            const std::string f = std::string("BM_") + list + "Floor/";
+            std::printf("  %s %-9s list/floor at 10000: %6.2f   list 10000/1000: %6.2f   list 100000/10000: %6.2f   "
+                        "floor 100000/10000: %6.2f\n",
+                        clock, list, benchreport::Ratio(*t, l + "10000", f + "10000"),
+                        benchreport::Ratio(*t, l + "10000", l + "1000"),
+                        benchreport::Ratio(*t, l + "100000", l + "10000"),
+                        benchreport::Ratio(*t, f + "100000", f + "10000"));
         }
     }
-    std::printf("\nSchemes manager at 10000 devices and 5000 cables (targets: open/baseline <= 2, "
-                "delete 100/equipment list <= 4)\n");
-    for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)})
-        std::printf("  %s open/baseline: %6.2f   delete 100 rows/equipment list: %6.2f\n", clock,
-                    benchreport::Ratio(*t, "BM_ManagerOpen", "BM_ManagerBaseline"),
-                    benchreport::Ratio(*t, "BM_ManagerDeleteHundred", "BM_ManagerEquipmentList"));
+    // The floor runs warm; the manager's cases are timed lap by lap.
+    const double* floor = benchreport::Time(reporter.real, "BM_ManagerBaseline");
+    const double floorSeconds = floor ? *floor / 1e3 : -1;  // reported in milliseconds
+    std::printf("\nSchemes manager at 10000 devices and 5000 cables, wall, against the three lists filled into plain "
+                "models (goals: open warm <= 1.3, delete 100 rows warm <= 2)\n");
+    for (const char* name : {"BM_ManagerOpen", "BM_ManagerDeleteHundred"})
+        std::printf("  %-24s cold/floor: %6.2f   warm/floor: %6.2f\n", name,
+                    benchreport::LapRatio(benchreport::Cold(name), floorSeconds),
+                    benchreport::LapRatio(benchreport::Warm(name), floorSeconds));
     benchmark::Shutdown();
     drawings.clear();
     hostsdk::testing::reset();

@@ -1,8 +1,11 @@
 // The library browser's search over all libraries, typed into the search
-// field, on generated libraries of 50 manufacturer files with 200 devices each,
-// beside the floor: open each file read-only and run one prepared LIKE query
-// over Full_Table. Target: the search within 2x of the floor. The ratio is
-// printed at the end.
+// field, on generated libraries of 50 and of 500 manufacturer files with 200
+// devices each, beside the floor: open each file read-only and run one prepared
+// LIKE query over Full_Table (see FLOORS.md). Goal: the search within 1.5x of
+// the floor at both sizes. Every search replaces the list's model: the models
+// left on the list view after the run are counted ("models", must stay 1), and
+// so is the growth of the resident size over the run. The ratios are printed
+// at the end.
 #include "benchreport.h"
 #include "demolibrary.h"
 #include "testenv.h"
@@ -12,6 +15,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QListView>
@@ -25,9 +29,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
-constexpr int kMakers = 50;
 constexpr int kDevicesPerMaker = 200;
 // Ten models of each maker match: DEV-010 to DEV-019.
 const char* const kSearch = "dev-01";
@@ -35,17 +40,17 @@ const char* const kSearch = "dev-01";
 std::string MakerName(int i)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "Maker %02d", i);
+    std::snprintf(name, sizeof name, "Maker %03d", i);
     return name;
 }
 
-bool BuildLibraries()
+bool BuildLibraries(int makers)
 {
     const QString folder = dolvi::testlib::libraryFolder();
     dolvi::testlib::removeLibraryFolder();
     if (!QDir().mkpath(folder))
         return false;
-    for (int m = 0; m < kMakers; ++m) {
+    for (int m = 0; m < makers; ++m) {
         const std::string maker = MakerName(m);
         std::string sql =
             "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT, Manuf TEXT, Mod TEXT, Sysname TEXT, INs TEXT, "
@@ -69,9 +74,44 @@ bool BuildLibraries()
 }
 
 std::unique_ptr<DolviDevicesSelectWidget> browser;
+int builtMakers = 0;
+
+// The libraries of `makers` files and a browser over them, made when a case of
+// another size comes first.
+bool UseLibraries(int makers)
+{
+    if (builtMakers == makers)
+        return true;
+    browser.reset();
+    builtMakers = 0;
+    if (!BuildLibraries(makers))
+        return false;
+    browser = std::make_unique<DolviDevicesSelectWidget>();
+    browser->findChild<QCheckBox*>("SearchEverywhereCheckBox")->setChecked(true);
+    builtMakers = makers;
+    return true;
+}
+
+// The resident size of the process in kilobytes; 0 when unknown.
+long ResidentKilobytes()
+{
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    long pages = 0, resident = 0;
+    const bool read = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(f);
+    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
 
 void BM_SearchAllLibraries(benchmark::State& state)
 {
+    const int makers = static_cast<int>(state.range(0));
+    if (!UseLibraries(makers)) {
+        state.SkipWithError("the libraries could not be built");
+        return;
+    }
+    const long residentBefore = ResidentKilobytes();
     auto* field = browser->findChild<QPlainTextEdit*>("SearchDeviceTextBox");
     auto* list = browser->findChild<QListView*>("devicesListView");
     for (auto _ : state) {
@@ -80,18 +120,27 @@ void BM_SearchAllLibraries(benchmark::State& state)
         field->setPlainText(QString());
         field->setPlainText(QString::fromLatin1(kSearch));
         benchmark::DoNotOptimize(list->model());
+        // What the event loop does between keystrokes: models let go are freed.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    if (list->model() == nullptr || list->model()->rowCount() != kMakers * 10)
+    state.counters["models"] = static_cast<double>(list->findChildren<QAbstractItemModel*>().size());
+    state.counters["rss_growth_kB"] = static_cast<double>(ResidentKilobytes() - residentBefore);
+    if (list->model() == nullptr || list->model()->rowCount() != makers * 10)
         state.SkipWithError("the search did not find the ten models of every maker");
 }
 
 void BM_SearchFloor(benchmark::State& state)
 {
+    const int makers = static_cast<int>(state.range(0));
+    if (!UseLibraries(makers)) {
+        state.SkipWithError("the libraries could not be built");
+        return;
+    }
     const std::string folder = SqliteMethods::LibraryFolder();
     int rows = 0;
     for (auto _ : state) {
         rows = 0;
-        for (int m = 0; m < kMakers; ++m) {
+        for (int m = 0; m < makers; ++m) {
             const std::string path = folder + "/" + MakerName(m) + ".xml";
             sqlite3* db = nullptr;
             if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -111,12 +160,15 @@ void BM_SearchFloor(benchmark::State& state)
             sqlite3_close(db);
         }
     }
-    if (rows != kMakers * 10)
+    if (rows != makers * 10)
         state.SkipWithError("the floor query did not find the ten models of every maker");
 }
 
-BENCHMARK(BM_SearchAllLibraries)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchFloor)->Unit(benchmark::kMillisecond);
+// Each size's cases together: the libraries are built once per size.
+BENCHMARK(BM_SearchAllLibraries)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFloor)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAllLibraries)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFloor)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -124,20 +176,17 @@ int main(int argc, char** argv)
 {
     dolvi::testenv::prepareProcess();
     QApplication app(argc, argv);
-    if (!BuildLibraries()) {
-        std::fprintf(stderr, "bench_search: the libraries could not be built\n");
-        return 1;
-    }
-    browser = std::make_unique<DolviDevicesSelectWidget>();
-    browser->findChild<QCheckBox*>("SearchEverywhereCheckBox")->setChecked(true);
-
     // Short runs are dominated by the noise of a shared machine: unless told
     // otherwise, every case runs for at least two seconds.
     benchreport::RecordingReporter reporter;
     benchreport::RunBenchmarks(argc, argv, reporter, "2");
-    std::printf("\nSearch in all libraries / floor (target <= 2): wall %.2f   cpu %.2f\n",
-                benchreport::Ratio(reporter.real, "BM_SearchAllLibraries", "BM_SearchFloor"),
-                benchreport::Ratio(reporter.cpu, "BM_SearchAllLibraries", "BM_SearchFloor"));
+    std::printf("\nSearch in all libraries / floor (goal <= 1.5)\n");
+    for (const char* size : {"50", "500"})
+        std::printf("  %3s files: wall %.2f   cpu %.2f\n", size,
+                    benchreport::Ratio(reporter.real, std::string("BM_SearchAllLibraries/") + size,
+                                       std::string("BM_SearchFloor/") + size),
+                    benchreport::Ratio(reporter.cpu, std::string("BM_SearchAllLibraries/") + size,
+                                       std::string("BM_SearchFloor/") + size));
     benchmark::Shutdown();
     browser.reset();
     dolvi::testlib::removeLibraryFolder();

@@ -1,11 +1,15 @@
 #pragma once
 // The closing summary of a benchmark program: the time per iteration of every
-// run, kept by name, and the ratio of two of them; and the start of a program
-// with a default minimum time per case.
+// run, kept by name, and the ratio of two of them; the cold and warm times of
+// cases whose first run in a process differs from the rest; and the start of a
+// program with a default minimum time per case.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace benchreport {
@@ -47,6 +51,57 @@ inline double Ratio(const std::map<std::string, double>& t, const std::string& a
     const double* x = Time(t, a);
     const double* y = Time(t, b);
     return !x || !y || *y <= 0 ? -1 : *x / *y;
+}
+
+// Wall seconds of every timed iteration of a case, by name, in run order. A
+// case that keeps laps runs a fixed number of iterations, so that the first
+// lap is the first run of that work in the process.
+inline std::map<std::string, std::vector<double>>& Laps()
+{
+    static std::map<std::string, std::vector<double>> laps;
+    return laps;
+}
+
+// Times the span it lives through as one lap of `name`.
+class Lap {
+public:
+    explicit Lap(std::string name) : name_(std::move(name)), start_(std::chrono::steady_clock::now()) {}
+    ~Lap()
+    {
+        Laps()[name_].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+    }
+    Lap(const Lap&) = delete;
+    Lap& operator=(const Lap&) = delete;
+
+private:
+    std::string name_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// The first lap of a case (what a user who does it once waits for); -1 when
+// there is none.
+inline double Cold(const std::string& name)
+{
+    const auto it = Laps().find(name);
+    return it == Laps().end() || it->second.empty() ? -1 : it->second.front();
+}
+
+// The median of the laps after the first; -1 when there are none.
+inline double Warm(const std::string& name)
+{
+    const auto it = Laps().find(name);
+    if (it == Laps().end() || it->second.size() < 2)
+        return -1;
+    std::vector<double> rest(it->second.begin() + 1, it->second.end());
+    std::sort(rest.begin(), rest.end());
+    const size_t n = rest.size();
+    return n % 2 ? rest[n / 2] : (rest[n / 2 - 1] + rest[n / 2]) / 2;
+}
+
+// a / b of two lap times, or -1 when either is missing.
+inline double LapRatio(double a, double b)
+{
+    return a < 0 || b <= 0 ? -1 : a / b;
 }
 
 // Initializes Google Benchmark with the command line and runs the benchmarks

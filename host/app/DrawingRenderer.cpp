@@ -6,9 +6,11 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPolygonF>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -118,6 +120,37 @@ const QFont& textFont()
     return font;
 }
 
+}  // namespace
+
+struct TextGlyphs {
+    QList<QGlyphRun> runs;
+    QPointF origin;  // where the runs are drawn from, so that the base line is at y = 0
+    double advance = 0;
+};
+
+namespace {
+
+// The text shaped as QPainter::drawText would shape it in the view's font,
+// once per text.
+const TextGlyphs& glyphsOf(const TextItem& t)
+{
+    if (!t.glyphs) {
+        static const QFontMetricsF metrics(textFont());
+        auto shaped = std::make_shared<TextGlyphs>();
+        shaped->advance = metrics.horizontalAdvance(t.text);
+        QTextLayout layout(t.text, textFont());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (line.isValid()) {
+            shaped->runs = line.glyphRuns();
+            shaped->origin = QPointF(0, -line.ascent());
+        }
+        t.glyphs = std::move(shaped);
+    }
+    return *t.glyphs;
+}
+
 void paintText(QPainter& p, const QTransform& worldToDevice, const TextItem& t, double pixelHeight)
 {
     p.setPen(QColor::fromRgb(t.color));
@@ -127,17 +160,16 @@ void paintText(QPainter& p, const QTransform& worldToDevice, const TextItem& t, 
         p.fillRect(QRectF(0, 0, t.width, t.height * 0.7), QColor::fromRgb(t.color));
         return;
     }
-    static const QFontMetricsF metrics(textFont());
-    const double advance = metrics.horizontalAdvance(t.text);
-    const double cap = metrics.capHeight();
-    if (advance <= 0 || cap <= 0) return;
+    static const double cap = QFontMetricsF(textFont()).capHeight();
+    const TextGlyphs& shaped = glyphsOf(t);
+    if (shaped.advance <= 0 || cap <= 0) return;
     // Text space has y up; the font's y goes down. The characters fill the
     // text's measured box, so what a person sees is what selection uses.
     QTransform glyphs;
-    glyphs.scale(t.width / advance, -t.height / cap);
+    glyphs.scale(t.width / shaped.advance, -t.height / cap);
     p.setTransform(glyphs * t.place * worldToDevice);
-    p.setFont(textFont());
-    p.drawText(QPointF(0, 0), t.text);
+    for (const QGlyphRun& run : shaped.runs)
+        p.drawGlyphRun(shaped.origin, run);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QTransform>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,9 @@ class QPainter;
 
 namespace dolvihost {
 
+// A text shaped in the view's font: its glyph runs and advance (see TextItem).
+struct TextGlyphs;
+
 // One line of text: the world box is [0, width] x [0, height] under `place`
 // (from the text's base-line start along its direction).
 struct TextItem {
@@ -35,6 +39,9 @@ struct TextItem {
     double width = 0, height = 0;
     QRgb color = 0;
     QRectF bounds;  // world
+    // Shaped at the first paint that draws its letters and kept with the
+    // cached paths: a redraw at a legible zoom then only places glyphs.
+    mutable std::shared_ptr<const TextGlyphs> glyphs;
 };
 
 struct Drawable {

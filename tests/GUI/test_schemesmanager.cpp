@@ -567,6 +567,113 @@ TEST_F(ManagerTest, DeletingAnAssignmentRemovesItsRecord)
     EXPECT_TRUE(driver.texts().isEmpty());
 }
 
+// ---------------------------------------------------------------- refills
+
+// After an edit the window reads again only the tables that edit can change.
+// Whatever it skips must still match the drawing: after every kind of edit
+// each table, and the device list, equals what a window opened afresh shows.
+enum class Dialog { Confirm, DeviceName, RackName, CableNumber };
+
+struct RefillCase {
+    const char* name;
+    const char* table;
+    const char* column;
+    QStringList rows;
+    const char* action;
+    Dialog dialog;
+};
+void PrintTo(const RefillCase& c, std::ostream* os) { *os << c.name; }
+
+// The drawing of ManagerTest with a rack R1 holding AMP9, a cable C9 from
+// AMP9 in the rack to AMP3, and an assignment on a text of cable C2.
+class RefillTest : public ManagerTest, public ::testing::WithParamInterface<RefillCase> {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        {
+            hostsdk::testing::TestLock lock(doc);
+            dolvi::fixtures::RackFixture rack;
+            placeBlock(db, dolvi::fixtures::rackViewBlock(rack), {600, 0, 0});
+            placeBlock(db, InRack(deviceBlock(DeviceOf("AMP9", "AP-4250"))), {700, 0, 0},
+                       {{"LOCATION", "R1, Unit 3, FRONT"}});
+        }
+        DrawCable(doc, db, {"C9", "AMP9", "Out 1", "R1, Unit 3, FRONT", "AP-4250", "AMP3", "In 2", "Hall", "AP-4250"},
+                  -400);
+        CableListMethods::Placements placements;
+        CableListMethods::GetCableList(placements);
+        ASSERT_TRUE(placements.contains("C2"));
+        Assign(doc, placements["C2"].objects.first(), {{QString(), "Fixings", "Cable ties", "4"}});
+        hostsdk::testing::clearTranscript();
+    }
+
+    // Every row of the three tables and of the device list, cell by cell.
+    static QStringList Snapshot(SchemesManager& window)
+    {
+        QStringList out;
+        auto rows = [&out](const QAbstractItemModel* model, int first, const QString& name) {
+            for (int r = first; r < model->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < model->columnCount(); ++c)
+                    cells << model->index(r, c).data().toString();
+                out << name + ": " + cells.join("|");
+            }
+        };
+        for (const char* table : {"EquipmentListTable", "CableListTable", "AssignmentsListTable"})
+            rows(window.findChild<DolviTableWidget*>(table)->GetSourceModel(), 1, table);
+        for (const char* view : {"ParametersTableView", "ProjectAttributesTableView"})
+            rows(window.findChild<QTableView*>(view)->model(), 0, view);
+        return out;
+    }
+};
+
+TEST_P(RefillTest, EveryTableEqualsAFreshRead)
+{
+    const RefillCase& c = GetParam();
+    auto window = Open();
+    const QStringList before = Snapshot(*window);
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    if (c.dialog == Dialog::Confirm)
+        driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
+    if (c.dialog == Dialog::DeviceName || c.dialog == Dialog::RackName)
+        driver.on("CheckUniqueNameMultiple", [&c](QWidget* d) {
+            ModalWatcher::type(d, "SysnameTextBox", c.dialog == Dialog::RackName ? "RK" : "SPK");
+            ModalWatcher::type(d, "NumberTextBox", "7");
+            ModalWatcher::click(d, "pushButton_2");
+        });
+    if (c.dialog == Dialog::CableNumber)
+        driver.on("RenameItem", [](QWidget* d) {
+            ModalWatcher::type(d, "PrefixTextBox", "K-");
+            ModalWatcher::click(d, "SubmitBtn");
+        });
+    auto* table = window->findChild<DolviTableWidget*>(c.table);
+    Select(table, c.column, c.rows);
+    Trigger(table, c.action);
+    EXPECT_EQ(driver.pendingSteps(), 0);
+    EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
+
+    const QStringList after = Snapshot(*window);
+    EXPECT_NE(after, before) << "the edit changed nothing";
+    const QStringList fresh = Snapshot(*Open());
+    EXPECT_EQ(after, fresh);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, RefillTest,
+    ::testing::Values(
+        RefillCase{"DeviceRename", "EquipmentListTable", "Sysname", {"AMP1"}, "Rename", Dialog::DeviceName},
+        RefillCase{"RackRename", "EquipmentListTable", "Sysname", {"R1"}, "Rename", Dialog::RackName},
+        RefillCase{"DeviceDelete", "EquipmentListTable", "Sysname", {"AMP1"}, "Delete", Dialog::Confirm},
+        RefillCase{"DeviceWithoutAssignmentsDelete", "EquipmentListTable", "Sysname", {"AMP3"}, "Delete",
+                   Dialog::Confirm},
+        RefillCase{"CableRename", "CableListTable", "CableNumber", {"C1"}, "Rename", Dialog::CableNumber},
+        RefillCase{"CableDelete", "CableListTable", "CableNumber", {"C1"}, "Delete", Dialog::Confirm},
+        RefillCase{"CableWithAssignmentDelete", "CableListTable", "CableNumber", {"C2"}, "Delete", Dialog::Confirm},
+        RefillCase{"AssignmentDelete", "AssignmentsListTable", "Description", {"Rack ears"}, "Delete",
+                   Dialog::Confirm}),
+    [](const ::testing::TestParamInfo<RefillCase>& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- guards
 
 struct EmptyAction {

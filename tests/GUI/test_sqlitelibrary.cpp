@@ -8,9 +8,11 @@
 #include "testnames.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QSet>
 #include <QTemporaryDir>
@@ -569,6 +571,32 @@ TEST_F(Library, SearchAllLibrariesListsDuplicatesAndMapsToTheLaterMaker)
     EXPECT_EQ(viewTexts(view).size(), 2 + 1 + 6);
     EXPECT_EQ(SqliteMethods::_searchEverywhere.at("VMX-88"), "Vireo");
     EXPECT_EQ(SqliteMethods::_searchEverywhere.at("A-ONLY"), "A");
+}
+
+// Every keystroke searches; before, each search parented a new model to the
+// list view and never freed the one before, so the window grew with every
+// search. After many searches of both kinds the view holds one model and one
+// selection model.
+TEST_F(Library, ManySearchesLeaveOneModelOnTheView)
+{
+    QComboBox combo;
+    combo.addItems({"Northlake", "Vireo"});
+    combo.setCurrentText("Vireo");
+    QListView view;
+    const auto liveModels = [&view] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return std::make_pair(view.findChildren<QAbstractItemModel*>(Qt::FindDirectChildrenOnly).size(),
+                              view.findChildren<QItemSelectionModel*>(Qt::FindDirectChildrenOnly).size());
+    };
+    for (int i = 0; i < 10000; ++i) {
+        if (i % 2 == 0)
+            SqliteMethods::GetModelsFromFull(i % 4 == 0 ? "vmx" : "vf", &combo, &view);
+        else
+            SqliteMethods::GetModelsFromAllDatabases("cp4", &combo, &view);
+        if (i % 1000 == 999)
+            ASSERT_EQ(liveModels(), std::make_pair(qsizetype(1), qsizetype(1))) << "after " << i + 1 << " searches";
+    }
+    EXPECT_EQ(viewTexts(view), QStringList{"NL-CP4"});
 }
 
 TEST_F(Library, ReturnListReadsGroupTablesByQuotedName)

@@ -174,6 +174,37 @@ std::wstring StaticGeometry::GetAttributeValue(AcDbBlockReference* reference, co
     return result;
 }
 
+StaticGeometry::BlockAttributes::BlockAttributes(AcDbBlockReference* reference)
+{
+    ForEachAttribute(reference, AcDb::kForRead, [&](AcDbAttribute& attribute) {
+        const ACHAR* text = attribute.textStringConst();
+        attributes_.emplace_back(TagOf(attribute), text ? text : L"");
+        return false;
+    });
+}
+
+const std::wstring* StaticGeometry::BlockAttributes::Find(std::wstring_view tag, TagMatch match) const
+{
+    for (const auto& [have, text] : attributes_) {
+        const bool matches = match == TagMatch::Exact ? have == tag : std::wstring_view(have).substr(0, tag.size()) == tag;
+        if (matches)
+            return &text;
+    }
+    return nullptr;
+}
+
+std::wstring StaticGeometry::BlockAttributes::Value(std::wstring_view tag, TagMatch match) const
+{
+    const std::wstring* text = Find(tag, match);
+    return text ? *text : std::wstring(kNotFound);
+}
+
+const std::wstring* StaticGeometry::BlockAttributes::Known(std::wstring_view tag, TagMatch match) const
+{
+    const std::wstring* text = Find(tag, match);
+    return text && *text != kNotFound ? text : nullptr;
+}
+
 bool StaticGeometry::SetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, const wchar_t* value)
 {
     if (!reference || !tag || !value)

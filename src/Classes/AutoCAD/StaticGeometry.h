@@ -9,6 +9,9 @@
 #include "hostsdk.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 // One connector end of a device or panel block, as the cable report stores it.
 struct ConnectorInfo {
@@ -48,6 +51,25 @@ public:
     // Text of the first attribute, in the reference's order, whose tag matches;
     // kNotFound when none matches or an argument is null.
     static std::wstring GetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, TagMatch match);
+    // Every attribute of one block read in one pass, tag and text in the
+    // reference's order. A reader that wants several tags of a block asks this
+    // instead of opening every attribute once per tag; the answers are the ones
+    // GetAttributeValue gives.
+    class BlockAttributes {
+    public:
+        explicit BlockAttributes(AcDbBlockReference* reference);
+        // The text of the first attribute whose tag matches; null when none does.
+        const std::wstring* Find(std::wstring_view tag, TagMatch match) const;
+        // The same text, kNotFound when none matches.
+        std::wstring Value(std::wstring_view tag, TagMatch match) const;
+        // The text of Find unless it reads kNotFound, which GetAttributeValue's
+        // callers cannot tell from a missing tag; null otherwise.
+        const std::wstring* Known(std::wstring_view tag, TagMatch match) const;
+
+    private:
+        std::vector<std::pair<std::wstring, std::wstring>> attributes_;
+    };
+
     // Sets the text of the first attribute tagged exactly tag; false when none,
     // or when that attribute refuses the write (no other attribute is tried).
     static bool SetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, const wchar_t* value);

@@ -61,47 +61,44 @@ ModelSummary SummaryOf(const QString& manufacturer, const QString& model, Librar
 
 // The options of a device: "OPTION n" and "HARD OPTION n" for n = 1, 2, ...,
 // both kinds running independently until neither has the next number.
-void ReadOptions(AcDbBlockReference* reference, EquipmentItem& item)
+void ReadOptions(const Attributes& attributes, EquipmentItem& item)
 {
     const std::string maker = item.Manufacturer.toStdString();
     const std::string modelText = item.Model.toStdString();
     for (int n = 1; n <= kMaxOptionNumber; ++n) {
         const std::wstring number = std::to_wstring(n);
-        const std::wstring soft =
-            StaticGeometry::GetAttributeValue(reference, (L"OPTION " + number).c_str(), TagMatch::Prefix);
-        const std::wstring hard =
-            StaticGeometry::GetAttributeValue(reference, (L"HARD OPTION " + number).c_str(), TagMatch::Prefix);
-        const bool hasSoft = soft != StaticGeometry::kNotFound;
-        const bool hasHard = hard != StaticGeometry::kNotFound;
-        if (hasSoft) {
+        const std::wstring* soft = attributes.Known(L"OPTION " + number, TagMatch::Prefix);
+        const std::wstring* hard = attributes.Known(L"HARD OPTION " + number, TagMatch::Prefix);
+        if (soft) {
             SoftOption option;
             option.Manufacturer = maker;
             option.Model = modelText;
-            option.OptName = CommonMethods::WideToQString(soft).toStdString();
-            item.SoftOptions.append(option);
+            option.OptName = CommonMethods::WideToQString(*soft).toStdString();
+            item.SoftOptions.append(std::move(option));
         }
-        if (hasHard) {
+        if (hard) {
             HardOption option;
             option.Manufacturer = maker;
             option.Model = modelText;
-            option.OptName = CommonMethods::WideToQString(hard).toStdString();
-            item.HardOptions.append(option);
+            option.OptName = CommonMethods::WideToQString(*hard).toStdString();
+            item.HardOptions.append(std::move(option));
         }
-        if (!hasSoft && !hasHard)
+        if (!soft && !hard)
             break;
     }
 }
 
 }  // namespace
 
-QString Attribute(AcDbBlockReference* reference, const wchar_t* tag)
+QString Attribute(const Attributes& attributes, const wchar_t* tag)
 {
-    return CommonMethods::WideToQString(StaticGeometry::GetAttributeValue(reference, tag, TagMatch::Exact));
+    const std::wstring* text = attributes.Find(tag, TagMatch::Exact);
+    return CommonMethods::WideToQString(text ? *text : std::wstring(StaticGeometry::kNotFound));
 }
 
-bool Carries(AcDbBlockReference* reference, const wchar_t* tag)
+bool Carries(const Attributes& attributes, const wchar_t* tag)
 {
-    return StaticGeometry::GetAttributeValue(reference, tag, TagMatch::Exact) != StaticGeometry::kNotFound;
+    return attributes.Known(tag, TagMatch::Exact) != nullptr;
 }
 
 QString FormatNumber(double value)
@@ -109,20 +106,21 @@ QString FormatNumber(double value)
     return QString::number(value, 'g', 6);
 }
 
-EquipmentItem ReadDevice(const QString& sysname, AcDbBlockReference* reference, const ReadContext& context)
+EquipmentItem ReadDevice(const QString& sysname, AcDbBlockReference*, const Attributes& attributes,
+                         const ReadContext& context)
 {
     EquipmentItem item;
     item.Sysname = sysname;
-    item.Location = Attribute(reference, L"LOCATION");
-    item.IP = Attribute(reference, L"IP");
+    item.Location = Attribute(attributes, L"LOCATION");
+    item.IP = Attribute(attributes, L"IP");
     item.Type = kDevice;
     item.Quantity = QStringLiteral("1");
-    item.InRack = Carries(reference, L"RACK");
+    item.InRack = Carries(attributes, L"RACK");
     if (context.detail == Detail::Identity)
         return item;
 
-    item.Power = Attribute(reference, L"POWER");
-    const auto [manufacturer, model] = SplitModelText(Attribute(reference, L"MODEL"), context.library);
+    item.Power = Attribute(attributes, L"POWER");
+    const auto [manufacturer, model] = SplitModelText(Attribute(attributes, L"MODEL"), context.library);
     item.Manufacturer = manufacturer;
     item.Model = model;
     const ModelSummary summary = SummaryOf(item.Manufacturer, item.Model, context.library);
@@ -130,7 +128,7 @@ EquipmentItem ReadDevice(const QString& sysname, AcDbBlockReference* reference, 
     item.Width = FormatNumber(summary.Size.Width);
     item.Height = FormatNumber(summary.Size.Height);
     item.Depth = FormatNumber(summary.Size.Depth);
-    ReadOptions(reference, item);
+    ReadOptions(attributes, item);
     return item;
 }
 
@@ -140,11 +138,12 @@ EquipmentItem ReadItem(const AcDbObjectId& id, const ReadContext& context)
     if (reference.openStatus() != Acad::eOk)
         return EquipmentItem();
     AcDbBlockReference* ref = reference.object();
+    const Attributes attributes(ref);
 
     // The first name tag present decides, in this order.
     static const struct {
         const wchar_t* tag;
-        EquipmentItem (*read)(const QString&, AcDbBlockReference*, const ReadContext&);
+        EquipmentItem (*read)(const QString&, AcDbBlockReference*, const Attributes&, const ReadContext&);
     } kKinds[] = {
         {L"SYSNAME", ReadDevice},
         {L"PATCHNAME", ReadPatchPanel},
@@ -152,9 +151,8 @@ EquipmentItem ReadItem(const AcDbObjectId& id, const ReadContext& context)
         {L"RACKNAME", ReadRack},
     };
     for (const auto& kind : kKinds) {
-        const std::wstring name = StaticGeometry::GetAttributeValue(ref, kind.tag, TagMatch::Exact);
-        if (name != StaticGeometry::kNotFound)
-            return kind.read(CommonMethods::WideToQString(name), ref, context);
+        if (const std::wstring* name = attributes.Known(kind.tag, TagMatch::Exact))
+            return kind.read(CommonMethods::WideToQString(*name), ref, attributes, context);
     }
     EquipmentItem item;
     item.Type = kNotDolvi;
@@ -170,7 +168,8 @@ namespace {
 // A public handler: opens the reference itself and reads it as the block
 // reader does.
 EquipmentItem ReadWithHandler(const QString& name, const AcDbObjectId& id,
-                              EquipmentItem (*reader)(const QString&, AcDbBlockReference*, const ReadContext&),
+                              EquipmentItem (*reader)(const QString&, AcDbBlockReference*, const Attributes&,
+                                                      const ReadContext&),
                               LibraryContext* library)
 {
     AcDbObjectPointer<AcDbBlockReference> reference(id, AcDb::kForRead);
@@ -178,7 +177,7 @@ EquipmentItem ReadWithHandler(const QString& name, const AcDbObjectId& id,
         return EquipmentItem();
     ReadContext context;
     context.library = library;
-    return reader(name, reference.object(), context);
+    return reader(name, reference.object(), Attributes(reference.object()), context);
 }
 
 }  // namespace

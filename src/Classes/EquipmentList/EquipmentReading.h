@@ -3,6 +3,8 @@
 // read, and the readers of each kind. Private to src/Classes/EquipmentList.
 #include "hostsdk.h"
 
+#include "Classes/AutoCAD/StaticGeometry.h"
+
 #include "GUI/listrecords.h"
 
 #include <QString>
@@ -45,16 +47,24 @@ struct ReadContext {
 // The block reader: what the block is and what it says (see HandleItem).
 EquipmentItem ReadItem(const AcDbObjectId& id, const ReadContext& context);
 
-// The readers of one kind, given the deciding name and the open reference.
-EquipmentItem ReadDevice(const QString& sysname, AcDbBlockReference* reference, const ReadContext& context);
-EquipmentItem ReadPatchPanel(const QString& name, AcDbBlockReference* reference, const ReadContext& context);
-EquipmentItem ReadTerminationPanel(const QString& name, AcDbBlockReference* reference, const ReadContext& context);
-EquipmentItem ReadRack(const QString& name, AcDbBlockReference* reference, const ReadContext& context);
+// A block's attributes, read once for all the tags a reader asks.
+using Attributes = StaticGeometry::BlockAttributes;
+
+// The readers of one kind, given the deciding name, the open reference and its
+// attributes.
+EquipmentItem ReadDevice(const QString& sysname, AcDbBlockReference* reference, const Attributes& attributes,
+                         const ReadContext& context);
+EquipmentItem ReadPatchPanel(const QString& name, AcDbBlockReference* reference, const Attributes& attributes,
+                             const ReadContext& context);
+EquipmentItem ReadTerminationPanel(const QString& name, AcDbBlockReference* reference, const Attributes& attributes,
+                                   const ReadContext& context);
+EquipmentItem ReadRack(const QString& name, AcDbBlockReference* reference, const Attributes& attributes,
+                       const ReadContext& context);
 
 // The text of the attribute tagged exactly tag; "not_found" when there is none.
-QString Attribute(AcDbBlockReference* reference, const wchar_t* tag);
+QString Attribute(const Attributes& attributes, const wchar_t* tag);
 // True when the block carries an attribute tagged exactly tag.
-bool Carries(AcDbBlockReference* reference, const wchar_t* tag);
+bool Carries(const Attributes& attributes, const wchar_t* tag);
 // Numbers shown in the list: general format, six significant digits.
 QString FormatNumber(double value);
 

@@ -31,13 +31,11 @@ Found Read(const QString& rackName, const QSet<QString>& names, LibraryContext& 
         if (reference.openStatus() != Acad::eOk)
             return;
         // Only views of the rack and in-rack drawings of the named items are
-        // read in full; every other block costs two attribute look-ups.
-        const std::wstring rack = StaticGeometry::GetAttributeValue(reference.object(), L"RACKNAME", TagMatch::Exact);
-        const bool view = !rackName.isNull() && rack != StaticGeometry::kNotFound
-                          && CommonMethods::WideToQString(rack) == rackName;
-        const bool marked = !names.isEmpty()
-                            && StaticGeometry::GetAttributeValue(reference.object(), L"RACK", TagMatch::Exact)
-                                   != StaticGeometry::kNotFound;
+        // read in full; every other block costs one pass over its attributes.
+        const StaticGeometry::BlockAttributes attributes(reference.object());
+        const std::wstring* rack = attributes.Known(L"RACKNAME", TagMatch::Exact);
+        const bool view = !rackName.isNull() && rack && CommonMethods::WideToQString(*rack) == rackName;
+        const bool marked = !names.isEmpty() && attributes.Known(L"RACK", TagMatch::Exact);
         if (view || marked)
             candidates.push_back(id);
     });
@@ -50,10 +48,9 @@ Found Read(const QString& rackName, const QSet<QString>& names, LibraryContext& 
                 continue;
             RackDrawing::RackView v;
             v.id = id;
-            v.word = CommonMethods::WideToQString(
-                StaticGeometry::GetAttributeValue(reference.object(), L"RACKVIEW", StaticGeometry::TagMatch::Exact));
-            v.size = CommonMethods::WideToQString(
-                StaticGeometry::GetAttributeValue(reference.object(), L"SIZE", StaticGeometry::TagMatch::Exact));
+            const StaticGeometry::BlockAttributes attributes(reference.object());
+            v.word = CommonMethods::WideToQString(attributes.Value(L"RACKVIEW", TagMatch::Exact));
+            v.size = CommonMethods::WideToQString(attributes.Value(L"SIZE", TagMatch::Exact));
             v.lowerLeft = RackDrawing::GetLowerXCoordinate(reference.object());
             v.frameWidth = AutoCADBlocksAlign::GetDistanceBetweenLeftAndRightVerticalLines(reference.object());
             found.views.push_back(v);

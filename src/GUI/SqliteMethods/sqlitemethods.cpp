@@ -5,6 +5,7 @@
 #include "GUI/SqliteMethods/sqlitehandles.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QDir>
 #include <QListView>
 #include <QStandardItem>
@@ -331,6 +332,24 @@ void SqliteMethods::GetDatabaseCache(std::vector<DeviceCache>& devices, std::vec
     }
 }
 
+namespace {
+
+// Shows a search's hits in the view and frees the hits it showed before, with
+// the selection model the view made for them: every keystroke searches, and
+// what is left parented to the view lives as long as the window.
+void ShowHits(QListView* view, QAbstractItemModel* hits)
+{
+    QAbstractItemModel* previous = view->model();
+    QItemSelectionModel* previousSelection = view->selectionModel();
+    view->setModel(hits);
+    if (previous && previous != hits && previous->parent() == view)
+        previous->deleteLater();
+    if (previousSelection && previousSelection != view->selectionModel() && previousSelection->parent() == view)
+        previousSelection->deleteLater();
+}
+
+}  // namespace
+
 void SqliteMethods::GetModelsFromFull(const std::string& search, QComboBox* combo, QListView* view)
 {
     if (!view)
@@ -342,9 +361,9 @@ void SqliteMethods::GetModelsFromFull(const std::string& search, QComboBox* comb
         list.reserve(static_cast<qsizetype>(hits.size()));
         for (const std::string& hit : hits)
             list.append(QString::fromStdString(hit));
-        view->setModel(new QStringListModel(list, view));
+        ShowHits(view, new QStringListModel(list, view));
     } catch (...) {
-        view->setModel(new QStringListModel(view));
+        ShowHits(view, new QStringListModel(view));
     }
 }
 
@@ -380,9 +399,9 @@ void SqliteMethods::GetModelsFromAllDatabases(const std::string& search, QComboB
             item->setData(QString::fromStdString(maker), Qt::UserRole);
             model->appendRow(item);
         }
-        view->setModel(model);
+        ShowHits(view, model);
     } catch (...) {
-        view->setModel(new QStandardItemModel(view));
+        ShowHits(view, new QStandardItemModel(view));
     }
 }
 

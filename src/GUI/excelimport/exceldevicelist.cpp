@@ -38,17 +38,38 @@ QColor AdditionalColor()
 
 std::string StateOf(const KitDevice& record)
 {
-    if (!record.manufacturer.empty() && record.model.empty())
-        return record.quantity.empty() ? kKit : kAdditionalToKit;
-    return KitLines::LibraryState(record.manufacturer, record.model);
+    return StatesOf({record}).front();
+}
+
+std::vector<std::string> StatesOf(const std::vector<KitDevice>& records)
+{
+    // Rows that are no library devices are not looked up.
+    std::vector<std::string> states(records.size());
+    std::vector<size_t> checked;
+    std::vector<std::pair<std::string, std::string>> devices;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const KitDevice& record = records[i];
+        if (!record.manufacturer.empty() && record.model.empty()) {
+            states[i] = record.quantity.empty() ? kKit : kAdditionalToKit;
+        } else {
+            checked.push_back(i);
+            devices.emplace_back(record.manufacturer, record.model);
+        }
+    }
+    std::vector<std::string> found = KitLines::LibraryStates(devices);
+    for (size_t k = 0; k < checked.size(); ++k)
+        states[checked[k]] = std::move(found[k]);
+    return states;
 }
 
 void Install(QTableView* view, const std::vector<KitDevice>& records)
 {
     auto* model = new QStandardItemModel(0, 4, view);
     model->setHorizontalHeaderLabels({"Manufacturer", "Model", "State", "Quantity"});
-    for (const KitDevice& record : records) {
-        const std::string state = StateOf(record);
+    const std::vector<std::string> states = StatesOf(records);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const KitDevice& record = records[i];
+        const std::string& state = states[i];
         QList<QStandardItem*> row{new QStandardItem(FromUtf8(record.manufacturer)),
                                   new QStandardItem(FromUtf8(record.model)), new QStandardItem(FromUtf8(state)),
                                   new QStandardItem(FromUtf8(record.quantity))};

@@ -29,6 +29,9 @@ QColor AdditionalColor();
 // The state a record shows: the library check, then the rows that are no
 // library devices (a manufacturer text without a model) replace its result.
 std::string StateOf(const KitDevice& record);
+// StateOf of every record, in their order, checking the library once per
+// manufacturer.
+std::vector<std::string> StatesOf(const std::vector<KitDevice>& records);
 
 // A new table model (child of the view) with one row per record and its state
 // and colour, installed on the view; the previous model goes.

@@ -10,6 +10,8 @@
 #include <QTableView>
 
 #include <climits>
+#include <map>
+#include <set>
 
 namespace KitLines {
 
@@ -35,12 +37,33 @@ QColor DoneColor()
 
 std::string LibraryState(const std::string& manufacturer, const std::string& model)
 {
-    const std::string path = SqliteMethods::GetDatabasePath(manufacturer);
-    if (path.empty() || !QFileInfo(QString::fromStdString(path)).isFile())
-        return kNotInDatabase;
-    const std::string count = SqliteMethods::ReturnValue(
-        path, "SELECT COUNT(1) FROM Full_Table WHERE Manufacturer = ?1 AND Model = ?2", {manufacturer, model});
-    return count.empty() || count == "0" ? kNotInDatabase : "";
+    return LibraryStates({{manufacturer, model}}).front();
+}
+
+std::vector<std::string> LibraryStates(const std::vector<std::pair<std::string, std::string>>& devices)
+{
+    // The models each manufacturer's file lists, read once; none when the
+    // manufacturer has no library file. The column is plain TEXT, so comparing
+    // the texts here is the comparison the query would make.
+    std::map<std::string, std::optional<std::set<std::string>>> listed;
+    std::vector<std::string> states;
+    states.reserve(devices.size());
+    for (const auto& [manufacturer, model] : devices) {
+        auto known = listed.find(manufacturer);
+        if (known == listed.end()) {
+            std::optional<std::set<std::string>> models;
+            const std::string path = SqliteMethods::GetDatabasePath(manufacturer);
+            if (!path.empty() && QFileInfo(QString::fromStdString(path)).isFile()) {
+                const std::vector<std::string> found = SqliteMethods::ReturnList(
+                    path, "SELECT DISTINCT Model FROM Full_Table WHERE Manufacturer = ?1 AND Model IS NOT NULL",
+                    {manufacturer}, "Model");
+                models.emplace(found.begin(), found.end());
+            }
+            known = listed.emplace(manufacturer, std::move(models)).first;
+        }
+        states.push_back(known->second && known->second->count(model) ? "" : kNotInDatabase);
+    }
+    return states;
 }
 
 std::optional<int> WholeQuantity(const std::string& text)

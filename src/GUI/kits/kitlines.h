@@ -15,6 +15,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QTableView;
 class QWidget;
@@ -31,6 +33,11 @@ QColor DoneColor();
 // else "Not In Database". The name reaches the folder only through the checked
 // library path and SQL only as a bound value.
 std::string LibraryState(const std::string& manufacturer, const std::string& model);
+
+// LibraryState of every (manufacturer, model) pair, in their order, with one
+// open and one query per manufacturer however many rows name it: a list of
+// thousands of rows would otherwise open a file per row.
+std::vector<std::string> LibraryStates(const std::vector<std::pair<std::string, std::string>>& devices);
 
 // The quantity a line asks for: a whole number of at least 1, blanks around it
 // allowed, and a fraction of zeros only ("2.00" from a number format). None for

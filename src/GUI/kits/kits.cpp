@@ -131,9 +131,15 @@ void Kits::on_KitsComboBox_currentIndexChanged(int)
 
         auto* devices = new QStandardItemModel(0, 6, ui->devicesTableView);
         devices->setHorizontalHeaderLabels({"ID", "KitID", "Manufacturer", "Model", "State", "Quantity"});
-        for (KitDevice& line : SqliteMethods::ReturnKitDevices(
-                 parameters, "SELECT * FROM KitsDevices WHERE kit_id = ?1", {kitId})) {
-            line.state = KitLines::LibraryState(line.manufacturer, line.model);
+        std::vector<KitDevice> lines =
+            SqliteMethods::ReturnKitDevices(parameters, "SELECT * FROM KitsDevices WHERE kit_id = ?1", {kitId});
+        std::vector<std::pair<std::string, std::string>> named;
+        for (const KitDevice& line : lines)
+            named.emplace_back(line.manufacturer, line.model);
+        const std::vector<std::string> states = KitLines::LibraryStates(named);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            KitDevice& line = lines[i];
+            line.state = states[i];
             devices->appendRow(RowOf({FromUtf8(line.id), FromUtf8(line.kit_id), FromUtf8(line.manufacturer),
                                       FromUtf8(line.model), FromUtf8(line.state), FromUtf8(line.quantity)}));
         }

@@ -6,6 +6,7 @@
 #include <QCompleter>
 #include <QDebug>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QStringListModel>
 
@@ -110,7 +111,15 @@ void DolviDevicesSelectWidget::on_groupsCombobox_currentIndexChanged(int index)
     for (const std::string& model : models)
         list << QString::fromStdString(model);
     std::sort(list.begin(), list.end());
+    // The list of the group before is freed with its selection model: choosing
+    // groups one after another must not pile them up on the view.
+    QAbstractItemModel* previous = ui->devicesListView->model();
+    QItemSelectionModel* previousSelection = ui->devicesListView->selectionModel();
     ui->devicesListView->setModel(new QStringListModel(list, ui->devicesListView));
+    if (previous && previous->parent() == ui->devicesListView)
+        previous->deleteLater();
+    if (previousSelection && previousSelection->parent() == ui->devicesListView)
+        previousSelection->deleteLater();
     connect(ui->devicesListView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &DolviDevicesSelectWidget::onCurrentChanged);
 }

@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 using ListEdits::Result;
 using Outcome = ListEdits::Result::Outcome;
 
@@ -196,7 +198,8 @@ void SchemesManager::FillCables()
 
 void SchemesManager::FillAssignments()
 {
-    ui->AssignmentsListTable->SetupTable(ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetAssignmentList()),
+    shownAssignments = AutoCAD_Get::GetAssignmentList();
+    ui->AssignmentsListTable->SetupTable(ItemToMapConversion::ConvertToVariantMap(shownAssignments),
                                          AssignmentColumns());
 }
 
@@ -223,11 +226,25 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment)
     deviceList = model;
 }
 
-void SchemesManager::FillAll()
+void SchemesManager::Refill(int tables, bool erases)
 {
-    FillEquipment();
-    FillCables();
-    FillAssignments();
+    if (erases && !(tables & AssignmentTable)) {
+        const QList<Assignment> now = AutoCAD_Get::GetAssignmentList();
+        const bool same = now.size() == shownAssignments.size()
+                          && std::equal(now.begin(), now.end(), shownAssignments.begin(),
+                                        [](const Assignment& a, const Assignment& b) {
+                                            return a.Id == b.Id && a.Family == b.Family
+                                                   && a.Description == b.Description && a.Quantity == b.Quantity;
+                                        });
+        if (!same)
+            tables |= AssignmentTable | EquipmentTable;
+    }
+    if (tables & EquipmentTable)
+        FillEquipment();
+    if (tables & CableTable)
+        FillCables();
+    if (tables & AssignmentTable)
+        FillAssignments();
 }
 
 void SchemesManager::InstallMenus()
@@ -237,15 +254,17 @@ void SchemesManager::InstallMenus()
     DolviTableWidget* assignments = ui->AssignmentsListTable;
 
     equipment->SetContextMenuGenerator([this, equipment](QMenu* menu, const QList<QModelIndex>& indexes) {
+        // A rename changes names and, for a rack, locations: of blocks and of cable ends.
         connect(menu->addAction(QStringLiteral("Rename")), &QAction::triggered, menu, [this, equipment, indexes] {
-            RunEdit(indexes, [&] {
+            RunEdit(indexes, EquipmentTable | CableTable, false, [&] {
                 const QList<EquipmentItem> rows = GetEquipmentItemsFromIndexes(equipment, indexes);
                 return rows.isEmpty() ? Result::with(Outcome::Cancelled)
                                       : AutoCAD_Create::RenameSelectedEquipmentItems(rows);
             });
         });
+        // A delete erases blocks and their cables.
         connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, menu, [this, equipment, indexes] {
-            RunEdit(indexes, [&] {
+            RunEdit(indexes, EquipmentTable | CableTable, true, [&] {
                 const QList<EquipmentItem> rows = GetEquipmentItemsFromIndexes(equipment, indexes);
                 if (rows.isEmpty() || !ConfirmDelete(static_cast<int>(rows.size()),
                                                      QStringLiteral("equipment rows, with every cable connected to them")))
@@ -256,14 +275,15 @@ void SchemesManager::InstallMenus()
     });
 
     cables->SetContextMenuGenerator([this, cables](QMenu* menu, const QList<QModelIndex>& indexes) {
+        // Cable numbers appear in the cable table only.
         connect(menu->addAction(QStringLiteral("Rename")), &QAction::triggered, menu, [this, cables, indexes] {
-            RunEdit(indexes, [&] {
+            RunEdit(indexes, CableTable, false, [&] {
                 const QList<CableItem> rows = GetCableItemsFromIndexes(cables, indexes);
                 return rows.isEmpty() ? Result::with(Outcome::Cancelled) : AutoCAD_Create::RenameSelectedCableItems(rows);
             });
         });
         connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, menu, [this, cables, indexes] {
-            RunEdit(indexes, [&] {
+            RunEdit(indexes, CableTable, true, [&] {
                 const QList<CableItem> rows = GetCableItemsFromIndexes(cables, indexes);
                 if (rows.isEmpty() || !ConfirmDelete(static_cast<int>(rows.size()), QStringLiteral("cables")))
                     return Result::with(Outcome::Cancelled);
@@ -273,8 +293,9 @@ void SchemesManager::InstallMenus()
     });
 
     assignments->SetContextMenuGenerator([this, assignments](QMenu* menu, const QList<QModelIndex>& indexes) {
+        // The equipment list counts the assignments.
         connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, menu, [this, assignments, indexes] {
-            RunEdit(indexes, [&] {
+            RunEdit(indexes, AssignmentTable | EquipmentTable, false, [&] {
                 const QList<Assignment> rows = GetAssignmentsFromIndexes(assignments, indexes);
                 if (rows.isEmpty() || !ConfirmDelete(static_cast<int>(rows.size()), QStringLiteral("assignments")))
                     return Result::with(Outcome::Cancelled);
@@ -311,7 +332,8 @@ bool SchemesManager::ConfirmDelete(int rows, const QString& what)
     return box.exec() == QMessageBox::Yes;
 }
 
-void SchemesManager::RunEdit(const QList<QModelIndex>& indexes, const std::function<Result()>& edit)
+void SchemesManager::RunEdit(const QList<QModelIndex>& indexes, int tables, bool erases,
+                             const std::function<Result()>& edit)
 {
     // With no row selected there is nothing to act on: the whole list is never
     // taken for an empty selection.
@@ -322,7 +344,7 @@ void SchemesManager::RunEdit(const QList<QModelIndex>& indexes, const std::funct
     Result result = Result::with(Outcome::Cancelled);
     SafeExecute(QStringLiteral("SchemesManager"), [&] { result = edit(); });
     Report(result);
-    SafeExecute(QStringLiteral("SchemesManager"), [this] { FillAll(); });
+    SafeExecute(QStringLiteral("SchemesManager"), [&] { Refill(tables, erases); });
 }
 
 void SchemesManager::Report(const Result& result)

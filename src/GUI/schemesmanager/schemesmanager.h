@@ -2,8 +2,8 @@
 // The schemes manager: the equipment, cable and assignment lists of the drawing
 // it was opened for, each in a filterable table whose context menu renames and
 // deletes the selected rows in the drawing, and the list of placed devices.
-// Every list is read afresh from the drawing; the tables are read again after
-// every edit. The window keeps the path of the drawing folder's project
+// Every list is read afresh from the drawing; after an edit, the tables that
+// edit can change are read again. The window keeps the path of the drawing folder's project
 // database and makes sure its tables exist.
 #include "GUI/autocad_create/ListEdits.h"
 #include "GUI/listrecords.h"
@@ -68,13 +68,20 @@ private slots:
     void on_SavePaBtn_clicked();
 
 private:
+    // The tables an edit can change, read again after it.
+    enum Table { EquipmentTable = 1, CableTable = 2, AssignmentTable = 4 };
+
     void CreateProjectTables();
     // The equipment table and the device list, from one read of the drawing.
     void FillEquipment();
     void FillCables();
     void FillAssignments();
     void FillDeviceList(const QList<EquipmentItem>& equipment);
-    void FillAll();
+    // The tables named in `tables`, read again. An erased entity takes the
+    // assignments it carried with it, so an edit that erases (`erases`) has the
+    // assignments read again, and their table and the equipment rows they add
+    // refilled when they changed.
+    void Refill(int tables, bool erases);
     void InstallMenus();
 
     // True when the drawing this window belongs to is the current one; else
@@ -83,8 +90,9 @@ private:
     // Asks before erasing rows from the drawing.
     bool ConfirmDelete(int rows, const QString& what);
     // Runs one edit of the selected rows, tells the user what went wrong, and
-    // reads every list again.
-    void RunEdit(const QList<QModelIndex>& indexes, const std::function<ListEdits::Result()>& edit);
+    // reads again the tables the edit can change (see Refill).
+    void RunEdit(const QList<QModelIndex>& indexes, int tables, bool erases,
+                 const std::function<ListEdits::Result()>& edit);
     void Report(const ListEdits::Result& result);
 
     Ui_SchemesManager* ui;
@@ -92,4 +100,6 @@ private:
     AcApDocument* document = nullptr;  // compared only, never used
     QString documentFile;
     QStandardItemModel* deviceList = nullptr;
+    // What the assignment table shows, as read from the drawing.
+    QList<Assignment> shownAssignments;
 };

@@ -6,6 +6,8 @@
 
 #include <hostsdk/sdk.h>
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <memory>
 #include <gtest/gtest.h>
@@ -213,6 +215,65 @@ TEST_F(RendererTest, TextsFillTheBoxesTheDrawingMeasures)
         EXPECT_EQ(p.ink(QRectF(box.left(), box.bottom() + m5, box.width(), m5)), 0) << "above the box";
         EXPECT_EQ(p.ink(QRectF(box.left(), box.top() - 2 * m5, box.width(), m5)), 0) << "below the box";
     }
+}
+
+// Letters are shaped once and kept with the cached paths; the picture is the
+// one QPainter::drawText gives for each text in the view's font, stretched
+// into its measured box, on the first paint and on every later one.
+TEST_F(RendererTest, CachedGlyphsDrawWhatDrawTextDraws)
+{
+    auto* mt = new AcDbMText;
+    mt->setLocation(AcGePoint3d(50, 50, 0));
+    mt->setContents(L"K-0042 \u00DCber\\PRack 3, Unit 12");
+    mt->setTextHeight(4);
+    mt->setAttachment(AcDbMText::kMiddleCenter);
+    const AcDbObjectId m = append(db, mt);
+    auto* t = new AcDbText(AcGePoint3d(0, 0, 0), L"RIGHT \u20AC 12.5", AcDbObjectId::kNull, 5);
+    t->setRotation(0.3);
+    const AcDbObjectId r = append(db, t);
+    line(db, 0, 90, 100, 90);
+
+    DrawingScene scene;
+    scene.setDatabase(db);
+    scene.update();
+    const QSize size(800, 600);
+    const QTransform toPixels = dolvihost::fitTransform(scene.extents(), QSizeF(size));
+    auto paintScene = [&] {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter p(&image);
+        scene.paint(p, toPixels, QRectF(image.rect()));
+        return image;
+    };
+    const QImage first = paintScene();
+    const QImage again = paintScene();
+
+    // The oracle: each text laid out by drawText itself, every time.
+    QImage expected(size, QImage::Format_RGB32);
+    {
+        QPainter p(&expected);
+        p.fillRect(expected.rect(), dolvihost::paperColor());
+        scene.paintPathsOnly(p, toPixels);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setStyleHint(QFont::Monospace);
+        font.setPixelSize(100);
+        const QFontMetricsF metrics(font);
+        p.setBrush(Qt::NoBrush);
+        int texts = 0;
+        for (AcDbObjectId id : {m, r}) {
+            for (const dolvihost::TextItem& item : scene.drawable(id)->texts) {
+                QTransform glyphs;
+                glyphs.scale(item.width / metrics.horizontalAdvance(item.text), -item.height / metrics.capHeight());
+                p.setPen(QColor::fromRgb(item.color));
+                p.setTransform(glyphs * item.place * toPixels);
+                p.setFont(font);
+                p.drawText(QPointF(0, 0), item.text);
+                ++texts;
+            }
+        }
+        EXPECT_EQ(texts, 3);
+    }
+    EXPECT_TRUE(first == expected) << "the first paint differs from drawText";
+    EXPECT_TRUE(again == expected) << "a paint from the cached glyphs differs from drawText";
 }
 
 // The view shows the current space: model space, or the paper-space layout
