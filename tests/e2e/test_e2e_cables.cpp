@@ -36,14 +36,9 @@ using dolvi::fixtures::ezdxfAvailable;
 // Feathers between the top two outputs of SRC and the top two inputs of DST;
 // the leg width typed into the window reaches the shapes. Then a bundle joins
 // the third output and the third input along the reference polyline.
-const char* const kScript = R"(command MarkCables
-wait shown MarkCables
-type MarkCables FirstPart_TextBox_2 "C"
-type MarkCables FeatherLegWidthTextBox "30"
-type MarkCables Suffix_TextBox_2 "-V"
-click MarkCables GetFirstAvailbaleButton_2
-click MarkCables OK_BTN_2
-point 19,-11
+// The two passes of a feather run over the top two rows of each device, then
+// the window closed.
+const char* const kTopTwoRowsThenClose = R"(point 19,-11
 corner 30,0
 enter
 point 70,-11
@@ -52,7 +47,16 @@ enter
 wait shown MarkCables
 close MarkCables
 wait closed MarkCables
-command RUMB
+)";
+
+const QString kScript = QStringLiteral(R"(command MarkCables
+wait shown MarkCables
+type MarkCables FirstPart_TextBox_2 "C"
+type MarkCables FeatherLegWidthTextBox "30"
+type MarkCables Suffix_TextBox_2 "-V"
+click MarkCables GetFirstAvailbaleButton_2
+click MarkCables OK_BTN_2
+)") + kTopTwoRowsThenClose + QStringLiteral(R"(command RUMB
 pick %1
 point 19,-16
 corner 30,-12
@@ -60,7 +64,7 @@ enter
 point 70,-16
 corner 81,-12
 enter
-)";
+)");
 
 class CablesE2e : public dolvi::e2e::HostTest {
 protected:
@@ -114,7 +118,7 @@ TEST_F(CablesE2e, FeathersThroughTheWindowThenABundle)
 {
     ASSERT_EQ(BuildDrawing(), QString());
     QString output;
-    ASSERT_TRUE(RunHost(QString::fromUtf8(kScript).arg(referenceHandle), output)) << output.toStdString();
+    ASSERT_TRUE(RunHost(QString(kScript).arg(referenceHandle), output)) << output.toStdString();
 
     QSettings settings(dolvi::testenv::home() + "/.config/KUVO/DOLVI.conf", QSettings::IniFormat);
     EXPECT_DOUBLE_EQ(settings.value("FeatherLegWidth").toDouble(), 30.0);
@@ -195,28 +199,19 @@ TEST_F(CablesE2e, FeathersThroughTheWindowThenABundle)
 // took the nearest text and stored the port name as the connector
 // ("AMP|Line In 01|Line In 01|..."). Marked through the window, the saved DXF's
 // records and the cable workbook's connector columns hold the types.
-const char* const kLongTypesScript = R"(command MarkCables
+const QString kLongTypesScript = QStringLiteral(R"(command MarkCables
 wait shown MarkCables
 type MarkCables FirstPart_TextBox_2 "L"
 click MarkCables GetFirstAvailbaleButton_2
 click MarkCables OK_BTN_2
-point 19,-11
-corner 30,0
-enter
-point 70,-11
-corner 81,0
-enter
-wait shown MarkCables
-close MarkCables
-wait closed MarkCables
-command SchemesManager
+)") + kTopTwoRowsThenClose + QStringLiteral(R"(command SchemesManager
 wait shown SchemesManager
 tab SchemesManager tabWidget "Cable List"
 click SchemesManager ExportCable_BTN
 file "%1"
 close SchemesManager
 wait closed SchemesManager
-)";
+)");
 
 TEST_F(CablesE2e, LongConnectorTypesReachTheRecordsAndTheWorkbook)
 {
@@ -238,7 +233,7 @@ TEST_F(CablesE2e, LongConnectorTypesReachTheRecordsAndTheWorkbook)
         hostsdk::testing::reset();
     }
     QString output;
-    ASSERT_TRUE(RunHost(QString::fromUtf8(kLongTypesScript).arg(dir.filePath("cables.xlsx")), output))
+    ASSERT_TRUE(RunHost(QString(kLongTypesScript).arg(dir.filePath("cables.xlsx")), output))
         << output.toStdString();
 
     QJsonObject doc;

@@ -315,6 +315,27 @@ TEST_F(LabelTest, PatternHoldingABarIsRefused)
     EXPECT_TRUE(transcript().contains("cannot hold \"|\""));
 }
 
+// A "|" read from the drawing (here a location edited by hand) reaches the
+// record by another road than the pattern: the cable on that device gets no
+// label and the reason names the device and the field; the other cable is
+// labelled as usual.
+TEST_F(LabelTest, CableWhoseRecordWouldHoldABarIsRefused)
+{
+    Devices devices = PlaceDevices(db, 1, 1);
+    {
+        TestLock lock;
+        placeBlock(db, deviceBlock(Destination(1)), P(100, -50), {{"SYSNAME", "DST2"}, {"LOCATION", "Hall|2"}});
+    }
+    const AcGePoint3d farIn = P(78, -56);
+    input().pick(devices.source).pick({Cable(OutEnd(0), InEnd(0)), Cable(P(22, -6), farIn)});
+    Run("C", "1", "", "OUT");
+    EXPECT_TRUE(transcript().contains("was not marked: the location of DST2 holds \"|\""))
+        << transcript().toStdString();
+    ASSERT_EQ(Cables().size(), 1);
+    EXPECT_EQ(Cables()[0].SysnameIn, "DST");
+    EXPECT_EQ(ReportTexts(db).size(), 2u) << "no label for the refused cable";
+}
+
 // ---------------------------------------------------------------- a layout
 
 // Makes the paper-space layout the current space.
