@@ -52,16 +52,21 @@ close SchemesManager
 wait closed SchemesManager
 )";
 
-// A project attribute named in the attributes window, then given a value for
-// one device on the manager's project-attributes tab and saved.
-const char* const kProjectAttributeScript = R"(command SchemesManager
+// The attributes window opened from the manager's tab, and its "Add
+// parameter" dialog waiting.
+const char* const kUpToAddParameter = R"(command SchemesManager
 wait shown SchemesManager
 tab SchemesManager tabWidget "Project Attributes"
 click SchemesManager PasBtn
 wait shown ProjectAttributes
 click ProjectAttributes AddPaBtn
 wait shown AddParameter
-type AddParameter lineEdit "Room"
+)";
+
+// A project attribute named in the attributes window, then given a value for
+// one device on the manager's project-attributes tab and saved (after
+// kUpToAddParameter).
+const char* const kProjectAttributeSteps = R"(type AddParameter lineEdit "Room"
 click AddParameter AddBtn
 wait closed AddParameter
 close ProjectAttributes
@@ -92,14 +97,7 @@ wait closed SchemesManager
 
 // The same while the stacked "Add parameter" dialog of the attributes window
 // is open: the attributes window and its dialog belong to the manager.
-const char* const kCloseDuringAddParameterScript = R"(command SchemesManager
-wait shown SchemesManager
-tab SchemesManager tabWidget "Project Attributes"
-click SchemesManager PasBtn
-wait shown ProjectAttributes
-click ProjectAttributes AddPaBtn
-wait shown AddParameter
-close SchemesManager
+const char* const kCloseDuringAddParameterSteps = R"(close SchemesManager
 type AddParameter lineEdit "Room"
 click AddParameter AddBtn
 wait closed SchemesManager
@@ -159,7 +157,7 @@ TEST_F(SchemesManagerE2e, CommandOpensTheManagerOnTheDrawingsFolder)
 TEST_F(SchemesManagerE2e, ProjectAttributeNamedValuedAndSavedThroughTheWindows)
 {
     QString output;
-    ASSERT_TRUE(RunHost(QString::fromUtf8(kProjectAttributeScript), output)) << output.toStdString();
+    ASSERT_TRUE(RunHost(QString::fromUtf8(kUpToAddParameter) + kProjectAttributeSteps, output)) << output.toStdString();
     const std::string project = dir.filePath("DolviParameters.sqlite3").toStdString();
     QStringList rows;
     for (const std::string& row :
@@ -192,7 +190,7 @@ TEST_F(SchemesManagerE2e, ClosedDuringTheRenameDialogRenamesThenCloses)
 TEST_F(SchemesManagerE2e, ClosedDuringTheAddParameterDialogKeepsTheNewAttribute)
 {
     QString output;
-    ASSERT_TRUE(RunHost(QString::fromUtf8(kCloseDuringAddParameterScript), output)) << output.toStdString();
+    ASSERT_TRUE(RunHost(QString::fromUtf8(kUpToAddParameter) + kCloseDuringAddParameterSteps, output)) << output.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("result.dxf"))) << output.toStdString();
     const std::vector<std::string> names =
         SqliteMethods::ReturnList(dir.filePath("DolviParameters.sqlite3").toStdString(),
