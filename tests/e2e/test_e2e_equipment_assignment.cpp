@@ -84,10 +84,14 @@ TEST_F(EquipmentAssignmentE2e, SearchSelectAndAssignThroughTheWindow)
                                "pick %3\n"
                                "wait shown EquipmentAssignment\n"
                                "close EquipmentAssignment\n"
-                               "wait closed EquipmentAssignment\n")
+                               "wait closed EquipmentAssignment\n"
+                               "transcript\n")
                                .arg(handles["screen"], handles["camera"], handles["lectern"]);
     QString output;
     ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
+    // Each run says what it did.
+    EXPECT_TRUE(output.contains("\nAssigned 2 assignments to 2 objects.\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains("\nAssigned Lectern with cable tray to 1 object.\n")) << output.toStdString();
 
     ASSERT_TRUE(ezdxfAvailable()) << "Debian's python3-ezdxf is not installed";
     QJsonObject doc;

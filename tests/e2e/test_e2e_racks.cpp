@@ -102,10 +102,12 @@ TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
                                "click FillRack AddToRackBtn\n"
                                "pick %1 %2\n"
                                "enter\n"
-                               "wait closed FillRack\n")
+                               "wait closed FillRack\n"
+                               "transcript\n")
                                .arg(amp, sw);
     QString output;
     ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
+    EXPECT_TRUE(output.contains("\n2 items drawn into rack R1 from unit 3.\n")) << output.toStdString();
 
     // AMP (2 units) from unit 3, SW (1 unit) above it.
     const QString ampAt = "R1, Unit 3, FRONT";

@@ -80,9 +80,9 @@ QString Summary(int drawn, const QString& rackName, int start)
 {
     if (drawn == 0)
         return QStringLiteral("\nNo item was drawn into rack ") + rackName + QStringLiteral(".\n");
-    return QStringLiteral("\n") + QString::number(drawn) + (drawn == 1 ? QStringLiteral(" item") : QStringLiteral(" items"))
-           + QStringLiteral(" drawn into rack ") + rackName + QStringLiteral(" from unit ") + QString::number(start)
-           + QStringLiteral(".\n");
+    const QString items = drawn == 1 ? QStringLiteral(" item") : QStringLiteral(" items");
+    return QStringLiteral("\n") + QString::number(drawn) + items + QStringLiteral(" drawn into rack ") + rackName
+           + QStringLiteral(" from unit ") + QString::number(start) + QStringLiteral(".\n");
 }
 
 }  // namespace
