@@ -228,13 +228,17 @@ int main(int argc, char** argv)
     }
     benchreport::RecordingReporter reporter;
     benchreport::RunBenchmarks(argc, argv, reporter);
+    using benchreport::Clock;
     const std::string e = "BM_ExportEquipment", f = "BM_LibxlsxwriterFloor";
-    std::printf("\nExport / floor, wall (goals: cold <= 2, warm <= 1.3)\n");
-    std::printf("  export cold %.1f ms, warm %.1f ms; floor cold %.1f ms, warm %.1f ms\n", 1e3 * benchreport::Cold(e),
-                1e3 * benchreport::Warm(e), 1e3 * benchreport::Cold(f), 1e3 * benchreport::Warm(f));
-    std::printf("  cold/cold: %6.2f   warm/warm: %6.2f\n",
-                benchreport::LapRatio(benchreport::Cold(e), benchreport::Cold(f)),
-                benchreport::LapRatio(benchreport::Warm(e), benchreport::Warm(f)));
+    std::printf("\nExport / floor (goals: cold <= 2, warm <= 1.3)\n");
+    for (const auto& [name, clock] : {std::make_pair("wall", Clock::Wall), std::make_pair("cpu ", Clock::Cpu)}) {
+        std::printf("  %s export cold %.1f ms, warm %.1f ms; floor cold %.1f ms, warm %.1f ms;"
+                    "   cold/cold: %6.2f   warm/warm: %6.2f\n",
+                    name, 1e3 * benchreport::Cold(e, clock), 1e3 * benchreport::Warm(e, clock),
+                    1e3 * benchreport::Cold(f, clock), 1e3 * benchreport::Warm(f, clock),
+                    benchreport::LapRatio(benchreport::Cold(e, clock), benchreport::Cold(f, clock)),
+                    benchreport::LapRatio(benchreport::Warm(e, clock), benchreport::Warm(f, clock)));
+    }
     benchmark::Shutdown();
     fixture.reset();
     return 0;

@@ -82,11 +82,11 @@ void BM_ReadDrawing(benchmark::State& state)
     }
 }
 
-// What the view does on every paint at the extents: the whole picture.
-void BM_FullRedraw(benchmark::State& state)
+// What the view does on every paint: the whole picture at the zoom.
+void Redraw(benchmark::State& state, double zoom)
 {
     QImage image(kViewSize, QImage::Format_RGB32);
-    const QTransform t = extentsView();
+    const QTransform t = extentsView(zoom);
     for (auto _ : state) {
         QPainter p(&image);
         scene->update();
@@ -95,42 +95,25 @@ void BM_FullRedraw(benchmark::State& state)
     state.counters["read"] = scene->entitiesRead() - readAfterLoad;
 }
 
-// The floor: the same cached paths painted into a bare image.
-void BM_BarePaths(benchmark::State& state)
+// The floor: the same cached paths painted into a bare image at the same zoom.
+void PathsOnly(benchmark::State& state, double zoom)
 {
     QImage image(kViewSize, QImage::Format_RGB32);
-    const QTransform t = extentsView();
+    const QTransform t = extentsView(zoom);
     for (auto _ : state) {
         QPainter p(&image);
         scene->paintPathsOnly(p, t);
     }
 }
 
-// A view at zoom 16 around the middle of the drawing, where labels are read.
+// At the extents every text is under four pixels; at zoom 16, around the
+// middle of the drawing, labels are read.
 constexpr double kLegibleZoom = 16;
 
-void BM_RedrawZoom16(benchmark::State& state)
-{
-    QImage image(kViewSize, QImage::Format_RGB32);
-    const QTransform t = extentsView(kLegibleZoom);
-    for (auto _ : state) {
-        QPainter p(&image);
-        scene->update();
-        scene->paint(p, t, QRectF(image.rect()));
-    }
-    state.counters["read"] = scene->entitiesRead() - readAfterLoad;
-}
-
-// The floor at zoom 16: the cached paths alone at the same transform.
-void BM_BarePathsZoom16(benchmark::State& state)
-{
-    QImage image(kViewSize, QImage::Format_RGB32);
-    const QTransform t = extentsView(kLegibleZoom);
-    for (auto _ : state) {
-        QPainter p(&image);
-        scene->paintPathsOnly(p, t);
-    }
-}
+void BM_FullRedraw(benchmark::State& state) { Redraw(state, 1); }
+void BM_BarePaths(benchmark::State& state) { PathsOnly(state, 1); }
+void BM_RedrawZoom16(benchmark::State& state) { Redraw(state, kLegibleZoom); }
+void BM_BarePathsZoom16(benchmark::State& state) { PathsOnly(state, kLegibleZoom); }
 
 // Pans and zooms in to where texts are read by a person; nothing is read again.
 void BM_PanAndZoom(benchmark::State& state)

@@ -53,6 +53,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -335,14 +336,18 @@ int main(int argc, char** argv)
         }
     }
     // The floor runs warm; the manager's cases are timed lap by lap.
-    const double* floor = benchreport::Time(reporter.real, "BM_ManagerBaseline");
-    const double floorSeconds = floor ? *floor / 1e3 : -1;  // reported in milliseconds
-    std::printf("\nSchemes manager at 10000 devices and 5000 cables, wall, against the three lists filled into plain "
+    using benchreport::Clock;
+    std::printf("\nSchemes manager at 10000 devices and 5000 cables, against the three lists filled into plain "
                 "models (goals: open warm <= 1.3, delete 100 rows warm <= 2)\n");
-    for (const char* name : {"BM_ManagerOpen", "BM_ManagerDeleteHundred"})
-        std::printf("  %-24s cold/floor: %6.2f   warm/floor: %6.2f\n", name,
-                    benchreport::LapRatio(benchreport::Cold(name), floorSeconds),
-                    benchreport::LapRatio(benchreport::Warm(name), floorSeconds));
+    for (const auto& [clockName, clock, times] : {std::make_tuple("wall", Clock::Wall, &reporter.real),
+                                                 std::make_tuple("cpu ", Clock::Cpu, &reporter.cpu)}) {
+        const double* floor = benchreport::Time(*times, "BM_ManagerBaseline");
+        const double floorSeconds = floor ? *floor / 1e3 : -1;  // reported in milliseconds
+        for (const char* name : {"BM_ManagerOpen", "BM_ManagerDeleteHundred"})
+            std::printf("  %s %-24s cold/floor: %6.2f   warm/floor: %6.2f\n", clockName, name,
+                        benchreport::LapRatio(benchreport::Cold(name, clock), floorSeconds),
+                        benchreport::LapRatio(benchreport::Warm(name, clock), floorSeconds));
+    }
     benchmark::Shutdown();
     drawings.clear();
     hostsdk::testing::reset();

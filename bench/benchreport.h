@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -53,22 +54,36 @@ inline double Ratio(const std::map<std::string, double>& t, const std::string& a
     return !x || !y || *y <= 0 ? -1 : *x / *y;
 }
 
-// Wall seconds of every timed iteration of a case, by name, in run order. A
-// case that keeps laps runs a fixed number of iterations, so that the first
-// lap is the first run of that work in the process.
-inline std::map<std::string, std::vector<double>>& Laps()
+// Seconds of every timed iteration of a case, by name, in run order: wall time
+// and the thread's CPU time (other work on a shared machine inflates wall time
+// unevenly). A case that keeps laps runs a fixed number of iterations, so that
+// the first lap is the first run of that work in the process.
+enum class Clock { Wall, Cpu };
+inline std::map<std::string, std::vector<double>>& Laps(Clock clock = Clock::Wall)
 {
-    static std::map<std::string, std::vector<double>> laps;
-    return laps;
+    static std::map<std::string, std::vector<double>> wall, cpu;
+    return clock == Clock::Wall ? wall : cpu;
+}
+
+inline double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Times the span it lives through as one lap of `name`.
 class Lap {
 public:
-    explicit Lap(std::string name) : name_(std::move(name)), start_(std::chrono::steady_clock::now()) {}
+    explicit Lap(std::string name)
+        : name_(std::move(name)), start_(std::chrono::steady_clock::now()), cpuStart_(ThreadCpuSeconds())
+    {
+    }
     ~Lap()
     {
-        Laps()[name_].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+        Laps(Clock::Wall)[name_].push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+        Laps(Clock::Cpu)[name_].push_back(ThreadCpuSeconds() - cpuStart_);
     }
     Lap(const Lap&) = delete;
     Lap& operator=(const Lap&) = delete;
@@ -76,21 +91,22 @@ public:
 private:
     std::string name_;
     std::chrono::steady_clock::time_point start_;
+    double cpuStart_;
 };
 
 // The first lap of a case (what a user who does it once waits for); -1 when
 // there is none.
-inline double Cold(const std::string& name)
+inline double Cold(const std::string& name, Clock clock = Clock::Wall)
 {
-    const auto it = Laps().find(name);
-    return it == Laps().end() || it->second.empty() ? -1 : it->second.front();
+    const auto it = Laps(clock).find(name);
+    return it == Laps(clock).end() || it->second.empty() ? -1 : it->second.front();
 }
 
 // The median of the laps after the first; -1 when there are none.
-inline double Warm(const std::string& name)
+inline double Warm(const std::string& name, Clock clock = Clock::Wall)
 {
-    const auto it = Laps().find(name);
-    if (it == Laps().end() || it->second.size() < 2)
+    const auto it = Laps(clock).find(name);
+    if (it == Laps(clock).end() || it->second.size() < 2)
         return -1;
     std::vector<double> rest(it->second.begin() + 1, it->second.end());
     std::sort(rest.begin(), rest.end());

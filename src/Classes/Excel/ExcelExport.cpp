@@ -9,10 +9,12 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <clocale>
 #include <locale.h>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -185,17 +187,34 @@ std::vector<ProjectAttribute> ProjectRows(const QString& database)
     return SqliteMethods::ReturnProjectAttributes(database.toStdString(), "SELECT * FROM Devices", SqlValues{});
 }
 
-// The value of the first record whose manufacturer, model and name are the ones
-// asked for; empty when none is.
-template <typename Record>
-const std::string* FirstValue(const std::vector<Record>& records, const std::string& manufacturer,
-                              const std::string& model, const std::string& name)
+// The columns of each name, in order (a name listed twice fills both).
+std::unordered_map<std::string, std::vector<size_t>> ColumnsByName(const QStringList& names)
 {
+    std::unordered_map<std::string, std::vector<size_t>> columns;
+    for (int i = 0; i < names.size(); ++i)
+        columns[names[i].toStdString()].push_back(size_t(i));
+    return columns;
+}
+
+// Per column, the value of the first record (in the records' order) of the
+// manufacturer and model with the column's name; null where none is. One pass
+// over the records, whatever the number of columns.
+template <typename Record>
+void FirstValues(const std::vector<Record>& records, const std::string& manufacturer, const std::string& model,
+                 const std::unordered_map<std::string, std::vector<size_t>>& columns,
+                 std::vector<const std::string*>& values)
+{
+    std::fill(values.begin(), values.end(), nullptr);
     for (const Record& r : records) {
-        if (r.name == name && r.model == model && r.manufacturer == manufacturer)
-            return &r.value;
+        if (r.model != model || r.manufacturer != manufacturer)
+            continue;
+        const auto found = columns.find(r.name);
+        if (found == columns.end())
+            continue;
+        for (const size_t c : found->second)
+            if (!values[c])
+                values[c] = &r.value;
     }
-    return nullptr;
 }
 
 }  // namespace
@@ -278,11 +297,10 @@ ExcelExportResult ExcelExport::WriteEquipmentList(const QList<EquipmentItem>& it
     if (!sheet.ok())
         return sheet.close();
 
-    std::vector<std::string> library, project;
-    for (const QString& name : libraryNames)
-        library.push_back(name.toStdString());
-    for (const QString& name : projectNames)
-        project.push_back(name.toStdString());
+    const auto libraryColumns = ColumnsByName(libraryNames);
+    const auto projectColumns = ColumnsByName(projectNames);
+    std::vector<const std::string*> library(size_t(libraryNames.size()));
+    std::vector<const std::string*> project(size_t(projectNames.size()));
 
     for (const EquipmentItem& item : items) {
         const QString* fields[] = {&item.Type,  &item.Number,      &item.Sysname,  &item.Manufacturer,
@@ -295,14 +313,12 @@ ExcelExportResult ExcelExport::WriteEquipmentList(const QList<EquipmentItem>& it
         const std::string manufacturer = item.Manufacturer.toStdString();
         const std::string model = item.Model.toStdString();
         static const std::string none;
-        for (const std::string& name : library) {
-            const std::string* value = FirstValue(item.Parameters, manufacturer, model, name);
+        FirstValues(item.Parameters, manufacturer, model, libraryColumns, library);
+        FirstValues(item.ProjectAttributes, manufacturer, model, projectColumns, project);
+        for (const std::string* value : library)
             sheet.writeCell(column++, value ? *value : none);
-        }
-        for (const std::string& name : project) {
-            const std::string* value = FirstValue(item.ProjectAttributes, manufacturer, model, name);
+        for (const std::string* value : project)
             sheet.writeCell(column++, value ? *value : none);
-        }
         sheet.nextRow();
     }
     return sheet.close();
