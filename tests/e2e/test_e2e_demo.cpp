@@ -120,8 +120,7 @@ TEST_F(DemoE2e, TheRunSaysWhatItDoesAndLeavesAPicture)
 // block; both cables' numbers at both ends and their end labels.
 TEST_F(DemoE2e, TheDrawingHoldsTheDevicesAndTheCables)
 {
-    if (!ezdxfAvailable())
-        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    ASSERT_TRUE(ezdxfAvailable());
     QJsonObject doc;
     ASSERT_TRUE(InspectSaved(dir->filePath("demo.dxf"), doc));
 
@@ -169,8 +168,7 @@ TEST_F(DemoE2e, TheDrawingHoldsTheDevicesAndTheCables)
 // patch panel's three rows.
 TEST_F(DemoE2e, TheDrawingHoldsTheRackAndThePanel)
 {
-    if (!ezdxfAvailable())
-        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    ASSERT_TRUE(ezdxfAvailable());
     QJsonObject doc;
     ASSERT_TRUE(InspectSaved(dir->filePath("demo.dxf"), doc));
 

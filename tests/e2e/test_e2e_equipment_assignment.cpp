@@ -89,7 +89,7 @@ TEST_F(EquipmentAssignmentE2e, SearchSelectAndAssignThroughTheWindow)
     QString output;
     ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
 
-    ASSERT_TRUE(ezdxfAvailable()) << "Debian's python3-ezdxf is not installed";
+    ASSERT_TRUE(ezdxfAvailable());
     QJsonObject doc;
     ASSERT_TRUE(dolvi::e2e::InspectSaved(dir.filePath("result.dxf"), doc));
 
