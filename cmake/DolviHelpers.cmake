@@ -7,6 +7,10 @@
 # long as it may and then says why. A sanitizer build makes everything a few
 # times slower and multiplies them by DOLVI_TEST_TIMEOUT_SCALE.
 set(DOLVI_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor on every test timeout (scripts/sanitize.sh sets it)")
+# Slowest runs seen so far, on the 8 cores beside other builds and suites at a
+# load average of 60 to 75 (heavier than the rule's two cores beside one build):
+# an end-to-end test 35 s; a LibreOffice conversion over 108 s (the whole test
+# about 130 s). Programs not listed stay at the default.
 set(DOLVI_TEST_TIMEOUT_DEFAULT 120)
 set(DOLVI_TEST_TIMEOUT_test_libreoffice 600)
 
