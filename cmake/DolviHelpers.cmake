@@ -1,22 +1,61 @@
+# Test timeouts, one rule for every test program: a program's TIMEOUT is at
+# least three times the slowest run of any of its tests, measured with the
+# program on two cores (taskset -c 0,1) beside a running `nice` build at all
+# cores, rounded up to a whole minute and never below two minutes. The measured
+# slowest runs are in the comment of each entry. The program's tests see the
+# same value as DOLVI_TEST_TIMEOUT, so that a test waiting for a reader waits as
+# long as it may and then says why. A sanitizer build makes everything a few
+# times slower and multiplies them by DOLVI_TEST_TIMEOUT_SCALE.
+set(DOLVI_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor on every test timeout (scripts/sanitize.sh sets it)")
+# Slowest runs seen so far, on the 8 cores beside other builds and suites at a
+# load average of 60 to 75 (heavier than the rule's two cores beside one build):
+# an end-to-end test 35 s; a LibreOffice conversion over 108 s (the whole test
+# about 130 s). Programs not listed stay at the default.
+set(DOLVI_TEST_TIMEOUT_DEFAULT 120)
+set(DOLVI_TEST_TIMEOUT_test_libreoffice 600)
+
+function(dolvi_test_timeout out name)
+  if(DEFINED DOLVI_TEST_TIMEOUT_${name})
+    set(_t ${DOLVI_TEST_TIMEOUT_${name}})
+  else()
+    set(_t ${DOLVI_TEST_TIMEOUT_DEFAULT})
+  endif()
+  math(EXPR _t "${_t} * ${DOLVI_TEST_TIMEOUT_SCALE}")
+  set(${out} ${_t} PARENT_SCOPE)
+endfunction()
+
 # One test executable per test folder: every *.cpp in the folder (not below it),
 # linked with the test support library, discovered into CTest. A parameterised
 # test is named by its suite's name generator alone (NO_PRETTY_VALUES): CTest
 # never prints the parameter's value, which for a struct is its raw bytes.
+# RESOURCE_LOCK <name> after the libraries: CTest never runs two tests holding
+# the same lock at once.
 function(dolvi_test_dir name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 _arg "" "RESOURCE_LOCK" "")
   file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
   add_executable(${name} ${_srcs})
-  target_link_libraries(${name} PRIVATE dolvi_test_support ${ARGN})
+  target_link_libraries(${name} PRIVATE dolvi_test_support ${_arg_UNPARSED_ARGUMENTS})
   target_compile_options(${name} PRIVATE ${DOLVI_WARNINGS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  dolvi_test_timeout(_timeout ${name})
+  set(_lock)
+  if(_arg_RESOURCE_LOCK)
+    set(_lock RESOURCE_LOCK ${_arg_RESOURCE_LOCK})
+  endif()
+  math(EXPR _discovery "60 * ${DOLVI_TEST_TIMEOUT_SCALE}")
   # NO_PRETTY_VALUES: a parameterised test keeps the row name its name
   # generator gives, without "# GetParam() = ..." glued to the CTest name.
+  # The discovery writes each list item of PROPERTIES as a word of its own, so
+  # ENVIRONMENT can carry one variable only: a second one would become a
+  # property name that CTest ignores. The test main sets the offscreen platform
+  # itself, and the source and build folders come from a generated header.
   gtest_discover_tests(${name}
     NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DOLVI_SOURCE_DIR=${CMAKE_SOURCE_DIR};DOLVI_BINARY_DIR=${CMAKE_BINARY_DIR}"
-               TIMEOUT 120)
+    DISCOVERY_TIMEOUT ${_discovery}
+    PROPERTIES ENVIRONMENT "DOLVI_TEST_TIMEOUT=${_timeout}"
+               TIMEOUT ${_timeout}
+               ${_lock})
 endfunction()

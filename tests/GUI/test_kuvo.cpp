@@ -174,6 +174,30 @@ TEST_F(Browser, ListsTheDemoMakersGroupsAndModelsAndEmitsNothingUntilAModelIsCho
     EXPECT_TRUE(drawn.calls[0].filter.isEmpty());
 }
 
+// A maker's groups are the tables of its file in name order, without the
+// tables of whole rows, options, their backups, parameters and SQLite's own; a
+// group's models are listed sorted, whatever the order of the table's rows.
+TEST_F(Browser, GroupsLeaveOutTheLibraryTablesAndModelsAreSorted)
+{
+    ASSERT_TRUE(dolvi::testlib::runSql(dolvi::testlib::libraryFolder() + "/Acme.xml",
+                                       "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT);"
+                                       "CREATE TABLE Options (Model TEXT);"
+                                       "CREATE TABLE Options_Hard (Model TEXT);"
+                                       "CREATE TABLE Options_Backup (Model TEXT);"
+                                       "CREATE TABLE OptionsHard_Backup (Model TEXT);"
+                                       "CREATE TABLE Parameters (id INTEGER PRIMARY KEY AUTOINCREMENT, parameter TEXT);"
+                                       "INSERT INTO Parameters(parameter) VALUES ('Weight');"  // makes sqlite_sequence
+                                       "CREATE TABLE \"Video Walls\" (Model TEXT);"
+                                       "CREATE TABLE Cameras (Model TEXT);"
+                                       "INSERT INTO Cameras VALUES ('VX-9'), ('AB-1'), ('VX-10');"));
+    DolviDevicesSelectWidget w;
+    auto* makers = Child<QComboBox>(&w, "manufacturersComboBox");
+    EXPECT_EQ(Items(makers), QStringList({"Acme", "Altamira Audio", "Northlake", "Vireo"}));
+    ASSERT_EQ(makers->currentText(), "Acme");
+    EXPECT_EQ(Items(Child<QComboBox>(&w, "groupsCombobox")), QStringList({"Cameras", "Video Walls"}));
+    EXPECT_EQ(Rows(Child<QListView>(&w, "devicesListView")), QStringList({"AB-1", "VX-10", "VX-9"}));
+}
+
 TEST_F(Browser, SearchesTheCurrentMakerOnly)
 {
     DolviDevicesSelectWidget w;

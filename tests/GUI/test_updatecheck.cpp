@@ -358,4 +358,28 @@ TEST_F(AgainstLocalServer, FacadeShowsTheBoxOfTheAnswer)
     EXPECT_TRUE(watcher.boxes[2].text.startsWith("The download page is not an HTTPS address"));
 }
 
+// The offer of a newer version: No opens nothing; Yes opens the HTTPS download
+// page, once, and says nothing more.
+TEST_F(AgainstLocalServer, OfferOpensTheDownloadPageOnlyOnYes)
+{
+    {
+        AppSettings s;
+        s.setUpdateUrl(server->url("/newer"));
+        s.setUpdateCaFile(server->caFile());
+        s.setUpdateTimeLimitMs(3000);
+        s.setDownloadUrl("https://downloads.example.org/dolvi");
+    }
+    dolvi::fixtures::OpenedUrls opened;
+    dolvi::fixtures::ModalWatcher watcher;
+    watcher.answerBox(QMessageBox::No);
+    AutoCAD_Create::CheckUpdates();
+    ASSERT_EQ(watcher.titles(), QStringList{"Update Available"});
+    EXPECT_TRUE(opened.urls.isEmpty()) << opened.urls.join(" ").toStdString();
+
+    watcher.answerBox(QMessageBox::Yes);
+    AutoCAD_Create::CheckUpdates();
+    EXPECT_EQ(watcher.titles(), (QStringList{"Update Available", "Update Available"}));
+    EXPECT_EQ(opened.urls, QStringList{"https://downloads.example.org/dolvi"});
+}
+
 }  // namespace

@@ -31,7 +31,7 @@ namespace dolvi::e2e {
 // (the drawing, module and save options). True when the host ran the whole
 // script and exited with 0; `output` holds what it printed either way.
 inline bool runHostOnScriptFile(const QString& workDir, const QString& scriptPath, const QStringList& args,
-                                QString& output, int limitMs = 120000)
+                                QString& output, int limitMs = dolvi::testenv::readerWaitMs())
 {
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -87,7 +87,7 @@ inline QString Hex(const AcDbObjectId& id)
 }
 
 // Reads `file` with ezdxf into `doc`; a failure when ezdxf cannot read it or
-// its audit finds errors. Callers skip first when ezdxf is not installed.
+// its audit finds errors.
 inline ::testing::AssertionResult InspectSaved(const QString& file, QJsonObject& doc)
 {
     QString problem;

@@ -24,6 +24,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
 using namespace cables;
 
 namespace {
@@ -66,6 +71,22 @@ corner 81,-12
 enter
 )");
 
+// Adds a polyline to the fixture drawing's model space; its id.
+AcDbObjectId AppendToModelSpace(AcDbDatabase* db, std::unique_ptr<AcDbPolyline> polyline)
+{
+    TestLock lock;
+    AcDbBlockTable* table = nullptr;
+    db->getBlockTable(table, AcDb::kForRead);
+    AcDbBlockTableRecord* space = nullptr;
+    table->getAt(ACDB_MODEL_SPACE, space, AcDb::kForWrite);
+    table->close();
+    AcDbObjectId id;
+    space->appendAcDbEntity(id, polyline.get());
+    polyline.release()->close();
+    space->close();
+    return id;
+}
+
 class CablesE2e : public dolvi::e2e::HostTest {
 protected:
     // The fixture drawing: two devices and the bundle's reference, saved as DXF.
@@ -79,19 +100,7 @@ protected:
         const double points[5][2] = {{25, -20}, {40, -20}, {40, -40}, {60, -40}, {75, -20}};
         for (unsigned int i = 0; i < 5; ++i)
             reference->addVertexAt(i, AcGePoint2d(points[i][0], points[i][1]));
-        AcDbObjectId id;
-        {
-            TestLock lock;
-            AcDbBlockTable* table = nullptr;
-            db->getBlockTable(table, AcDb::kForRead);
-            AcDbBlockTableRecord* space = nullptr;
-            table->getAt(ACDB_MODEL_SPACE, space, AcDb::kForWrite);
-            table->close();
-            space->appendAcDbEntity(id, reference.get());
-            reference.release()->close();
-            space->close();
-        }
-        referenceHandle = Hex(id);
+        referenceHandle = Hex(AppendToModelSpace(db, std::move(reference)));
         const QString problem = dolvihost::dxf::save(db, dir.filePath("start.dxf"));
         hostsdk::testing::reset();
         return problem;
@@ -147,8 +156,7 @@ TEST_F(CablesE2e, FeathersThroughTheWindowThenABundle)
         hostsdk::testing::reset();
     }
 
-    if (!ezdxfAvailable())
-        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    ASSERT_TRUE(ezdxfAvailable());
     QJsonObject doc;
     ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
 
@@ -315,6 +323,192 @@ TEST_F(CablesE2e, AReferenceOfOneVertexIsRefusedAtThePick)
     const QJsonArray modelspace = doc["modelspace"].toArray();
     ASSERT_EQ(modelspace.size(), 1) << "nothing drawn, no pick mark left";
     EXPECT_EQ(modelspace[0].toObject()["type"].toString(), "LWPOLYLINE");
+// ---- the other shapes, labels on drawn cables, marking onto a patch panel
+
+// A drawing built by `fill`, saved as start.dxf; the handles `fill` returns.
+class MarkingE2e : public CablesE2e {
+protected:
+    QStringList Build(const std::function<QStringList(AcDbDatabase*)>& fill)
+    {
+        hostsdk::testing::reset();
+        AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("start.dxf"));
+        const QStringList handles = fill(doc.database());
+        EXPECT_EQ(dolvihost::dxf::save(doc.database(), dir.filePath("start.dxf")), QString());
+        hostsdk::testing::reset();
+        return handles;
+    }
+
+    // The cables of the saved drawing as "number out-end in-end".
+    QStringList SavedCables()
+    {
+        hostsdk::testing::reset();
+        QString error;
+        AcDbDatabase* loaded = dolvihost::dxf::load(dir.filePath("result.dxf"), error);
+        EXPECT_NE(loaded, nullptr) << error.toStdString();
+        if (!loaded)
+            return {};
+        hostsdk::createDocument(dir.filePath("result.dxf"), loaded, true);
+        CableListMethods::Placements placements;
+        QStringList out;
+        for (const CableItem& c : CableListMethods::GetCableList(placements))
+            out << c.CableNumber + " " + c.SysnameOut + " " + c.PortOut + " " + c.SysnameIn + " " + c.PortIn;
+        hostsdk::testing::reset();
+        return out;
+    }
+
+    // The saved model space's entities that carry `app`'s extended data.
+    QList<QJsonObject> Tagged(const QJsonObject& doc, const QString& type, const QString& app)
+    {
+        QList<QJsonObject> out;
+        for (const auto& v : doc["modelspace"].toArray())
+            if (v.toObject()["type"] == type && v.toObject()["xdata"].toObject().contains(app))
+                out << v.toObject();
+        return out;
+    }
+};
+
+const char* const kShapeScript = R"(command MarkCables
+wait shown MarkCables
+type MarkCables FirstPart_TextBox_2 "W"
+click MarkCables GetFirstAvailbaleButton_2
+click MarkCables %1
+point 19,-11
+corner 30,0
+enter
+point 70,-11
+corner 81,0
+enter
+wait shown MarkCables
+close MarkCables
+wait closed MarkCables
+)";
+
+struct ShapeCase {
+    const char* name;
+    const char* button;
+    double step;  // vertex 2 x minus vertex 1 x of the out end's outline
+    bool labelled;
+};
+void PrintTo(const ShapeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ShapeE2e : public MarkingE2e, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ShapeE2e, MarksOneCableWithItsShape)
+{
+    const ShapeCase& c = GetParam();
+    Build([](AcDbDatabase* db) {
+        PlaceDevices(db, 1, 1);
+        return QStringList();
+    });
+    QString output;
+    ASSERT_TRUE(RunHost(QString::fromUtf8(kShapeScript).arg(c.button), output)) << output.toStdString();
+    EXPECT_EQ(SavedCables(), QStringList{"W1 SRC Out DST In"});
+
+    ASSERT_TRUE(ezdxfAvailable());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+    const QList<QJsonObject> shapes = Tagged(doc, "LWPOLYLINE", "KUVOAdvancedCabling");
+    ASSERT_EQ(shapes.size(), 2);
+    const auto outline = Points(shapes[0]);
+    ASSERT_GE(outline.size(), 3u);
+    EXPECT_NEAR(outline[2].first - outline[1].first, c.step, 1e-6);
+    QStringList numbers;
+    for (const QJsonObject& t : Tagged(doc, "MTEXT", "KUVOMarkCablesReport"))
+        numbers << t["text"].toString();
+    EXPECT_EQ(numbers, QStringList({"W1", "W1"}));
+    EXPECT_EQ(Tagged(doc, "MTEXT", "KUVOAdvancedCabling").size(), c.labelled ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ShapeE2e,
+                         ::testing::Values(ShapeCase{"Arrows", "ARR_OK_2", -1.6, false},
+                                           ShapeCase{"Rectangles", "RectanglesButton_2", 0.0, true},
+                                           ShapeCase{"Hexagons", "ChamferedRectanglesButton_2", 1.6, true}),
+                         [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
+
+// "Choose Reference Block": two drawn polylines picked by their handles are
+// numbered top first, their ends found at the connectors they touch.
+TEST_F(MarkingE2e, LabelsOnPolylinesPickedByHandle)
+{
+    const QStringList handles = Build([](AcDbDatabase* db) {
+        const Devices devices = PlaceDevices(db, 2, 2);
+        QStringList out{Hex(devices.source)};
+        for (int r : {1, 0}) {
+            auto polyline = std::make_unique<AcDbPolyline>();
+            polyline->addVertexAt(0, AcGePoint2d(OutEnd(r).x, OutEnd(r).y));
+            polyline->addVertexAt(1, AcGePoint2d(InEnd(r).x, InEnd(r).y));
+            out << Hex(AppendToModelSpace(db, std::move(polyline)));
+        }
+        return out;
+    });
+    ASSERT_EQ(handles.size(), 3);
+    const QString script = QStringLiteral("command MarkCables\n"
+                                          "wait shown MarkCables\n"
+                                          "type MarkCables FirstPart_TextBox_2 \"L\"\n"
+                                          "click MarkCables GetFirstAvailbaleButton_2\n"
+                                          "click MarkCables OK_2\n"
+                                          "pick %1\n"
+                                          "pick %2 %3\n"
+                                          "wait shown MarkCables\n"
+                                          "close MarkCables\n"
+                                          "wait closed MarkCables\n")
+                               .arg(handles[0], handles[1], handles[2]);
+    QString output;
+    ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
+    EXPECT_EQ(SavedCables(), QStringList({"L01 SRC Out 01 DST In 01", "L02 SRC Out 02 DST In 02"}));
+
+    ASSERT_TRUE(ezdxfAvailable());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+    QStringList numbers;
+    for (const QJsonObject& t : Tagged(doc, "MTEXT", "KUVOMarkCablesReport"))
+        numbers << t["text"].toString();
+    numbers.sort();
+    EXPECT_EQ(numbers, QStringList({"L01", "L01", "L02", "L02"}));
+}
+
+// Feathers from a device's output to the left connector of a patch panel row:
+// the panel is the cable's in end.
+TEST_F(MarkingE2e, FeatherOntoAPatchPanelRow)
+{
+    Build([](AcDbDatabase* db) {
+        TestLock lock;
+        placeBlock(db, deviceBlock(Source(1)), P(0, 0));
+        PatchRowFixture row;
+        row.sysname = "PP1";
+        placeBlock(db, patchRowBlock(row), P(100, 0));
+        return QStringList();
+    });
+    const QString script = QStringLiteral("command MarkCables\n"
+                                          "wait shown MarkCables\n"
+                                          "type MarkCables FirstPart_TextBox_2 \"P\"\n"
+                                          "click MarkCables GetFirstAvailbaleButton_2\n"
+                                          "click MarkCables OK_BTN_2\n"
+                                          "point 19,-11\n"
+                                          "corner 30,0\n"
+                                          "enter\n"
+                                          "point 89,-3\n"
+                                          "corner 90.5,-1\n"
+                                          "enter\n"
+                                          "wait shown MarkCables\n"
+                                          "close MarkCables\n"
+                                          "wait closed MarkCables\n");
+    QString output;
+    ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
+    EXPECT_EQ(SavedCables(), QStringList{"P1 SRC Out PP1 1A"});
+
+    ASSERT_TRUE(ezdxfAvailable());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+    const QList<QJsonObject> shapes = Tagged(doc, "LWPOLYLINE", "KUVOAdvancedCabling");
+    ASSERT_EQ(shapes.size(), 2);
+    // The in end's feather points at the panel's left connector end (90, -2).
+    double nearest = 1e9;
+    for (const auto& p : Points(shapes[1]))
+        nearest = std::min(nearest, std::hypot(p.first - 90, p.second + 2));
+    EXPECT_LT(nearest, 1e-6);
 }
 
 }  // namespace

@@ -135,8 +135,7 @@ TEST_F(DemoE2e, EveryEchoedPromptStandsOnItsOwnLine)
 // block; both cables' numbers at both ends and their end labels.
 TEST_F(DemoE2e, TheDrawingHoldsTheDevicesAndTheCables)
 {
-    if (!ezdxfAvailable())
-        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    ASSERT_TRUE(ezdxfAvailable());
     QJsonObject doc;
     ASSERT_TRUE(InspectSaved(dir->filePath("demo.dxf"), doc));
 
@@ -177,8 +176,7 @@ TEST_F(DemoE2e, TheDrawingHoldsTheDevicesAndTheCables)
 // patch panel's three rows.
 TEST_F(DemoE2e, TheDrawingHoldsTheRackAndThePanel)
 {
-    if (!ezdxfAvailable())
-        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    ASSERT_TRUE(ezdxfAvailable());
     QJsonObject doc;
     ASSERT_TRUE(InspectSaved(dir->filePath("demo.dxf"), doc));
 

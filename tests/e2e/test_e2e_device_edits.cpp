@@ -119,8 +119,7 @@ protected:
 
 TEST_F(DeviceEditsE2e, ChangeFiltersAndAddSpacesPlaceTwoNewBlocksFromTheMainWindow)
 {
-    if (!dolvi::fixtures::ezdxfAvailable())
-        GTEST_SKIP() << "ezdxf is not installed";
+    ASSERT_TRUE(dolvi::fixtures::ezdxfAvailable());
     const QString placed = dir.filePath("placed.dxf");
     const QString edited = dir.filePath("edited.dxf");
     QJsonObject first;

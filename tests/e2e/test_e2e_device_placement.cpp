@@ -87,7 +87,8 @@ TEST_F(DevicePlacementE2e, TwoDevicesThroughTheDialogsAndBack)
     const QString saved = dir.filePath("placed.dxf");
 
     // ---- what an independent reader finds
-    if (dolvi::fixtures::ezdxfAvailable()) {
+    ASSERT_TRUE(dolvi::fixtures::ezdxfAvailable());
+    {
         QJsonObject doc;
         ASSERT_TRUE(InspectSaved(saved, doc));
         const QJsonArray modelspace = doc["modelspace"].toArray();

@@ -93,7 +93,7 @@ TEST_F(EquipmentAssignmentE2e, SearchSelectAndAssignThroughTheWindow)
     EXPECT_TRUE(output.contains("\nAssigned 2 assignments to 2 objects.\n")) << output.toStdString();
     EXPECT_TRUE(output.contains("\nAssigned Lectern with cable tray to 1 object.\n")) << output.toStdString();
 
-    ASSERT_TRUE(ezdxfAvailable()) << "Debian's python3-ezdxf is not installed";
+    ASSERT_TRUE(ezdxfAvailable());
     QJsonObject doc;
     ASSERT_TRUE(dolvi::e2e::InspectSaved(dir.filePath("result.dxf"), doc));
 

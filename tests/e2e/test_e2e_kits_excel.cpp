@@ -138,8 +138,7 @@ TEST_F(KitsExcelE2e, WorkbookLoadedThroughTheFileDialogAndTwoRowsPlaced)
          {Cell::Text("Vireo"), Cell::Text("NO-SUCH-MODEL"), Cell::Number(1)}}));
     QString output;
     ASSERT_TRUE(RunHost(kExcelScript, output)) << output.toStdString();
-    if (!dolvi::fixtures::ezdxfAvailable())
-        GTEST_SKIP() << "ezdxf is not installed";
+    ASSERT_TRUE(dolvi::fixtures::ezdxfAvailable());
     EXPECT_EQ(References(SavedModelSpace()),
               QStringList({"Vireo_VF-TX1:TX1", "Altamira Audio_AP-4250:AMP1", "Altamira Audio_AP-4250:AMP2"}));
 }
@@ -150,8 +149,7 @@ TEST_F(KitsExcelE2e, KitLinePlacedInTwoRunsAndTheAdditionalLineAssigned)
     QString output;
     ASSERT_TRUE(RunHost(kKitScript, output)) << output.toStdString();
     EXPECT_TRUE(output.contains("Operation has been cancelled.")) << output.toStdString();
-    if (!dolvi::fixtures::ezdxfAvailable())
-        GTEST_SKIP() << "ezdxf is not installed";
+    ASSERT_TRUE(dolvi::fixtures::ezdxfAvailable());
     const QJsonArray modelspace = SavedModelSpace();
     EXPECT_EQ(References(modelspace), QStringList({"Vireo_VF-RX1:RX1", "Vireo_VF-RX1:RX5"}));
     QStringList assigned;

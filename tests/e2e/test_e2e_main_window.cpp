@@ -101,8 +101,7 @@ TEST_F(MainWindowE2e, PlacesTheChosenDevicesWithTheirFilters)
                                     {"--new", saved, "--save"}, output))
         << output.toStdString();
 
-    if (!dolvi::fixtures::ezdxfAvailable())
-        GTEST_SKIP() << "ezdxf is not installed";
+    ASSERT_TRUE(dolvi::fixtures::ezdxfAvailable());
     QJsonObject doc;
     ASSERT_TRUE(InspectSaved(saved, doc));
     const QJsonArray modelspace = doc["modelspace"].toArray();
@@ -128,6 +127,62 @@ TEST_F(MainWindowE2e, PlacesTheChosenDevicesWithTheirFilters)
     ASSERT_FALSE(amp.isEmpty()) << "no reference of the amplifier found by the search";
     EXPECT_EQ(Attribs(amp)["SYSNAME"], "AMP");
     EXPECT_EQ(Attribs(amp)["MODEL"], "Altamira Audio AP-4250");
+}
+
+// "Check Sysname" ticked: a name the drawing holds is refused with a box and
+// nothing is placed; cleared: the same name is placed.
+const char* const kDuplicateScript = R"(command KUVO
+wait shown KUVO
+choose KUVO manufacturersComboBox "Vireo"
+choose KUVO groupsCombobox "Extenders"
+choose KUVO devicesListView "VF-TX1"
+tick KUVO checkSysnameCheckbox on
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "TX"
+type CheckUniqueNameMultiple NumberTextBox "1"
+click CheckUniqueNameMultiple pushButton_2
+move 40,40
+point 50,50
+wait shown KUVO
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "TX"
+type CheckUniqueNameMultiple NumberTextBox "1"
+click CheckUniqueNameMultiple pushButton_2
+answer "OK"
+wait shown KUVO
+tick KUVO checkSysnameCheckbox off
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "TX"
+type CheckUniqueNameMultiple NumberTextBox "1"
+click CheckUniqueNameMultiple pushButton_2
+move 90,40
+point 100,50
+wait shown KUVO
+close KUVO
+)";
+
+TEST_F(MainWindowE2e, DuplicateNameRefusedWithTheCheckAndPlacedWithoutIt)
+{
+    const QString saved = dir.filePath("duplicate.dxf");
+    QString output;
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("duplicate.script"), QString::fromUtf8(kDuplicateScript),
+                                    {"--new", saved, "--save"}, output))
+        << output.toStdString();
+    EXPECT_EQ(output.count("message box"), 1) << output.toStdString();
+    EXPECT_TRUE(output.contains(
+        "message box \"Duplicate element\": The sysname TX1 already exists. Operation stopped -> OK"))
+        << output.toStdString();
+
+    ASSERT_TRUE(dolvi::fixtures::ezdxfAvailable());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(saved, doc));
+    QStringList names;
+    for (const QJsonValue& v : doc["modelspace"].toArray())
+        names << Attribs(v.toObject())["SYSNAME"];
+    EXPECT_EQ(names, QStringList({"TX1", "TX1"}));
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using dolvi::e2e::Attribs;
@@ -128,8 +130,7 @@ TEST_F(PanelsE2e, PatchAndTerminationPanelsThroughTheWindow)
     EXPECT_EQ(settings.value("Connectors").toStringList(), QStringList({"XLR", "AES"}));
     EXPECT_FALSE(settings.value("UseMillimeters").toBool());
 
-    if (!ezdxfAvailable())
-        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    ASSERT_TRUE(ezdxfAvailable());
     QJsonObject doc;
     ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
 
@@ -209,6 +210,66 @@ TEST_F(PanelsE2e, PatchAndTerminationPanelsThroughTheWindow)
                                              "Panel Connector|HDMI|2\n"
                                              "Panel Connector|SDI|1");
     hostsdk::testing::reset();
+}
+
+// A single-pole panel from the termination tab: one row per connector with its
+// number and type, drawn as the left cell of a 14-wide row, no direction texts.
+const char* const kSinglePoleScript = R"(command CreatePanel
+wait shown Panels
+choose Panels tabWidget "Termination Panels"
+type Panels TermNameTextBox "SP1"
+choose Panels TermAvailableConnectorsListBox "BNC"
+click Panels TermAddConnectorToSelectedBtn
+choose Panels TermAvailableConnectorsListBox "HDMI"
+click Panels TermAddConnectorToSelectedBtn
+click Panels CreateSinglePoleBtn
+move 5,5
+point 0,0
+wait shown Panels
+close Panels
+wait closed Panels
+)";
+
+TEST_F(PanelsE2e, SinglePolePanelThroughTheWindow)
+{
+    QString output;
+    ASSERT_TRUE(RunHost(QString::fromUtf8(kSinglePoleScript), output)) << output.toStdString();
+    ASSERT_TRUE(ezdxfAvailable());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+
+    QStringList rows;
+    for (const auto& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        const QMap<QString, QString> t = Attribs(e);
+        rows << e["block"].toString() + " " + t.value("TERMNAME") + " " + t.value("TYPE") + " " +
+                    t.value("FULL DESCRIPTION");
+    }
+    EXPECT_EQ(rows, QStringList({"SP1_1 SP1 BNC BNC,HDMI,", "SP1_2 SP1 HDMI BNC,HDMI,"}));
+
+    // Each cell: the left box and stub of a panel 14 wide whatever the width
+    // setting (x -10 to -5), its number, and nothing on the direction layer.
+    for (const QString& block : {"SP1_1", "SP1_2"}) {
+        SCOPED_TRACE(block.toStdString());
+        double left = 1e9, right = -1e9;
+        QStringList texts;
+        for (const auto& v : doc["blocks"].toObject()[block].toArray()) {
+            const QJsonObject e = v.toObject();
+            EXPECT_NE(e["layer"].toString(), "TermDirection");
+            if (e["type"] == "LINE" && e["layer"] == "TermBorder") {
+                for (const char* end : {"start", "end"}) {
+                    const double x = e[end].toArray()[0].toDouble();
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            } else if (e["type"] == "MTEXT") {
+                texts << e["text"].toString();
+            }
+        }
+        EXPECT_NEAR(left, -10, 1e-6);
+        EXPECT_NEAR(right, -5, 1e-6);
+        EXPECT_EQ(texts, QStringList{block.right(1)});
+    }
 }
 
 }  // namespace

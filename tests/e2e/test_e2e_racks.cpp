@@ -113,8 +113,7 @@ TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
     const QString ampAt = "R1, Unit 3, FRONT";
     const QString swAt = "R1, Unit 5, FRONT";
 
-    if (!ezdxfAvailable())
-        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    ASSERT_TRUE(ezdxfAvailable());
     QJsonObject doc;
     ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
 
@@ -146,6 +145,60 @@ TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
     hostsdk::testing::reset();
 }
 
+// The rear view drawn from the window and filled "R": the item's outline sits
+// at the frame's left as in the front view, and its location says REAR.
+TEST_F(RacksE2e, RearViewDrawnAndFilled)
+{
+    const QString script = QStringLiteral(
+                               "command DrawRack\n"
+                               "wait shown Racks\n"
+                               "type Racks RackNameTextBox \"R3\"\n"
+                               "set Racks RackUnitsTextBox 24\n"
+                               "set Racks RackDepthTextBox 600\n"
+                               "click Racks RackDrawRearBtn\n"
+                               "move 5,5\n"
+                               "point 0,0\n"
+                               "wait shown Racks\n"
+                               "tab Racks tabWidget \"Rack Elevations\"\n"
+                               "click Racks FillRackBtn\n"
+                               "wait closed Racks\n"
+                               "wait shown FillRack\n"
+                               "choose FillRack RacksListView \"R3\"\n"
+                               "choose FillRack StartUnitComboBox \"1\"\n"
+                               "tick FillRack FrontViewCheckBox off\n"
+                               "tick FillRack RearViewCheckBox on\n"
+                               "tick FillRack SideViewCheckBox off\n"
+                               "click FillRack AddToRackBtn\n"
+                               "pick %1\n"
+                               "enter\n"
+                               "wait closed FillRack\n")
+                               .arg(amp);
+    QString output;
+    ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
+
+    ASSERT_TRUE(ezdxfAvailable());
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+    const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
+    EXPECT_EQ(refs.rackViews, QStringList({"R3_1 R3 REAR 24"}));
+    EXPECT_EQ(refs.inRack, QStringList({"AMP_1 AMP R3, Unit 1, REAR"}));
+    EXPECT_EQ(refs.devices, QStringList({"AMP R3, Unit 1, REAR", "SW Hall"}));
+    // The rear view's block: the frame's four lines and 25 unit ticks.
+    int lines = 0;
+    for (const auto& v : doc["blocks"].toObject()["R3_1"].toArray())
+        lines += v.toObject()["type"].toString() == "LINE";
+    EXPECT_EQ(lines, 4 + 25);
+    // The item's name shows in the rear view (attribute flag 1: invisible).
+    int names = 0;
+    for (const auto& v : doc["modelspace"].toArray())
+        for (const auto& a : v.toObject()["attribs"].toArray())
+            if (v.toObject()["block"] == "AMP_1" && a.toObject()["tag"] == "SYSNAME") {
+                ++names;
+                EXPECT_EQ(a.toObject()["flags"].toInt() & 1, 0);
+            }
+    EXPECT_EQ(names, 1);
+}
+
 class DrawFreeE2e : public RacksE2e {
 protected:
     void SetUp() override
@@ -162,8 +215,7 @@ protected:
         QString output;
         ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
 
-        if (!ezdxfAvailable())
-            GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+        ASSERT_TRUE(ezdxfAvailable());
         QJsonObject doc;
         ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
         const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());

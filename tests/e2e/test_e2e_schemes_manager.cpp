@@ -203,8 +203,7 @@ TEST_F(SchemesManagerE2e, RenameTwoDevicesAndDeleteACableThroughTheMenus)
     QString output;
     ASSERT_TRUE(RunHost(QString::fromUtf8(kEditScript), output)) << output.toStdString();
 
-    if (!ezdxfAvailable())
-        GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    ASSERT_TRUE(ezdxfAvailable());
     QJsonObject drawing;
     ASSERT_TRUE(dolvi::e2e::InspectSaved(dir.filePath("result.dxf"), drawing));
 

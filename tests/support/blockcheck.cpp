@@ -48,6 +48,9 @@ std::vector<PlacedBlock> placedBlocks(AcDbDatabase* db)
                 continue;
             row.tags << Q(attribute->tagConst());
             row.values[Q(attribute->tagConst())] = Q(attribute->textStringConst());
+            row.heights[Q(attribute->tagConst())] = attribute->height();
+            if (attribute->isInvisible())
+                row.invisible << Q(attribute->tagConst());
         }
         rows.push_back(row);
     }

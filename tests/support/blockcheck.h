@@ -25,6 +25,8 @@ struct PlacedBlock {
     AcGePoint3d position;
     QStringList tags;
     QMap<QString, QString> values;
+    QMap<QString, double> heights;  // text height per tag
+    QStringList invisible;          // tags of the attributes drawn invisible
 };
 std::vector<PlacedBlock> placedBlocks(AcDbDatabase* db);
 

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QPushButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -25,6 +26,12 @@ ModalWatcher::~ModalWatcher()
 ModalWatcher& ModalWatcher::answerFileDialog(const QString& path)
 {
     answers_.push_back(path);
+    return *this;
+}
+
+ModalWatcher& ModalWatcher::answerBox(QMessageBox::StandardButton button)
+{
+    boxAnswers_.push_back(button);
     return *this;
 }
 
@@ -127,7 +134,13 @@ void ModalWatcher::poll()
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         boxes.push_back({box->windowTitle(), box->text(), int(box->standardButtons()), box->icon(),
                          box->parentWidget()});
-        QAbstractButton* button = box->button(QMessageBox::Ok);
+        QAbstractButton* button = nullptr;
+        if (!boxAnswers_.empty() && box->button(boxAnswers_.front())) {
+            button = box->button(boxAnswers_.front());
+            boxAnswers_.pop_front();
+        }
+        if (!button)
+            button = box->button(QMessageBox::Ok);
         if (!button)
             button = box->defaultButton();
         if (button)
@@ -159,6 +172,23 @@ void ModalWatcher::poll()
         else
             modal->close();
     }
+}
+
+OpenedUrls::OpenedUrls()
+{
+    for (const char* scheme : {"http", "https", "file", "mailto"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+}
+
+OpenedUrls::~OpenedUrls()
+{
+    for (const char* scheme : {"http", "https", "file", "mailto"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void OpenedUrls::open(const QUrl& url)
+{
+    urls << url.toString();
 }
 
 }  // namespace dolvi::fixtures

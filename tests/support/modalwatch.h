@@ -1,6 +1,7 @@
 #pragma once
 // Answers the modal boxes and file dialogs an operation opens while a test runs
-// it: every message box is recorded and closed with its Ok (or default) button;
+// it: every message box is recorded and closed with its Ok (or default) button,
+// or with the button queued for it;
 // every file dialog takes the next path queued (an empty path cancels it).
 // Other modal dialogs are answered by queued steps: each waits for an active
 // modal window of its object name and acts on it through its widgets.
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 #include <deque>
 #include <functional>
@@ -40,6 +42,9 @@ public:
 
     // The answer to the next file dialog: a path, or empty to cancel it.
     ModalWatcher& answerFileDialog(const QString& path);
+    // The button the next message box that has it is closed with, instead of its
+    // Ok or default button.
+    ModalWatcher& answerBox(QMessageBox::StandardButton button);
 
     // When a modal window named `window` is active, runs `action` on it once, in
     // queue order. An action may open a modal box of its own (a refusal on "Ok"):
@@ -76,9 +81,23 @@ private:
     enum class StepState { Idle, Scheduled, Running };
     QTimer timer_;
     std::deque<QString> answers_;
+    std::deque<QMessageBox::StandardButton> boxAnswers_;
     std::deque<Step> steps_;
     StepState stepState_ = StepState::Idle;
     bool rejectUnexpected_ = false;
+};
+
+// Takes the place of the desktop while it lives: every web address the code asks
+// to open (QDesktopServices::openUrl) is recorded instead of opened.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls();
+    ~OpenedUrls() override;
+    QStringList urls;
+
+public slots:
+    void open(const QUrl& url);
 };
 
 }  // namespace dolvi::fixtures

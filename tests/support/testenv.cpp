@@ -60,6 +60,13 @@ QString home()
     return homeDir() ? homeDir()->path() : QDir::homePath();
 }
 
+int readerWaitMs()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("DOLVI_TEST_TIMEOUT", &ok);
+    return (ok && seconds > 0 ? seconds : 120) * 900;
+}
+
 void installListeners()
 {
     auto& listeners = ::testing::UnitTest::GetInstance()->listeners();

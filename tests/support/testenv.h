@@ -12,6 +12,12 @@ void prepareProcess();
 // The temporary HOME of this process.
 QString home();
 
+// How long, in milliseconds, a test may wait for a reader or another program it
+// starts: its own CTest timeout (DOLVI_TEST_TIMEOUT, set by the build beside the
+// TIMEOUT property) less a tenth, so that the test still says why before CTest
+// ends it. Two minutes when the test runs outside CTest.
+int readerWaitMs();
+
 // Registers the GoogleTest listeners: settings cleared before each test, and the
 // stand-in's checks (objects left open, locks held, selection sets not freed)
 // after each test.

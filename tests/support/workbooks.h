@@ -19,6 +19,8 @@
 #include <vector>
 #include <xlsxwriter.h>
 
+#include "testenv.h"
+
 namespace dolvi::workbooks {
 
 // Debian's Python: another python3 first on the PATH may not see its modules.
@@ -35,7 +37,7 @@ inline bool writeWithOpenpyxl(const QString& path, const QString& code, QString*
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(python(), {QStringLiteral("-c"), script, path});
-    const bool done = p.waitForFinished(60000);
+    const bool done = p.waitForFinished(dolvi::testenv::readerWaitMs());
     if (log)
         *log = QString::fromUtf8(p.readAll());
     return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && QFileInfo::exists(path);
@@ -49,7 +51,7 @@ inline bool runPython(const QString& path, const QString& code, QString* log = n
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(python(), {QStringLiteral("-c"), script, path});
-    const bool done = p.waitForFinished(120000);
+    const bool done = p.waitForFinished(dolvi::testenv::readerWaitMs());
     if (log)
         *log = QString::fromUtf8(p.readAll());
     return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -122,23 +124,26 @@ inline bool writeWithXlsxwriter(const QString& path, const std::vector<std::vect
     return writeWithXlsxwriter(path, std::vector<Sheet>{sheet});
 }
 
-inline bool libreOfficeAvailable()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
-}
-
 // LibreOffice opens `source` and saves it as .xlsx into `outputFolder` (same base
-// name); the path written, or empty with LibreOffice's output in *log.
+// name), with a profile folder of its own; the path written, or empty with
+// LibreOffice's output in *log. Tests that call it live in the test_libreoffice
+// program, which runs one test at a time.
 inline QString resaveWithLibreOffice(const QString& source, const QString& outputFolder, QString* log = nullptr)
 {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (program.isEmpty()) {
+        if (log)
+            *log = QStringLiteral("LibreOffice is not installed (scripts/setup.sh installs libreoffice-calc-nogui)");
+        return QString();
+    }
     QTemporaryDir profile;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("soffice"),
+    p.start(program,
             {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
              QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("xlsx:Calc MS Excel 2007 XML"),
              QStringLiteral("--outdir"), outputFolder, source});
-    const bool done = p.waitForFinished(180000);
+    const bool done = p.waitForFinished(dolvi::testenv::readerWaitMs());
     if (log)
         *log = QString::fromUtf8(p.readAll());
     const QString written = QDir(outputFolder).filePath(QFileInfo(source).completeBaseName() + ".xlsx");

@@ -4,6 +4,7 @@
 // conversion to CSV.
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace dolvi::fixtures {
 
@@ -14,8 +15,12 @@ QJsonObject inspectWithOpenpyxl(const QString& file, QString& problem);
 // The path of LibreOffice's program, empty when it is not installed.
 QString libreOfficeProgram();
 
-// The first sheet as LibreOffice writes it to CSV (UTF-8, comma, every text
-// quoted); empty, with the reason in problem, when the conversion fails.
-QString convertWithLibreOffice(const QString& file, QString& problem);
+// The first sheet of each file as LibreOffice writes it to CSV (UTF-8, comma,
+// every text quoted), in the order of files; empty, with the reason in problem,
+// when the conversion fails. All files go through one start of LibreOffice with
+// a profile folder of its own: a start is what costs, tens of seconds on a busy
+// machine. Tests that call it live in the test_libreoffice program, which runs
+// one test at a time.
+QStringList convertWithLibreOffice(const QStringList& files, QString& problem);
 
 }  // namespace dolvi::fixtures

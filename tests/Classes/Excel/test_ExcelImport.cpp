@@ -1,6 +1,7 @@
 // Device lists read from workbooks that other writers made while the test runs:
-// libxlsxwriter (shared strings, relative targets), openpyxl (inline strings,
-// absolute targets) and LibreOffice (re-saving an openpyxl file). Rows are read
+// libxlsxwriter (shared strings, relative targets) and openpyxl (inline strings,
+// absolute targets); LibreOffice's re-saved file is read in tests/libreoffice.
+// Rows are read
 // by their header names from the active sheet only; files that are not
 // readable workbooks fail with a reason and never crash or hang the reader.
 #include "Classes/Excel/ExcelImport.h"
@@ -296,32 +297,6 @@ TEST(ExcelImportLimits, HeaderThatUnderstatesTheSizeInflatesNoFurther)
     std::string failure;
     EXPECT_TRUE(AutoCAD_Get::GetExcelItemsFromDm(path.toStdString(), &failure).empty());
     EXPECT_NE(failure.find("fails its check sum"), std::string::npos) << failure;
-}
-
-TEST(ExcelImportWriters, LibreOfficeResavedWorkbook)
-{
-    if (!libreOfficeAvailable())
-        GTEST_SKIP() << "LibreOffice is not installed";
-    QTemporaryDir dir;
-    const QString source = dir.filePath("source.xlsx");
-    QString log;
-    ASSERT_TRUE(writeWithOpenpyxl(source,
-                                  "wb = openpyxl.Workbook()\n"
-                                  "ws = wb.active\n"
-                                  "ws['B2'] = 'Model'\n"
-                                  "ws['C2'] = 'Manufacturer'\n"
-                                  "ws['D2'] = 'Quantity'\n"
-                                  "ws.append([None, 'VF-TX1', 'Vireo', 2])\n"
-                                  "ws.append([None, 'NL-1', 'Northlake', 1])\n"
-                                  "ws['D4'].number_format = '0.00'\n"
-                                  "wb.save(path)\n",
-                                  &log))
-        << log.toStdString();
-    QDir().mkpath(dir.filePath("out"));
-    const QString saved = resaveWithLibreOffice(source, dir.filePath("out"), &log);
-    ASSERT_FALSE(saved.isEmpty()) << log.toStdString();
-    EXPECT_EQ(Rows(ExcelImport::ReadDevicesFromExcel(saved.toStdString())),
-              (std::vector<std::string>{"Vireo|VF-TX1|2", "Northlake|NL-1|1.00"}));
 }
 
 // ---- cell texts

@@ -62,7 +62,11 @@ TEST_P(Drops, DrawAtTheClickAndRecordTheLocation)
         EXPECT_NEAR(inRack[i].position.x, c.drawn[i].x, 1e-9);
         EXPECT_NEAR(inRack[i].position.y, c.drawn[i].y, 1e-9);
     }
-    // The outline at the click carries its name visibly whatever the view.
+    // The outline at the click carries its name visibly whatever the view; the
+    // side view's copy of a front or rear drop shows it only as the fill does.
+    EXPECT_FALSE(inRack[0].invisible.contains("SYSNAME"));
+    for (size_t i = 1; i < inRack.size(); ++i)
+        EXPECT_TRUE(inRack[i].invisible.contains("SYSNAME")) << i;
     EXPECT_EQ(TagText(device, L"LOCATION"), c.location);
     const QList<CableItem> cables = Cables();
     ASSERT_EQ(cables.size(), 1);

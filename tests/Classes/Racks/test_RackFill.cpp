@@ -151,6 +151,7 @@ TEST_P(SideCodes, DrawTheirViews)
         EXPECT_NEAR(inRack[next].position.y, -kRackHeight + 4.4, 1e-9);
         EXPECT_EQ(inRack[next].values["LOCATION"], c.location);
         // The name shows in front and rear views only.
+        EXPECT_EQ(inRack[next].invisible.contains("SYSNAME"), v == 2) << "view " << v;
         ++next;
     }
     EXPECT_EQ(inRack.size(), next);
@@ -388,6 +389,62 @@ TEST_F(FillTest, PanelsTakeRackUnitsAndInches)
     EXPECT_NEAR(front.x, 48.26, 1e-9);
     EXPECT_NEAR(front.y, 8.8, 1e-9);
     EXPECT_NEAR(OutlineCorner(inRack[1].block).x, 8, 1e-9);  // no depth: 8 wide in the side view
+}
+
+// What an in-rack drawing carries beyond its outline: the name in a smaller
+// text on an item narrower than 120 mm, shown in the front view and hidden in
+// the side view; the options hidden on the comment layer, hard ones larger than
+// soft ones; a panel depth given in inches drawn as the side view's width.
+TEST_F(FillTest, AttributeDetailsOfTheInRackDrawings)
+{
+    PlaceRack("Front", P(0, 0));
+    PlaceRack("Side", P(200, 0));
+    DeviceFixture wide;
+    wide.sysname = "MX";
+    wide.manuf = kTwoUnits.manuf;
+    wide.mod = kTwoUnits.mod;
+    wide.hardOptions = {"VMX-IN-HDBT4"};
+    wide.softOptions = {"VMX-LIC-DANTE"};
+    wide.inputs = {{"VideoD", "HDMI", "In", 1, false}};
+    dolvi::fixtures::PatchRowFixture row;
+    row.sysname = "PP1";
+    row.depth = "4\"";
+    AcDbObjectId mx, tx, panel;
+    {
+        DrawingScopes::DocumentLock lock(doc);
+        mx = dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(wide), P(300, 0), {{"SYSNAME", "MX"}});
+        panel = dolvi::fixtures::placeBlock(db, dolvi::fixtures::patchRowBlock(row), P(500, 0));
+    }
+    tx = PlaceDevice("TX", Model{"Vireo", "VF-TX1"}, P(400, 0));  // 105 mm wide
+    Fill({mx, tx, panel}, "1", "FS");
+
+    std::map<QString, std::vector<PlacedBlock>> views;  // front then side, per name
+    for (const PlacedBlock& b : InRack())
+        views[b.values.value("SYSNAME", b.values.value("PATCHNAME"))].push_back(b);
+    ASSERT_EQ(views["MX"].size(), 2u);
+    ASSERT_EQ(views["TX"].size(), 2u);
+    ASSERT_EQ(views["PP1"].size(), 2u);
+
+    const PlacedBlock& front = views["MX"][0];
+    EXPECT_EQ(front.tags, (QStringList{"SYSNAME", "LOCATION", "RACK", "MODEL", "IP", "USER", "POWER",
+                                       "HARD OPTION 1", "OPTION 1"}));
+    EXPECT_EQ(front.values["HARD OPTION 1"], "VMX-IN-HDBT4");
+    EXPECT_EQ(front.values["OPTION 1"], "VMX-LIC-DANTE");
+    EXPECT_EQ(front.invisible, (QStringList{"LOCATION", "RACK", "MODEL", "IP", "USER", "POWER", "HARD OPTION 1",
+                                            "OPTION 1"}));
+    EXPECT_DOUBLE_EQ(front.heights["SYSNAME"], 2.5);
+    EXPECT_DOUBLE_EQ(front.heights["HARD OPTION 1"], 2);
+    EXPECT_DOUBLE_EQ(front.heights["OPTION 1"], 1);
+    EXPECT_TRUE(views["MX"][1].invisible.contains("SYSNAME"));
+
+    EXPECT_DOUBLE_EQ(views["TX"][0].heights["SYSNAME"], 1.8);
+    EXPECT_FALSE(views["TX"][0].invisible.contains("SYSNAME"));
+    EXPECT_TRUE(views["TX"][1].invisible.contains("SYSNAME"));
+
+    // 4 inches: 101.6 mm, drawn at a tenth.
+    EXPECT_NEAR(OutlineCorner(views["PP1"][1].block).x, 10.16, 1e-9);
+    EXPECT_FALSE(views["PP1"][0].invisible.contains("PATCHNAME"));
+    EXPECT_TRUE(views["PP1"][1].invisible.contains("PATCHNAME"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <ostream>
+#include "testenv.h"
 #include "testpaths.h"
 
 namespace hosttest {
@@ -72,7 +73,7 @@ private:
 
 // Runs dolvi-host with args in dir; kills it after limitMs.
 inline Run runHostOnce(const QStringList& args, const QString& dir, Display display = Display::Offscreen,
-                       int limitMs = 60000)
+                       int limitMs = dolvi::testenv::readerWaitMs())
 {
     Run r;
     QProcess p;
@@ -108,7 +109,7 @@ inline Run runHostOnce(const QStringList& args, const QString& dir, Display disp
 
 // As runHostOnce, but a virtual display that failed to start is tried again.
 inline Run runHost(const QStringList& args, const QString& dir, Display display = Display::Offscreen,
-                   int limitMs = 60000)
+                   int limitMs = dolvi::testenv::readerWaitMs())
 {
     Run r;
     for (int attempt = 0; attempt < 3; ++attempt) {

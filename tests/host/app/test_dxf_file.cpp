@@ -6,6 +6,7 @@
 #include "DxfText.h"
 #include "ezdxf.h"
 #include "hosttestutil.h"
+#include "testenv.h"
 
 #include <hostsdk/dbinternal.h>
 #include <hostsdk/sdk.h>
@@ -252,7 +253,7 @@ using dolvi::fixtures::inspectWithEzdxf;
 
 TEST_F(DxfFileTest, EzdxfReadsTheSameBlocksAttributesAndXData)
 {
-    if (!ezdxfAvailable()) GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    ASSERT_TRUE(ezdxfAvailable());
     Fixture f = buildDrawing();
     const QString file = path(QStringLiteral("ezdxf.dxf"));
     ASSERT_EQ(dolvihost::dxf::save(f.db.get(), file), QString());
@@ -553,7 +554,7 @@ const QString kTypography = QString::fromWCharArray(L"\u20ac \u2013 \u201c\u201d
 
 TEST_P(ForeignDxf, TextsArriveAsWrittenAndBothSpacesAreKept)
 {
-    if (!ezdxfAvailable()) GTEST_SKIP() << "Debian's python3-ezdxf is not installed";
+    ASSERT_TRUE(ezdxfAvailable());
     const QString file = dir.filePath(QStringLiteral("foreign.dxf"));
     QProcess writer;
     writer.start(QStringLiteral("/usr/bin/python3"),
@@ -565,7 +566,7 @@ TEST_P(ForeignDxf, TextsArriveAsWrittenAndBothSpacesAreKept)
                                  "doc.layout('Layout1').add_line((0, 0), (7, 3))\n"
                                  "doc.saveas(sys.argv[2])\n"),
                   QString::fromLatin1(GetParam().version), file, kTypography});
-    ASSERT_TRUE(writer.waitForFinished(60000) && writer.exitCode() == 0) << writer.readAllStandardError().toStdString();
+    ASSERT_TRUE(writer.waitForFinished(dolvi::testenv::readerWaitMs()) && writer.exitCode() == 0) << writer.readAllStandardError().toStdString();
 
     QString error;
     std::unique_ptr<AcDbDatabase> db(dolvihost::dxf::load(file, error));

@@ -27,7 +27,7 @@ class RenderOptionTest : public ::testing::TestWithParam<Display> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Display::Xvfb && !hosttest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+        if (GetParam() == Display::Xvfb) ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
         ASSERT_TRUE(dir.isValid());
     }
     QTemporaryDir dir;
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, RenderOptionTest, ::testing::Values(Display::
 // The README's demo under a virtual display, its picture kept for a person to look at.
 TEST(DemoPicture, DemoDrawingIsRenderedUnderXvfbIntoTheTestOutput)
 {
-    if (!hosttest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QProcess build;

@@ -19,7 +19,7 @@ class HostScriptTest : public ::testing::TestWithParam<Display> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Display::Xvfb && !hosttest::haveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+        if (GetParam() == Display::Xvfb) ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
         ASSERT_TRUE(dir.isValid());
     }
 

@@ -55,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintFormats, ::testing::ValuesIn(formatCases),
 TEST_F(SvcTest, NumbersIgnoreTheProcessLocale)
 {
     const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "scripts/setup.sh generates de_DE.UTF-8";
     acutPrintf(L"%.1f %g", 1.5, 0.25);
     const AcString formatted = AcString().format(L"%.2f", 2.5);
     std::setlocale(LC_NUMERIC, old.c_str());

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds everything with the address and undefined-behaviour sanitizers into its
+# own folder (build-asan, or SANITIZE_DIR) and runs the whole suite there.
+#
+# Every process the tests start (dolvi-host, the plug-in modules it loads) is
+# built the same way, and a report ends that process with an error, so the test
+# that started it fails. Reports also go to files under the build folder, so a
+# report in a process whose failure a test expected is not lost: the script
+# fails when the suite fails or when any report file was written.
+#
+# Leaks whose every frame is in a system library are suppressed by
+# scripts/lsan.supp (each entry says why); nothing in project code is.
+#
+# Slow (a full build, then the suite at a few times its usual time); run it
+# before an issue is resolved, not in CI. Extra arguments go to ctest
+# (e.g. -R 'Rack' to run a part of the suite).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SRC=$PWD
+BUILD_DIR=${SANITIZE_DIR:-build-asan}
+JOBS=${JOBS:-$(nproc)}
+FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer"
+
+# The sanitizers make every test a few times slower; the per-test timeouts scale.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" \
+  -DCMAKE_EXE_LINKER_FLAGS="$FLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$FLAGS" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$FLAGS" \
+  -DDOLVI_BUILD_BENCH=OFF -DDOLVI_TEST_TIMEOUT_SCALE=4 >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+REPORTS=$SRC/$BUILD_DIR/sanitizer-reports
+rm -rf "$REPORTS"
+mkdir -p "$REPORTS"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:log_path=$REPORTS/asan"
+export LSAN_OPTIONS="suppressions=$SRC/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$REPORTS/ubsan"
+
+status=0
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 1200 "$@" || status=$?
+
+shopt -s nullglob
+reports=("$REPORTS"/*)
+if [ ${#reports[@]} -gt 0 ]; then
+  echo "sanitize: ${#reports[@]} sanitizer report(s):"
+  for r in "${reports[@]}"; do
+    echo "==== $r"
+    cat "$r"
+  done
+  status=1
+fi
+if [ "$status" -eq 0 ]; then
+  echo "sanitize: the suite passed with no sanitizer report"
+else
+  echo "sanitize: FAILED (see the failing tests and reports above)"
+fi
+exit "$status"
