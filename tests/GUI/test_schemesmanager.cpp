@@ -160,23 +160,7 @@ protected:
     }
     int Regens() const { return static_cast<int>(hostsdk::testing::sentStrings().count("REGENALL\n")); }
 
-    // Puts the block on a layer of its own and locks that layer.
-    void LockLayerOf(const AcDbObjectId& block)
-    {
-        hostsdk::testing::TestLock lock(doc);
-        AcDbLayerTable* table = nullptr;
-        ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
-        auto* layer = new AcDbLayerTableRecord;
-        layer->setName(L"Locked");
-        ASSERT_EQ(table->add(layer), Acad::eOk);
-        table->close();
-        {
-            AcDbObjectPointer<AcDbBlockReference> ref(block, AcDb::kForWrite);
-            ASSERT_EQ(ref->setLayer(L"Locked"), Acad::eOk);
-        }
-        layer->setIsLocked(true);
-        layer->close();
-    }
+    void LockLayerOf(const AcDbObjectId& block) { equipmenttest::LockLayerOf(doc, db, block); }
     // The first multiline text of model space reading contents.
     AcDbObjectId TextId(const QString& contents) const
     {

@@ -191,21 +191,7 @@ TEST_F(SceneTest, SeveralRenamesUseTheOldNames)
 // before, the device's other blocks changed and it had two names.
 TEST_F(SceneTest, BlockOnLockedLayerKeepsItsTexts)
 {
-    {
-        DrawingScopes::DocumentLock lock(doc);
-        AcDbLayerTable* table = nullptr;
-        ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
-        auto* layer = new AcDbLayerTableRecord;
-        layer->setName(L"Locked");
-        ASSERT_EQ(table->add(layer), Acad::eOk);
-        table->close();
-        {
-            AcDbObjectPointer<AcDbBlockReference> ref(blocks[1], AcDb::kForWrite);
-            ASSERT_EQ(ref->setLayer(L"Locked"), Acad::eOk);
-        }
-        layer->setIsLocked(true);
-        layer->close();
-    }
+    LockLayerOf(doc, db, blocks[1]);
     EXPECT_FALSE(EquipmentListMethods::UpdateEquipmentItem(RowOf("CP1", "Device", "Studio"), "CP9"));
     EXPECT_EQ(Names(), kNames);
     EXPECT_EQ(Locations(3), kOldLocations);
