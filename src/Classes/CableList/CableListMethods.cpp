@@ -355,7 +355,7 @@ bool CableListMethods::UpdateCableItem(Placements& placements, CableItem cable, 
         if (rename)
             cable.SysnameOut = newName;
     }
-    const CablePlacement placement = placements.value(cable.CableNumber);
+    const CablePlacement placement = placements[cable.CableNumber];
     if (newCableNumber != kNotChanged)
         cable.CableNumber = QString::fromStdString(newCableNumber);
 
