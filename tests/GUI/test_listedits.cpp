@@ -73,4 +73,53 @@ INSTANTIATE_TEST_SUITE_P(
                       ProblemCase{"Separator", {"A|1"}, {}, "cannot hold \"|\": A|1"}),
     [](const ::testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
 
+// The question before a delete names what goes, singular and plural right.
+struct QuestionCase {
+    const char* name;
+    QString question;
+    QString expected;
+};
+void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+class DeleteQuestions : public ::testing::TestWithParam<QuestionCase> {};
+
+TEST_P(DeleteQuestions, NameWhatGoes)
+{
+    EXPECT_EQ(GetParam().question, GetParam().expected);
+}
+
+using ListEdits::DeleteAssignmentsQuestion;
+using ListEdits::DeleteCablesQuestion;
+using ListEdits::DeleteEquipmentQuestion;
+
+INSTANTIATE_TEST_SUITE_P(
+    Wording, DeleteQuestions,
+    ::testing::Values(
+        QuestionCase{"DeviceWithCables", DeleteEquipmentQuestion({"SW"}, true, 2, false),
+                     "Delete SW and its 2 cables from the drawing?"},
+        QuestionCase{"DeviceWithOneCable", DeleteEquipmentQuestion({"SW"}, true, 1, false),
+                     "Delete SW and its cable from the drawing?"},
+        QuestionCase{"DeviceWithoutCables", DeleteEquipmentQuestion({"SW"}, true, 0, false),
+                     "Delete SW from the drawing? It has no cables."},
+        QuestionCase{"DeviceWithCablesAndAttributes", DeleteEquipmentQuestion({"SW"}, true, 2, true),
+                     "Delete SW, its 2 cables and its project attributes from the drawing?"},
+        QuestionCase{"DeviceWithAttributesOnly", DeleteEquipmentQuestion({"SW"}, true, 0, true),
+                     "Delete SW and its project attributes from the drawing? It has no cables."},
+        QuestionCase{"DevicesWithCables", DeleteEquipmentQuestion({"A", "B", "C"}, true, 5, false),
+                     "Delete 3 devices and their 5 cables from the drawing?"},
+        QuestionCase{"DevicesWithOneCable", DeleteEquipmentQuestion({"A", "B"}, true, 1, false),
+                     "Delete 2 devices and their cable from the drawing?"},
+        QuestionCase{"DevicesWithoutCables", DeleteEquipmentQuestion({"A", "B"}, true, 0, false),
+                     "Delete 2 devices from the drawing? They have no cables."},
+        QuestionCase{"DevicesWithCablesAndAttributes", DeleteEquipmentQuestion({"A", "B", "C"}, true, 5, true),
+                     "Delete 3 devices, their 5 cables and their project attributes from the drawing?"},
+        QuestionCase{"MixedRowsAreItems", DeleteEquipmentQuestion({"R1", "SW"}, false, 0, false),
+                     "Delete 2 items from the drawing? They have no cables."},
+        QuestionCase{"OneCable", DeleteCablesQuestion({"C4"}), "Delete cable C4 from the drawing?"},
+        QuestionCase{"Cables", DeleteCablesQuestion({"C4", "C5"}), "Delete 2 cables from the drawing?"},
+        QuestionCase{"OneAssignment", DeleteAssignmentsQuestion({"Rack ears"}),
+                     "Delete assignment \"Rack ears\" from the drawing?"},
+        QuestionCase{"Assignments", DeleteAssignmentsQuestion({"Rack ears", "Shelf"}),
+                     "Delete 2 assignments from the drawing?"}),
+    [](const ::testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

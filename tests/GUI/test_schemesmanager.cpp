@@ -9,6 +9,7 @@
 #include "Classes/Assignments/EquipmentAssignmentsMethods.h"
 #include "Classes/CableList/CableListMethods.h"
 #include "GUI/dolvitablewidget/dolvitablewidget.h"
+#include "GUI/SqliteMethods/projectattributerows.h"
 #include "GUI/schemesmanager/schemesmanager.h"
 #include "core/Commands.h"
 
@@ -24,6 +25,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -127,6 +129,7 @@ protected:
         DrawCable(doc, db, {"C2", "AMP2", "Out 1", "Hall", "AP-4250", "AMP3", "In 1", "Hall", "AP-4250"}, -200);
         DrawCable(doc, db, {"C3", "DSP1", "Out 1", "Hall", "AX-1608", "", "In 1", "Stage", "X"}, -300);
         Assign(doc, blocks["AMP1"], {{QString(), "Mounts", "Rack ears", "2"}});
+        texts = MTexts(db);
         hostsdk::testing::clearTranscript();
     }
 
@@ -157,7 +160,20 @@ protected:
     }
     int Regens() const { return static_cast<int>(hostsdk::testing::sentStrings().count("REGENALL\n")); }
 
+    void LockLayerOf(const AcDbObjectId& block) { equipmenttest::LockLayerOf(doc, db, block); }
+    // The first multiline text of model space reading contents.
+    AcDbObjectId TextId(const QString& contents) const
+    {
+        for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(db)) {
+            AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
+            if (text.openStatus() == Acad::eOk && QString::fromStdWString(text->contentsConst()) == contents)
+                return id;
+        }
+        return AcDbObjectId::kNull;
+    }
+
     std::map<QString, AcDbObjectId> blocks;
+    QStringList texts;  // every number text and label, as drawn
     DolviTableWidget* equipment = nullptr;
     DolviTableWidget* cables = nullptr;
     DolviTableWidget* assignments = nullptr;
@@ -405,25 +421,12 @@ TEST_F(ManagerTest, DeleteAnsweredNoChangesNothing)
     EXPECT_EQ(Cables(), kCables);
 }
 
-// A block the drawing refuses to change (its layer is locked) makes the edit
-// fail: the user is told, and the tables show what the drawing holds.
+// A block the drawing refuses to change (its layer is locked) stops the whole
+// delete: the device keeps its cables (before, they went and the device
+// stayed), and the user is told which block and why.
 TEST_F(ManagerTest, AFailedEditIsReported)
 {
-    {
-        hostsdk::testing::TestLock lock(doc);
-        AcDbLayerTable* table = nullptr;
-        ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
-        auto* layer = new AcDbLayerTableRecord;
-        layer->setName(L"Locked");
-        ASSERT_EQ(table->add(layer), Acad::eOk);
-        table->close();
-        {
-            AcDbObjectPointer<AcDbBlockReference> ref(blocks["AMP1"], AcDb::kForWrite);
-            ASSERT_EQ(ref->setLayer(L"Locked"), Acad::eOk);
-        }
-        layer->setIsLocked(true);
-        layer->close();
-    }
+    LockLayerOf(blocks["AMP1"]);
     auto window = Open();
     ModalWatcher driver;
     driver.rejectUnexpected();
@@ -431,11 +434,277 @@ TEST_F(ManagerTest, AFailedEditIsReported)
     Select(equipment, "Sysname", {"AMP1"});
     Trigger(equipment, "Delete");
     ASSERT_EQ(driver.texts().size(), 1);
-    EXPECT_TRUE(driver.texts()[0].contains("could not be written")) << driver.texts()[0].toStdString();
+    EXPECT_EQ(driver.texts()[0], "Nothing was changed: the drawing refuses to change\n"
+                                 "the block of \"AMP1\": it is on a locked layer")
+        << driver.texts()[0].toStdString();
     EXPECT_EQ(Names(), kNames);
-    EXPECT_TRUE(Column(equipment, "Sysname").contains("AMP1"));
-    // Its cables went: the rows show that too.
-    EXPECT_EQ(Column(cables, "CableNumber"), QStringList({"C2", "C3"}));
+    EXPECT_EQ(Cables(), kCables);
+    EXPECT_EQ(MTexts(db), texts);
+    EXPECT_EQ(Column(cables, "CableNumber"), QStringList({"C1", "C2", "C3"}));
+}
+
+// A rename with one block on a locked layer renames nothing: not the other
+// device, not the cable ends, not the labels (before, the cable ends took the
+// new name and the block kept the old one, so a later rename missed them).
+TEST_F(ManagerTest, ALockedBlockStopsTheWholeRename)
+{
+    LockLayerOf(blocks["AMP2"]);
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
+        ModalWatcher::type(d, "SysnameTextBox", "SW");
+        ModalWatcher::type(d, "NumberTextBox", "1");
+        ModalWatcher::click(d, "pushButton_2");
+    });
+    Select(equipment, "Sysname", {"AMP1", "AMP2"});
+    Trigger(equipment, "Rename");
+    ASSERT_EQ(driver.texts().size(), 1);
+    EXPECT_TRUE(driver.texts()[0].contains("the block of \"AMP2\": it is on a locked layer"))
+        << driver.texts()[0].toStdString();
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Cables(), kCables);
+    EXPECT_EQ(MTexts(db), texts);
+}
+
+// ---------------------------------------------------------------- objects the host refuses
+
+// One object of an edit that the host will not open for write (another
+// application holds it) stops the edit before anything changes, and the one
+// message names it.
+struct RefusedCase {
+    const char* name;
+    const char* table;     // "equipment" or "cables"
+    const char* action;    // "Rename" or "Delete"
+    const char* column;
+    QStringList rows;
+    const char* refused;   // a device's system name, or the contents of a text
+    const char* says;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedObjectTest : public ManagerTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedObjectTest, ChangesNothingAndSaysWhich)
+{
+    const RefusedCase& c = GetParam();
+    const auto block = blocks.find(c.refused);
+    const AcDbObjectId refused = block != blocks.end() ? block->second : TextId(c.refused);
+    ASSERT_FALSE(refused.isNull()) << c.refused;
+    hostsdk::testing::refuseWriteOpens(refused, Acad::eWasOpenForWrite);
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    const bool onCables = QString(c.table) == "cables";
+    if (QString(c.action) == "Delete")
+        driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
+    else if (onCables)
+        driver.on("RenameItem", [](QWidget* d) {
+            ModalWatcher::type(d, "PrefixTextBox", "K");
+            d->findChild<QSpinBox*>("StartNumberTextBox")->setValue(1);
+            ModalWatcher::click(d, "SubmitBtn");
+        });
+    else
+        driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
+            ModalWatcher::type(d, "SysnameTextBox", "SW");
+            ModalWatcher::type(d, "NumberTextBox", "1");
+            ModalWatcher::click(d, "pushButton_2");
+        });
+    DolviTableWidget* table = onCables ? cables : equipment;
+    Select(table, c.column, c.rows);
+    Trigger(table, c.action);
+    ASSERT_EQ(driver.texts().size(), 1) << driver.texts().join("|").toStdString();
+    EXPECT_TRUE(driver.texts()[0].startsWith("Nothing was changed"));
+    EXPECT_TRUE(driver.texts()[0].contains(QString(c.says) + ": it is in use elsewhere"))
+        << driver.texts()[0].toStdString();
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Cables(), kCables);
+    EXPECT_EQ(MTexts(db), texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, RefusedObjectTest,
+    ::testing::Values(
+        RefusedCase{"DeviceDeleteRefusedByACableLabel", "equipment", "Delete", "Sysname", {"AMP1"}, "AMP2 In 1",
+                    "a shape or label of cable \"C1\""},
+        RefusedCase{"DeviceDeleteRefusedByANumberText", "equipment", "Delete", "Sysname", {"AMP2"}, "C2",
+                    "the number text of cable \"C2\""},
+        RefusedCase{"DeviceDeleteRefusedByAnotherDevicesBlock", "equipment", "Delete", "Sysname", {"AMP1", "AMP3"},
+                    "AMP3", "the block of \"AMP3\""},
+        RefusedCase{"DeviceRenameRefusedByItsBlock", "equipment", "Rename", "Sysname", {"AMP1"}, "AMP1",
+                    "the block of \"AMP1\""},
+        RefusedCase{"DeviceRenameRefusedByItsLabel", "equipment", "Rename", "Sysname", {"AMP1"}, "AMP1 Out 1",
+                    "the cable label \"AMP1 Out 1\""},
+        RefusedCase{"DeviceRenameRefusedByACableText", "equipment", "Rename", "Sysname", {"AMP3"}, "C2",
+                    "the number text of cable \"C2\""},
+        RefusedCase{"CableDeleteRefusedByALabel", "cables", "Delete", "CableNumber", {"C1", "C2"}, "AMP3 In 1",
+                    "a shape or label of cable \"C2\""},
+        RefusedCase{"CableRenameRefusedByANumberText", "cables", "Rename", "CableNumber", {"C1", "C2"}, "C2",
+                    "the number text of cable \"C2\""},
+        RefusedCase{"CableRenameRefusedByALabel", "cables", "Rename", "CableNumber", {"C1"}, "AMP2 In 1",
+                    "a shape or label of a renamed cable"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- project attributes
+
+// AMP1 and AMP2 hold project attributes in the database beside the drawing.
+class AttributesTest : public ManagerTest {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        window = Open();
+        watcher = std::make_unique<ModalWatcher>();
+        Exec("INSERT INTO Parameters (parameter) VALUES ('Rack'), ('Power feed');");
+        Exec("INSERT INTO Devices (sysname, manufacturer, model, value, parameter) VALUES "
+             "('AMP1', 'Altamira Audio', 'AP-4250', 'R1', 1), ('AMP1', 'Altamira Audio', 'AP-4250', 'A', 2), "
+             "('AMP2', 'Altamira Audio', 'AP-4250', 'R2', 1);");
+    }
+    void TearDown() override
+    {
+        watcher.reset();
+        window.reset();
+        ManagerTest::TearDown();
+    }
+    void Exec(const char* sql)
+    {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(window->DatabasePath().toUtf8().constData(), &handle), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(handle, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
+        sqlite3_close(handle);
+    }
+    // Every row as "sysname: value", in id order.
+    QStringList Rows()
+    {
+        QStringList out;
+        sqlite3* handle = nullptr;
+        if (sqlite3_open_v2(window->DatabasePath().toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr)
+            != SQLITE_OK)
+            return {"<unreadable>"};
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(handle, "SELECT sysname, value FROM Devices ORDER BY id;", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            out << QString("%1: %2").arg(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                         reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+        sqlite3_close(handle);
+        return out;
+    }
+    void Rename(const QStringList& rows, const char* base, const char* number)
+    {
+        watcher->on("CheckUniqueNameMultiple", [base, number](QWidget* d) {
+            ModalWatcher::type(d, "SysnameTextBox", base);
+            ModalWatcher::type(d, "NumberTextBox", number);
+            ModalWatcher::click(d, "pushButton_2");
+        });
+        Select(equipment, "Sysname", rows);
+        Trigger(equipment, "Rename");
+    }
+
+    std::unique_ptr<SchemesManager> window;
+    std::unique_ptr<ModalWatcher> watcher;  // made once the window is open
+};
+
+const QStringList kRows{"AMP1: R1", "AMP1: A", "AMP2: R2"};
+
+// A renumbering that overlaps itself (AMP1 -> AMP2 while AMP2 -> AMP3) moves
+// each device's rows to its own new name; before, they stayed under the old
+// names and AMP2's new owner inherited AMP2's old values.
+TEST_F(AttributesTest, RenameMovesEachDevicesRowsToItsNewName)
+{
+    watcher->rejectUnexpected();
+    Rename({"AMP1", "AMP2", "AMP3"}, "AMP", "2");
+    EXPECT_TRUE(watcher->texts().isEmpty()) << watcher->texts().join("|").toStdString();
+    EXPECT_EQ(Names(), QStringList({"AMP2", "AMP3", "AMP4", "DSP1"}));
+    EXPECT_EQ(Rows(), QStringList({"AMP2: R1", "AMP2: A", "AMP3: R2"}));
+}
+
+// The database refuses the change (another program holds it locked): the
+// drawing is not renamed either, and the user is told.
+TEST_F(AttributesTest, ADatabaseThatCannotBeWrittenStopsTheRename)
+{
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(window->DatabasePath().toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    watcher->rejectUnexpected();
+    Rename({"AMP1"}, "SW", "1");
+    sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    ASSERT_EQ(watcher->texts().size(), 1);
+    EXPECT_TRUE(watcher->texts()[0].startsWith("The project database could not be changed"))
+        << watcher->texts()[0].toStdString();
+    EXPECT_TRUE(watcher->texts()[0].endsWith("Nothing was renamed.")) << watcher->texts()[0].toStdString();
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Cables(), kCables);
+    EXPECT_EQ(Rows(), kRows);
+}
+
+// A drawing block that refuses the rename leaves the rows where they were.
+TEST_F(AttributesTest, ARefusedBlockLeavesTheRows)
+{
+    hostsdk::testing::refuseWriteOpens(blocks["AMP1"], Acad::eWasOpenForWrite);
+    watcher->rejectUnexpected();
+    Rename({"AMP1"}, "SW", "1");
+    ASSERT_EQ(watcher->texts().size(), 1);
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Rows(), kRows);
+}
+
+// The delete says that the attributes go, and they go with the device.
+TEST_F(AttributesTest, DeleteRemovesTheDevicesRowsAndSaysSo)
+{
+    QString question;
+    watcher->rejectUnexpected();
+    watcher->on("ConfirmDelete", [&](QWidget* box) {
+        question = static_cast<QMessageBox*>(box)->text();
+        Answer(box, QMessageBox::Yes);
+    });
+    Select(equipment, "Sysname", {"AMP1"});
+    Trigger(equipment, "Delete");
+    EXPECT_EQ(question, "Delete AMP1, its cable and its project attributes from the drawing?");
+    EXPECT_EQ(Names(), QStringList({"-", "AMP2", "AMP3", "DSP1"}));
+    EXPECT_EQ(Rows(), QStringList({"AMP2: R2"}));
+}
+
+// The confirmation counts the cables the devices take along, and says when
+// they have none.
+TEST_F(ManagerTest, DeleteQuestionsNameWhatGoes)
+{
+    auto window = Open();
+    QStringList questions;
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    auto ask = [&](QWidget* box) {
+        questions << static_cast<QMessageBox*>(box)->text();
+        Answer(box, QMessageBox::No);
+    };
+    driver.on("ConfirmDelete", ask).on("ConfirmDelete", ask).on("ConfirmDelete", ask).on("ConfirmDelete", ask);
+    Select(equipment, "Sysname", {"AMP2"});
+    Trigger(equipment, "Delete");
+    Select(equipment, "Sysname", {"AMP1", "AMP2", "AMP3"});
+    Trigger(equipment, "Delete");
+    Select(cables, "CableNumber", {"C2"});
+    Trigger(cables, "Delete");
+    Select(assignments, "Description", {"Rack ears"});
+    Trigger(assignments, "Delete");
+    EXPECT_EQ(questions, QStringList({"Delete AMP2 and its 2 cables from the drawing?",
+                                      "Delete 3 devices and their 2 cables from the drawing?",
+                                      "Delete cable C2 from the drawing?",
+                                      "Delete assignment \"Rack ears\" from the drawing?"}));
+    EXPECT_EQ(Names(), kNames);
+}
+
+// A drawing never saved has no project database: nothing is moved and no file
+// is made.
+TEST(ProjectAttributeRowsTest, NoDatabaseNothingCreated)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/DolviParameters.sqlite3";
+    EXPECT_TRUE(ProjectAttributeRows::Rename(path, {{"A", "B"}}).isEmpty());
+    EXPECT_TRUE(ProjectAttributeRows::Remove(path, {"A"}).isEmpty());
+    EXPECT_EQ(ProjectAttributeRows::Count(path, {"A"}), 0);
+    EXPECT_TRUE(ProjectAttributeRows::Rename(QString(), {{"A", "B"}}).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 // Racks renamed onto each other's names: what is placed in each follows its

@@ -19,10 +19,12 @@ struct ObjectStub {
     bool isOpen() const { return readers > 0 || writer; }
 };
 
-// Test hooks (see testing.h): host services withheld, and objects whose text
-// changes are refused with the given status.
+// Test hooks (see testing.h): host services withheld, objects whose text
+// changes are refused with the given status, and objects whose opens for write
+// are refused with the given status.
 bool& hostServicesWithheld();
 std::map<const ObjectStub*, Acad::ErrorStatus>& refusedTextChanges();
+std::map<const ObjectStub*, Acad::ErrorStatus>& refusedWriteOpens();
 
 // Access to private members for the implementation files.
 class DbAccess {

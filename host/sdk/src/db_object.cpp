@@ -216,7 +216,22 @@ bool writeRefused(const ObjectStub* s) {
     reportMisuse("open for write of " + className(s->obj.get()) + " " + hexHandle(s->handle) + " refused (eLockViolation): " + why);
     return true;
 }
+
+// The status a test has the host refuse write opens of this object with
+// (another application holding it, say); eOk when none.
+Acad::ErrorStatus refusedWriteOpen(const ObjectStub* s) {
+    const auto& refused = hostsdk::refusedWriteOpens();
+    const auto found = refused.find(s);
+    return found == refused.end() ? Acad::eOk : found->second;
+}
 }  // namespace
+
+namespace hostsdk {
+std::map<const ObjectStub*, Acad::ErrorStatus>& refusedWriteOpens() {
+    static std::map<const ObjectStub*, Acad::ErrorStatus> refused;
+    return refused;
+}
+}  // namespace hostsdk
 
 Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased,
                                      const AcRxClass* cls) {
@@ -231,6 +246,7 @@ Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::Op
         if (s->readers > 0) return Acad::eWasOpenForRead;
         if (writeRefused(s)) return Acad::eLockViolation;
         if (onLockedLayer(o)) return Acad::eOnLockedLayer;
+        if (const Acad::ErrorStatus refused = refusedWriteOpen(s); refused != Acad::eOk) return refused;
         s->writer = true;
     } else {
         ++s->readers;
@@ -299,6 +315,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
     if (stub_->readers > 1) return Acad::eHadMultipleReaders;
     if (writeRefused(stub_)) return Acad::eLockViolation;
     if (onLockedLayer(this)) return Acad::eOnLockedLayer;
+    if (const Acad::ErrorStatus refused = refusedWriteOpen(stub_); refused != Acad::eOk) return refused;
     stub_->readers = 0;
     stub_->writer = true;
     return Acad::eOk;

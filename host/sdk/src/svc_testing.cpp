@@ -20,6 +20,7 @@ void reset()
     diag::resetDiagnostics();
     hostServicesWithheld() = false;
     refusedTextChanges().clear();
+    refusedWriteOpens().clear();
 }
 
 AcApDocument& newDocument(const QString& path) { return *createDocument(path, true); }
@@ -35,6 +36,10 @@ void setHostServicesWithheld(bool withheld) { hostServicesWithheld() = withheld;
 void refuseTextChanges(AcDbObjectId id, Acad::ErrorStatus status)
 {
     if (const ObjectStub* stub = id.stub()) refusedTextChanges()[stub] = status;
+}
+void refuseWriteOpens(AcDbObjectId id, Acad::ErrorStatus status)
+{
+    if (const ObjectStub* stub = id.stub()) refusedWriteOpens()[stub] = status;
 }
 ScriptedInput& input() { return scriptedInput(); }
 

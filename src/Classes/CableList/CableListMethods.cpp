@@ -3,6 +3,7 @@
 #include "Classes/Attributes/CommonMethods.h"
 #include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/AutoCAD/StaticGeometry.h"
+#include "Classes/AutoCAD/WriteCheck.h"
 #include "Classes/AutoCAD/XDataClass.h"
 
 #include <QSet>
@@ -180,6 +181,17 @@ bool RenameStrings(resbuf* chain, const QMap<QString, QString>& newByOld)
 
 using DrawingScopes::WorkingDatabase;
 
+// What a checked object is, for the user.
+QString NumberTextOf(const QString& number)
+{
+    return QStringLiteral("the number text of cable \"%1\"").arg(number);
+}
+
+QString ShapeOf(const QString& number)
+{
+    return QStringLiteral("a shape or label of cable \"%1\"").arg(number);
+}
+
 // The document whose database is the working one; null when there is none.
 AcApDocument* WorkingDocument()
 {
@@ -289,7 +301,7 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
 
 // ------------------------------------------------------------------ edits in a caller's operation
 
-bool CableListMethods::UpdateCableLocations(std::string oldLocation, std::string newLocation)
+bool CableListMethods::UpdateCableLocations(std::string oldLocation, std::string newLocation, WriteCheck* check)
 {
     const QString oldText = QString::fromStdString(oldLocation);
     const QString newText = QString::fromStdString(newLocation);
@@ -317,14 +329,16 @@ bool CableListMethods::UpdateCableLocations(std::string oldLocation, std::string
                 changed = true;
             }
         }
-        if (changed && !WriteReport(id, cable))
+        if (changed && check)
+            check->Add(id, NumberTextOf(cable.CableNumber));
+        else if (changed && !WriteReport(id, cable))
             allWritten = false;
     });
     return allWritten;
 }
 
 bool CableListMethods::UpdateCableItem(Placements& placements, CableItem cable, EquipmentItem device,
-                                       std::string newCableNumber, std::string newSysname)
+                                       std::string newCableNumber, std::string newSysname, WriteCheck* check)
 {
     const bool rename = newSysname != kNotChanged;
     const QString newName = QString::fromStdString(newSysname);
@@ -348,6 +362,11 @@ bool CableListMethods::UpdateCableItem(Placements& placements, CableItem cable, 
     for (const QString& field : StoredFields(cable)) {
         if (!AcceptCableField(field))
             return false;
+    }
+    if (check) {
+        for (const AcDbObjectId& id : placement.objects)
+            check->Add(id, NumberTextOf(cable.CableNumber));
+        return true;
     }
 
     DrawingScopes::DocumentLock lock(WorkingDocument());
@@ -420,12 +439,12 @@ void CableListMethods::ReplaceMTextPrefixByVariable(const AcString& oldName, con
 
 // ------------------------------------------------------------------ several rows, one scan
 
-bool CableListMethods::RemoveCablesByNumbers(const QStringList& numbers)
+bool CableListMethods::RemoveCablesByNumbers(const QStringList& numbers, WriteCheck* check)
 {
-    return RemoveCables(numbers, CableParts::ShapesAndNumberTexts);
+    return RemoveCables(numbers, CableParts::ShapesAndNumberTexts, check);
 }
 
-bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts)
+bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts, WriteCheck* check)
 {
     if (numbers.isEmpty())
         return true;
@@ -445,16 +464,26 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
         if (!ReadEntity(id, records, readParts))
             return;
         bool erase = false;
+        QString what;
         // The shapes and labels of the cables.
         if (shapes && records.cabling) {
-            for (const resbuf* item = records.cabling.get(); item && !erase; item = item->rbnext)
+            for (const resbuf* item = records.cabling.get(); item && !erase; item = item->rbnext) {
                 erase = IsString(item) && numberSet.contains(ToQString(item->resval.rstring));
+                if (erase)
+                    what = ShapeOf(ToQString(item->resval.rstring));
+            }
         }
         // The number texts at the cable ends.
-        if (!erase && numberTexts && records.isMText && records.report && records.report->rbnext)
+        if (!erase && numberTexts && records.isMText && records.report && records.report->rbnext) {
             erase = std::find(wanted.begin(), wanted.end(), records.contents) != wanted.end();
+            what = NumberTextOf(ToQString(records.contents.kwszPtr()));
+        }
         if (!erase)
             return;
+        if (check) {
+            check->Add(id, what);
+            return;
+        }
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
         if (entity.openStatus() != Acad::eOk || entity->erase(true) != Acad::eOk)
             allErased = false;
@@ -462,7 +491,7 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
     return walked && allErased;
 }
 
-bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames)
+bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check)
 {
     QSet<QString> names;
     for (const QString& name : sysnames)
@@ -512,22 +541,28 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames)
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
         return false;
-    auto erase = [&allErased](const AcDbObjectId& id) {
+    auto erase = [&allErased, check](const AcDbObjectId& id, const QString& what) {
+        if (check) {
+            check->Add(id, what);
+            return;
+        }
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
         if (entity.openStatus() != Acad::eOk || entity->erase(true) != Acad::eOk)
             allErased = false;
     };
-    for (const Shape& shape : shapes)
-        if (std::any_of(shape.strings.begin(), shape.strings.end(),
-                        [&](const QString& s) { return numbers.contains(s); }))
-            erase(shape.id);
+    for (const Shape& shape : shapes) {
+        const auto number = std::find_if(shape.strings.begin(), shape.strings.end(),
+                                         [&](const QString& s) { return numbers.contains(s); });
+        if (number != shape.strings.end())
+            erase(shape.id, ShapeOf(*number));
+    }
     for (const NumberText& text : numberTexts)
         if (numbers.contains(text.contents))
-            erase(text.id);
+            erase(text.id, NumberTextOf(text.contents));
     return allErased;
 }
 
-bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld)
+bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld, WriteCheck* check)
 {
     for (const QString& number : newByOld) {
         if (!AcceptCableField(number))
@@ -558,6 +593,11 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
         const bool renameCabling = records.cabling && RenameStrings(records.cabling.get(), newByOld);
         if (!renameContents && !renameReport && !renameCabling)
             return;
+        if (check) {
+            check->Add(id, hasReport ? NumberTextOf(ToQString(records.contents.kwszPtr()))
+                                     : QStringLiteral("a shape or label of a renamed cable"));
+            return;
+        }
 
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
         if (entity.openStatus() != Acad::eOk) {
@@ -576,7 +616,7 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
     return walked && allWritten;
 }
 
-void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld)
+void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld, WriteCheck* check)
 {
     if (newByOld.isEmpty())
         return;
@@ -605,6 +645,10 @@ void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QStrin
         }
         if (!oldName)
             return;
+        if (check) {
+            check->Add(id, QStringLiteral("the cable label \"%1\"").arg(QString(contents).replace(QStringLiteral("\\P"), QStringLiteral(" "))));
+            return;
+        }
         const QString renamed = *newName + *separator + contents.mid(oldName->size() + separator->size());
         AcDbObjectPointer<AcDbMText> text(id, AcDb::kForWrite);
         if (text.openStatus() == Acad::eOk)

@@ -14,6 +14,10 @@
 // Editors that would store a cable field holding "|" refuse: "|" separates the
 // fields of the stored record, so such a value would shift every field after
 // it. They print why on the command line, change nothing and return false.
+//
+// The editors that take a WriteCheck change nothing when given one: they note
+// in it every object they would open for write (and return true), so that an
+// edit made of several editors can find out first whether all can be written.
 #include "hostsdk.h"
 
 #include "Classes/Attributes/CommonMethods.h"
@@ -25,6 +29,8 @@
 #include <QStringList>
 
 #include <string>
+
+class WriteCheck;
 
 class CableListMethods {
 public:
@@ -63,7 +69,7 @@ public:
     // location matches nothing. False when refused, when the working drawing has
     // no document to lock (nothing is changed then) or when a text refused its
     // new record.
-    static bool UpdateCableLocations(std::string oldLocation, std::string newLocation);
+    static bool UpdateCableLocations(std::string oldLocation, std::string newLocation, WriteCheck* check = nullptr);
 
     // Brings the ends of cable that belong to device (by Sysname) to the device's
     // Location, renames them to newSysname and renumbers the cable to
@@ -75,7 +81,7 @@ public:
     // working drawing has no document to lock (nothing is changed then) or when
     // a text refused its new record.
     static bool UpdateCableItem(Placements& placements, CableItem cable, EquipmentItem device,
-                                std::string newCableNumber, std::string newSysname);
+                                std::string newCableNumber, std::string newSysname, WriteCheck* check = nullptr);
 
     // ---- the drawing editors (each locks the current document itself)
 
@@ -98,22 +104,22 @@ public:
     // drawing could not be edited (no current document, no lock, model space
     // unreadable) or an object of the cables refused to be erased; no numbers:
     // nothing to do, true.
-    static bool RemoveCablesByNumbers(const QStringList& numbers);
+    static bool RemoveCablesByNumbers(const QStringList& numbers, WriteCheck* check = nullptr);
     // Removes, as RemoveCablesByNumbers, every cable with an end on one of the
     // system names, in one scan: the cables are told by the report records of
     // their number texts. An empty name owns no end (cable ends without a name
     // belong to no device). Returns as RemoveCablesByNumbers.
-    static bool RemoveCablesOfDevices(const QStringList& sysnames);
+    static bool RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check = nullptr);
     // Renumbers cables old -> new in one scan: the number texts' contents, the
     // number in their report records and the advanced cabling records. Each
     // object is changed from what it held before the call, so a chain such as
     // K1 -> K2, K2 -> K3 swaps nothing into the wrong cable. False (nothing
     // changed) when a new number holds "|"; false too when the drawing could not
     // be edited or an object refused its change.
-    static bool RenameCableNumbers(const QMap<QString, QString>& newByOld);
+    static bool RenameCableNumbers(const QMap<QString, QString>& newByOld, WriteCheck* check = nullptr);
     // ReplaceMTextPrefixByVariable for several names in one scan; a label whose
     // contents begin with more than one old name takes the longest.
-    static void ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld);
+    static void ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld, WriteCheck* check = nullptr);
 
 private:
     // What the removers erase of a cable.
@@ -123,7 +129,7 @@ private:
         ShapesAndNumberTexts,  // both
     };
     // The removers, over all numbers in one scan. As RemoveCablesByNumbers.
-    static bool RemoveCables(const QStringList& numbers, CableParts parts);
+    static bool RemoveCables(const QStringList& numbers, CableParts parts, WriteCheck* check = nullptr);
 };
 
 // ---- the cable text: 13 fields joined by "|" (number, then name, connector,

@@ -7,6 +7,7 @@
 #include "Classes/AutoCAD/AutoCADLayers.h"
 #include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/AutoCAD/StaticGeometry.h"
+#include "Classes/AutoCAD/WriteCheck.h"
 #include "Classes/CableList/CableListMethods.h"
 #include "Classes/EquipmentList/EquipmentReading.h"
 
@@ -111,7 +112,7 @@ struct RenamePlan {
 // blocks are missing or whose new name is taken gets no blocks and stays not
 // updated (said on the command line).
 RenamePlan DecideRows(const std::vector<Rename>& rows, const std::vector<FoundBlock>& blocks,
-                      std::vector<bool>& updated)
+                      std::vector<bool>& updated, bool say)
 {
     RenamePlan plan;
     plan.blocksOfRow.resize(rows.size());
@@ -127,7 +128,7 @@ RenamePlan DecideRows(const std::vector<Rename>& rows, const std::vector<FoundBl
         // rename of it renames nothing: saying so keeps the caller from showing
         // a name that no block carries.
         if (plan.blocksOfRow[r].empty()) {
-            if (!KeepsName(rows[r]))
+            if (!KeepsName(rows[r]) && say)
                 PrintNothingRenamed(rows[r].item.Sysname);
             refused[r] = true;
         }
@@ -155,7 +156,8 @@ RenamePlan DecideRows(const std::vector<Rename>& rows, const std::vector<FoundBl
             for (size_t i = 0; i < blocks.size() && !taken; ++i)
                 taken = finalName(i) == newName && std::find(mine.begin(), mine.end(), i) == mine.end();
             if (taken) {
-                PrintTakenName(newName);
+                if (say)
+                    PrintTakenName(newName);
                 refused[r] = true;
                 again = true;
             }
@@ -177,17 +179,27 @@ RenamePlan DecideRows(const std::vector<Rename>& rows, const std::vector<FoundBl
 }
 
 // The cable labels follow the renamed blocks, all in one scan.
-void RenameLabels(const QMap<QString, QString>& labelRenames)
+void RenameLabels(const QMap<QString, QString>& labelRenames, WriteCheck* check)
 {
-    if (labelRenames.size() == 1)
-        CableListMethods::ReplaceMTextPrefixByVariable(CommonMethods::formatQStringToAcString(labelRenames.firstKey()),
-                                                       CommonMethods::formatQStringToAcString(labelRenames.first()));
-    else if (!labelRenames.isEmpty())
-        CableListMethods::ReplaceMTextPrefixesByVariable(labelRenames);
+    CableListMethods::ReplaceMTextPrefixesByVariable(labelRenames, check);
+}
+
+QString BlockOf(const QString& sysname)
+{
+    return QStringLiteral("the block of \"%1\"").arg(sysname);
+}
+
+// The blocks every row will write, for a check before anything is written.
+void NoteBlocks(const std::vector<Rename>& rows, const std::vector<FoundBlock>& blocks, const RenamePlan& plan,
+                WriteCheck& check)
+{
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (const size_t i : plan.blocksOfRow[r])
+            check.Add(blocks[i].id, BlockOf(rows[r].item.Sysname));
 }
 
 // Location, IP and (unless kept) the name into every block of every row; a block
-// that cannot be opened for write keeps its texts, and its row is not done.
+// that cannot be opened for write after all keeps its texts, and its row is not done.
 void WriteBlocks(const std::vector<Rename>& rows, const std::vector<FoundBlock>& blocks, const RenamePlan& plan,
                  const std::vector<AcString>& newNames, std::vector<bool>& updated)
 {
@@ -216,7 +228,7 @@ bool EquipmentListMethods::UpdateEquipmentItem(EquipmentItem item, std::string n
     return UpdateEquipmentItems({Rename{std::move(item), std::move(newName)}}).front();
 }
 
-std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<Rename>& rows)
+std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<Rename>& rows, WriteCheck* check)
 {
     std::vector<bool> updated(rows.size(), false);
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
@@ -228,8 +240,23 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<R
         std::vector<FoundBlock> blocks;
         if (!ScanBlocks(nullptr, blocks))
             return updated;
-        const RenamePlan plan = DecideRows(rows, blocks, updated);
-        RenameLabels(plan.labelRenames);
+        const RenamePlan plan = DecideRows(rows, blocks, updated, check == nullptr);
+        if (check) {
+            NoteBlocks(rows, blocks, plan, *check);
+            RenameLabels(plan.labelRenames, check);
+            return updated;
+        }
+        // A device's blocks and labels never disagree: when one of them cannot
+        // be written, none is.
+        WriteCheck own;
+        NoteBlocks(rows, blocks, plan, own);
+        RenameLabels(plan.labelRenames, &own);
+        if (const QString refusal = own.Refusal(); !refusal.isEmpty()) {
+            CommonMethods::PrintLine(QLatin1Char('\n') + refusal + QLatin1Char('\n'));
+            std::fill(updated.begin(), updated.end(), false);
+            return updated;
+        }
+        RenameLabels(plan.labelRenames, nullptr);
         WriteBlocks(rows, blocks, plan, newNames, updated);
     } catch (const std::exception& e) {
         acutPrintf(L"\nException in UpdateEquipmentItem: %hs", e.what());
@@ -241,7 +268,7 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<R
     return updated;
 }
 
-void EquipmentListMethods::UpdateLocationInItems(EquipmentItem, QString newName, QString oldName)
+void EquipmentListMethods::UpdateLocationInItems(EquipmentItem, QString newName, QString oldName, WriteCheck* check)
 {
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
@@ -253,6 +280,10 @@ void EquipmentListMethods::UpdateLocationInItems(EquipmentItem, QString newName,
         QString location;
         if (!CommonMethods::ReplaceLocationName(b.item.Location, oldName, newName, location))
             continue;
+        if (check) {
+            check->Add(b.id, BlockOf(b.item.Sysname));
+            continue;
+        }
         AcDbObjectPointer<AcDbBlockReference> reference(b.id, AcDb::kForWrite);
         if (reference.openStatus() != Acad::eOk)
             continue;
@@ -267,7 +298,7 @@ void EquipmentListMethods::RemoveEquipmentItem(EquipmentItem item, bool inRackOn
 }
 
 bool EquipmentListMethods::RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly,
-                                                AcDbBlockTableRecord* space)
+                                                AcDbBlockTableRecord* space, WriteCheck* check)
 {
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
@@ -275,15 +306,29 @@ bool EquipmentListMethods::RemoveEquipmentItems(const QList<EquipmentItem>& item
     std::vector<FoundBlock> blocks;
     if (!ScanBlocks(space, blocks))
         return false;
-    bool allErased = true;
+    std::vector<const FoundBlock*> matching;
     for (const FoundBlock& b : blocks) {
         if (inRackOnly && !b.item.InRack)
             continue;
         const bool matches = std::any_of(items.begin(), items.end(),
                                          [&](const EquipmentItem& row) { return BelongsToRow(b.item, row); });
-        if (!matches)
-            continue;
-        AcDbObjectPointer<AcDbBlockReference> reference(b.id, AcDb::kForWrite);
+        if (matches)
+            matching.push_back(&b);
+    }
+    // A device keeps all its blocks or loses all of them.
+    WriteCheck own;
+    WriteCheck& noted = check ? *check : own;
+    for (const FoundBlock* b : matching)
+        noted.Add(b->id, BlockOf(b->item.Sysname));
+    if (check)
+        return true;
+    if (const QString refusal = own.Refusal(); !refusal.isEmpty()) {
+        CommonMethods::PrintLine(QLatin1Char('\n') + refusal + QLatin1Char('\n'));
+        return false;
+    }
+    bool allErased = true;
+    for (const FoundBlock* b : matching) {
+        AcDbObjectPointer<AcDbBlockReference> reference(b->id, AcDb::kForWrite);
         if (reference.openStatus() != Acad::eOk) {
             allErased = false;
             continue;

@@ -29,6 +29,7 @@
 #include <vector>
 
 class LibraryContext;
+class WriteCheck;
 
 class EquipmentListMethods {
 public:
@@ -70,7 +71,8 @@ public:
     static bool UpdateEquipmentItem(EquipmentItem item, std::string newName);
     // A rack rename followed into the LOCATION of the blocks placed in that rack.
     // item is not used.
-    static void UpdateLocationInItems(EquipmentItem item, QString newName, QString oldName);
+    static void UpdateLocationInItems(EquipmentItem item, QString newName, QString oldName,
+                                      WriteCheck* check = nullptr);
     // Erases the blocks of the row (all views of a rack); with inRackOnly, only
     // its drawings inside rack elevations. space null: model space.
     static void RemoveEquipmentItem(EquipmentItem item, bool inRackOnly, AcDbBlockTableRecord* space);
@@ -85,10 +87,18 @@ public:
     // A new name is free when, after the whole batch, no block outside its row
     // carries it: names the batch itself vacates count as free, so a renumbering
     // that overlaps itself (AMP1 -> AMP2 while AMP2 -> AMP3) is applied in full.
-    // One flag per row, as UpdateEquipmentItem's result; a row one of whose
-    // blocks refused the change is not done either.
-    static std::vector<bool> UpdateEquipmentItems(const std::vector<Rename>& rows);
+    // One flag per row, as UpdateEquipmentItem's result. When one block or cable
+    // label of the batch cannot be opened for write, nothing changes (the
+    // command line says which and why) and no row is done.
+    static std::vector<bool> UpdateEquipmentItems(const std::vector<Rename>& rows, WriteCheck* check = nullptr);
     // False when the drawing could not be edited (no current document, no lock,
-    // model space unreadable) or a block of the rows refused to be erased.
-    static bool RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly, AcDbBlockTableRecord* space);
+    // model space unreadable) or a block of the rows refused to be erased; when
+    // one cannot be opened for write, none is erased (said on the command line).
+    static bool RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly, AcDbBlockTableRecord* space,
+                                     WriteCheck* check = nullptr);
+    //
+    // Given a check, UpdateEquipmentItems, UpdateLocationInItems and
+    // RemoveEquipmentItems change nothing and say nothing: they note in it every
+    // block (and, for a rename, every cable label) they would write, so that an
+    // edit made of several of them can find out first whether all can be written.
 };

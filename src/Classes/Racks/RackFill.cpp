@@ -15,12 +15,8 @@
 
 namespace {
 
+using RackParts::Quoted;
 using RackParts::Say;
-
-QString Quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 // The selected items the fill draws, each system name once, in selection order.
 // Blocks that are no device or panel are left out; an unnamed one is refused,
@@ -47,28 +43,13 @@ std::vector<EquipmentItem> ReadSelection(const std::vector<AcDbObjectId>& ids, L
     return items;
 }
 
-// The rack's height in units from the first view that states it; none when no
-// view does.
-std::optional<int> RackSize(const std::vector<RackDrawing::RackView>& views)
-{
-    for (const RackDrawing::RackView& view : views) {
-        bool ok = false;
-        const int size = view.size.toInt(&ok);
-        if (ok && size > 0)
-            return size;
-    }
-    return std::nullopt;
-}
-
 // Why the item cannot be drawn from unit `first`, or empty when it can.
 QString Refusal(const EquipmentItem& item, int first, const QString& rackName, std::optional<int> rackSize)
 {
     if (RackDrawing::SizeOf(item).H <= 0)
         return Quoted(item.Sysname) + QStringLiteral(" has no height in the device library; it is not drawn.");
-    const int top = first + RackDrawing::UnitsTaken(item) - 1;
-    if (rackSize && top > *rackSize)
-        return Quoted(item.Sysname) + QStringLiteral(" does not fit into rack ") + Quoted(rackName)
-               + QStringLiteral(" from unit ") + QString::number(first) + QStringLiteral("; it is not drawn.");
+    if (const QString misfit = RackScan::FitRefusal(item, first, rackName, rackSize); !misfit.isEmpty())
+        return misfit;
     if (!RackDrawing::AcceptsBlockName(item.Sysname))
         return QStringLiteral("The drawing does not accept ") + Quoted(item.Sysname)
                + QStringLiteral(" as a block name; it is not drawn.");
@@ -132,13 +113,18 @@ void RackMethods::FillRack(Rack rack, QString unit, QString side)
                 + QStringLiteral(" has no view to draw into. Operation stopped.\n"));
             return;
         }
-        const std::optional<int> rackSize = RackSize(found.views);
+        const std::optional<int> rackSize = RackScan::RackSize(found.views);
+        const RackScan::TakenUnits taken(found.views, library);
 
         int units = 0;  // rack units taken by the items drawn so far
         std::vector<EquipmentListMethods::Rename> rows;
         std::vector<EquipmentItem> placed;
         for (EquipmentItem& item : items) {
-            const QString refusal = Refusal(item, start + units, rack.name, rackSize);
+            QString refusal = Refusal(item, start + units, rack.name, rackSize);
+            // Units another item takes in a view are not drawn over.
+            for (const RackDrawing::RackView& view : found.views)
+                if (refusal.isEmpty() && code.Draws(view.word))
+                    refusal = taken.Refusal(item, start + units, view, rack.name);
             if (!refusal.isEmpty()) {
                 Say(QLatin1Char('\n') + refusal + QLatin1Char('\n'));
                 continue;

@@ -173,7 +173,10 @@ void RackMethods::DrawFree()
         std::vector<AcDbObjectId> drawn;
         const AcDbObjectId rackId = CheckIfDeviceIsInsideRack(db, p);
         if (rackId.isNull()) {
-            item.Location.clear();
+            // Out of every rack the item is no longer in one; a place the user
+            // typed ("Hall 1") is no rack place and stays.
+            if (RackScan::IsRackLocation(item.Location, library))
+                item.Location.clear();
             drawn.push_back(RackDrawing::DrawItemBlock(db, item, QStringLiteral("FRONT"), at, true));
         } else {
             const EquipmentItem rack = EquipmentListMethods::HandleItem(rackId, library);
@@ -189,15 +192,26 @@ void RackMethods::DrawFree()
             }
             const int unit = DropUnit(p.y, lowerLeft);
             const QString word = PlacementWord(viewText);
+            const bool withSide = word == QLatin1String("FRONT") || word == QLatin1String("REAR");
+            // The side view shows the item at the dropped unit, flush with the
+            // side the item was dropped on.
+            const RackDrawing::SideCode code = RackDrawing::ParseSideCode(word == QLatin1String("FRONT") ? "S" : "SDF");
+            const RackScan::Found found = RackScan::Read(rack.Sysname, {}, library);
+            // Refused before anything is drawn: units outside the rack, or units
+            // another item takes in the dropped view or the side view it shows in.
+            QString refusal = RackScan::FitRefusal(item, unit, rack.Sysname, RackScan::RackSize(found.views));
+            const RackScan::TakenUnits taken(found.views, library);
+            for (const RackDrawing::RackView& view : found.views)
+                if (refusal.isEmpty() && (view.id == rackId || (withSide && code.Draws(view.word))))
+                    refusal = taken.Refusal(item, unit, view, rack.Sysname);
+            if (!refusal.isEmpty()) {
+                Say(QLatin1Char('\n') + refusal + QLatin1Char('\n'));
+                return;
+            }
             item.Location = RackDrawing::LocationText(rack.Sysname, unit, word);
             drawn.push_back(RackDrawing::DrawItemBlock(db, item, word, at, true));
 
-            if (word == QLatin1String("FRONT") || word == QLatin1String("REAR")) {
-                // The side view shows the item at the dropped unit, flush with
-                // the side the item was dropped on.
-                const RackDrawing::SideCode code =
-                    RackDrawing::ParseSideCode(word == QLatin1String("FRONT") ? "S" : "SDF");
-                const RackScan::Found found = RackScan::Read(rack.Sysname, {}, library);
+            if (withSide) {
                 for (const RackDrawing::RackView& view : found.views) {
                     if (!code.Draws(view.word))
                         continue;

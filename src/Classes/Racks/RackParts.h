@@ -26,6 +26,12 @@ inline std::string Utf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
+// The text in double quotes, as messages name things.
+inline QString Quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 // A message on the host's command line.
 inline void Say(const QString& text)
 {

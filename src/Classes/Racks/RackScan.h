@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,41 @@ struct Found {
     // The ids of the item's earlier in-rack drawings (same name and type).
     std::vector<AcDbObjectId> InRackDrawingsOf(const EquipmentItem& item) const;
 };
+
+// The rack's height in units from the first view that states it; none when no
+// view does.
+std::optional<int> RackSize(const std::vector<RackDrawing::RackView>& views);
+
+// Why an item cannot take units first.. of a rack of rackSize units: its top
+// would stand above the rack, or first is below unit 1; empty when it fits.
+QString FitRefusal(const EquipmentItem& item, int first, const QString& rackName, std::optional<int> rackSize);
+
+// The units the in-rack drawings standing in the rack's views take, told by
+// where each stands in its view's frame.
+class TakenUnits {
+public:
+    TakenUnits(const std::vector<RackDrawing::RackView>& views, LibraryContext& library);
+    // Why item cannot take units first.. in the view: another item's drawing
+    // takes one of them there (the item's own earlier drawings do not count,
+    // they are replaced); empty when all are free.
+    QString Refusal(const EquipmentItem& item, int first, const RackDrawing::RackView& view,
+                    const QString& rackName) const;
+
+private:
+    struct Taken {
+        AcDbObjectId view;
+        QString sysname;
+        QString type;
+        int first = 0;
+        int last = 0;
+    };
+    std::vector<Taken> taken_;
+};
+
+// Whether location names a place in a rack of the drawing ("<rack>, Unit <n>,
+// FRONT|REAR|SIDE" with a rack of that name), as a placement outside every
+// rack must clear; any other location is the user's own and stays.
+bool IsRackLocation(const QString& location, LibraryContext& library);
 
 // The views of the rack named rackName (none when it is null) and the in-rack
 // drawings of the items named in names, read with the operation's library.

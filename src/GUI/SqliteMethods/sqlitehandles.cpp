@@ -12,7 +12,9 @@ Connection::Connection(const std::string& path, Access access)
         openError_ = "unable to open database file";
         return;
     }
-    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const int flags = access == Access::ReadOnly    ? SQLITE_OPEN_READONLY
+                      : access == Access::ReadWrite ? SQLITE_OPEN_READWRITE
+                                                    : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     ok_ = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) == SQLITE_OK;
     if (!ok_)
         openError_ = db_ ? sqlite3_errmsg(db_) : "out of memory";

@@ -12,6 +12,7 @@ namespace dolvi::sql {
 enum class Access {
     ReadOnly,         // never writes, never creates (library files)
     ReadWriteCreate,  // SQLite's default: creates a missing file when its folder exists
+    ReadWrite,        // writes a file that exists, never creates one
 };
 
 class Connection {

@@ -98,14 +98,25 @@ public:
     // in a modal dialog and refuse names that are empty, given twice or held by
     // other equipment (other cables) before anything changes; a batch may take
     // names it vacates itself. All but the cable delete regenerate the drawing.
+    //
+    // Each edit changes everything or nothing: before writing, it finds out
+    // whether every block, number text, label and shape it would change can be
+    // opened for write, and when one cannot it changes nothing and says which
+    // and why (Failed). projectDatabase is the project database beside the
+    // drawing (empty for a drawing never saved): the project attribute rows of
+    // renamed devices move to the new names, those of deleted devices go, in
+    // the same edit; when the database cannot be changed, the drawing is not
+    // either.
 
     // Erases the rows' blocks and every cable with an end on one of them (by a
     // system name that is not empty).
-    static ListEdits::Result DeleteSelectedEquipmentItems(QList<EquipmentItem> items);
+    static ListEdits::Result DeleteSelectedEquipmentItems(QList<EquipmentItem> items,
+                                                          QString projectDatabase = QString());
     // New system names from the system-name dialog: base + number + position.
     // Blocks and cable labels take the new names; a rack's new name follows into
     // the locations of what is placed in it, any other row's into its cable ends.
-    static ListEdits::Result RenameSelectedEquipmentItems(QList<EquipmentItem> items);
+    static ListEdits::Result RenameSelectedEquipmentItems(QList<EquipmentItem> items,
+                                                          QString projectDatabase = QString());
     // Erases the cables' number texts, shapes and labels.
     static ListEdits::Result DeleteSelectedCableItems(QList<CableItem> items);
     // New numbers from the rename dialog: prefix + (start + position) + suffix.

@@ -3,8 +3,10 @@
 #include "Classes/Assignments/EquipmentAssignmentsMethods.h"
 #include "Classes/Attributes/CommonMethods.h"
 #include "Classes/AutoCAD/DrawingScopes.h"
+#include "Classes/AutoCAD/WriteCheck.h"
 #include "Classes/CableList/CableListMethods.h"
 #include "Classes/EquipmentList/EquipmentListMethods.h"
+#include "GUI/SqliteMethods/projectattributerows.h"
 #include "GUI/checkuniquenamemultiple/checkuniquenamemultiple.h"
 #include "GUI/renameitem/renameitem.h"
 
@@ -60,9 +62,17 @@ QSet<QString> NamesHeldElsewhere(const QList<EquipmentItem>& renamed)
 
 // Renames racks inside the locations of blocks and cable records. When one
 // rack takes the old name of another in the same batch, the names go through
-// stand-ins first, so that nothing is renamed twice.
-bool RenameRackLocations(const QList<QPair<EquipmentItem, QString>>& racks)
+// stand-ins first, so that nothing is renamed twice. Given a check, notes what
+// it would write instead.
+bool RenameRackLocations(const QList<QPair<EquipmentItem, QString>>& racks, WriteCheck* check = nullptr)
 {
+    if (check) {
+        for (const auto& [rack, newName] : racks) {
+            EquipmentListMethods::UpdateLocationInItems(rack, newName, rack.Sysname, check);
+            CableListMethods::UpdateCableLocations(rack.Sysname.toStdString(), newName.toStdString(), check);
+        }
+        return true;
+    }
     QSet<QString> oldNames;
     for (const auto& [rack, newName] : racks)
         oldNames.insert(rack.Sysname);
@@ -90,7 +100,7 @@ bool RenameRackLocations(const QList<QPair<EquipmentItem, QString>>& racks)
 // The cable ends on renamed equipment take its new name and its location; each
 // cable's records are written once, from what they held before the rename.
 bool RenameCableEnds(const QList<CableItem>& cables, CableListMethods::Placements& placements,
-                     const QMap<QString, QPair<QString, QString>>& nameAndLocationByOld)
+                     const QMap<QString, QPair<QString, QString>>& nameAndLocationByOld, WriteCheck* check = nullptr)
 {
     bool ok = true;
     for (CableItem cable : cables) {
@@ -107,13 +117,27 @@ bool RenameCableEnds(const QList<CableItem>& cables, CableListMethods::Placement
         // An empty device record takes no end: the cable's record is written as given.
         if (changed)
             ok = CableListMethods::UpdateCableItem(placements, cable, EquipmentItem(), CableListMethods::kNotChanged,
-                                                   CableListMethods::kNotChanged)
+                                                   CableListMethods::kNotChanged, check)
                  && ok;
     }
     return ok;
 }
 
-Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& base, const QString& number)
+// The rows the drawing no longer holds as listed, as the refusal of an edit
+// that would otherwise change the others only.
+Result MissingRows(const std::vector<EquipmentListMethods::Rename>& renames, const std::vector<bool>& found)
+{
+    QStringList missing;
+    for (size_t i = 0; i < renames.size(); ++i)
+        if (!found[i] && !missing.contains(renames[i].item.Sysname))
+            missing << QLatin1Char('"') + renames[i].item.Sysname + QLatin1Char('"');
+    return Result::with(Outcome::Failed, QStringLiteral("The drawing no longer holds %1 as listed. Nothing was "
+                                                        "changed; the lists now show what the drawing holds.")
+                                             .arg(missing.join(QStringLiteral(", "))));
+}
+
+Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& base, const QString& number,
+                           const QString& projectDatabase)
 {
     const QStringList newNames = ListEdits::NewSystemNames(base, number, static_cast<int>(items.size()));
     const TypedNames::Refusal problem = ListEdits::RenameRefusal(newNames, NamesHeldElsewhere(items),
@@ -139,6 +163,27 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
         else if (!row.Sysname.isEmpty())
             ends.insert(row.Sysname, {newNames.at(i), row.Location});
     }
+    // Decide first: every object the rename writes can be written, or nothing is.
+    WriteCheck check;
+    const std::vector<bool> found = EquipmentListMethods::UpdateEquipmentItems(renames, &check);
+    if (!std::all_of(found.begin(), found.end(), [](bool b) { return b; }))
+        return MissingRows(renames, found);
+    if (!racks.isEmpty())
+        RenameRackLocations(racks, &check);
+    if (!ends.isEmpty() && !RenameCableEnds(cables, placements, ends, &check))
+        return Result::with(Outcome::Failed, kNotWritten);
+    if (const QString refusal = check.Refusal(); !refusal.isEmpty())
+        return Result::with(Outcome::Failed, refusal);
+
+    // The project attributes move with their devices; when they cannot, the
+    // drawing keeps its names too.
+    QMap<QString, QString> attributeMoves;
+    for (const auto& rename : renames)
+        if (!rename.item.Sysname.isEmpty())
+            attributeMoves.insert(rename.item.Sysname, QString::fromStdString(rename.newName));
+    if (const QString error = ProjectAttributeRows::Rename(projectDatabase, attributeMoves); !error.isEmpty())
+        return Result::with(Outcome::Failed, error + QStringLiteral(" Nothing was renamed."));
+
     const std::vector<bool> updated = EquipmentListMethods::UpdateEquipmentItems(renames);
     bool ok = std::all_of(updated.begin(), updated.end(), [](bool b) { return b; });
     if (!racks.isEmpty())
@@ -171,6 +216,11 @@ Result RenameCableRows(const QList<CableItem>& items, const QString& prefix, con
     QMap<QString, QString> newByOld;
     for (int i = 0; i < items.size(); ++i)
         newByOld.insert(items.at(i).CableNumber, newNumbers.at(i));
+    WriteCheck check;
+    if (!CableListMethods::RenameCableNumbers(newByOld, &check))
+        return Result::with(Outcome::Failed, kNotWritten);
+    if (const QString refusal = check.Refusal(); !refusal.isEmpty())
+        return Result::with(Outcome::Failed, refusal);
     return CableListMethods::RenameCableNumbers(newByOld) ? Result::done()
                                                           : Result::with(Outcome::Failed, kNotWritten);
 }
@@ -191,15 +241,26 @@ Result EditCurrentDrawing(Edit edit)
 
 }  // namespace
 
-Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items)
+Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, QString projectDatabase)
 {
     return EditCurrentDrawing([&](AcApDocument* doc) {
-        bool ok = EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr);
         // The cables go with their devices; a row without a system name (an option,
         // a panel connector) owns no cable end.
         QStringList names;
         for (const EquipmentItem& row : items)
-            names.append(row.Sysname);
+            if (!row.Sysname.isEmpty() && !names.contains(row.Sysname))
+                names.append(row.Sysname);
+        // Decide first: a device that stays keeps its cables, and the reverse.
+        WriteCheck check;
+        if (!EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr, &check)
+            || !CableListMethods::RemoveCablesOfDevices(names, &check))
+            return Result::with(Outcome::Failed, kNotWritten);
+        if (const QString refusal = check.Refusal(); !refusal.isEmpty())
+            return Result::with(Outcome::Failed, refusal);
+        if (const QString error = ProjectAttributeRows::Remove(projectDatabase, names); !error.isEmpty())
+            return Result::with(Outcome::Failed, error + QStringLiteral(" Nothing was deleted."));
+
+        bool ok = EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr);
         ok = CableListMethods::RemoveCablesOfDevices(names) && ok;
 
         Regenerate(doc);
@@ -207,14 +268,14 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items)
     });
 }
 
-Result AutoCAD_Create::RenameSelectedEquipmentItems(QList<EquipmentItem> items)
+Result AutoCAD_Create::RenameSelectedEquipmentItems(QList<EquipmentItem> items, QString projectDatabase)
 {
     return EditCurrentDrawing([&](AcApDocument* doc) {
         Result result = Result::with(Outcome::Cancelled);
         {
             CheckUniqueNameMultiple dialog(QString(), true, QStringLiteral("1"), true, nullptr);
             if (dialog.exec() == 1)
-                result = RenameEquipmentRows(items, dialog.ReturnSysname(), dialog.ReturnNumber());
+                result = RenameEquipmentRows(items, dialog.ReturnSysname(), dialog.ReturnNumber(), projectDatabase);
         }
         Regenerate(doc);
         return result;
@@ -228,6 +289,11 @@ Result AutoCAD_Create::DeleteSelectedCableItems(QList<CableItem> items)
         for (const CableItem& cable : items)
             if (!numbers.contains(cable.CableNumber))
                 numbers.append(cable.CableNumber);
+        WriteCheck check;
+        if (!CableListMethods::RemoveCablesByNumbers(numbers, &check))
+            return Result::with(Outcome::Failed, kNotWritten);
+        if (const QString refusal = check.Refusal(); !refusal.isEmpty())
+            return Result::with(Outcome::Failed, refusal);
         return CableListMethods::RemoveCablesByNumbers(numbers) ? Result::done()
                                                                 : Result::with(Outcome::Failed, kNotWritten);
     });
@@ -251,17 +317,24 @@ Result AutoCAD_Create::RenameSelectedCableItems(QList<CableItem> items)
 Result AutoCAD_Create::DeleteSelectedAssignments(QList<Assignment> items)
 {
     return EditCurrentDrawing([&](AcApDocument* doc) {
-        bool ok = true;
+        // A row whose Id names no entity cannot be traced back: skipped.
+        std::vector<std::pair<AcDbObjectId, const Assignment*>> carriers;
+        WriteCheck check;
         for (const Assignment& assignment : items) {
             bool isNumber = false;
             const qulonglong oldId = assignment.Id.toULongLong(&isNumber, 10);
-            // A row whose Id names no entity cannot be traced back: skipped.
             if (!isNumber)
                 continue;
             AcDbObjectId id;
             id.setFromOldId(static_cast<Adesk::IntDbId>(oldId));
-            ok = EquipmentAssignmentsMethods::RemoveAssignmentsFromId(id, assignment) && ok;
+            carriers.emplace_back(id, &assignment);
+            check.Add(id, QStringLiteral("the block carrying the assignment \"%1\"").arg(assignment.Description));
         }
+        if (const QString refusal = check.Refusal(); !refusal.isEmpty())
+            return Result::with(Outcome::Failed, refusal);
+        bool ok = true;
+        for (const auto& [id, assignment] : carriers)
+            ok = EquipmentAssignmentsMethods::RemoveAssignmentsFromId(id, *assignment) && ok;
         Regenerate(doc);
         return ok ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
     });

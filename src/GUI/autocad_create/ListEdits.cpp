@@ -81,4 +81,55 @@ TypedNames::Refusal RenameRefusal(const QStringList& newNames, const QSet<QStrin
     return {title, problems.join(QLatin1Char('\n')) + QStringLiteral("\nNothing was renamed.")};
 }
 
+namespace {
+
+// "a", "a and b", "a, b and c".
+QString Enumerate(const QStringList& parts)
+{
+    if (parts.size() < 2)
+        return parts.join(QString());
+    return QStringList(parts.mid(0, parts.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+           + parts.last();
+}
+
+QString Question(const QString& what)
+{
+    return QStringLiteral("Delete ") + what + QStringLiteral(" from the drawing?");
+}
+
+}  // namespace
+
+QString DeleteEquipmentQuestion(const QStringList& labels, bool allDevices, int cables, bool projectAttributes)
+{
+    const bool one = labels.size() == 1;
+    const QString their = one ? QStringLiteral("its") : QStringLiteral("their");
+    QStringList parts;
+    parts << (one ? labels.first()
+                  : QString::number(labels.size()) + (allDevices ? QStringLiteral(" devices") : QStringLiteral(" items")));
+    if (cables == 1)
+        parts << their + QStringLiteral(" cable");
+    else if (cables > 1)
+        parts << their + QStringLiteral(" %1 cables").arg(cables);
+    if (projectAttributes)
+        parts << their + QStringLiteral(" project attributes");
+    QString question = Question(Enumerate(parts));
+    if (cables == 0)
+        question += one ? QStringLiteral(" It has no cables.") : QStringLiteral(" They have no cables.");
+    return question;
+}
+
+QString DeleteCablesQuestion(const QStringList& numbers)
+{
+    if (numbers.size() == 1)
+        return Question(QStringLiteral("cable ") + numbers.first());
+    return Question(QStringLiteral("%1 cables").arg(numbers.size()));
+}
+
+QString DeleteAssignmentsQuestion(const QStringList& descriptions)
+{
+    if (descriptions.size() == 1)
+        return Question(QStringLiteral("assignment \"%1\"").arg(descriptions.first()));
+    return Question(QStringLiteral("%1 assignments").arg(descriptions.size()));
+}
+
 }  // namespace ListEdits

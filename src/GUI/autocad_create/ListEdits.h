@@ -51,4 +51,16 @@ QString RenameProblem(const QStringList& newNames, const QSet<QString>& takenEls
 TypedNames::Refusal RenameRefusal(const QStringList& newNames, const QSet<QString>& takenElsewhere,
                                   const QString& takenWording);
 
+// The questions asked before a delete, naming what goes, singular and plural
+// right. An equipment delete names its one row (its label) or counts its rows
+// ("devices" when every row is a device, else "items"), and says what goes with
+// them: their cables (counted), their project attributes, or that they have no
+// cables: "Delete SW, its 2 cables and its project attributes from the drawing?",
+// "Delete SW from the drawing? It has no cables."
+QString DeleteEquipmentQuestion(const QStringList& labels, bool allDevices, int cables, bool projectAttributes);
+// "Delete cable C4 from the drawing?", "Delete 2 cables from the drawing?"
+QString DeleteCablesQuestion(const QStringList& numbers);
+// "Delete assignment "Rack ears" from the drawing?", "Delete 2 assignments from the drawing?"
+QString DeleteAssignmentsQuestion(const QStringList& descriptions);
+
 }  // namespace ListEdits

@@ -1,5 +1,6 @@
 #include "GUI/schemesmanager/schemesmanager.h"
 
+#include "GUI/SqliteMethods/projectattributerows.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
 #include "GUI/appsettings.h"
 #include "GUI/autocad_create/AutoCAD_Create.h"
@@ -18,6 +19,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSet>
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -87,6 +89,27 @@ QList<Record> ReadRows(DolviTableWidget* table, const QList<QModelIndex>& indexe
     for (const int row : SourceRows(table, indexes))
         records.append(convert(RowMap(table->GetSourceModel(), row)));
     return records;
+}
+
+// The system names of equipment rows (rows without one own no cable end and no
+// project attributes), each once.
+QStringList SystemNames(const QList<EquipmentItem>& rows)
+{
+    QStringList names;
+    for (const EquipmentItem& row : rows)
+        if (!row.Sysname.isEmpty() && !names.contains(row.Sysname))
+            names << row.Sysname;
+    return names;
+}
+
+// The cables with an end on one of the names, as the drawing holds them now.
+int CablesOf(const QStringList& names)
+{
+    QSet<QString> numbers;
+    for (const CableItem& cable : AutoCAD_Get::GetCableList())
+        if (names.contains(cable.SysnameOut) || names.contains(cable.SysnameIn))
+            numbers.insert(cable.CableNumber);
+    return static_cast<int>(numbers.size());
 }
 
 }  // namespace
@@ -259,17 +282,16 @@ void SchemesManager::InstallMenus()
             RunEdit(indexes, EquipmentTable | CableTable, false, [&] {
                 const QList<EquipmentItem> rows = GetEquipmentItemsFromIndexes(equipment, indexes);
                 return rows.isEmpty() ? Result::with(Outcome::Cancelled)
-                                      : AutoCAD_Create::RenameSelectedEquipmentItems(rows);
+                                      : AutoCAD_Create::RenameSelectedEquipmentItems(rows, databasePath);
             });
         });
         // A delete erases blocks and their cables.
         connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, menu, [this, equipment, indexes] {
             RunEdit(indexes, EquipmentTable | CableTable, true, [&] {
                 const QList<EquipmentItem> rows = GetEquipmentItemsFromIndexes(equipment, indexes);
-                if (rows.isEmpty() || !ConfirmDelete(static_cast<int>(rows.size()),
-                                                     QStringLiteral("equipment rows, with every cable connected to them")))
+                if (rows.isEmpty() || !ConfirmDelete(EquipmentQuestion(rows)))
                     return Result::with(Outcome::Cancelled);
-                return AutoCAD_Create::DeleteSelectedEquipmentItems(rows);
+                return AutoCAD_Create::DeleteSelectedEquipmentItems(rows, databasePath);
             });
         });
     });
@@ -285,7 +307,11 @@ void SchemesManager::InstallMenus()
         connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, menu, [this, cables, indexes] {
             RunEdit(indexes, CableTable, true, [&] {
                 const QList<CableItem> rows = GetCableItemsFromIndexes(cables, indexes);
-                if (rows.isEmpty() || !ConfirmDelete(static_cast<int>(rows.size()), QStringLiteral("cables")))
+                QStringList numbers;
+                for (const CableItem& cable : rows)
+                    if (!numbers.contains(cable.CableNumber))
+                        numbers << cable.CableNumber;
+                if (rows.isEmpty() || !ConfirmDelete(ListEdits::DeleteCablesQuestion(numbers)))
                     return Result::with(Outcome::Cancelled);
                 return AutoCAD_Create::DeleteSelectedCableItems(rows);
             });
@@ -297,7 +323,10 @@ void SchemesManager::InstallMenus()
         connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, menu, [this, assignments, indexes] {
             RunEdit(indexes, AssignmentTable | EquipmentTable, false, [&] {
                 const QList<Assignment> rows = GetAssignmentsFromIndexes(assignments, indexes);
-                if (rows.isEmpty() || !ConfirmDelete(static_cast<int>(rows.size()), QStringLiteral("assignments")))
+                QStringList descriptions;
+                for (const Assignment& assignment : rows)
+                    descriptions << assignment.Description;
+                if (rows.isEmpty() || !ConfirmDelete(ListEdits::DeleteAssignmentsQuestion(descriptions)))
                     return Result::with(Outcome::Cancelled);
                 return AutoCAD_Create::DeleteSelectedAssignments(rows);
             });
@@ -322,11 +351,23 @@ bool SchemesManager::DrawingIsCurrent()
     return true;
 }
 
-bool SchemesManager::ConfirmDelete(int rows, const QString& what)
+QString SchemesManager::EquipmentQuestion(const QList<EquipmentItem>& rows) const
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Delete"),
-                    QStringLiteral("Delete %1 %2 from the drawing?").arg(rows).arg(what),
-                    QMessageBox::Yes | QMessageBox::No, this);
+    QStringList labels;
+    bool allDevices = true;
+    for (const EquipmentItem& row : rows) {
+        labels << (row.Sysname.isEmpty() ? row.Model : row.Sysname);
+        allDevices = allDevices && row.Type == QLatin1String("Device");
+    }
+    const QStringList names = SystemNames(rows);
+    return ListEdits::DeleteEquipmentQuestion(labels, allDevices, CablesOf(names),
+                                              ProjectAttributeRows::Count(databasePath, names) > 0);
+}
+
+bool SchemesManager::ConfirmDelete(const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Delete"), question, QMessageBox::Yes | QMessageBox::No,
+                    this);
     box.setObjectName(QStringLiteral("ConfirmDelete"));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

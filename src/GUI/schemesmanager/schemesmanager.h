@@ -88,7 +88,10 @@ private:
     // says so and is false.
     bool DrawingIsCurrent();
     // Asks before erasing rows from the drawing.
-    bool ConfirmDelete(int rows, const QString& what);
+    bool ConfirmDelete(const QString& question);
+    // The question before equipment rows go: what goes with them (their cables
+    // as the drawing holds them now, their project attributes).
+    QString EquipmentQuestion(const QList<EquipmentItem>& rows) const;
     // Runs one edit of the selected rows, tells the user what went wrong, and
     // reads again the tables the edit can change (see Refill).
     void RunEdit(const QList<QModelIndex>& indexes, int tables, bool erases,

@@ -128,6 +128,25 @@ inline void DrawCable(AcApDocument* doc, AcDbDatabase* db, const Cable& c, doubl
     ASSERT_EQ(x.AttachXDataToObjectAdvancedCabling(inLabel, W(c.number)), Acad::eOk);
 }
 
+// Puts the block on a layer of its own ("Locked") and locks that layer, as a
+// user does to keep a block from changing.
+inline void LockLayerOf(AcApDocument* doc, AcDbDatabase* db, const AcDbObjectId& block)
+{
+    DrawingScopes::DocumentLock lock(doc);
+    AcDbLayerTable* table = nullptr;
+    ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* layer = new AcDbLayerTableRecord;
+    layer->setName(L"Locked");
+    ASSERT_EQ(table->add(layer), Acad::eOk);
+    table->close();
+    {
+        AcDbObjectPointer<AcDbBlockReference> ref(block, AcDb::kForWrite);
+        ASSERT_EQ(ref->setLayer(L"Locked"), Acad::eOk);
+    }
+    layer->setIsLocked(true);
+    layer->close();
+}
+
 // Contents of every live multiline text of model space, in drawing order.
 inline QStringList MTexts(AcDbDatabase* db)
 {

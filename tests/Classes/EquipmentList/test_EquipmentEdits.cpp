@@ -187,27 +187,15 @@ TEST_F(SceneTest, SeveralRenamesUseTheOldNames)
     EXPECT_EQ(Labels(), QStringList({"CP9 Out 2", "CP1 In 3", "CP12 In 1", "CP1 In 4"}));
 }
 
-// A block that cannot be opened for write keeps its texts; the others change.
+// A block that cannot be opened for write stops the rename of the whole row:
+// before, the device's other blocks changed and it had two names.
 TEST_F(SceneTest, BlockOnLockedLayerKeepsItsTexts)
 {
-    {
-        DrawingScopes::DocumentLock lock(doc);
-        AcDbLayerTable* table = nullptr;
-        ASSERT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
-        auto* layer = new AcDbLayerTableRecord;
-        layer->setName(L"Locked");
-        ASSERT_EQ(table->add(layer), Acad::eOk);
-        table->close();
-        {
-            AcDbObjectPointer<AcDbBlockReference> ref(blocks[1], AcDb::kForWrite);
-            ASSERT_EQ(ref->setLayer(L"Locked"), Acad::eOk);
-        }
-        layer->setIsLocked(true);
-        layer->close();
-    }
-    EquipmentListMethods::UpdateEquipmentItem(RowOf("CP1", "Device", "Studio"), "CP9");
-    EXPECT_EQ(Names().mid(0, 3), QStringList({"CP9", "CP1", "CP9"}));
-    EXPECT_EQ(Locations(3), QStringList({"Studio", "R1, Unit 3, FRONT", "Studio"}));
+    LockLayerOf(doc, db, blocks[1]);
+    EXPECT_FALSE(EquipmentListMethods::UpdateEquipmentItem(RowOf("CP1", "Device", "Studio"), "CP9"));
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Locations(3), kOldLocations);
+    EXPECT_TRUE(transcript().contains("it is on a locked layer")) << transcript().toStdString();
 }
 
 // A new name that is not UTF-8 stops the edit before anything changes.

@@ -1,7 +1,8 @@
 // Free placement: the outline lands exactly at the click, a drop into a rack
 // view records the rack location (and a front or rear drop also draws the side
-// view), a drop outside racks empties the location, and the temporary rectangle
-// is gone however the placement ends.
+// view), a drop outside racks empties a rack location and keeps any other, a
+// drop is refused where it would leave the rack or cover another item, and the
+// temporary rectangle is gone however the placement ends.
 #include "racks_support.h"
 
 #include "Classes/Racks/RackMethods.h"
@@ -87,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"IntoRearView", P(80, -kRackHeight + 9), {P(80, -kRackHeight + 9), P(200, -kRackHeight + 8.8)},
                  "R1, Unit 3, SIDE"},
         DropCase{"IntoSideView", P(175, -kRackHeight + 44), {P(175, -kRackHeight + 44)}, "R1, Unit 11, SIDE"},
-        DropCase{"OutsideEveryRack", P(600, 600), {P(600, 600)}, ""}),
+        // The device stood in the hall: a drop outside racks keeps that (before,
+        // the location was emptied on the blocks and the cable end).
+        DropCase{"OutsideEveryRack", P(600, 600), {P(600, 600)}, "Hall"}),
     [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
 // Before, the earlier in-rack drawings were erased before the drag, so an
@@ -125,6 +128,67 @@ TEST_F(FreeTest, PlacingAgainReplacesTheEarlierDrawings)
     for (const PlacedBlock& b : first)
         EXPECT_TRUE(b.id.isErased());
     EXPECT_EQ(TagText(device, L"LOCATION"), "");
+}
+
+// Only a place in a rack of the drawing is emptied by a drop outside racks; a
+// rack the drawing does not hold is just text the user typed.
+TEST_F(FreeTest, OutsideEveryRackOnlyARackLocationIsEmptied)
+{
+    const struct {
+        const char* location;
+        const char* after;
+    } rows[] = {{"R1, Unit 3, FRONT", ""}, {"R1, Unit 12, SIDE", ""}, {"Hall 1", "Hall 1"},
+                {"R9, Unit 3, FRONT", "R9, Unit 3, FRONT"}, {"R1, Unit 3, FRONT, shelf", "R1, Unit 3, FRONT, shelf"}};
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.location);
+        const AcDbObjectId tv = PlaceDevice(QString("TV%1").arg(++n), kOneUnit, P(500, 100.0 * n), row.location);
+        Place(tv, P(600, 600 + 100.0 * n));
+        EXPECT_EQ(TagText(tv, L"LOCATION"), row.after);
+    }
+}
+
+// A drop whose units leave the rack (above its top or below unit 1) is refused
+// with the fill's words: nothing drawn, nothing recorded. Before, it recorded
+// "Unit 0" or a unit past the top and drew the outline outside the frame.
+TEST_F(FreeTest, UnitsOutsideTheRackAreRefused)
+{
+    const struct {
+        AcGePoint3d drop;
+        const char* says;
+    } rows[] = {{P(-20, -2), "\n\"SW\" does not fit into rack \"R1\" from unit 43; it is not drawn.\n"},
+                {P(-20, -kRackHeight - 2.3), "\n\"SW\" does not fit into rack \"R1\" from unit 0; it is not drawn.\n"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.says);
+        const int entities = dolvi::fixtures::modelSpaceCount(db);
+        hostsdk::testing::clearTranscript();
+        Place(device, row.drop);
+        EXPECT_TRUE(transcript().contains(row.says)) << transcript().toStdString();
+        EXPECT_TRUE(InRack().empty());
+        EXPECT_EQ(dolvi::fixtures::modelSpaceCount(db), entities);
+        EXPECT_EQ(TagText(device, L"LOCATION"), "Hall");
+        EXPECT_EQ(Cables()[0].LocationOut, "Hall");
+        EXPECT_FALSE(TemporaryRectangleLeft());
+    }
+}
+
+// A drop onto units another item takes in that view is refused; before, the
+// outlines were drawn over each other and both items claimed the units.
+TEST_F(FreeTest, UnitsAnotherItemTakesAreRefused)
+{
+    Place(device, P(-20, -kRackHeight + 2.1));  // SW at unit 1
+    const std::vector<PlacedBlock> before = InRack();
+    const AcDbObjectId tv = PlaceDevice("TV", kTwoUnits, P(500, 0));
+    hostsdk::testing::clearTranscript();
+    Place(tv, P(-20, -kRackHeight + 2.1));
+    EXPECT_TRUE(transcript().contains("\n\"TV\" would take units 1-2 of rack \"R1\", where \"SW\" is; it is not "
+                                      "drawn.\n"))
+        << transcript().toStdString();
+    EXPECT_EQ(InRack().size(), before.size());
+    EXPECT_EQ(TagText(tv, L"LOCATION"), "Hall");
+    // Above SW the units are free.
+    Place(tv, P(-20, -kRackHeight + 2.1 + 4.4));
+    EXPECT_EQ(TagText(tv, L"LOCATION"), "R1, Unit 2, SIDE");
 }
 
 TEST_F(FreeTest, PickingWhatIsNoDeviceDrawsNothing)

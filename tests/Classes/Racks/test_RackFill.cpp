@@ -244,6 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "\nA selected device has no system name; it is not drawn into the rack.\n", true},
         RefusalCase{"DoesNotFitUnderTheTop", "42", "F", "R1", false, "AMP",
                     "\n\"AMP\" does not fit into rack \"R1\" from unit 42; it is not drawn.\n", true},
+        // SW stands at unit 10: AMP (2 units) from 9 would cover it.
+        RefusalCase{"UnitsAnotherItemTakes", "9", "F", "R1", false, "AMP",
+                    "\n\"AMP\" would take units 9-10 of rack \"R1\", where \"SW\" is; it is not drawn.\n", true},
         RefusalCase{"NameTheDrawingRefuses", "1", "F", "R1", false, "AMP|2",
                     "\nThe drawing does not accept \"AMP|2\" as a block name; it is not drawn.\n", true},
         RefusalCase{"EmptyStartUnit", "", "F", "R1", false, "AMP",

@@ -161,6 +161,28 @@ TEST_F(SvcTest, RefusedTextChangesKeepTheText)
     EXPECT_TRUE(ht::checkClean().isEmpty());
 }
 
+// A test can have the host refuse to open one object for write (as when
+// another application holds it): opens and upgrades for write fail with the
+// status, reads still work, other objects open as usual; reset() ends it.
+TEST_F(SvcTest, RefusedWriteOpensFailWithTheStatus)
+{
+    const AcDbObjectId refused = add(new AcDbText(AcGePoint3d(0, 0, 0), L"old"));
+    const AcDbObjectId other = add(new AcDbText(AcGePoint3d(0, 5, 0), L"old"));
+    ht::refuseWriteOpens(refused, Acad::eWasOpenForWrite);
+    acDocManager->lockDocument(doc);
+    {
+        AcDbObjectPointer<AcDbText> forWrite(refused, AcDb::kForWrite);
+        EXPECT_EQ(forWrite.openStatus(), Acad::eWasOpenForWrite);
+        AcDbObjectPointer<AcDbText> forRead(refused, AcDb::kForRead);
+        ASSERT_EQ(forRead.openStatus(), Acad::eOk);
+        EXPECT_EQ(forRead->upgradeOpen(), Acad::eWasOpenForWrite);
+        AcDbObjectPointer<AcDbText> otherForWrite(other, AcDb::kForWrite);
+        EXPECT_EQ(otherForWrite.openStatus(), Acad::eOk);
+    }
+    acDocManager->unlockDocument(doc);
+    EXPECT_TRUE(ht::checkClean().isEmpty());
+}
+
 // ---------------------------------------------------------------- command runner and queue
 
 std::vector<std::string> events;

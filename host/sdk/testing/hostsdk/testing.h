@@ -29,6 +29,9 @@ void setHostServicesWithheld(bool withheld);
 // Every later setTextString on the object fails with status and leaves its text
 // as it was, until reset().
 void refuseTextChanges(AcDbObjectId id, Acad::ErrorStatus status);
+// Every later open for write of the object (and upgradeOpen) fails with status,
+// as when another application holds it, until reset(). Opens for read work.
+void refuseWriteOpens(AcDbObjectId id, Acad::ErrorStatus status);
 
 ScriptedInput& input();
 

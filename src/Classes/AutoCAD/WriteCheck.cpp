@@ -1,0 +1,58 @@
+#include "Classes/AutoCAD/WriteCheck.h"
+
+namespace {
+
+// More refused objects than this are summed up rather than listed.
+constexpr int kListedRefusals = 5;
+
+}  // namespace
+
+void WriteCheck::Add(const AcDbObjectId& id, const QString& what)
+{
+    if (id.isNull() || !noted_.insert(id.asOldId()).second)
+        return;
+    objects_.push_back({id, what});
+}
+
+QString WriteCheck::Refusal() const
+{
+    QStringList refused;
+    int more = 0;
+    for (const Noted& noted : objects_) {
+        Acad::ErrorStatus status;
+        {
+            AcDbObjectPointer<AcDbObject> object(noted.id, AcDb::kForWrite);
+            status = object.openStatus();
+        }
+        if (status == Acad::eOk)
+            continue;
+        if (refused.size() < kListedRefusals)
+            refused << noted.what + QStringLiteral(": ") + Reason(status);
+        else
+            ++more;
+    }
+    if (refused.isEmpty())
+        return QString();
+    QString message = QStringLiteral("Nothing was changed: the drawing refuses to change\n") + refused.join('\n');
+    if (more > 0)
+        message += QStringLiteral("\nand %1 more %2.").arg(more).arg(more == 1 ? QStringLiteral("object")
+                                                                              : QStringLiteral("objects"));
+    return message;
+}
+
+QString WriteCheck::Reason(Acad::ErrorStatus status)
+{
+    switch (status) {
+    case Acad::eOnLockedLayer:
+        return QStringLiteral("it is on a locked layer");
+    case Acad::eWasOpenForRead:
+    case Acad::eWasOpenForWrite:
+        return QStringLiteral("it is in use elsewhere");
+    case Acad::eWasErased:
+        return QStringLiteral("it was erased");
+    case Acad::eLockViolation:
+        return QStringLiteral("the drawing is locked");
+    default:
+        return QStringLiteral("the host refused it (error %1)").arg(static_cast<int>(status));
+    }
+}
