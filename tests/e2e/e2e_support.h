@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include "testpaths.h"
 
 namespace dolvi::e2e {
@@ -44,6 +45,14 @@ inline bool runHostOnScriptFile(const QString& workDir, const QString& scriptPat
     const bool finished = host.waitForFinished(limitMs);
     output = QString::fromUtf8(host.readAll());
     return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+}
+
+// The largest peak resident size of this test's children reaped so far, in
+// KiB: an upper bound for the host's own after a run.
+inline long ChildrenPeakKiB()
+{
+    struct rusage usage {};
+    return getrusage(RUSAGE_CHILDREN, &usage) == 0 ? usage.ru_maxrss : -1;
 }
 
 // Writes `script` as `dir/scriptName` and runs dolvi-host on it in that folder.
