@@ -55,6 +55,18 @@ inline long ChildrenPeakKiB()
     return getrusage(RUSAGE_CHILDREN, &usage) == 0 ? usage.ru_maxrss : -1;
 }
 
+// The processor time (user and system) of this test's children reaped so far,
+// in milliseconds: the difference over one run is the host's own, whatever
+// else the machine is doing.
+inline long long ChildrenCpuMs()
+{
+    struct rusage usage {};
+    if (getrusage(RUSAGE_CHILDREN, &usage) != 0)
+        return -1;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 // Writes `script` as `dir/scriptName` and runs dolvi-host on it in that folder.
 inline bool runHost(const QTemporaryDir& dir, const QString& scriptName, const QString& script,
                     const QStringList& args, QString& output)

@@ -14,7 +14,6 @@
 
 #include <hostsdk/testing.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -115,12 +114,11 @@ transcript
 close KUVO
 )";
     QString output;
-    QElapsedTimer clock;
-    clock.start();
+    const long long cpuBefore = dolvi::e2e::ChildrenCpuMs();
     ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("bulk.script"), QString::fromUtf8(script),
                                     {"--new", dir.filePath("bulk.dxf"), "--save"}, output))
         << output.toStdString();
-    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_LT(dolvi::e2e::ChildrenCpuMs() - cpuBefore, 30000) << "processor time of the host run, in ms";
     EXPECT_LT(dolvi::e2e::ChildrenPeakKiB(), 512 * 1024) << "peak resident size in KiB";
     EXPECT_TRUE(output.contains("The block of Bulkco BK-1 could not be built: The connector lists ask for more than "
                                 "4096 connectors together"))

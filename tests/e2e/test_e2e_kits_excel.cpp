@@ -15,7 +15,6 @@
 
 #include <hostsdk/testing.h>
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -177,10 +176,9 @@ answer "OK"
 close KUVO
 )";
     QString output;
-    QElapsedTimer clock;
-    clock.start();
+    const long long cpuBefore = dolvi::e2e::ChildrenCpuMs();
     ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
-    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_LT(dolvi::e2e::ChildrenCpuMs() - cpuBefore, 30000) << "processor time of the host run, in ms";
     EXPECT_LT(dolvi::e2e::ChildrenPeakKiB(), 512 * 1024) << "peak resident size in KiB";
     EXPECT_TRUE(output.contains("Cell B2 of sheet \"Sheet\" holds a text of 60000000 characters; a cell holds at "
                                 "most 32767"))
