@@ -16,10 +16,13 @@
 #include <QFile>
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -85,6 +88,48 @@ std::vector<Pair> lexCheck(const QByteArray& bytes, bool& longValues)
     if (last.code != 0 || last.value != "EOF")
         throw LoadError(last.line, "the file is truncated: it does not end with EOF");
     return pairs;
+}
+
+// dxflib allocates room for as many items as some groups claim before it reads
+// a single item: a few bytes claiming a hundred million vertices would take
+// gigabytes. Each claim is checked against the items its entity holds in the
+// file, so nothing is allocated for items the file cannot hold.
+struct ClaimedCount {
+    const char* entity;
+    int countCode;  // the group that claims how many items follow
+    int itemCode;   // the group that starts each item
+    const char* items;
+};
+constexpr ClaimedCount kClaimedCounts[] = {
+    {"LWPOLYLINE", 90, 10, "vertices"}, {"SPLINE", 72, 40, "knots"},        {"SPLINE", 73, 10, "control points"},
+    {"SPLINE", 74, 11, "fit points"},   {"LEADER", 76, 10, "vertices"},
+};
+
+void checkClaimedCounts(const std::vector<Pair>& pairs)
+{
+    size_t start = 0;
+    while (start < pairs.size()) {
+        size_t end = start + 1;
+        while (end < pairs.size() && pairs[end].code != 0) ++end;
+        for (const ClaimedCount& claim : kClaimedCounts) {
+            if (pairs[start].value != claim.entity) continue;
+            long long held = 0;
+            for (size_t k = start + 1; k < end; ++k)
+                if (pairs[k].code == claim.itemCode) ++held;
+            for (size_t k = start + 1; k < end; ++k) {
+                if (pairs[k].code != claim.countCode) continue;
+                bool ok = false;
+                const long long claimed = QByteArray::fromStdString(pairs[k].value).trimmed().toLongLong(&ok);
+                if (!ok)
+                    throw LoadError(pairs[k].line, "group " + std::to_string(claim.countCode) + ": \"" +
+                                                       pairs[k].value + "\" is not an integer");
+                if (claimed > held)
+                    throw LoadError(pairs[k].line, std::string(claim.entity) + " claims " + std::to_string(claimed) +
+                                                       " " + claim.items + " but holds " + std::to_string(held));
+            }
+        }
+        start = end;
+    }
 }
 
 // Collects every pair dxflib reads.
@@ -271,6 +316,7 @@ public:
 
     void load(const std::vector<Record>& records)
     {
+        records_ = &records;
         size_t k = 0;
         while (k < records.size()) {
             const Record& r = records[k];
@@ -305,7 +351,10 @@ private:
         auto value = [&vars](const char* name) { const auto it = vars.find(name); return it == vars.end() ? nullptr : it->second; };
         // The version and code page first: they say how every text is read.
         textEncoding(value("$ACADVER"), value("$DWGCODEPAGE"));
-        if (const Pair* v = value("$HANDSEED")) seed_ = Record::toHandle(*v);
+        if (const Pair* v = value("$HANDSEED")) {
+            seed_ = Record::toHandle(*v);
+            hasSeed_ = true;
+        }
         if (const Pair* v = value("$CLAYER")) clayer_ = dxftext::decode(v->value, fileEncoding());
         if (const Pair* v = value("$TEXTSTYLE")) textstyle_ = dxftext::decode(v->value, fileEncoding());
         if (const Pair* v = value("$TILEMODE")) tilemode_ = Record::toInt(*v) != 0;
@@ -389,7 +438,7 @@ private:
         if (extras.trueColor) c.setRGB((extras.rgb >> 16) & 255, (extras.rgb >> 8) & 255, extras.rgb & 255);
         rec->setColor(c);
         rec->setIsPlottable(r.integer(290, 1) != 0);
-        rec->setLineWeight(static_cast<AcDb::LineWeight>(r.integer(370, AcDb::kLnWtByLwDefault)));
+        rec->setLineWeight(lineWeight(r, AcDb::kLnWtByLwDefault));
         guard.release();
         const AcDbObjectId id = addRecord(rec, r.handle(), r);
         setXData(id, xd, r);
@@ -521,9 +570,24 @@ private:
         if (extras.trueColor) c.setRGB((extras.rgb >> 16) & 255, (extras.rgb >> 8) & 255, extras.rgb & 255);
         e->setColor(c);
         if (r.has(6)) e->setLinetype(r.text(6).c_str());
-        if (r.has(370)) e->setLineWeight(static_cast<AcDb::LineWeight>(r.integer(370)));
+        if (r.has(370)) e->setLineWeight(lineWeight(r, AcDb::kLnWtByLayer));
         if (r.has(48)) e->setLinetypeScale(r.real(48));
         if (r.integer(60) == 1) e->setVisibility(AcDb::kInvisible);
+    }
+
+    // Group 370 as one of the line weights the host knows; any other number is
+    // refused, as an out-of-range colour is, rather than kept as a weight that
+    // no drawing can hold.
+    static AcDb::LineWeight lineWeight(const Record& r, AcDb::LineWeight absent)
+    {
+        static const int kWeights[] = {AcDb::kLnWtByLwDefault, AcDb::kLnWtByBlock, AcDb::kLnWtByLayer,
+                                       0,   5,   9,   13,  15,  18,  20,  25,  30,  35,  40,  50, 53,
+                                       60,  70,  80,  90,  100, 106, 120, 140, 158, 200, 211};
+        if (!r.has(370)) return absent;
+        const int weight = r.integer(370);
+        if (std::find(std::begin(kWeights), std::end(kWeights), weight) == std::end(kWeights))
+            throw LoadError(r.find(370)->line, "line weight " + std::to_string(weight) + " out of range");
+        return static_cast<AcDb::LineWeight>(weight);
     }
 
     // The AcDbText part of TEXT, ATTDEF and ATTRIB.
@@ -666,8 +730,15 @@ private:
     {
         const Record& r = rs[k];
         const QString name = QString::fromStdWString(r.text(2));
-        if (!blocks_.contains(name.toUpper()))
-            throw LoadError(r.line(), "INSERT of an unknown block \"" + name.toStdString() + "\"");
+        if (!blocks_.contains(name.toUpper())) {
+            // A block the file defines further on gets its record now; its
+            // definition fills it when the BLOCKS section reaches it.
+            const std::map<QString, const Record*>& definitions = laterBlocks();
+            const auto later = definitions.find(name.toUpper());
+            if (later == definitions.end())
+                throw LoadError(r.line(), "INSERT of an unknown block \"" + name.toStdString() + "\"");
+            blockRecord(*later->second, later->second->text(2), 0);
+        }
         auto* e = new AcDbBlockReference(r.point(10), blocks_.value(name.toUpper()));
         std::unique_ptr<AcDbEntity> g(e);
         e->setScaleFactors(AcGeScale3d(r.real(41, 1), r.real(42, 1), r.real(43, 1)));
@@ -708,6 +779,21 @@ private:
         if (j >= to || rs[j].type() != "SEQEND")
             throw LoadError(j < to ? rs[j].line() : r.line(), "the attributes of INSERT are not closed by SEQEND");
         return j;
+    }
+
+    // Files without a block record table name their blocks only where the
+    // BLOCKS section defines them, and a block may be referenced before that:
+    // the first BLOCK of each name in the file, read once the header has said
+    // how names are encoded.
+    const std::map<QString, const Record*>& laterBlocks()
+    {
+        if (!laterBlocksRead_) {
+            laterBlocksRead_ = true;
+            for (const Record& r : *records_)
+                if (r.type() == "BLOCK" && r.has(2))
+                    laterBlocks_.emplace(QString::fromStdWString(r.text(2)).toUpper(), &r);
+        }
+        return laterBlocks_;
     }
 
     // A block that holds a reference to itself, directly or through other
@@ -772,9 +858,20 @@ private:
             if (!st.isNull()) db_->setTextstyle(st);
         }
         db_->setTilemode(tilemode_);
-        // New objects must not take a handle the file's writer handed out.
-        if (seed_ > hostsdk::dbinternal::handleSeed(db_))
+        // New objects must not take a handle the file's writer handed out, and
+        // must find one left to take: a header seed at or below a handle of the
+        // file, or at the last handle, gives way to the one past the highest.
+        const Handle highest = hostsdk::dbinternal::highestHandle(db_);
+        if (seed_ > highest && seed_ < std::numeric_limits<Handle>::max()) {
             hostsdk::dbinternal::setHandleSeed(db_, seed_);
+        } else if (hasSeed_) {
+            const Handle next = hostsdk::dbinternal::handleSeed(db_);
+            warnings << QStringLiteral("the header's handle seed %1 is not above every handle of the file or leaves "
+                                       "no handle for new objects; new objects get handles from %2")
+                            .arg(QString::number(seed_, 16).toUpper(),
+                                 next == 0 ? QStringLiteral("none (the file holds the last handle)")
+                                           : QString::number(next, 16).toUpper());
+        }
         if (!skipped_.isEmpty())
             warnings << QStringLiteral("entities of kinds this host does not keep were skipped: %1")
                             .arg(QStringList(skipped_.values()).join(", "));
@@ -782,8 +879,12 @@ private:
 
     AcDbDatabase* db_;
     QMap<QString, AcDbObjectId> blocks_;  // upper-case name -> record
+    const std::vector<Record>* records_ = nullptr;   // the file being loaded
+    std::map<QString, const Record*> laterBlocks_;  // upper-case name -> its first BLOCK in the file
+    bool laterBlocksRead_ = false;
     AcDbObjectId modelSpace_, paperSpace_;
     Handle seed_ = 0;
+    bool hasSeed_ = false;
     std::wstring clayer_, textstyle_;
     bool tilemode_ = true;
     QSet<QString> skipped_;
@@ -810,6 +911,7 @@ AcDbDatabase* load(const QString& path, QString& error)
     try {
         bool longValues = false;
         std::vector<Pair> pairs = lexCheck(bytes, longValues);
+        checkClaimedCounts(pairs);
         // A text of a few hundred characters outside ASCII, written as
         // \U+XXXX, outgrows dxflib's line buffer; such a file is read from the
         // pairs checked above, which hold the same values.

@@ -47,16 +47,37 @@ bool countTooLarge(const QString& count)
     return digits.size() > 4 || (!digits.isEmpty() && digits.toInt() > BlockCalculations::kMaxConnectorsPerEntry);
 }
 
+// Copies of one entry when expanding: a count that does not read or is below 1 is 1.
+int copiesOf(const Connector& c)
+{
+    bool ok = false;
+    const int n = c.Count.toInt(&ok);
+    return (ok && n >= 1) ? n : 1;
+}
+
+QString TooManyForOneDevice()
+{
+    return QStringLiteral("The connector lists ask for more than %1 connectors together; one device may have at "
+                          "most %1. The lists were not read.")
+        .arg(BlockCalculations::kMaxConnectorsPerDevice);
+}
+
 // All entries of the list that pass the filter, in list order. An entry (of any
 // type: one bad library row must not expand into millions of connectors) with a
 // count above the limit refuses the whole list: empty, with the reason in error.
-QList<Connector> parse(const QString& list, const QList<QString>& filter, QString* error)
+// So does a list whose entries together, whatever their type, ask for more
+// connectors than one device may have; reading stops there. total, when given,
+// receives the connectors the list asks for.
+QList<Connector> parse(const QString& list, const QList<QString>& filter, QString* error, long long* total = nullptr)
 {
     if (error)
         error->clear();
+    if (total)
+        *total = 0;
     QList<Connector> result;
     if (list.isEmpty())
         return result;
+    long long connectors = 0;
     auto it = connectorsRegex.globalMatch(list);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
@@ -73,18 +94,20 @@ QList<Connector> parse(const QString& list, const QList<QString>& filter, QStrin
             }
             return {};
         }
+        connectors += copiesOf(c);
+        if (connectors > BlockCalculations::kMaxConnectorsPerDevice) {
+            if (error)
+                *error = TooManyForOneDevice();
+            if (total)
+                *total = connectors;
+            return {};
+        }
         if (passes(c.Type, filter))
             result.append(c);
     }
+    if (total)
+        *total = connectors;
     return result;
-}
-
-// Copies of one entry when expanding: a count that does not read or is below 1 is 1.
-int copiesOf(const Connector& c)
-{
-    bool ok = false;
-    const int n = c.Count.toInt(&ok);
-    return (ok && n >= 1) ? n : 1;
 }
 
 // Sum of the counts; a count that does not read adds 0. Summed wide and clamped
@@ -112,6 +135,34 @@ bool BlockCalculations::IsSpacer(const Connector& connector)
 {
     return connector.Type == QLatin1String("AudioA") && connector.Name == QLatin1String("SPACE") &&
            connector.Label == QLatin1String("SPACE");
+}
+
+QString BlockCalculations::ConnectorsRefusal(const QList<QString>& lists)
+{
+    long long connectors = 0;
+    for (const QString& list : lists) {
+        QString error;
+        long long count = 0;
+        parse(list, {}, &error, &count);
+        if (!error.isEmpty())
+            return error;
+        connectors += count;
+        if (connectors > kMaxConnectorsPerDevice)
+            return TooManyForOneDevice();
+    }
+    return {};
+}
+
+QString BlockCalculations::DeviceConnectorsRefusal(const Device& device, const std::vector<HardOption>& options)
+{
+    QList<QString> lists{QString::fromStdString(device.INs), QString::fromStdString(device.OUTs)};
+    for (const HardOption& option : options)
+        lists << QString::fromStdString(option.INs) << QString::fromStdString(option.OUTs);
+    const QString reason = ConnectorsRefusal(lists);
+    if (reason.isEmpty())
+        return reason;
+    return QStringLiteral("The connectors of %1 %2 cannot be read: %3")
+        .arg(QString::fromStdString(device.Manuf), QString::fromStdString(device.Mod), reason);
 }
 
 QList<Connector> BlockCalculations::GetConnectors(const QString& list, const QList<QString>& filter,

@@ -2,8 +2,12 @@
 // Connector lists: the text form of a device's inputs or outputs, entries joined by
 // "\", each "type:count_name(label". Parsing, expansion into numbered connectors,
 // writing back, and the height of a device block.
+#include "GUI/SqliteMethods/libraryrecords.h"
+
 #include <QList>
 #include <QString>
+
+#include <vector>
 
 class AppSettings;
 
@@ -20,6 +24,12 @@ public:
     // is refused as a whole: both readers give an empty list and, when error is
     // given, the reason naming the entry, for the caller to show.
     static constexpr int kMaxConnectorsPerEntry = 1024;
+    // The most connectors one device may have: every entry of its input and
+    // output lists together, spacers, entries of any type and the lists of its
+    // option cards included. A single list above it is refused by both readers
+    // as soon as its running count passes it, so a library row of a hundred
+    // thousand small entries is never expanded.
+    static constexpr int kMaxConnectorsPerDevice = 4096;
 
     // One record per entry whose type passes the filter (empty filter: all).
     static QList<Connector> GetConnectors(const QString& list, const QList<QString>& filter,
@@ -41,4 +51,12 @@ public:
                                  const QList<Connector>& outputs);
 
     static bool IsSpacer(const Connector& connector);
+
+    // Why the device's connectors cannot be read, naming its manufacturer and
+    // model: an entry above the per-entry limit, or more connectors in its
+    // lists and those of the given option cards together than one device may
+    // have. Empty when they can be read.
+    static QString DeviceConnectorsRefusal(const Device& device, const std::vector<HardOption>& options = {});
+    // The same reason without the device's names, for callers that name it.
+    static QString ConnectorsRefusal(const QList<QString>& lists);
 };

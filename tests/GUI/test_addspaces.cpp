@@ -9,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -170,6 +172,28 @@ TEST(AddSpacesDialog, ARefusedListIsNeverRewritten)
     Press(dialog, true, 0, "rightBtn");
     EXPECT_EQ(dialog.device().OUTs, huge);
     EXPECT_EQ(dialog.device().INs, "AudioA:1_XLR(Mic");
+}
+
+// Two lists each within the device cap, over it together: no rows on either
+// side, and the preview names the device with the reason.
+TEST(AddSpacesDialog, ListsOverTheDeviceCapTogetherHaveNoRows)
+{
+    auto entries = [](int n) {
+        QStringList list;
+        for (int i = 0; i < n; ++i)
+            list << QStringLiteral("LAN:1_RJ45(P");
+        return list.join(QLatin1Char('\\')).toStdString();
+    };
+    const std::string ins = entries(2048);
+    const std::string outs = entries(2049);
+    AddSpaces dialog(WithLists(ins.c_str(), outs.c_str()), nullptr);
+    EXPECT_EQ(Strips<addSpaceLeftUi>(dialog).size(), 0);
+    EXPECT_EQ(Strips<addspacerightui>(dialog).size(), 0);
+    QStringList texts;
+    for (QGraphicsItem* item : dialog.findChild<DolviCanvasWidget*>()->scene->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+            texts << text->toPlainText();
+    EXPECT_TRUE(texts.join(" ").contains("more than 4096")) << texts.join(" | ").toStdString();
 }
 
 TEST(AddSpacesDialog, ColumnsShowWhatFitsAndFollowThePreview)

@@ -170,6 +170,85 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"SpacerAboveTheLimit", "AudioA:2000_SPACE(SPACE", {}, "AudioA:2000_SPACE(SPACE", 0}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
+// One device may have at most 4096 connectors: all entries of its lists
+// together, spacers, any type and its option cards included. A library row of a
+// hundred thousand small entries is refused instead of expanded.
+QString Entries(int n, const char* entry = "LAN:1_RJ45(P")
+{
+    QStringList entries;
+    for (int i = 0; i < n; ++i)
+        entries << QString::fromLatin1(entry);
+    return entries.join(QLatin1Char('\\'));
+}
+
+struct DeviceCapCase {
+    const char* name;
+    QString ins;
+    QString outs;
+    QString optionIns;  // one option card's inputs; none when empty
+    bool refused;
+    bool entryOverItsLimit = false;  // refused for one entry, not for the total
+};
+
+void PrintTo(const DeviceCapCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceConnectorCap : public ::testing::TestWithParam<DeviceCapCase> {};
+
+TEST_P(DeviceConnectorCap, RefusesADeviceAboveTheCapNamingIt)
+{
+    const DeviceCapCase& c = GetParam();
+    Device device;
+    device.Manuf = "Acme";
+    device.Mod = "MX-4";
+    device.INs = c.ins.toStdString();
+    device.OUTs = c.outs.toStdString();
+    std::vector<HardOption> options;
+    if (!c.optionIns.isEmpty()) {
+        options.emplace_back();
+        options.back().INs = c.optionIns.toStdString();
+    }
+    const QString refusal = BlockCalculations::DeviceConnectorsRefusal(device, options);
+    if (c.refused) {
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("The connectors of Acme MX-4 cannot be read: ")))
+            << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("at most %1").arg(c.entryOverItsLimit ? 1024 : 4096)))
+            << refusal.toStdString();
+    } else {
+        EXPECT_EQ(refusal, QString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceConnectorCap,
+    ::testing::Values(DeviceCapCase{"AtTheCapInOneList", Entries(4096), "", "", false},
+                      DeviceCapCase{"OnePastTheCapInOneList", Entries(4097), "", "", true},
+                      DeviceCapCase{"AtTheCapAcrossBothSides", Entries(2048), Entries(2048), "", false},
+                      DeviceCapCase{"OnePastTheCapAcrossBothSides", Entries(2048), Entries(2049), "", true},
+                      DeviceCapCase{"AtTheCapWithAnOptionCard", Entries(4000), Entries(95), "LAN:1_RJ45(Card", false},
+                      DeviceCapCase{"OnePastTheCapThroughAnOptionCard", Entries(4000), Entries(96), "LAN:1_RJ45(Card",
+                                    true},
+                      DeviceCapCase{"FourFullEntriesAtTheCap", Entries(4, "LAN:1024_RJ45(P"), "", "", false},
+                      DeviceCapCase{"FourFullEntriesAndASpacer", Entries(4, "LAN:1024_RJ45(P"),
+                                    "AudioA:1_SPACE(SPACE", "", true},
+                      DeviceCapCase{"HundredThousandSmallEntries", Entries(100000), "", "", true},
+                      DeviceCapCase{"EntryAboveItsOwnLimit", "LAN:1025_RJ45(P", "", "", true, true}),
+    [](const ::testing::TestParamInfo<DeviceCapCase>& info) { return std::string(info.param.name); });
+
+// Both readers refuse a single list past the device cap on their own, whatever
+// the filter, and stop reading there.
+TEST(DeviceConnectorCapReaders, AListPastTheCapReadsAsNothingWithTheReason)
+{
+    const QString atCap = Entries(4096);
+    EXPECT_EQ(BlockCalculations::GetConnectorsExpanded(atCap, {}).size(), 4096);
+    for (const QList<QString>& filter : {QList<QString>(), QList<QString>{QStringLiteral("VideoA")}}) {
+        QString parseError, expandError;
+        EXPECT_TRUE(BlockCalculations::GetConnectors(Entries(4097), filter, &parseError).isEmpty());
+        EXPECT_TRUE(BlockCalculations::GetConnectorsExpanded(Entries(100000), filter, &expandError).isEmpty());
+        EXPECT_TRUE(parseError.contains(QStringLiteral("more than 4096"))) << parseError.toStdString();
+        EXPECT_EQ(expandError, parseError);
+    }
+}
+
 TEST(ConnectorText, ExpansionWritesBackWithoutClosingParentheses)
 {
     EXPECT_EQ(BlockCalculations::GetStringFromConnectors(BlockCalculations::GetConnectorsExpanded(example, {})),

@@ -219,6 +219,111 @@ TEST_F(Browser, FilterChangeBeforeAnyLoadEmitsTheEmptyDevice)
 
 // Two makers list a model of the same name: each hit opens the device of the
 // maker it was found in.
+// Library files that cannot be read: each is named with the reason where the
+// description goes, lists no groups, and the other libraries stay usable. A
+// chosen model whose row cannot be read is named with the reason too.
+const char* const kLibrarySchema =
+    "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT, Manuf TEXT, Mod TEXT, Sysname TEXT, INs TEXT, OUTs TEXT,"
+    " Power TEXT, Options TEXT, Type TEXT, Options_Hard TEXT, User TEXT, Comment TEXT);"
+    "CREATE TABLE Options (Manufacturer TEXT, Model TEXT, Comment TEXT, OptName TEXT);"
+    "CREATE TABLE Options_Hard (Manufacturer TEXT, Model TEXT, INs TEXT, OUTs TEXT, Comment TEXT, Power TEXT,"
+    " OptName TEXT);";
+
+struct BadLibraryCase {
+    const char* name;
+    const char* maker;
+    const char* reason;  // part of the description; the file's name is there too
+};
+
+void PrintTo(const BadLibraryCase& c, std::ostream* os) { *os << c.name; }
+
+class BadLibraryFolder : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dolvi::testlib::removeLibraryFolder();
+        const QString folder = dolvi::testlib::libraryFolder();
+        QDir().mkpath(folder);
+        auto library = [&](const QString& maker, const std::string& rows) {
+            ASSERT_TRUE(dolvi::testlib::runSql(folder + "/" + maker + ".xml", kLibrarySchema + rows));
+        };
+        library("Good", "INSERT INTO Full_Table VALUES ('Good','G-1','Good','G-1','G','LAN:1_RJ45(Net)','','5','','',"
+                        "'','','fine');CREATE TABLE Group1 (Model TEXT); INSERT INTO Group1 VALUES ('G-1');");
+        library("Back\\slash", "CREATE TABLE Group1 (Model TEXT); INSERT INTO Group1 VALUES ('B-1');");
+        library("Nulls", "INSERT INTO Full_Table VALUES ('Nulls','N-1','Nulls','N-1','N',NULL,'','5','','','','','');"
+                         "CREATE TABLE Group1 (Model TEXT); INSERT INTO Group1 VALUES ('N-1');");
+        ASSERT_TRUE(dolvi::testlib::runSql(folder + "/Lacking.xml",
+                                           "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT, Comment TEXT);"
+                                           "INSERT INTO Full_Table VALUES ('Lacking','L-1','no lists');"
+                                           "CREATE TABLE Group1 (Model TEXT); INSERT INTO Group1 VALUES ('L-1');"));
+        ASSERT_TRUE(dolvi::testlib::writeFile(folder + "/Empty.xml", QByteArray()));
+        ASSERT_TRUE(dolvi::testlib::writeFile(folder + "/Junk.xml", QByteArray("no database here\n").repeated(64)));
+        // A library of many pages cut in half.
+        std::string rows = "CREATE TABLE Group1 (Model TEXT);";
+        for (int i = 0; i < 2000; ++i)
+            rows += "INSERT INTO Group1 VALUES ('" + std::string(100, 'M') + std::to_string(i) + "');";
+        library("Truncated", rows);
+        QFile cut(folder + "/Truncated.xml");
+        ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(cut.resize(cut.size() / 2));
+    }
+    static void TearDownTestSuite() { dolvi::testlib::removeLibraryFolder(); }
+};
+
+class BadLibrary : public BadLibraryFolder, public ::testing::WithParamInterface<BadLibraryCase> {};
+
+TEST_P(BadLibrary, IsNamedWithTheReasonAndTheOthersStayUsable)
+{
+    const BadLibraryCase& c = GetParam();
+    DolviDevicesSelectWidget w;
+    auto* makers = Child<QComboBox>(&w, "manufacturersComboBox");
+    auto* groups = Child<QComboBox>(&w, "groupsCombobox");
+    auto* description = Child<QTextEdit>(&w, "descriptionTextEdit");
+    const int index = makers->findText(QString::fromUtf8(c.maker));
+    ASSERT_GE(index, 0) << Items(makers).join(", ").toStdString();
+    makers->setCurrentIndex(index);
+    EXPECT_TRUE(Items(groups).isEmpty()) << Items(groups).join(", ").toStdString();
+    const QString text = description->toPlainText();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.maker))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
+
+    makers->setCurrentIndex(makers->findText("Good"));
+    EXPECT_EQ(Items(groups), QStringList({"Group1"}));
+    ClickRow(Child<QListView>(&w, "devicesListView"), 0);
+    EXPECT_EQ(w.ReturnDevice().Mod, "G-1");
+    EXPECT_EQ(description->toPlainText(), "fine");
+    EXPECT_EQ(w.LoadFailure(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadLibrary,
+    ::testing::Values(BadLibraryCase{"EmptyFile", "Empty", "/Empty.xml\" cannot be read: the file is empty."},
+                      BadLibraryCase{"NotADatabase", "Junk", "/Junk.xml\" cannot be read: file is not a database."},
+                      BadLibraryCase{"Truncated", "Truncated", "/Truncated.xml\" cannot be read: "},
+                      BadLibraryCase{"BackslashInTheName", "Back\\slash",
+                                     "a manufacturer's name must be a plain file name, without \"/\" or \"\\\""}),
+    [](const ::testing::TestParamInfo<BadLibraryCase>& info) { return std::string(info.param.name); });
+
+// Not "choose a model first": the chosen model is named, with the reason.
+TEST_F(BadLibraryFolder, AChosenModelWhoseRowCannotBeReadIsNamedWithTheReason)
+{
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"Lacking", "Lacking L-1 cannot be read from the library: its device table does not read (no such column: "
+                    "Manuf)."},
+        {"Nulls", "Nulls N-1 cannot be read from the library: its row has no value in the column INs."}};
+    for (const auto& [maker, failure] : cases) {
+        SCOPED_TRACE(maker);
+        DolviDevicesSelectWidget w;
+        auto* makers = Child<QComboBox>(&w, "manufacturersComboBox");
+        makers->setCurrentIndex(makers->findText(maker));
+        EXPECT_EQ(Items(Child<QComboBox>(&w, "groupsCombobox")), QStringList({"Group1"}));
+        ClickRow(Child<QListView>(&w, "devicesListView"), 0);
+        EXPECT_EQ(w.LoadFailure(), QString::fromUtf8(failure));
+        EXPECT_EQ(Child<QTextEdit>(&w, "descriptionTextEdit")->toPlainText(), QString::fromUtf8(failure));
+        EXPECT_TRUE(w.ReturnDevice().Mod.empty());
+    }
+}
+
 class SharedModelName : public ::testing::Test {
 protected:
     void SetUp() override

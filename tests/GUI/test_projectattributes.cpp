@@ -12,6 +12,7 @@
 #include "modalwatch.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,6 +22,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace dolvi::fixtures;
 
@@ -140,6 +146,44 @@ TEST_F(ProjectDatabase, ProjectAttributesShowEveryNameWithEditableValues)
     EXPECT_EQ(sysnameLabel.text(), "TV3");
     EXPECT_EQ(TableOf(view)->device().sysname, "TV2");
     EXPECT_FALSE(QFile::exists(dir.filePath("none.sqlite3")));
+}
+
+// Another program's lock on the project database: one released within the
+// busy timeout is waited for; one held past it is said in a message box, never
+// shown as a device without attributes.
+TEST_F(ProjectDatabase, ALockOfAnotherProgramIsWaitedForThenSaid)
+{
+    ASSERT_TRUE(SqliteMethods::RunQuery(
+        project.toStdString(),
+        "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) VALUES (?1, ?2, ?3, ?4, ?5)",
+        {"TV1", "Vireo", "VD-55Q", "Hall", "1"}));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &other), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(other, sqlite3_close);
+    ModalWatcher watch;
+
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    ShowProjectAttributes(&view, &fullModel, &sysnameLabel, project, {"TV1", "Vireo", "VD-55Q"});
+    release.join();
+    EXPECT_TRUE(watch.boxes.empty()) << watch.texts().join("\n").toStdString();
+    ASSERT_NE(TableOf(view), nullptr);
+    ASSERT_EQ(TableOf(view)->rowCount(), 3);
+    EXPECT_EQ(TableOf(view)->item(0, 1)->text(), "Hall");
+
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QElapsedTimer waited;
+    waited.start();
+    ShowProjectAttributes(&view, &fullModel, &sysnameLabel, project, {"TV1", "Vireo", "VD-55Q"});
+    EXPECT_GE(waited.elapsed(), 4500) << "waits for the lock first";
+    ASSERT_EQ(watch.boxes.size(), 1u);
+    EXPECT_TRUE(watch.boxes[0].text.contains(QStringLiteral("\"%1\" is in use by another program").arg(project)))
+        << watch.boxes[0].text.toStdString();
+    EXPECT_EQ(TableOf(view)->rowCount(), 0);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 TEST_F(ProjectDatabase, LibraryParametersAreReadOnly)

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <sys/resource.h>
 #include "testpaths.h"
 
 namespace dolvi::e2e {
@@ -46,6 +47,26 @@ inline bool runHostOnScriptFile(const QString& workDir, const QString& scriptPat
     const bool finished = host.waitForFinished(limitMs);
     output = QString::fromUtf8(host.readAll());
     return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+}
+
+// The largest peak resident size of this test's children reaped so far, in
+// KiB: an upper bound for the host's own after a run.
+inline long ChildrenPeakKiB()
+{
+    struct rusage usage {};
+    return getrusage(RUSAGE_CHILDREN, &usage) == 0 ? usage.ru_maxrss : -1;
+}
+
+// The processor time (user and system) of this test's children reaped so far,
+// in milliseconds: the difference over one run is the host's own, whatever
+// else the machine is doing.
+inline long long ChildrenCpuMs()
+{
+    struct rusage usage {};
+    if (getrusage(RUSAGE_CHILDREN, &usage) != 0)
+        return -1;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
 // Writes `script` as `dir/scriptName` and runs dolvi-host on it in that folder.

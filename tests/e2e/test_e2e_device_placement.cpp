@@ -80,6 +80,54 @@ protected:
     }
 };
 
+// A library row of a hundred thousand small connector entries: the model is
+// chosen (its preview) and placed through the main window, and the placement
+// is refused naming the device, within 30 s and 512 MiB; nothing is drawn.
+TEST_F(DevicePlacementE2e, AModelOfAHundredThousandConnectorsIsRefusedQuicklyInLittleMemory)
+{
+    QStringList entries;
+    for (int i = 0; i < 100000; ++i)
+        entries << QStringLiteral("LAN:1_RJ45(P");
+    const QString folder = dolvi::testlib::libraryFolder();
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        folder + "/Bulkco.xml",
+        "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT, Manuf TEXT, Mod TEXT, Sysname TEXT, INs TEXT, OUTs "
+        "TEXT, Power TEXT, Options TEXT, Type TEXT, Options_Hard TEXT, User TEXT, Comment TEXT, Width TEXT, Height "
+        "TEXT, Depth TEXT);"
+        "CREATE TABLE Options (Manufacturer TEXT, Model TEXT, Comment TEXT, OptName TEXT);"
+        "CREATE TABLE Options_Hard (Manufacturer TEXT, Model TEXT, INs TEXT, OUTs TEXT, Comment TEXT, Power TEXT, "
+        "OptName TEXT);"
+        "CREATE TABLE Switches (Model TEXT); INSERT INTO Switches VALUES ('BK-1');"
+        "INSERT INTO Full_Table VALUES ('Bulkco','BK-1','Bulkco','BK-1','BK','" +
+            entries.join(QLatin1Char('\\')).toStdString() + "','','5','','Switch','','','bulk','','','');"));
+    const char* const script = R"(command KUVO
+wait shown KUVO
+choose KUVO manufacturersComboBox "Bulkco"
+choose KUVO groupsCombobox "Switches"
+choose KUVO devicesListView "BK-1"
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "BK"
+click CheckUniqueNameMultiple pushButton_2
+wait shown KUVO
+transcript
+close KUVO
+)";
+    QString output;
+    const long long cpuBefore = dolvi::e2e::ChildrenCpuMs();
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("bulk.script"), QString::fromUtf8(script),
+                                    {"--new", dir.filePath("bulk.dxf"), "--save"}, output))
+        << output.toStdString();
+    EXPECT_LT(dolvi::e2e::ChildrenCpuMs() - cpuBefore, 30000) << "processor time of the host run, in ms";
+    EXPECT_LT(dolvi::e2e::ChildrenPeakKiB(), 512 * 1024) << "peak resident size in KiB";
+    EXPECT_TRUE(output.contains("The block of Bulkco BK-1 could not be built: The connector lists ask for more than "
+                                "4096 connectors together"))
+        << output.toStdString();
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("bulk.dxf"), doc));
+    EXPECT_EQ(doc["modelspace"].toArray().size(), 0);
+}
+
 TEST_F(DevicePlacementE2e, TwoDevicesThroughTheDialogsAndBack)
 {
     QString output;

@@ -15,6 +15,7 @@
 
 #include <hostsdk/testing.h>
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -141,6 +142,46 @@ TEST_F(KitsExcelE2e, WorkbookLoadedThroughTheFileDialogAndTwoRowsPlaced)
     ASSERT_TRUE(dolvi::fixtures::ezdxfAvailable());
     EXPECT_EQ(References(SavedModelSpace()),
               QStringList({"Vireo_VF-TX1:TX1", "Altamira Audio_AP-4250:AMP1", "Altamira Audio_AP-4250:AMP2"}));
+}
+
+// A 60 KB workbook whose one shared string holds 60,000,000 characters: the
+// Excel device list refuses it naming the cell, within 30 s and 512 MiB.
+TEST_F(KitsExcelE2e, AWorkbookWithAHugeCellTextIsRefusedQuicklyInLittleMemory)
+{
+    QString log;
+    ASSERT_TRUE(dolvi::workbooks::runPython(
+        dir.filePath("huge.xlsx"),
+        "import openpyxl\n"
+        "wb = openpyxl.Workbook()\n"
+        "wb.active.append(['Manufacturer', 'Model', 'Quantity'])\n"
+        "wb.active.append(['Vireo', 'VF-TX1', 1])\n"
+        "buf = io.BytesIO(); wb.save(buf)\n"
+        "src = zipfile.ZipFile(io.BytesIO(buf.getvalue()))\n"
+        "parts = {n: src.read(n) for n in src.namelist()}\n" +
+            QString::fromLatin1(dolvi::workbooks::toSharedStrings()) +
+            "parts['xl/sharedStrings.xml'] = parts['xl/sharedStrings.xml'].replace(b'VF-TX1', b'X' * 60000000)\n"
+        "with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
+        "    for n, b in parts.items():\n"
+        "        z.writestr(n, b)\n",
+        &log))
+        << log.toStdString();
+    EXPECT_LT(QFileInfo(dir.filePath("huge.xlsx")).size(), 100 * 1024);
+    const char* const script = R"(command KUVO
+wait shown KUVO
+tab KUVO tabWidget "External Sources"
+click KUVO LoadExcelBtn
+file "%DIR%/huge.xlsx"
+answer "OK"
+close KUVO
+)";
+    QString output;
+    const long long cpuBefore = dolvi::e2e::ChildrenCpuMs();
+    ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
+    EXPECT_LT(dolvi::e2e::ChildrenCpuMs() - cpuBefore, 30000) << "processor time of the host run, in ms";
+    EXPECT_LT(dolvi::e2e::ChildrenPeakKiB(), 512 * 1024) << "peak resident size in KiB";
+    EXPECT_TRUE(output.contains("Cell B2 of sheet \"Sheet\" holds a text of 60000000 characters; a cell holds at "
+                                "most 32767"))
+        << output.toStdString();
 }
 
 TEST_F(KitsExcelE2e, KitLinePlacedInTwoRunsAndTheAdditionalLineAssigned)

@@ -57,6 +57,26 @@ inline bool runPython(const QString& path, const QString& code, QString* log = n
     return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Python code that turns the inline strings of `parts['xl/worksheets/sheet1.xml']`
+// (as openpyxl writes them) into shared strings, with the part and its
+// relationship added: for tests of the shared-strings part.
+inline const char* toSharedStrings()
+{
+    return "import re\n"
+           "texts = []\n"
+           "def shared(m):\n"
+           "    texts.append(m.group(2))\n"
+           "    return b'<c r=\"%s\" t=\"s\"><v>%d</v></c>' % (m.group(1), len(texts) - 1)\n"
+           "parts['xl/worksheets/sheet1.xml'] = re.sub(rb'<c r=\"([A-Z]+[0-9]+)\" t=\"inlineStr\"><is><t>([^<]*)"
+           "</t></is></c>', shared, parts['xl/worksheets/sheet1.xml'])\n"
+           "parts['xl/sharedStrings.xml'] = (b'<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"http://"
+           "schemas.openxmlformats.org/spreadsheetml/2006/main\">' + b''.join(b'<si><t>' + t + b'</t></si>' for t in "
+           "texts) + b'</sst>')\n"
+           "parts['xl/_rels/workbook.xml.rels'] = parts['xl/_rels/workbook.xml.rels'].replace(b'</Relationships>', "
+           "b'<Relationship Id=\"rIdShared\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+           "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>')\n";
+}
+
 // One cell for libxlsxwriter: a text, or a number with an optional format code.
 struct Cell {
     std::string text;

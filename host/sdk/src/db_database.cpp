@@ -191,6 +191,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
     if (!validSymbolName(rec->nameRef().c_str(), allowsLeadingStar())) return Acad::eInvalidSymbolTableName;
     if (has(rec->nameRef().c_str())) return Acad::eDuplicateRecordName;
     ObjectStub* s = database()->impl()->add(rec, objectId());
+    if (!s) return Acad::eOutOfRange;  // no handle left to give
     records_.push_back(AcDbObjectId(s));
     openNewForWrite(s);
     id = AcDbObjectId(s);
@@ -264,6 +265,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
     if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
     if (ent->isDatabaseResident()) return Acad::eAlreadyInDb;
     ObjectStub* s = database()->impl()->add(ent, objectId());
+    if (!s) return Acad::eOutOfRange;  // no handle left to give
     entities_.push_back(AcDbObjectId(s));
     openNewForWrite(s);
     id = AcDbObjectId(s);
@@ -400,6 +402,11 @@ void forEachObject(const AcDbDatabase* db, const std::function<void(const Object
 
 Adesk::UInt64 handleSeed(const AcDbDatabase* db) { return db ? db->impl()->seed : 0; }
 
+Adesk::UInt64 highestHandle(const AcDbDatabase* db) {
+    if (!db || db->impl()->byHandle.empty()) return 0;
+    return db->impl()->byHandle.rbegin()->first;
+}
+
 Acad::ErrorStatus setHandleSeed(AcDbDatabase* db, Adesk::UInt64 seed) {
     if (!db) return Acad::eNoDatabase;
     auto& byHandle = db->impl()->byHandle;
@@ -414,7 +421,7 @@ Acad::ErrorStatus appendWithHandle(AcDbObjectId owner, AcDbEntity* ent, Adesk::U
     if (!ent) return Acad::eNullEntityPointer;
     if (ent->isDatabaseResident()) return Acad::eAlreadyInDb;
     ObjectStub* s = btr->database()->impl()->add(ent, owner, handle);
-    if (!s) return Acad::eHandleInUse;
+    if (!s) return handle != 0 ? Acad::eHandleInUse : Acad::eOutOfRange;
     DbAccess::entities(btr).push_back(AcDbObjectId(s));
     if (newId) *newId = AcDbObjectId(s);
     return Acad::eOk;
@@ -457,7 +464,7 @@ Acad::ErrorStatus appendAttributeWithHandle(AcDbObjectId reference, AcDbAttribut
     if (!attr) return Acad::eNullObjectPointer;
     if (attr->isDatabaseResident()) return Acad::eAlreadyInDb;
     ObjectStub* s = ref->database()->impl()->add(attr, reference, handle);
-    if (!s) return Acad::eHandleInUse;
+    if (!s) return handle != 0 ? Acad::eHandleInUse : Acad::eOutOfRange;
     DbAccess::attributes(ref).push_back(AcDbObjectId(s));
     if (newId) *newId = AcDbObjectId(s);
     return Acad::eOk;

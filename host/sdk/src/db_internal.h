@@ -70,7 +70,8 @@ struct AcDbDatabase::Impl {
     AcDbDatabase* self = nullptr;
     std::map<Adesk::UInt64, std::unique_ptr<hostsdk::ObjectStub>> byHandle;  // handle order
     Adesk::UInt64 seed = 1;
-    // Makes obj resident in this database; handle 0 takes the seed. Null when the handle is in use.
+    // Makes obj resident in this database; handle 0 takes the seed. Null when the
+    // handle is in use or, for handle 0, when no handle is left (seed 0).
     hostsdk::ObjectStub* add(AcDbObject* obj, AcDbObjectId owner, Adesk::UInt64 handle = 0);
     hostsdk::ObjectStub* find(Adesk::UInt64 handle) const;
 };

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <unordered_set>
@@ -147,7 +148,8 @@ void resetDiagnostics() { diagState().misuses.clear(); }
 
 ObjectStub* AcDbDatabase::Impl::add(AcDbObject* obj, AcDbObjectId owner, Adesk::UInt64 handle) {
     if (handle == 0) handle = seed;
-    if (byHandle.count(handle)) return nullptr;
+    // Seed 0: the last handle was given, none is left (handles never wrap round).
+    if (handle == 0 || byHandle.count(handle)) return nullptr;
     auto stub = std::make_unique<ObjectStub>();
     stub->obj.reset(obj);
     stub->db = self;
@@ -157,7 +159,8 @@ ObjectStub* AcDbDatabase::Impl::add(AcDbObject* obj, AcDbObjectId owner, Adesk::
     DbAccess::setStub(obj, s);
     byHandle.emplace(handle, std::move(stub));
     diagState().live.insert(s);
-    seed = std::max(seed, handle + 1);
+    if (handle == std::numeric_limits<Adesk::UInt64>::max()) seed = 0;
+    else if (seed != 0) seed = std::max(seed, handle + 1);
     return s;
 }
 

@@ -73,6 +73,7 @@ Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbObjectId& id, AcDbAttr
     if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
     if (attr->isDatabaseResident()) return Acad::eAlreadyInDb;
     ObjectStub* s = database()->impl()->add(attr, objectId());
+    if (!s) return Acad::eOutOfRange;  // no handle left to give
     attributes_.push_back(AcDbObjectId(s));
     openNewForWrite(s);
     id = AcDbObjectId(s);

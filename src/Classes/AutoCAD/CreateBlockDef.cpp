@@ -188,8 +188,14 @@ EntityList BuildEntities(AcDbDatabase* db, const Device& device, const QList<QSt
                          double optionPower)
 {
     const BlockSettings settings = BlockSettings::Read();
-    // A connector list the reader refuses (an entry asking for more connectors
-    // than one entry may hold) ends the build with the reader's reason.
+    // Connector lists the reader refuses (an entry asking for more connectors
+    // than one entry may hold, or more connectors in all lists together, the
+    // options' merged in, than one device may have) end the build with the
+    // reader's reason.
+    const QString refusal = BlockCalculations::ConnectorsRefusal(
+        {QString::fromStdString(device.INs), QString::fromStdString(device.OUTs)});
+    if (!refusal.isEmpty())
+        throw BlockBuildError(refusal.toStdString());
     QString error;
     const QList<Connector> inputs = BlockCalculations::GetConnectors(QString::fromStdString(device.INs), filter, &error);
     if (!error.isEmpty())

@@ -28,6 +28,8 @@ QString Quoted(const std::string& part)
     return QStringLiteral("\"") + QString::fromStdString(part) + QStringLiteral("\"");
 }
 
+void RefuseDocumentType(const QByteArray& bytes, const std::string& part);
+
 // The archive of one workbook; every part read counts against one budget, so a
 // small file that unpacks to gigabytes stops at the limit instead of filling
 // memory.
@@ -101,6 +103,7 @@ public:
         }
         if (unzCloseCurrentFile(zip_) != UNZ_OK)
             Fail(QStringLiteral("The workbook is damaged: part %1 fails its check sum.").arg(Quoted(part)));
+        RefuseDocumentType(bytes, part);
         return bytes;
     }
 
@@ -113,6 +116,23 @@ private:
     unzFile zip_ = nullptr;
     std::int64_t inflated_ = 0;
 };
+
+// The parts of a workbook never declare a document type. One that does may
+// define entities that expand to gigabytes ("billion laughs"): such a part is
+// refused for what it is, before its elements are read.
+void RefuseDocumentType(const QByteArray& bytes, const std::string& part)
+{
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::DTD)
+            Fail(QStringLiteral("The workbook is refused: part %1 declares a document type with XML entities, which "
+                                "a workbook never holds; its entities were not expanded.")
+                     .arg(Quoted(part)));
+        if (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::Invalid)
+            return;
+    }
+}
 
 void CheckXml(const QXmlStreamReader& xml, const std::string& part)
 {
@@ -195,47 +215,74 @@ std::map<std::string, Relationship> ReadRelationships(Package& package, const st
 
 // The text of a string item (<si> or <is>): its plain text or the text of its
 // runs, without phonetic hints. The reader stands on the item's start element
-// and ends on its end element.
-std::string ReadStringItem(QXmlStreamReader& xml)
+// and ends on its end element. Past what a cell holds only the length counts
+// (length is the whole text's): such a text is refused, and a copy of millions
+// of characters would only take memory.
+QString ReadStringItem(QXmlStreamReader& xml, qsizetype& length)
 {
     QString text;
+    length = 0;
     int phonetic = 0;
+    int inText = 0;  // within a <t>
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
             ++depth;
-            if (xml.name() == QLatin1String("rPh")) {
+            if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
-            } else if (xml.name() == QLatin1String("t")) {
-                const QString t = xml.readElementText();
-                --depth;
-                if (phonetic == 0)
-                    text += t;
-            }
+            else if (xml.name() == QLatin1String("t"))
+                ++inText;
             break;
         case QXmlStreamReader::EndElement:
             --depth;
             if (xml.name() == QLatin1String("rPh"))
                 --phonetic;
+            else if (xml.name() == QLatin1String("t"))
+                --inText;
+            break;
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            if (inText > 0 && phonetic == 0) {
+                const QStringView part = xml.text();
+                length += part.size();
+                if (text.size() <= XlsxReader::kMaxCellText)
+                    text += part.left(XlsxReader::kMaxCellText + 1 - text.size());
+            }
             break;
         default:
             break;
         }
     }
-    return text.toStdString();
+    return text;
 }
 
-std::vector<std::string> ReadSharedStrings(Package& package, const std::string& part)
+// The shared strings of a workbook. A text longer than a cell holds is not
+// kept, only its length: the cell that names it is refused.
+struct SharedStrings {
+    std::vector<std::string> texts;
+    std::map<size_t, qsizetype> tooLong;  // index -> length of the text left out
+};
+
+SharedStrings ReadSharedStrings(Package& package, const std::string& part)
 {
-    std::vector<std::string> out;
+    SharedStrings out;
     if (part.empty())
         return out;
-    const QByteArray bytes = package.read(part, false);
+    // The workbook names the part: a missing one is said as such.
+    const QByteArray bytes = package.read(part);
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-            out.push_back(ReadStringItem(xml));
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
+            continue;
+        qsizetype length = 0;
+        const QString text = ReadStringItem(xml, length);
+        if (length > XlsxReader::kMaxCellText) {
+            out.tooLong.emplace(out.texts.size(), length);
+            out.texts.emplace_back();
+        } else {
+            out.texts.push_back(text.toStdString());
+        }
     }
     CheckXml(xml, part);
     return out;
@@ -267,7 +314,7 @@ std::vector<std::string> ReadCellFormats(Package& package, const std::string& pa
     std::vector<std::string> out;
     if (part.empty())
         return out;
-    const QByteArray bytes = package.read(part, false);
+    const QByteArray bytes = package.read(part);
     std::map<int, std::string> custom;
     QXmlStreamReader xml(bytes);
     bool inCellXfs = false;
@@ -329,7 +376,25 @@ QString SheetDamaged(const std::string& part, const QString& what)
     return QStringLiteral("The workbook is damaged: sheet part %1 %2.").arg(Quoted(part), what);
 }
 
-void ReadSheetCells(Package& package, const std::string& part, const std::vector<std::string>& strings,
+// "B3" for row 2, column 1.
+QString CellName(int row, int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar('A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+[[noreturn]] void FailTooLong(const XlsxSheet& sheet, int row, int column, qsizetype length)
+{
+    Fail(QStringLiteral("Cell %1 of sheet \"%2\" holds a text of %3 characters; a cell holds at most %4. The "
+                        "workbook was not read.")
+             .arg(CellName(row, column), QString::fromStdString(sheet.name))
+             .arg(length)
+             .arg(XlsxReader::kMaxCellText));
+}
+
+void ReadSheetCells(Package& package, const std::string& part, const SharedStrings& strings,
                     const std::vector<std::string>& formats, XlsxSheet& sheet)
 {
     const QByteArray bytes = package.read(part);
@@ -375,7 +440,8 @@ void ReadSheetCells(Package& package, const std::string& part, const std::vector
 
         // The cell's children: the value, an inline string, a formula (ignored).
         bool hasValue = false;
-        std::string raw;
+        QString text;
+        qsizetype length = 0;
         int depth = 1;
         while (depth > 0 && !xml.atEnd()) {
             const QXmlStreamReader::TokenType token = xml.readNext();
@@ -383,26 +449,35 @@ void ReadSheetCells(Package& package, const std::string& part, const std::vector
                 --depth;
             } else if (token == QXmlStreamReader::StartElement) {
                 if (xml.name() == QLatin1String("v")) {
-                    raw = xml.readElementText().toStdString();
+                    text = xml.readElementText();
+                    length = text.size();
                     hasValue = true;
                 } else if (xml.name() == QLatin1String("is")) {
-                    raw = ReadStringItem(xml);
+                    text = ReadStringItem(xml, length);
                     hasValue = true;
                 } else {
                     ++depth;
                 }
             }
         }
+        // A value the XML reader gave up on is no value: the reason is the XML's.
+        CheckXml(xml, part);
         if (!hasValue)
             continue;
+        if (length > XlsxReader::kMaxCellText)
+            FailTooLong(sheet, row, column, length);
+        std::string raw = text.toStdString();
 
         XlsxCell cell;
         if (type == QLatin1String("s")) {
             bool ok = false;
-            const unsigned long index = QString::fromStdString(raw).trimmed().toULong(&ok);
-            if (!ok || index >= strings.size())
+            const unsigned long index = text.trimmed().toULong(&ok);
+            if (!ok || index >= strings.texts.size())
                 Fail(SheetDamaged(part, QStringLiteral("names a shared string that does not exist")));
-            cell.value = strings[index];
+            const auto tooLong = strings.tooLong.find(index);
+            if (tooLong != strings.tooLong.end())
+                FailTooLong(sheet, row, column, tooLong->second);
+            cell.value = strings.texts[index];
         } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str")
                    || type == QLatin1String("d")) {
             cell.value = std::move(raw);
@@ -525,7 +600,7 @@ XlsxSheet XlsxReader::ReadActiveSheet(const std::string& path)
         Fail(QStringLiteral("The workbook is damaged: the part of its active sheet \"%1\" is missing.")
                  .arg(QString::fromStdString(active.name)));
 
-    const std::vector<std::string> strings = ReadSharedStrings(package, sharedStringsPart);
+    const SharedStrings strings = ReadSharedStrings(package, sharedStringsPart);
     const std::vector<std::string> formats = ReadCellFormats(package, stylesPart);
 
     XlsxSheet sheet;

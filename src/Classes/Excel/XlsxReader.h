@@ -12,8 +12,9 @@
 // Anything that is not a readable workbook throws XlsxError with a reason a
 // user can act on; nothing here crashes or loops on a damaged or hostile file:
 // the archive's inflated parts together may not exceed 64 MiB, encrypted
-// entries are refused, and cell references beyond the sheet's limits are
-// refused.
+// entries are refused, cell references beyond the sheet's limits are refused,
+// cell texts longer than a cell can hold are refused, and a part that declares
+// XML entities (a document type) is refused before any entity is expanded.
 #include <cstdint>
 #include <map>
 #include <stdexcept>
@@ -56,6 +57,9 @@ public:
 
     // The inflated size all parts of one workbook may reach together.
     static constexpr std::int64_t kInflatedLimit = 64LL * 1024 * 1024;
+    // The longest text a cell holds (the most a spreadsheet cell can): a cell
+    // whose text is longer is refused, naming the cell.
+    static constexpr int kMaxCellText = 32767;
 
     // The sheet the workbook shows first when opened (its active tab). path is UTF-8.
     static XlsxSheet ReadActiveSheet(const std::string& path);

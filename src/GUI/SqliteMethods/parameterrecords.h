@@ -47,4 +47,5 @@ struct AllParametersResult {
     QMap<QString, QString> valuesById;  // parameter id -> value
     QList<QString> names;               // names in row order, repeats kept
     QMap<QString, QString> idsByName;   // name -> id (the last row wins)
+    QString error;                      // why the database could not be read; empty when it was
 };

@@ -18,6 +18,16 @@ Connection::Connection(const std::string& path, Access access)
     ok_ = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) == SQLITE_OK;
     if (!ok_)
         openError_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    else
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+}
+
+bool Connection::busy() const
+{
+    if (!db_)
+        return false;
+    const int code = sqlite3_errcode(db_);
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
 Connection::~Connection()

@@ -17,6 +17,10 @@ enum class Access {
 
 class Connection {
 public:
+    // How long a statement waits for a lock another program holds on the file
+    // before it fails as busy.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     Connection(const std::string& path, Access access);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -26,6 +30,9 @@ public:
     sqlite3* get() const { return db_; }
     // SQLite's message for the last failure on this connection.
     std::string error() const;
+    // True when the last failure was a lock that another connection kept past
+    // the busy timeout.
+    bool busy() const;
 
 private:
     sqlite3* db_ = nullptr;

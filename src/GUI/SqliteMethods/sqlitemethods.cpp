@@ -281,6 +281,61 @@ Device SqliteMethods::GetDeviceInfo(const std::string&, const std::string& table
     return device;
 }
 
+std::string SqliteMethods::LibraryFileProblem(const std::string& manufacturer)
+{
+    const std::string path = GetDatabasePath(manufacturer);
+    if (path.empty())
+        return "The library file of \"" + manufacturer +
+               "\" is not read: a manufacturer's name must be a plain file name, without \"/\" or \"\\\", so "
+               "that no name read from a drawing can reach a file outside the library folder.";
+    const std::string lead = "The library file " + quoted(path) + " cannot be read: ";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return lead + "it does not exist or is not a file.";
+    if (std::filesystem::file_size(path, ec) == 0 && !ec)
+        return lead + "the file is empty.";
+    Connection db(path, Access::ReadOnly);
+    if (!db.ok())
+        return lead + db.error() + ".";
+    // A whole-file check, so that a truncated file is found here and not by
+    // whichever later read reaches its missing pages.
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.ok())
+        return lead + db.error() + ".";
+    const int rc = check.step();
+    if (rc != SQLITE_ROW)
+        return lead + db.error() + ".";
+    const std::string verdict = check.text(0);
+    if (verdict != "ok")
+        return lead + "the file is damaged (" + verdict + ").";
+    return {};
+}
+
+std::string SqliteMethods::DeviceReadProblem(const std::string& manufacturer, const std::string& model)
+{
+    const std::string lead = manufacturer + " " + model + " cannot be read from the library: ";
+    const std::string file = LibraryFileProblem(manufacturer);
+    if (!file.empty())
+        return lead + file;
+    Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
+    Statement st(db, "SELECT Manuf, Mod, Sysname, INs, OUTs, Power, Options, Type, Options_Hard, User, Comment FROM "
+                     "Full_Table WHERE upper(Model) = ?1");
+    if (!st.ok())
+        return lead + "its device table does not read (" + db.error() + ").";
+    if (!st.bind({upperAscii(model)}))
+        return lead + db.error() + ".";
+    const int rc = st.step();
+    if (rc == SQLITE_DONE)
+        return lead + "the library has no row of this model.";
+    if (rc != SQLITE_ROW)
+        return lead + db.error() + ".";
+    for (int i = 0; i < sqlite3_column_count(st.get()); ++i) {
+        if (sqlite3_column_type(st.get(), i) == SQLITE_NULL)
+            return lead + "its row has no value in the column " + sqlite3_column_name(st.get(), i) + ".";
+    }
+    return {};
+}
+
 Dimensions SqliteMethods::GetDeviceDimensions(const std::string&, const std::string& table,
                                               const std::string& manufacturer, const std::string& model)
 {

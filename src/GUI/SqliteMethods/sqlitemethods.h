@@ -77,6 +77,14 @@ public:
                                 const std::string& model);
     static Dimensions GetDeviceDimensions(const std::string& path, const std::string& table,
                                           const std::string& manufacturer, const std::string& model);
+    // Why the manufacturer's library file cannot be read, as the user is told:
+    // a name that is not a plain file name, a missing or empty file, a file that
+    // is not a database or is damaged. Empty when it can be read.
+    static std::string LibraryFileProblem(const std::string& manufacturer);
+    // Why GetDeviceInfo gives no device for the model, naming manufacturer and
+    // model: the file's problem, a device table or column it lacks, an empty
+    // (NULL) column, or no row of the model. Empty when it gives one.
+    static std::string DeviceReadProblem(const std::string& manufacturer, const std::string& model);
     // Every row of Full_Table, Options and Options_Hard of every library file.
     static void GetDatabaseCache(std::vector<DeviceCache>& devices, std::vector<OptionCache>& options);
     // Model search in the library of the combo box's current manufacturer; installs

@@ -102,6 +102,8 @@ void checkAssignmentTable(const std::string& path, const std::string& table, con
               << std::flush;
 }
 
+// A database another program keeps locked past the busy timeout reads as
+// nothing, with the reason for the user.
 AllParametersResult allParameters(const QString& path, const std::string& valuesSql, const SqlValues& values)
 {
     AllParametersResult result;
@@ -109,6 +111,16 @@ AllParametersResult allParameters(const QString& path, const std::string& values
     Connection db(file, accessFor(file));
     if (!db.ok())
         return result;
+    auto inUse = [&] {
+        if (!db.busy())
+            return false;
+        result = AllParametersResult();
+        result.error = QStringLiteral("The database \"%1\" is in use by another program: it stayed locked for %2 "
+                                      "seconds. Close that program or wait until it has finished, then try again.")
+                           .arg(path)
+                           .arg(Connection::kBusyTimeoutMs / 1000);
+        return true;
+    };
     {
         Statement st(db, valuesSql);
         if (prepareBound(st, values)) {
@@ -116,6 +128,8 @@ AllParametersResult allParameters(const QString& path, const std::string& values
                 result.valuesById.insert(QString::fromStdString(st.text(0)), QString::fromStdString(st.text(1)));
         }
     }
+    if (inUse())
+        return result;
     {
         Statement st(db, "SELECT parameter, id FROM Parameters;");
         while (st.ok() && st.step() == SQLITE_ROW) {
@@ -124,6 +138,7 @@ AllParametersResult allParameters(const QString& path, const std::string& values
             result.names.append(name);
         }
     }
+    inUse();
     return result;
 }
 

@@ -136,9 +136,14 @@ void AddSpaces::RedrawDevice()
     EmptyLayout(ui->leftPartLayout);
     EmptyLayout(ui->rightPartLayout);
 
+    // Two lists that read may still ask for more connectors together than one
+    // device may have: then neither side has rows to edit. The preview says why.
     QList<Connector> inputs, outputs;
-    ReadRows(device_.INs, inputs);
-    ReadRows(device_.OUTs, outputs);
+    if (ReadRows(device_.INs, inputs) && ReadRows(device_.OUTs, outputs) &&
+        !BlockCalculations::DeviceConnectorsRefusal(device_).isEmpty()) {
+        inputs.clear();
+        outputs.clear();
+    }
 
     for (int i = 0; i < inputs.size(); ++i) {
         auto* strip = new addSpaceLeftUi(this);

@@ -67,20 +67,17 @@ void DolviCanvasWidget::drawDevice(const Device& dv, const QList<QString>& types
         pitch_ = 25;
     const double P = pitch_;
 
-    QString error;
-    const QList<Connector> inputs =
-        BlockCalculations::GetConnectors(QString::fromStdString(dv.INs), typesOfSignal, &error);
-    const QList<Connector> outputs = error.isEmpty()
-        ? BlockCalculations::GetConnectors(QString::fromStdString(dv.OUTs), typesOfSignal, &error)
-        : QList<Connector>();
-    if (!error.isEmpty()) {
-        // Drawing a list the reader refuses would mean thousands of rows; the
+    const QString refusal = BlockCalculations::DeviceConnectorsRefusal(dv);
+    if (!refusal.isEmpty()) {
+        // Drawing lists the reader refuses would mean thousands of rows; the
         // reason is what the user needs to see.
         drawText(x0, 0, QString::fromStdString(dv.Manuf) + " " + QString::fromStdString(dv.Mod), "Left");
-        drawText(x0, 20, error, "Left");
+        drawText(x0, 20, refusal, "Left");
         scene->setSceneRect(scene->itemsBoundingRect());
         return;
     }
+    const QList<Connector> inputs = BlockCalculations::GetConnectors(QString::fromStdString(dv.INs), typesOfSignal);
+    const QList<Connector> outputs = BlockCalculations::GetConnectors(QString::fromStdString(dv.OUTs), typesOfSignal);
     const int n = BlockCalculations::BlockHeight(inputs, outputs, true);
     const QPen gray(Qt::gray, 1);
 

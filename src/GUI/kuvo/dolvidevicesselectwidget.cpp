@@ -65,6 +65,11 @@ Device& DolviDevicesSelectWidget::ReturnDevice()
     return device_;
 }
 
+const QString& DolviDevicesSelectWidget::LoadFailure() const
+{
+    return loadFailure_;
+}
+
 QList<QString> DolviDevicesSelectWidget::GetFilters() const
 {
     return ui->FiltersWidget->GetSelectedTypes();
@@ -89,8 +94,17 @@ void DolviDevicesSelectWidget::GetTablesFromDatabase(int index)
         qDebug() << "No database file path found for index" << index;
         return;
     }
-    const std::vector<std::string> names = SqliteMethods::ReturnList(path.toStdString(), kGroupTables, "name");
+    // A file that cannot be read, or whose name is refused, lists no groups; the
+    // reason is said where the description goes, and every other library stays
+    // usable.
+    const std::string problem =
+        SqliteMethods::LibraryFileProblem(ui->manufacturersComboBox->itemText(index).toStdString());
     ui->groupsCombobox->clear();
+    if (!problem.empty()) {
+        ui->descriptionTextEdit->setText(QString::fromStdString(problem));
+        return;
+    }
+    const std::vector<std::string> names = SqliteMethods::ReturnList(path.toStdString(), kGroupTables, "name");
     for (const std::string& name : names)
         ui->groupsCombobox->addItem(QString::fromStdString(name));
 }
@@ -127,7 +141,12 @@ void DolviDevicesSelectWidget::on_groupsCombobox_currentIndexChanged(int index)
 void DolviDevicesSelectWidget::Load(const std::string& manufacturer, const std::string& model)
 {
     Device device = SqliteMethods::GetDeviceInfo(manufacturer, "Full_Table", manufacturer, model);
-    ui->descriptionTextEdit->setText(QString::fromStdString(device.Comment));
+    // A model the user chose but whose row cannot be read is named with the
+    // reason, here and when it is to be placed.
+    loadFailure_ = device.Manuf.empty() || device.Mod.empty()
+        ? QString::fromStdString(SqliteMethods::DeviceReadProblem(manufacturer, model))
+        : QString();
+    ui->descriptionTextEdit->setText(loadFailure_.isEmpty() ? QString::fromStdString(device.Comment) : loadFailure_);
     emit requestDrawDevice(device, GetFilters(), false);
     device_ = device;
 }

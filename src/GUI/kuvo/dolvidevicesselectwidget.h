@@ -22,6 +22,9 @@ public:
 
     // The device last loaded; empty before the first load.
     Device& ReturnDevice();
+    // Why the model last chosen could not be read (naming manufacturer and
+    // model); empty when it was read or none was chosen.
+    const QString& LoadFailure() const;
     // The filter panel's types at the time of the call.
     QList<QString> GetFilters() const;
     // Loads the device of the list's current row from the manufacturer box's text.
@@ -47,4 +50,5 @@ private:
 
     Ui::DolviDevicesSelectWidget* ui;
     Device device_;
+    QString loadFailure_;
 };

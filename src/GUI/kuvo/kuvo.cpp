@@ -9,6 +9,7 @@
 #include "ui_kuvo.h"
 
 #include <QDebug>
+#include <QMessageBox>
 #include <QStyleFactory>
 
 #include <cmath>
@@ -72,6 +73,13 @@ KUVO::~KUVO()
 
 void KUVO::on_addToDrawingButton_clicked()
 {
+    // The user chose a model that could not be read: say which and why rather
+    // than ask for a choice already made.
+    const QString failure = ui->DolviDevicesWidget->LoadFailure();
+    if (!failure.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Add to Drawing"), failure);
+        return;
+    }
     SafeExecuteHidden(this, QStringLiteral("KUVO"), [this] {
         Device device = ui->DolviDevicesWidget->ReturnDevice();
         AutoCAD_Create::CreateDolviDevice(device, ui->DolviDevicesWidget->GetFilters(),

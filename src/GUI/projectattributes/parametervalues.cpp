@@ -89,6 +89,9 @@ void ShowProjectAttributes(QTableView* table, QLabel* fullModel, QLabel* sysname
     const AllParametersResult result =
         SqliteMethods::GetAllProjectAttributes(projectDatabase, device.manufacturer, device.model, device.sysname);
     Install(table, new ParameterValueTable(device, result, true, table));
+    // An empty table alone would read as a device without attributes.
+    if (!result.error.isEmpty())
+        QMessageBox::warning(table->window(), QStringLiteral("Project Attributes"), result.error);
 }
 
 QString ProjectAttributesSave::message() const

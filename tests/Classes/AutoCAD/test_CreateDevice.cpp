@@ -479,6 +479,30 @@ TEST_F(PlacementTest, RefusedConnectorListIsSaidOnTheCommandLine)
     input().clear();
 }
 
+// Inputs and outputs each within the device cap, over it together: refused
+// before anything reaches the drawing, naming the device.
+TEST_F(PlacementTest, ADeviceOverTheConnectorCapIsRefusedNamingIt)
+{
+    auto entries = [](int n) {
+        std::string list;
+        for (int i = 0; i < n; ++i)
+            list += (i ? "\\" : "") + std::string("LAN:1_RJ45(P");
+        return list;
+    };
+    Device device = HdmiInXlrOut();
+    device.INs = entries(2048);
+    device.OUTs = entries(2049);
+    input().dragTo({}, P(0, 0));
+    EXPECT_EQ(AutoCAD_Create::CreateDolviDeviceNoCheck(device, {}), 0);
+    EXPECT_TRUE(transcript().contains("\nThe block of Acme MX-4 could not be built: The connector lists ask for more "
+                                      "than 4096 connectors together; one device may have at most 4096."))
+        << transcript().toStdString();
+    EXPECT_EQ(modelSpaceCount(db), 0);
+    EXPECT_EQ(AcmeDefinitions(), 0);
+    EXPECT_EQ(input().pending(), 1) << "no drag without a block";
+    input().clear();
+}
+
 TEST_F(PlacementTest, DeviceWithoutModelIsRefused)
 {
     Device device = HdmiInXlrOut();

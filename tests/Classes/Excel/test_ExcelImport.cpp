@@ -5,6 +5,7 @@
 // by their header names from the active sheet only; files that are not
 // readable workbooks fail with a reason and never crash or hang the reader.
 #include "Classes/Excel/ExcelImport.h"
+#include "Classes/Excel/XlsxReader.h"
 #include "GUI/autocad_get/AutoCAD_Get.h"
 #include "workbooks.h"
 
@@ -225,6 +226,41 @@ const std::string kEncryptedEntries = Rewritten(
     "        i = data.find(sig, i + 4)\n"
     "open(path, 'wb').write(bytes(data))\n");
 
+// The shared string of A2 ("Vireo") made n characters long.
+std::string LongSharedString(long n)
+{
+    return Rewritten((std::string(dolvi::workbooks::toSharedStrings()) +
+                      "parts['xl/sharedStrings.xml'] = parts['xl/sharedStrings.xml'].replace(b'Vireo', b'V' * " +
+                      std::to_string(n) + ")\nwrite(parts)\n")
+                         .c_str());
+}
+// The inline string of A2 (as openpyxl writes it) made n characters long.
+std::string LongInlineString(long n)
+{
+    return Rewritten(("parts['xl/worksheets/sheet1.xml'] = parts['xl/worksheets/sheet1.xml'].replace("
+                      "b'<t>Vireo</t>', b'<t>' + b'W' * " +
+                      std::to_string(n) + " + b'</t>')\nwrite(parts)\n")
+                         .c_str());
+}
+// Entities that expand to 10^9 characters, in a part's document type, used in
+// the part's first text.
+std::string Laughs(const char* part, const char* text)
+{
+    const std::string code = std::string(dolvi::workbooks::toSharedStrings()) +
+                             "dtd = b'<!DOCTYPE x [<!ENTITY l0 \"lol\">' + b''.join(b'<!ENTITY l%d \"' % i + "
+                             "b'&l%d;' % (i - 1) * 10 + b'\">' for i in range(1, 10)) + b']>'\n"
+                             "p = parts['" + part + "']\n"
+                             "p = p.replace(b'?>', b'?>' + dtd, 1) if p.startswith(b'<?xml') else dtd + p\n"
+                             "p = p.replace(b'" + text + "', b'&l9;', 1)\n"
+                             "parts['" + part + "'] = p\nwrite(parts)\n";
+    return Rewritten(code.c_str());
+}
+const std::string kMissingSharedStrings = Rewritten(
+    (std::string(dolvi::workbooks::toSharedStrings()) + "del parts['xl/sharedStrings.xml']\nwrite(parts)\n").c_str());
+const std::string kUndeclaredEntity = Rewritten(
+    "parts['xl/worksheets/sheet1.xml'] = parts['xl/worksheets/sheet1.xml'].replace(b'<v>1</v>', b'<v>&nope;</v>', 1)\n"
+    "write(parts)\n");
+
 const std::vector<FailCase> kFailCases = {
     {"EmptySheet", Xlsxwriter(std::vector<Row>{}), "Excel must contain Manufacturer, Model and Quantity columns"},
     {"HeaderInLowerCase", Xlsxwriter({{T("Manufacturer"), T("Model"), T("quantity")}, {T("Vireo"), T("VF-TX1"), N(1)}}),
@@ -246,6 +282,18 @@ const std::vector<FailCase> kFailCases = {
     {"BrokenSheetXml", Python(kBadXml), "not readable XML"},
     {"CellBeyondTheSheet", Python(kFarCell), "out of range"},
     {"MissingFile", [](const QString&, QString*) { return true; }, "does not exist"},
+    {"SharedStringOnePastTheCellLimit", Python(LongSharedString(32768)),
+     "Cell A2 of sheet \"Sheet\" holds a text of 32768 characters; a cell holds at most 32767"},
+    {"InlineStringOnePastTheCellLimit", Python(LongInlineString(32768)),
+     "Cell A2 of sheet \"Sheet\" holds a text of 32768 characters; a cell holds at most 32767"},
+    {"SixtyMillionCharacterSharedString", Python(LongSharedString(60000000)),
+     "Cell A2 of sheet \"Sheet\" holds a text of 60000000 characters"},
+    {"BillionLaughsInTheSheet", Python(Laughs("xl/worksheets/sheet1.xml", "<v>1</v>")),
+     "part \"xl/worksheets/sheet1.xml\" declares a document type with XML entities"},
+    {"BillionLaughsInTheSharedStrings", Python(Laughs("xl/sharedStrings.xml", "Vireo")),
+     "part \"xl/sharedStrings.xml\" declares a document type with XML entities"},
+    {"UndeclaredEntityInACell", Python(kUndeclaredEntity), "not readable XML"},
+    {"MissingSharedStringsPart", Python(kMissingSharedStrings), "part \"xl/sharedStrings.xml\" is missing"},
 };
 
 class FailTest : public ::testing::TestWithParam<FailCase> {
@@ -271,6 +319,22 @@ TEST_P(FailTest, EmptyListAndTheReason)
 
 INSTANTIATE_TEST_SUITE_P(Files, FailTest, ::testing::ValuesIn(kFailCases),
                          [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+// The longest text a cell can hold is read whole, shared or inline.
+TEST(ExcelImportLimits, CellTextsAtTheLimitAreRead)
+{
+    for (const std::string& code : {LongSharedString(32767), LongInlineString(32767)}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("long.xlsx");
+        QString log;
+        ASSERT_TRUE(runPython(path, QString::fromStdString(code), &log)) << log.toStdString();
+        const XlsxSheet sheet = XlsxReader::ReadActiveSheet(path.toStdString());
+        ASSERT_EQ(sheet.rows.count(1), 1u);
+        const std::string& text = sheet.rows.at(1).at(0).value;
+        EXPECT_EQ(text.size(), 32767u);
+        EXPECT_EQ(text.find_first_not_of(text.front()), std::string::npos);
+    }
+}
 
 // A zip bomb whose headers claim a small size: no more than the claimed size is
 // inflated, and the part then fails its check sum.

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/resource.h>
 #include <ostream>
 #include "testenv.h"
 #include "testpaths.h"
@@ -19,6 +20,9 @@ struct Run {
     int exitCode = -1;
     bool finished = false;  // within the time limit, without a crash
     QString out, err;
+    // The largest peak resident size of the test's children reaped so far (the
+    // host among them), in KiB: an upper bound for the host's own.
+    long peakKiB = 0;
 };
 
 enum class Display { Offscreen, Xvfb };
@@ -100,6 +104,8 @@ inline Run runHostOnce(const QStringList& args, const QString& dir, Display disp
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
     }
+    struct rusage usage {};
+    if (getrusage(RUSAGE_CHILDREN, &usage) == 0) r.peakKiB = usage.ru_maxrss;
     r.finished = p.exitStatus() == QProcess::NormalExit;
     r.exitCode = p.exitCode();
     r.out = QString::fromUtf8(p.readAllStandardOutput());

@@ -358,8 +358,242 @@ INSTANTIATE_TEST_SUITE_P(
                                  "0\nBLOCK\n2\nB\n0\nINSERT\n2\nA\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
                                  ":39: block \"A\" contains a reference to itself"},
                       BrokenFile{"model_space_holds_itself", kHead + "0\nINSERT\n2\n*Model_Space\n0\nENDSEC\n0\nEOF\n",
-                                 ":5: block \"*Model_Space\" contains a reference to itself"}),
+                                 ":5: block \"*Model_Space\" contains a reference to itself"},
+                      // Counts are checked against the items the file holds
+                      // before anything is allocated for them.
+                      BrokenFile{"polyline_claims_one_vertex_more_than_it_holds",
+                                 kHead + "0\nLWPOLYLINE\n90\n3\n10\n0\n20\n0\n10\n1\n20\n1\n0\nENDSEC\n0\nEOF\n",
+                                 ":7: LWPOLYLINE claims 3 vertices but holds 2"},
+                      BrokenFile{"polyline_claims_the_largest_integer",
+                                 kHead + "0\nLWPOLYLINE\n90\n2147483647\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n",
+                                 ":7: LWPOLYLINE claims 2147483647 vertices but holds 1"},
+                      BrokenFile{"polyline_claims_more_than_an_integer",
+                                 kHead + "0\nLWPOLYLINE\n90\n99999999999\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n",
+                                 ":7: LWPOLYLINE claims 99999999999 vertices but holds 1"},
+                      BrokenFile{"polyline_count_not_a_number", kHead + "0\nLWPOLYLINE\n90\nlots\n0\nENDSEC\n0\nEOF\n",
+                                 ":7: group 90: \"lots\" is not an integer"},
+                      BrokenFile{"spline_claims_more_knots_than_it_holds",
+                                 kHead + "0\nSPLINE\n72\n100000000\n40\n0\n0\nENDSEC\n0\nEOF\n",
+                                 ":7: SPLINE claims 100000000 knots but holds 1"},
+                      // Enumerated values outside their range are refused, as colours are.
+                      BrokenFile{"line_weight_above_the_largest", kHead + "0\nLINE\n370\n212\n0\nENDSEC\n0\nEOF\n",
+                                 ":7: line weight 212 out of range"},
+                      BrokenFile{"line_weight_between_two_weights", kHead + "0\nLINE\n370\n12\n0\nENDSEC\n0\nEOF\n",
+                                 ":7: line weight 12 out of range"},
+                      BrokenFile{"line_weight_below_default", kHead + "0\nLINE\n370\n-4\n0\nENDSEC\n0\nEOF\n",
+                                 ":7: line weight -4 out of range"},
+                      BrokenFile{"layer_line_weight_out_of_range",
+                                 "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nL1\n370\n99999\n0\nENDTAB\n"
+                                 "0\nENDSEC\n0\nEOF\n",
+                                 ":13: line weight 99999 out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+QString writeDxf(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
+{
+    QFile out(dir.filePath(name));
+    if (out.open(QIODevice::WriteOnly)) out.write(content);
+    return out.fileName();
+}
+
+// The bounds themselves load: a polyline that holds every vertex it claims, and
+// the first and last line weights.
+TEST_F(DxfFileTest, CountsAndWeightsAtTheirBoundsLoad)
+{
+    const QString file = writeDxf(dir, QStringLiteral("bounds.dxf"),
+                                  kHead + "0\nLWPOLYLINE\n5\n20\n90\n2\n370\n211\n10\n0\n20\n0\n10\n1\n20\n1\n"
+                                          "0\nLINE\n5\n21\n370\n-3\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+    QString error;
+    std::unique_ptr<AcDbDatabase> db(dolvihost::dxf::load(file, error));
+    ASSERT_TRUE(db) << error.toStdString();
+    AcDbObjectId id;
+    ASSERT_EQ(db->getAcDbObjectId(id, false, AcDbHandle(0x20)), Acad::eOk);
+    AcDbObjectPointer<AcDbPolyline> polyline(id, AcDb::kForRead);
+    ASSERT_EQ(polyline.openStatus(), Acad::eOk);
+    EXPECT_EQ(polyline->numVerts(), 2u);
+    EXPECT_EQ(polyline->lineWeight(), AcDb::kLnWt211);
+    polyline.close();
+    ASSERT_EQ(db->getAcDbObjectId(id, false, AcDbHandle(0x21)), Acad::eOk);
+    AcDbObjectPointer<AcDbLine> line(id, AcDb::kForRead);
+    ASSERT_EQ(line.openStatus(), Acad::eOk);
+    EXPECT_EQ(line->lineWeight(), AcDb::kLnWtByLwDefault);
+}
+
+// A file in the old style (no block record table) may reference a block that
+// its BLOCKS section defines further on, from a block or from model space.
+TEST_F(DxfFileTest, ABlockDefinedLaterInAnOldStyleFileIsFound)
+{
+    const QString file = writeDxf(dir, QStringLiteral("old.dxf"),
+                                  "0\nSECTION\n2\nBLOCKS\n"
+                                  "0\nBLOCK\n2\nOUTER\n10\n0\n20\n0\n0\nINSERT\n2\ninner\n10\n5\n20\n0\n0\nENDBLK\n"
+                                  "0\nBLOCK\n2\nINNER\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n"
+                                  "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nOUTER\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n");
+    QString error;
+    std::unique_ptr<AcDbDatabase> db(dolvihost::dxf::load(file, error));
+    ASSERT_TRUE(db) << error.toStdString();
+    const QString dump = dolvihost::dumpDrawing(db.get());
+    EXPECT_EQ(dump.count(QStringLiteral("INSERT")), 2) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("block=\"INNER\""))) << dump.toStdString();
+    AcDbBlockTable* table = nullptr;
+    ASSERT_EQ(db->getBlockTable(table, AcDb::kForRead), Acad::eOk);
+    AcDbObjectId inner;
+    EXPECT_EQ(table->getAt(L"INNER", inner), Acad::eOk);
+    table->close();
+    // The record made at the reference is the one the definition filled.
+    AcDbBlockTableRecordPointer record(inner, AcDb::kForRead);
+    ASSERT_EQ(record.openStatus(), Acad::eOk);
+    AcDbBlockTableRecordIterator* it = nullptr;
+    ASSERT_EQ(record->newIterator(it), Acad::eOk);
+    int entities = 0;
+    for (; !it->done(); it->step()) ++entities;
+    delete it;
+    EXPECT_EQ(entities, 1);
+}
+
+// A header whose handle seed is not above every handle of the file, or leaves
+// no handle for new objects, gives way to the handle past the highest one:
+// objects added after loading get fresh handles, never a wrapped or taken one.
+struct SeedCase {
+    const char* name;
+    const char* seed;          // $HANDSEED of the header
+    Adesk::UInt64 nextHandle;  // what the next new object gets
+};
+
+void PrintTo(const SeedCase& c, std::ostream* os) { *os << c.name; }
+
+class HandleSeedTest : public DxfFileTest, public ::testing::WithParamInterface<SeedCase> {};
+
+QByteArray seededFile(const char* seed, const char* lineHandle = "2A")
+{
+    return QByteArray("0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\n") + seed +
+           "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n" + lineHandle +
+           "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+}
+
+TEST_P(HandleSeedTest, NewObjectsGetAFreeHandle)
+{
+    const QString file = writeDxf(dir, QStringLiteral("seed.dxf"), seededFile(GetParam().seed));
+    QString error;
+    std::unique_ptr<AcDbDatabase> db(dolvihost::dxf::load(file, error));
+    ASSERT_TRUE(db) << error.toStdString();
+    EXPECT_EQ(hostsdk::dbinternal::handleSeed(db.get()), GetParam().nextHandle);
+    WorkingDb working(db.get());
+    for (Adesk::UInt64 k = 0; k < 3; ++k) {
+        AcDbBlockTableRecordPointer space(db->currentSpaceId(), AcDb::kForWrite);
+        ASSERT_EQ(space.openStatus(), Acad::eOk);
+        auto line = std::make_unique<AcDbLine>(AcGePoint3d(0, 0, 0), AcGePoint3d(double(k), 1, 0));
+        AcDbObjectId id;
+        const Acad::ErrorStatus es = space->appendAcDbEntity(id, line.get());
+        // Past the last handle none is left: an error status, never a wrapped handle.
+        if (GetParam().nextHandle + k == 0) {
+            EXPECT_EQ(es, Acad::eOutOfRange);
+            EXPECT_FALSE(line->isDatabaseResident());
+            continue;
+        }
+        ASSERT_EQ(es, Acad::eOk);
+        line.release()->close();
+        EXPECT_EQ(id.handle(), AcDbHandle(GetParam().nextHandle + k));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HandleSeedTest,
+                         ::testing::Values(SeedCase{"AtTheLastHandle", "FFFFFFFFFFFFFFFF", 0x2B},
+                                           SeedCase{"OneBelowTheLastHandle", "FFFFFFFFFFFFFFFE",
+                                                    0xFFFFFFFFFFFFFFFEull},
+                                           SeedCase{"EqualToAHandleOfTheFile", "2A", 0x2B},
+                                           SeedCase{"BelowAHandleOfTheFile", "10", 0x2B},
+                                           SeedCase{"AboveEveryHandle", "100", 0x100}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file that itself holds the last handle leaves none for new objects: adding
+// one fails with an error status, and the drawing stays whole.
+TEST_F(DxfFileTest, AFileHoldingTheLastHandleRefusesNewObjectsWithAStatus)
+{
+    const QString file =
+        writeDxf(dir, QStringLiteral("last.dxf"), seededFile("FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF"));
+    QString error;
+    std::unique_ptr<AcDbDatabase> db(dolvihost::dxf::load(file, error));
+    ASSERT_TRUE(db) << error.toStdString();
+    EXPECT_EQ(hostsdk::dbinternal::handleSeed(db.get()), 0u);
+    WorkingDb working(db.get());
+    {
+        AcDbBlockTableRecordPointer space(db->currentSpaceId(), AcDb::kForWrite);
+        ASSERT_EQ(space.openStatus(), Acad::eOk);
+        AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
+        EXPECT_EQ(space->appendAcDbEntity(&line), Acad::eOutOfRange);
+        EXPECT_FALSE(line.isDatabaseResident());
+    }
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(db->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+    auto record = std::make_unique<AcDbLayerTableRecord>();
+    record->setName(L"NEW");
+    EXPECT_EQ(layers->add(record.get()), Acad::eOutOfRange);
+    EXPECT_FALSE(layers->has(L"NEW"));
+    layers->close();
+}
+
+// The host program on the small files that used to take gigabytes and minutes:
+// each run ends within 30 s, refuses the file with its line, and its peak
+// resident size stays under 512 MiB.
+struct HostLoadCase {
+    const char* name;
+    QByteArray content;
+    const char* message;
+};
+
+void PrintTo(const HostLoadCase& c, std::ostream* os) { *os << c.name; }
+
+class HostLoadBoundTest : public DxfFileTest, public ::testing::WithParamInterface<HostLoadCase> {};
+
+TEST_P(HostLoadBoundTest, EndsQuicklyInLittleMemoryWithTheLine)
+{
+    const QByteArray& content = GetParam().content;
+    ASSERT_LT(content.size(), 300) << "a small file";
+    writeDxf(dir, QStringLiteral("claim.dxf"), content);
+    const hosttest::Run run = hosttest::runHost(
+        {QStringLiteral("--no-module"), QStringLiteral("--open"), QStringLiteral("claim.dxf")}, dir.path(),
+        hosttest::Display::Offscreen, 30000);
+    ASSERT_TRUE(run.finished) << "not ended within 30 s: " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromLatin1(GetParam().message))) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("bad_alloc"))) << run.err.toStdString();
+    EXPECT_GT(run.peakKiB, 0);
+    EXPECT_LT(run.peakKiB, 512 * 1024) << "peak resident size in KiB";
+}
+
+const QByteArray kClaim = kHead + "0\nLWPOLYLINE\n5\n2F\n100\nAcDbEntity\n8\n0\n100\nAcDbPolyline\n90\n";
+const QByteArray kTwoVertices = "\n70\n0\n10\n0.0\n20\n0.0\n10\n1.0\n20\n1.0\n0\nENDSEC\n0\nEOF\n";
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostLoadBoundTest,
+    ::testing::Values(HostLoadCase{"HundredMillionVertices", kClaim + "100000000" + kTwoVertices,
+                                   "claim.dxf:15: LWPOLYLINE claims 100000000 vertices but holds 2"},
+                      HostLoadCase{"LargestIntegerOfVertices", kClaim + "2147483647" + kTwoVertices,
+                                   "claim.dxf:15: LWPOLYLINE claims 2147483647 vertices but holds 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The host program on a drawing whose seed is the last handle: the probe's
+// lines get the handles past the file's highest, and the host says once that
+// it repaired the seed.
+TEST_F(DxfFileTest, HostProgramDrawsIntoADrawingWhoseSeedIsTheLastHandle)
+{
+    writeDxf(dir, QStringLiteral("seed.dxf"), seededFile("FFFFFFFFFFFFFFFF"));
+    const hosttest::Run run = hosttest::runHost(
+        {QStringLiteral("--module"), QStringLiteral(DOLVI_PROBE_MODULE), QStringLiteral("--open"),
+         QStringLiteral("seed.dxf"), QStringLiteral("--script"),
+         hosttest::writeFile(dir, QStringLiteral("s.script"),
+                             QStringLiteral("command PROBELINE\npoint 0,0\npoint 3,4\n"
+                                            "command PROBELINE\npoint 1,0\npoint 5,4\n")),
+         QStringLiteral("--save-as"), QStringLiteral("out.dxf")},
+        dir.path(), hosttest::Display::Offscreen, 30000);
+    ASSERT_TRUE(run.finished) << run.err.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.count(QStringLiteral("handle seed FFFFFFFFFFFFFFFF")), 1) << run.err.toStdString();
+    QString problem;
+    const QJsonObject saved = inspectWithEzdxf(dir.filePath(QStringLiteral("out.dxf")), problem);
+    ASSERT_FALSE(saved.isEmpty()) << problem.toStdString();
+    QStringList handles;
+    for (const auto& e : saved["modelspace"].toArray()) handles << e.toObject()["handle"].toString();
+    EXPECT_EQ(handles, QStringList({"2A", "2B", "2C"}));
+}
 
 // A drawing with one line ending at x = value, saved over an older file.
 struct NumberCase {

@@ -25,8 +25,12 @@ void forEachObject(const AcDbDatabase* db, const std::function<void(const Object
 // The handle the next new object of db gets, and setting it (for a loader): a
 // seed at or below a handle already used is refused with eHandleInUse. Handles
 // are never reused; after each allocation the seed moves past the new handle.
+// Once the last handle (all bits set) is given, the seed is 0: no new object
+// can be added, and every add fails with eOutOfRange.
 Adesk::UInt64 handleSeed(const AcDbDatabase* db);
 Acad::ErrorStatus setHandleSeed(AcDbDatabase* db, Adesk::UInt64 seed);
+// The highest handle any object of db holds (0 for none).
+Adesk::UInt64 highestHandle(const AcDbDatabase* db);
 
 // Appends a new entity to a block table record with the given handle (for a
 // loader). The owner need not be open; the entity is left closed. Fails with
