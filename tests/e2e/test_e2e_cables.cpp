@@ -323,6 +323,8 @@ TEST_F(CablesE2e, AReferenceOfOneVertexIsRefusedAtThePick)
     const QJsonArray modelspace = doc["modelspace"].toArray();
     ASSERT_EQ(modelspace.size(), 1) << "nothing drawn, no pick mark left";
     EXPECT_EQ(modelspace[0].toObject()["type"].toString(), "LWPOLYLINE");
+}
+
 // ---- the other shapes, labels on drawn cables, marking onto a patch panel
 
 // A drawing built by `fill`, saved as start.dxf; the handles `fill` returns.
