@@ -20,6 +20,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 using namespace equipmenttest;
 using dolvi::fixtures::DeviceFixture;
 using dolvi::fixtures::ezdxfAvailable;
@@ -274,6 +276,10 @@ struct RefusedEdit {
     const char* name;
     const char* steps;
 };
+void PrintTo(const RefusedEdit& edit, std::ostream* os)
+{
+    *os << edit.name;
+}
 
 class LockedBlockE2e : public SchemesManagerE2e, public ::testing::WithParamInterface<RefusedEdit> {
 protected:
@@ -296,10 +302,10 @@ TEST_P(LockedBlockE2e, TheRefusedEditLeavesTheSavedDrawingAsItWas)
     SavedLists before, after;
     ASSERT_TRUE(ReadSaved(dir.filePath("fixture.dxf"), before));
     ASSERT_TRUE(ReadSaved(dir.filePath("result.dxf"), after));
-    EXPECT_EQ(after.names, QStringList({"AMP1", "AMP2", "AMP3"}));
-    EXPECT_EQ(after.names, before.names);
-    EXPECT_EQ(after.texts, before.texts);
-    EXPECT_EQ(after.records, before.records);
+    EXPECT_EQ(after.names, QStringList({"AMP1", "AMP2", "AMP3"})) << after.names.join("|").toStdString();
+    EXPECT_EQ(after.names.join("\n").toStdString(), before.names.join("\n").toStdString());
+    EXPECT_EQ(after.texts.join("\n").toStdString(), before.texts.join("\n").toStdString());
+    EXPECT_EQ(after.records.join("\n").toStdString(), before.records.join("\n").toStdString());
     EXPECT_EQ(after.texts.count("C1"), 2);
     EXPECT_EQ(after.texts.count("C2"), 2);
 }
@@ -338,17 +344,8 @@ INSTANTIATE_TEST_SUITE_P(Edits, LockedBlockE2e, ::testing::ValuesIn(kRefusedEdit
 // showed them empty), and the saved drawing carries the new names.
 TEST_F(SchemesManagerE2e, RenamedDevicesKeepTheirProjectAttributesInTheExport)
 {
-    const std::string project = dir.filePath("DolviParameters.sqlite3").toStdString();
-    ASSERT_TRUE(SqliteMethods::RunQuery(
-        project, "CREATE TABLE IF NOT EXISTS Parameters (id INTEGER PRIMARY KEY AUTOINCREMENT, parameter "
-                 "VARCHAR(200)); CREATE TABLE IF NOT EXISTS Devices (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                 "sysname STRING, manufacturer STRING, model STRING, value STRING, parameter INTEGER, FOREIGN "
-                 "KEY(parameter) REFERENCES Parameters(id));"));
-    ASSERT_TRUE(SqliteMethods::RunQuery(project, "INSERT INTO Parameters(parameter) VALUES ('Room')"));
-    for (const auto& [name, value] : {std::pair{"AMP2", "Stage right"}, std::pair{"AMP3", "Stage left"}})
-        ASSERT_TRUE(SqliteMethods::RunQuery(
-            project, "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) VALUES (?1, ?2, ?3, ?4, 1)",
-            {name, "Altamira Audio", "AP-4250", value}));
+    ASSERT_TRUE(dolvi::e2e::WriteRooms(dir, {{"AMP2", "Altamira Audio", "AP-4250", "Stage right"},
+                                             {"AMP3", "Altamira Audio", "AP-4250", "Stage left"}}));
 
     const QString script = QStringLiteral(R"(command SchemesManager
 wait shown SchemesManager
@@ -386,11 +383,12 @@ wait closed SchemesManager
         roomBySysname << cells[sysname].toObject()["value"].toString() + "=" + cells[room].toObject()["value"].toString();
     }
     roomBySysname.sort();
-    EXPECT_EQ(roomBySysname, QStringList({"AMP1=", "SPK1=Stage right", "SPK2=Stage left"})) << output.toStdString();
+    EXPECT_EQ(roomBySysname.join("|").toStdString(), "AMP1=|SPK1=Stage right|SPK2=Stage left")
+        << output.toStdString();
 
     SavedLists saved;
     ASSERT_TRUE(ReadSaved(dir.filePath("result.dxf"), saved));
-    EXPECT_EQ(saved.names, QStringList({"AMP1", "SPK1", "SPK2"}));
+    EXPECT_EQ(saved.names, QStringList({"AMP1", "SPK1", "SPK2"})) << saved.names.join("|").toStdString();
     EXPECT_TRUE(saved.texts.contains("SPK2 In 1")) << saved.texts.join("|").toStdString();
     EXPECT_TRUE(saved.records.filter("AMP2|").isEmpty() && saved.records.filter("AMP3|").isEmpty())
         << saved.records.join("\n").toStdString();
