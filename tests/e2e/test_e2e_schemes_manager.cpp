@@ -3,7 +3,9 @@
 // drawing's folder (where it makes the project database), the script renames
 // two devices and deletes one cable through the tables' context menus, and the
 // saved drawing, read by an independent DXF reader, carries the new names on
-// the blocks and the cable ends and nothing of the deleted cable.
+// the blocks and the cable ends and nothing of the deleted cable. An edit that
+// a block on a locked layer refuses leaves the saved drawing as it was, and
+// devices renamed with project attributes keep them in the exported list.
 #include "../Classes/EquipmentList/equipment_support.h"
 #include "e2e_support.h"
 #include "ezdxf.h"
