@@ -8,6 +8,8 @@
 #include "ezdxf.h"
 #include "testenv.h"
 
+#include "GUI/SqliteMethods/sqlitemethods.h"
+
 #include <hostsdk/testing.h>
 #include "hostsdk.h"
 
@@ -22,7 +24,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <sys/resource.h>
 #include "testpaths.h"
 
@@ -183,6 +188,29 @@ inline ReferencesByKind SortReferences(const QJsonArray& modelspace)
             out.devices << a["SYSNAME"] + " " + a["LOCATION"];
     }
     return out;
+}
+
+// The project database beside a drawing in `folder`, as the schemes manager
+// makes it, with one project attribute ("Room") valued for the devices of
+// `rooms`: each row is the system name, manufacturer, model and value.
+inline ::testing::AssertionResult WriteRooms(const QTemporaryDir& folder,
+                                             const std::vector<std::array<std::string, 4>>& rooms)
+{
+    const std::string project = folder.filePath("DolviParameters.sqlite3").toStdString();
+    if (!SqliteMethods::RunQuery(
+            project, "CREATE TABLE IF NOT EXISTS Parameters (id INTEGER PRIMARY KEY AUTOINCREMENT, parameter "
+                     "VARCHAR(200)); CREATE TABLE IF NOT EXISTS Devices (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                     "sysname STRING, manufacturer STRING, model STRING, value STRING, parameter INTEGER, FOREIGN "
+                     "KEY(parameter) REFERENCES Parameters(id));") ||
+        !SqliteMethods::RunQuery(project, "INSERT INTO Parameters(parameter) VALUES ('Room')"))
+        return ::testing::AssertionFailure() << "the project database " << project << " cannot be made";
+    for (const auto& [sysname, manufacturer, model, value] : rooms)
+        if (!SqliteMethods::RunQuery(
+                project,
+                "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) VALUES (?1, ?2, ?3, ?4, 1)",
+                {sysname, manufacturer, model, value}))
+            return ::testing::AssertionFailure() << "the room of " << sysname << " cannot be written";
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace dolvi::e2e

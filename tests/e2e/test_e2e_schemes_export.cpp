@@ -9,7 +9,6 @@
 #include "xlsxcheck.h"
 
 #include "Classes/AutoCAD/XDataClass.h"
-#include "GUI/SqliteMethods/sqlitemethods.h"
 #include "DxfFile.h"
 
 #include <hostsdk/testing.h>
@@ -61,16 +60,7 @@ protected:
         hostsdk::testing::reset();
 
         // The project database beside the drawing, with one attribute of TV1.
-        const std::string project = dir.filePath("DolviParameters.sqlite3").toStdString();
-        ASSERT_TRUE(SqliteMethods::RunQuery(
-            project, "CREATE TABLE IF NOT EXISTS Parameters (id INTEGER PRIMARY KEY AUTOINCREMENT, parameter "
-                     "VARCHAR(200)); CREATE TABLE IF NOT EXISTS Devices (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                     "sysname STRING, manufacturer STRING, model STRING, value STRING, parameter INTEGER, FOREIGN "
-                     "KEY(parameter) REFERENCES Parameters(id));"));
-        ASSERT_TRUE(SqliteMethods::RunQuery(project, "INSERT INTO Parameters(parameter) VALUES ('Room')"));
-        ASSERT_TRUE(SqliteMethods::RunQuery(
-            project, "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) VALUES (?1, ?2, ?3, ?4, 1)",
-            {"TV1", "Vireo", "VD-55Q", "'); DROP TABLE Devices; --"}));
+        ASSERT_TRUE(dolvi::e2e::WriteRooms(dir, {{"TV1", "Vireo", "VD-55Q", "'); DROP TABLE Devices; --"}}));
     }
 
     // The save dialogs' answers are relative to the host's working folder,

@@ -3,11 +3,14 @@
 // drawing's folder (where it makes the project database), the script renames
 // two devices and deletes one cable through the tables' context menus, and the
 // saved drawing, read by an independent DXF reader, carries the new names on
-// the blocks and the cable ends and nothing of the deleted cable.
+// the blocks and the cable ends and nothing of the deleted cable. An edit that
+// a block on a locked layer refuses leaves the saved drawing as it was, and
+// devices renamed with project attributes keep them in the exported list.
 #include "../Classes/EquipmentList/equipment_support.h"
 #include "e2e_support.h"
 #include "ezdxf.h"
 #include "testenv.h"
+#include "xlsxcheck.h"
 
 #include "DxfFile.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
@@ -18,6 +21,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <ostream>
 
 using namespace equipmenttest;
 using dolvi::fixtures::DeviceFixture;
@@ -122,15 +127,21 @@ protected:
         ASSERT_NO_FATAL_FAILURE(DemoLibraryTest::SetUp());
         AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
         AcDbDatabase* db = doc.database();
+        AcDbObjectId lockedBlock;
         {
             hostsdk::testing::TestLock lock(&doc);
             double y = 0;
             for (const char* name : {"AMP1", "AMP2", "AMP3"}) {
                 const DeviceFixture d = Amplifier(name);
-                dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(d), {0, y, 0},
-                                            {{"SYSNAME", name}, {"LOCATION", "Hall"}});
+                const AcDbObjectId block = dolvi::fixtures::placeBlock(
+                    db, dolvi::fixtures::deviceBlock(d), {0, y, 0}, {{"SYSNAME", name}, {"LOCATION", "Hall"}});
+                if (lockedDevice == name)
+                    lockedBlock = block;
                 y += 100;
             }
+        }
+        if (!lockedBlock.isNull()) {
+            ASSERT_NO_FATAL_FAILURE(LockLayerOf(&doc, db, lockedBlock));
         }
         DrawCable(&doc, db, {"C1", "AMP1", "Out 1", "Hall", "AP-4250", "AMP2", "In 1", "Hall", "AP-4250"}, -100);
         DrawCable(&doc, db, {"C2", "AMP2", "Out 1", "Hall", "AP-4250", "AMP3", "In 1", "Hall", "AP-4250"}, -200);
@@ -145,7 +156,44 @@ protected:
                                    output);
     }
 
+    // The device whose block the fixture puts on a locked layer; none when empty.
+    QString lockedDevice;
 };
+
+// What a saved drawing holds of the devices and cables, each list sorted: the
+// system names on the blocks, the texts (number texts and labels) and the
+// records, each record as "application:values".
+struct SavedLists {
+    QStringList names, texts, records;
+};
+
+::testing::AssertionResult ReadSaved(const QString& file, SavedLists& saved)
+{
+    if (!ezdxfAvailable())
+        return ::testing::AssertionFailure() << "ezdxf is not installed for /usr/bin/python3";
+    QJsonObject drawing;
+    if (::testing::AssertionResult read = dolvi::e2e::InspectSaved(file, drawing); !read)
+        return read;
+    saved = {};
+    for (const auto& v : drawing["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] == "INSERT") {
+            for (const auto& a : e["attribs"].toArray())
+                if (a.toObject()["tag"] == "SYSNAME")
+                    saved.names << a.toObject()["text"].toString();
+        } else if (e["type"] == "MTEXT") {
+            saved.texts << e["text"].toString();
+        }
+        const QJsonObject xdata = e["xdata"].toObject();
+        for (auto app = xdata.begin(); app != xdata.end(); ++app)
+            saved.records << app.key() + ":" +
+                                 QString::fromUtf8(QJsonDocument(app.value().toArray()).toJson(QJsonDocument::Compact));
+    }
+    saved.names.sort();
+    saved.texts.sort();
+    saved.records.sort();
+    return ::testing::AssertionSuccess();
+}
 
 TEST_F(SchemesManagerE2e, CommandOpensTheManagerOnTheDrawingsFolder)
 {
@@ -203,26 +251,11 @@ TEST_F(SchemesManagerE2e, RenameTwoDevicesAndDeleteACableThroughTheMenus)
     QString output;
     ASSERT_TRUE(RunHost(QString::fromUtf8(kEditScript), output)) << output.toStdString();
 
-    ASSERT_TRUE(ezdxfAvailable());
-    QJsonObject drawing;
-    ASSERT_TRUE(dolvi::e2e::InspectSaved(dir.filePath("result.dxf"), drawing));
-
-    QStringList names, texts, records;
-    for (const auto& v : drawing["modelspace"].toArray()) {
-        const QJsonObject e = v.toObject();
-        if (e["type"] == "INSERT") {
-            for (const auto& a : e["attribs"].toArray())
-                if (a.toObject()["tag"] == "SYSNAME")
-                    names << a.toObject()["text"].toString();
-        } else if (e["type"] == "MTEXT") {
-            texts << e["text"].toString();
-        }
-        const QJsonObject xdata = e["xdata"].toObject();
-        for (auto app = xdata.begin(); app != xdata.end(); ++app)
-            records << app.key() + ":" + QString::fromUtf8(QJsonDocument(app.value().toArray()).toJson(QJsonDocument::Compact));
-    }
-    names.sort();
-    EXPECT_EQ(names, QStringList({"AMP3", "SPK1", "SPK2"}));
+    SavedLists saved;
+    ASSERT_TRUE(ReadSaved(dir.filePath("result.dxf"), saved));
+    const QStringList& texts = saved.texts;
+    const QStringList& records = saved.records;
+    EXPECT_EQ(saved.names, QStringList({"AMP3", "SPK1", "SPK2"}));
     // C1 now runs SPK1 -> SPK2: its number texts, its labels and its records.
     EXPECT_EQ(texts.count("C1"), 2);
     EXPECT_TRUE(texts.contains("SPK1 Out 1"));
@@ -235,6 +268,132 @@ TEST_F(SchemesManagerE2e, RenameTwoDevicesAndDeleteACableThroughTheMenus)
     EXPECT_TRUE(texts.filter("AMP3").isEmpty()) << texts.join("|").toStdString();
     EXPECT_TRUE(records.filter("\"C2\"").isEmpty()) << records.join("\n").toStdString();
     EXPECT_TRUE(records.filter("AMP1|").isEmpty() && records.filter("AMP2|").isEmpty());
+}
+
+// ---------------------------------------------------------------- a block on a locked layer
+
+// An edit the manager refuses because AMP2's block sits on a locked layer: the
+// script's steps up to the refusal, which the last step answers.
+struct RefusedEdit {
+    const char* name;
+    const char* steps;
+};
+void PrintTo(const RefusedEdit& edit, std::ostream* os)
+{
+    *os << edit.name;
+}
+
+class LockedBlockE2e : public SchemesManagerE2e, public ::testing::WithParamInterface<RefusedEdit> {
+protected:
+    LockedBlockE2e() { lockedDevice = "AMP2"; }
+};
+
+// Nothing of the drawing changes: not the other device of a rename, not the
+// cable ends, records and labels of AMP2, not its cables on a delete (before,
+// the cables went or took the new name while the block kept the old one).
+TEST_P(LockedBlockE2e, TheRefusedEditLeavesTheSavedDrawingAsItWas)
+{
+    const QString script = QStringLiteral("command SchemesManager\nwait shown SchemesManager\n") +
+                           QString::fromUtf8(GetParam().steps) +
+                           QStringLiteral("answer \"OK\"\nclose SchemesManager\nwait closed SchemesManager\n");
+    QString output;
+    ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
+    EXPECT_TRUE(output.contains("Nothing was changed: the drawing refuses to change")) << output.toStdString();
+    EXPECT_TRUE(output.contains("the block of \"AMP2\": it is on a locked layer")) << output.toStdString();
+
+    SavedLists before, after;
+    ASSERT_TRUE(ReadSaved(dir.filePath("fixture.dxf"), before));
+    ASSERT_TRUE(ReadSaved(dir.filePath("result.dxf"), after));
+    EXPECT_EQ(after.names, QStringList({"AMP1", "AMP2", "AMP3"})) << after.names.join("|").toStdString();
+    EXPECT_EQ(after.names.join("\n").toStdString(), before.names.join("\n").toStdString());
+    EXPECT_EQ(after.texts.join("\n").toStdString(), before.texts.join("\n").toStdString());
+    EXPECT_EQ(after.records.join("\n").toStdString(), before.records.join("\n").toStdString());
+    EXPECT_EQ(after.texts.count("C1"), 2);
+    EXPECT_EQ(after.texts.count("C2"), 2);
+}
+
+const RefusedEdit kRefusedEdits[] = {
+    {"RenameOfTheLockedDevice", R"(choose SchemesManager EquipmentListTable "AMP2"
+menu SchemesManager EquipmentListTable "AMP2"
+trigger "Rename"
+type CheckUniqueNameMultiple SysnameTextBox "SPK"
+type CheckUniqueNameMultiple NumberTextBox "1"
+click CheckUniqueNameMultiple pushButton_2
+)"},
+    {"RenameWithAnotherDevice", R"(choose SchemesManager EquipmentListTable "AMP1"
+extend SchemesManager EquipmentListTable "AMP2"
+menu SchemesManager EquipmentListTable "AMP1"
+trigger "Rename"
+type CheckUniqueNameMultiple SysnameTextBox "SPK"
+type CheckUniqueNameMultiple NumberTextBox "1"
+click CheckUniqueNameMultiple pushButton_2
+)"},
+    {"DeleteOfTheLockedDevice", R"(choose SchemesManager EquipmentListTable "AMP2"
+menu SchemesManager EquipmentListTable "AMP2"
+trigger "Delete"
+answer "Yes"
+)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, LockedBlockE2e, ::testing::ValuesIn(kRefusedEdits),
+                         [](const ::testing::TestParamInfo<RefusedEdit>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- project attributes follow a rename
+
+// Two devices with project attributes in a saved drawing are renumbered in one
+// rename; the equipment list exported afterwards shows each value under its
+// device's new name (before, the rows stayed under the old names and the export
+// showed them empty), and the saved drawing carries the new names.
+TEST_F(SchemesManagerE2e, RenamedDevicesKeepTheirProjectAttributesInTheExport)
+{
+    ASSERT_TRUE(dolvi::e2e::WriteRooms(dir, {{"AMP2", "Altamira Audio", "AP-4250", "Stage right"},
+                                             {"AMP3", "Altamira Audio", "AP-4250", "Stage left"}}));
+
+    const QString script = QStringLiteral(R"(command SchemesManager
+wait shown SchemesManager
+choose SchemesManager EquipmentListTable "AMP2"
+extend SchemesManager EquipmentListTable "AMP3"
+menu SchemesManager EquipmentListTable "AMP2"
+trigger "Rename"
+type CheckUniqueNameMultiple SysnameTextBox "SPK"
+type CheckUniqueNameMultiple NumberTextBox "1"
+click CheckUniqueNameMultiple pushButton_2
+click SchemesManager ExportEquip_BTN
+file "%1"
+close SchemesManager
+wait closed SchemesManager
+)")
+                               .arg(dir.filePath("equipment.xlsx"));
+    QString output;
+    ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
+
+    QString problem;
+    const QJsonObject book = dolvi::fixtures::inspectWithOpenpyxl(dir.filePath("equipment.xlsx"), problem);
+    ASSERT_FALSE(book.isEmpty()) << problem.toStdString();
+    const QJsonArray rows = book["sheet"].toObject()["Equipment"].toObject()["rows"].toArray();
+    ASSERT_FALSE(rows.isEmpty()) << output.toStdString();
+    QStringList header;
+    for (const auto& cell : rows[0].toArray())
+        header << cell.toObject()["value"].toString();
+    const int sysname = header.indexOf("Sysname");
+    const int room = header.indexOf("Room");
+    ASSERT_GE(sysname, 0) << header.join("|").toStdString();
+    ASSERT_GE(room, 0) << header.join("|").toStdString();
+    QStringList roomBySysname;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QJsonArray cells = rows[i].toArray();
+        roomBySysname << cells[sysname].toObject()["value"].toString() + "=" + cells[room].toObject()["value"].toString();
+    }
+    roomBySysname.sort();
+    EXPECT_EQ(roomBySysname.join("|").toStdString(), "AMP1=|SPK1=Stage right|SPK2=Stage left")
+        << output.toStdString();
+
+    SavedLists saved;
+    ASSERT_TRUE(ReadSaved(dir.filePath("result.dxf"), saved));
+    EXPECT_EQ(saved.names, QStringList({"AMP1", "SPK1", "SPK2"})) << saved.names.join("|").toStdString();
+    EXPECT_TRUE(saved.texts.contains("SPK2 In 1")) << saved.texts.join("|").toStdString();
+    EXPECT_TRUE(saved.records.filter("AMP2|").isEmpty() && saved.records.filter("AMP3|").isEmpty())
+        << saved.records.join("\n").toStdString();
 }
 
 }  // namespace
