@@ -369,21 +369,12 @@ protected:
     }
 };
 
-const char* const kShapeScript = R"(command MarkCables
+const QString kShapeScript = QStringLiteral(R"(command MarkCables
 wait shown MarkCables
 type MarkCables FirstPart_TextBox_2 "W"
 click MarkCables GetFirstAvailbaleButton_2
 click MarkCables %1
-point 19,-11
-corner 30,0
-enter
-point 70,-11
-corner 81,0
-enter
-wait shown MarkCables
-close MarkCables
-wait closed MarkCables
-)";
+)") + kTopTwoRowsThenClose;
 
 struct ShapeCase {
     const char* name;
@@ -406,7 +397,7 @@ TEST_P(ShapeE2e, MarksOneCableWithItsShape)
         return QStringList();
     });
     QString output;
-    ASSERT_TRUE(RunHost(QString::fromUtf8(kShapeScript).arg(c.button), output)) << output.toStdString();
+    ASSERT_TRUE(RunHost(QString(kShapeScript).arg(c.button), output)) << output.toStdString();
     EXPECT_EQ(SavedCables(), QStringList{"W1 SRC Out DST In"});
 
     ASSERT_TRUE(ezdxfAvailable());
