@@ -54,6 +54,15 @@ inline bool runHostOnScriptFile(const QString& workDir, const QString& scriptPat
     return finished && host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
 }
 
+// The bound on the host's peak resident size in the bad-input runs, in KiB:
+// 512 MiB, and four times that in an address-sanitizer build, whose shadow
+// memory and quarantine of freed blocks add to every allocation.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr long kHostPeakBoundKiB = 4L * 512 * 1024;
+#else
+inline constexpr long kHostPeakBoundKiB = 512L * 1024;
+#endif
+
 // The largest peak resident size of this test's children reaped so far, in
 // KiB: an upper bound for the host's own after a run.
 inline long ChildrenPeakKiB()

@@ -119,7 +119,7 @@ close KUVO
                                     {"--new", dir.filePath("bulk.dxf"), "--save"}, output))
         << output.toStdString();
     EXPECT_LT(dolvi::e2e::ChildrenCpuMs() - cpuBefore, 30000) << "processor time of the host run, in ms";
-    EXPECT_LT(dolvi::e2e::ChildrenPeakKiB(), 512 * 1024) << "peak resident size in KiB";
+    EXPECT_LT(dolvi::e2e::ChildrenPeakKiB(), dolvi::e2e::kHostPeakBoundKiB) << "peak resident size in KiB";
     EXPECT_TRUE(output.contains("The block of Bulkco BK-1 could not be built: The connector lists ask for more than "
                                 "4096 connectors together"))
         << output.toStdString();

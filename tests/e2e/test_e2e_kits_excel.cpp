@@ -178,7 +178,7 @@ close KUVO
     const long long cpuBefore = dolvi::e2e::ChildrenCpuMs();
     ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
     EXPECT_LT(dolvi::e2e::ChildrenCpuMs() - cpuBefore, 30000) << "processor time of the host run, in ms";
-    EXPECT_LT(dolvi::e2e::ChildrenPeakKiB(), 512 * 1024) << "peak resident size in KiB";
+    EXPECT_LT(dolvi::e2e::ChildrenPeakKiB(), dolvi::e2e::kHostPeakBoundKiB) << "peak resident size in KiB";
     EXPECT_TRUE(output.contains("Cell B2 of sheet \"Sheet\" holds a text of 60000000 characters; a cell holds at "
                                 "most 32767"))
         << output.toStdString();
