@@ -5,7 +5,7 @@
 // for the next free start number.
 #include "hostsdk.h"
 
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/cableitem.h"
 
 #include <QList>
 #include <QSet>

@@ -3,7 +3,8 @@
 // read, and the readers of each kind. Private to src/Classes/EquipmentList.
 #include "hostsdk.h"
 
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/equipmentitem.h"
+#include "GUI/listrecords/rack.h"
 
 #include <QString>
 
