@@ -45,3 +45,16 @@ endforeach()
 # programs (and their test lists) stay as they are.
 set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
 
+# Headers that most of the plug-in's and the tests' sources parse: precompiled
+# once for the core and once for all test programs instead of parsed again for
+# every file. Off by default: with GCC 12 each compile that loads the ~200 MB
+# precompiled header spends more time on loading it than parsing the headers
+# costs, measured on the shared development machine; turn it on where it pays.
+option(DOLVI_PRECOMPILE_HEADERS "Precompile the common headers of the core and the test programs" OFF)
+set(DOLVI_PRECOMPILED_COMMON
+  <algorithm> <functional> <map> <memory> <set> <string> <vector>
+  <QString> <QStringList> <QList> <QMap> <QSet> <QVariant> <QFile> <QFileInfo> <QDir>
+  <QJsonArray> <QJsonDocument> <QJsonObject> <QRegularExpression> <QSettings>
+  <QApplication> <QWidget> <QDialog> <QMessageBox> <QLineEdit> <QPushButton> <QCheckBox>
+  <QComboBox> <QStandardItemModel> <QTableView> <QHeaderView>
+  <hostsdk/sdk.h>)

@@ -9,7 +9,11 @@ function(dolvi_test_dir name dir)
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE dolvi_test_support ${ARGN})
-  target_compile_options(${name} PRIVATE ${DOLVI_WARNINGS})
+  target_compile_options(${name} PRIVATE ${DOLVI_WARNINGS} -Winvalid-pch)
+  # The test programs share one precompiled header (tests/CMakeLists.txt).
+  if(TARGET dolvi_test_pch)
+    target_precompile_headers(${name} REUSE_FROM dolvi_test_pch)
+  endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   # NO_PRETTY_VALUES: a parameterised test keeps the row name its name
   # generator gives, without "# GetParam() = ..." glued to the CTest name.
