@@ -4,6 +4,7 @@
 set -euo pipefail
 PACKAGES=(
   cmake g++ make ninja-build pkg-config
+  mold  # a faster linker; the build falls back to the compiler's default without it
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev sqlite3
   libxlsxwriter-dev zlib1g-dev libminizip-dev

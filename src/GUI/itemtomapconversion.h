@@ -1,7 +1,9 @@
 #pragma once
 // Equipment, cable and assignment records to and from maps keyed by field name, one
 // map per table row.
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/assignment.h"
+#include "GUI/listrecords/cableitem.h"
+#include "GUI/listrecords/equipmentitem.h"
 
 #include <QList>
 #include <QMap>

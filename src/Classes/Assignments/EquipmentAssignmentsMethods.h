@@ -7,7 +7,7 @@
 // id of the carrying entity, so that a table row can be traced back to it.
 #include "hostsdk.h"
 
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/assignment.h"
 
 #include <QList>
 

@@ -8,7 +8,7 @@
 // reported on the command line and makes the operation a failure; the other
 // selected objects are still written.
 #include "GUI/SqliteMethods/parameterrecords.h"
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/assignment.h"
 
 #include <QString>
 #include <vector>

@@ -9,7 +9,7 @@
 // removes it. The caller holds the document lock.
 #include "hostsdk.h"
 
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/assignment.h"
 
 #include <vector>
 

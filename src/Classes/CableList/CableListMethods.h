@@ -21,7 +21,8 @@
 #include "hostsdk.h"
 
 #include "Classes/Attributes/CommonMethods.h"
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/cableitem.h"
+#include "GUI/listrecords/equipmentitem.h"
 
 #include <QList>
 #include <QMap>

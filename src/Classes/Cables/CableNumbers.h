@@ -6,7 +6,7 @@
 #include "hostsdk.h"
 
 #include "Classes/Attributes/TypedNames.h"
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/cableitem.h"
 
 #include <QList>
 #include <QSet>

@@ -20,7 +20,8 @@
 // EquipmentListBuilder.cpp (the numbered list) and EquipmentEdits.cpp (edits).
 #include "hostsdk.h"
 
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/equipmentitem.h"
+#include "GUI/listrecords/rack.h"
 
 #include <QList>
 #include <QString>

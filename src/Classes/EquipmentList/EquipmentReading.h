@@ -5,7 +5,8 @@
 
 #include "Classes/AutoCAD/StaticGeometry.h"
 
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/equipmentitem.h"
+#include "GUI/listrecords/rack.h"
 
 #include <QString>
 

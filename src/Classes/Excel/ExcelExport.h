@@ -7,7 +7,8 @@
 // user when the workbook could not be written; the Write... entries take the
 // file name and only report. libxlsxwriter runs under the C numeric locale, so
 // a user locale with a decimal comma never reaches the workbook's XML.
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/cableitem.h"
+#include "GUI/listrecords/equipmentitem.h"
 
 #include <QList>
 #include <QString>

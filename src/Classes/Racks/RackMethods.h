@@ -13,7 +13,8 @@
 // drawings exist. An item that cannot be drawn keeps them and its location.
 #include "hostsdk.h"
 
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/equipmentitem.h"
+#include "GUI/listrecords/rack.h"
 
 #include <QList>
 #include <QString>

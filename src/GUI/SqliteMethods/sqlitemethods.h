@@ -13,7 +13,8 @@
 // are for constant statements only.
 #include "GUI/SqliteMethods/libraryrecords.h"
 #include "GUI/SqliteMethods/parameterrecords.h"
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/assignment.h"
+#include "GUI/listrecords/parameterrecords.h"
 
 #include <QString>
 

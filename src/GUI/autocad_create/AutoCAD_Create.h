@@ -2,7 +2,10 @@
 // The changing facade: every change a window makes to the drawing goes through
 // here. Each entry forwards to the drawing code that owns it.
 #include "GUI/autocad_create/ListEdits.h"
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/assignment.h"
+#include "GUI/listrecords/cableitem.h"
+#include "GUI/listrecords/equipmentitem.h"
+#include "GUI/listrecords/rack.h"
 #include "GUI/SqliteMethods/libraryrecords.h"
 #include "GUI/SqliteMethods/parameterrecords.h"
 

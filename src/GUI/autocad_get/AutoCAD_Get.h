@@ -2,7 +2,10 @@
 // The reading facade: every list a window shows is read out of the drawing
 // through here. Each entry forwards to the drawing code that owns it.
 #include "GUI/SqliteMethods/parameterrecords.h"
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/assignment.h"
+#include "GUI/listrecords/cableitem.h"
+#include "GUI/listrecords/equipmentitem.h"
+#include "GUI/listrecords/rack.h"
 
 #include <QList>
 #include <QString>

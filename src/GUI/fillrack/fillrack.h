@@ -2,7 +2,7 @@
 // The fill-rack window: one rack of the drawing, the views to draw into and the
 // start unit; "Add to Rack" closes the window and fills the rack with the
 // devices and panels the user then selects.
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/rack.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -6,7 +6,9 @@
 // edit can change are read again. The window keeps the path of the drawing folder's project
 // database and makes sure its tables exist.
 #include "GUI/autocad_create/ListEdits.h"
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/assignment.h"
+#include "GUI/listrecords/cableitem.h"
+#include "GUI/listrecords/equipmentitem.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -10,7 +10,7 @@
 
 #include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/AutoCAD/XDataClass.h"
-#include "GUI/listrecords.h"
+#include "GUI/listrecords/assignment.h"
 
 #include <QMap>
 #include <QString>

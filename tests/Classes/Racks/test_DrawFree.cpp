@@ -142,7 +142,8 @@ TEST_F(FreeTest, OutsideEveryRackOnlyARackLocationIsEmptied)
     int n = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.location);
-        const AcDbObjectId tv = PlaceDevice(QString("TV%1").arg(++n), kOneUnit, P(500, 100.0 * n), row.location);
+        ++n;
+        const AcDbObjectId tv = PlaceDevice(QString("TV%1").arg(n), kOneUnit, P(500, 100.0 * n), row.location);
         Place(tv, P(600, 600 + 100.0 * n));
         EXPECT_EQ(TagText(tv, L"LOCATION"), row.after);
     }
