@@ -232,6 +232,44 @@ TEST_F(DxfFileTest, SavedDrawingLoadsBackEqualInTheDump)
     EXPECT_TRUE(bytes.contains("\\U+00FC")) << "u umlaut as \\U+XXXX";
 }
 
+// A text with XData on a locked layer (a cable label the user keeps from
+// changing) loads back with its XData, and the layer is still locked; before,
+// the load failed: "object cannot be opened for its XData".
+TEST_F(DxfFileTest, XDataOnALockedLayerLoadsBack)
+{
+    Fixture f = buildDrawing();
+    {
+        WorkingDb working(f.db.get());
+        AcCmColor white;
+        white.setColorIndex(7);
+        addLayer(f.db.get(), L"Held", white, false);
+        auto* label = new AcDbMText();
+        label->setContents(L"AMP-1 Out 1");
+        label->setLayer(L"Held");
+        setXData(append(f.db->modelSpaceId(), label),
+                 acutBuildList(1001, L"KUVOMarkCablesReport", 1000, L"C7", RTNONE));
+        AcDbObjectId held;
+        AcDbObjectPointer<AcDbLayerTable> table(f.db->layerTableId(), AcDb::kForRead);
+        ASSERT_EQ(table->getAt(L"Held", held), Acad::eOk);
+        AcDbObjectPointer<AcDbLayerTableRecord> layer(held, AcDb::kForWrite);
+        layer->setIsLocked(true);
+    }
+    const QString file = path(QStringLiteral("held.dxf"));
+    ASSERT_EQ(dolvihost::dxf::save(f.db.get(), file), QString());
+
+    QString error;
+    std::unique_ptr<AcDbDatabase> back(dolvihost::dxf::load(file, error));
+    ASSERT_TRUE(back) << error.toStdString();
+    const QString before = dolvihost::dumpDrawing(f.db.get());
+    EXPECT_EQ(dolvihost::dumpDrawing(back.get()).toStdString(), before.toStdString());
+    EXPECT_TRUE(before.contains("1000=\"C7\"")) << before.toStdString();
+    AcDbObjectId held;
+    AcDbObjectPointer<AcDbLayerTable> table(back->layerTableId(), AcDb::kForRead);
+    ASSERT_EQ(table->getAt(L"Held", held), Acad::eOk);
+    AcDbObjectPointer<AcDbLayerTableRecord> layer(held, AcDb::kForRead);
+    EXPECT_TRUE(layer->isLocked());
+}
+
 TEST_F(DxfFileTest, NewObjectsAfterLoadingGetFreshHandles)
 {
     Fixture f = buildDrawing();

@@ -3,6 +3,8 @@
 //   PROBELINE    two points -> a line
 //   PROBERECT    a point and the opposite corner -> a closed polyline
 //   PROBESELECT  a standard selection -> a text listing the selected handles
+//   PROBEERASE   a standard selection -> each entity erased; one the host will
+//                not open for write is named with the status it gave
 //   PROBEDIALOG  a modal dialog (ProbeDialog) inside the operation -> a text
 //                with what was entered; nothing when cancelled
 //   PROBEDRAG    drags a circle with a jig -> the circle where clicked, in
@@ -114,6 +116,30 @@ void probeSelect()
     const QString text = QStringLiteral("selected %1: %2").arg(n).arg(handles.join(' '));
     acutPrintf(L"\nProbe: %ls", w(text).c_str());
     addText(text, AcGePoint3d(0, -10, 0));
+}
+
+void probeErase()
+{
+    ads_name ss;
+    if (acedSSGet(nullptr, nullptr, nullptr, nullptr, ss) != RTNORM) {
+        acutPrintf(L"\nNothing selected.");
+        return;
+    }
+    Adesk::Int32 n = 0;
+    acedSSLength(ss, &n);
+    for (Adesk::Int32 i = 0; i < n; ++i) {
+        ads_name e;
+        AcDbObjectId id;
+        if (acedSSName(ss, i, e) != RTNORM || acdbGetObjectId(id, e) != Acad::eOk) continue;
+        AcDbObjectPointer<AcDbEntity> ent(id, AcDb::kForWrite);
+        if (ent.openStatus() != Acad::eOk) {
+            acutPrintf(L"\nProbe: %ls refused (status %d).", w(handleText(id)).c_str(), static_cast<int>(ent.openStatus()));
+            continue;
+        }
+        ent->erase();
+        acutPrintf(L"\nProbe: erased %ls.", w(handleText(id)).c_str());
+    }
+    acedSSFree(ss);
 }
 
 // The modal dialog of PROBEDIALOG; its widgets are named for scripts.
@@ -312,7 +338,7 @@ struct Row {
 const Row kCommands[] = {
     {L"PROBELINE", probeLine},   {L"PROBERECT", probeRect},     {L"PROBESELECT", probeSelect},
     {L"PROBEDIALOG", probeDialog}, {L"PROBEDRAG", probeDrag}, {L"PROBEWINDOW", probeWindow},
-    {L"PROBEWIDGETS", probeWidgets}, {L"PROBEASK", probeAsk},
+    {L"PROBEWIDGETS", probeWidgets}, {L"PROBEASK", probeAsk}, {L"PROBEERASE", probeErase},
 };
 
 }  // namespace
