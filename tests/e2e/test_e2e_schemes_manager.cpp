@@ -4,7 +4,8 @@
 // two devices and deletes one cable through the tables' context menus, and the
 // saved drawing, read by an independent DXF reader, carries the new names on
 // the blocks and the cable ends and nothing of the deleted cable. An edit that
-// a block on a locked layer refuses leaves the saved drawing as it was, and
+// one object stops (a block, label or number text on a locked layer, or one the
+// host refuses to open for write) leaves the saved drawing as it was, and
 // devices renamed with project attributes keep them in the exported list.
 #include "../Classes/EquipmentList/equipment_support.h"
 #include "e2e_support.h"
