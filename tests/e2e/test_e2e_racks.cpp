@@ -90,6 +90,16 @@ protected:
                                    output);
     }
 
+    // Runs `script` and reads the saved drawing with ezdxf into `doc`.
+    ::testing::AssertionResult RunAndInspect(const QString& script, QString& output, QJsonObject& doc)
+    {
+        if (!RunScript(script, output))
+            return ::testing::AssertionFailure() << output.toStdString();
+        if (!ezdxfAvailable())
+            return ::testing::AssertionFailure() << "ezdxf is not installed for /usr/bin/python3";
+        return InspectSaved(dir.filePath("result.dxf"), doc);
+    }
+
     QString amp, sw;
     bool withRack = false;
     // What the fixture's devices stand at, whether the switcher has a second
@@ -128,16 +138,13 @@ TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
                                "transcript\n")
                                .arg(amp, sw);
     QString output;
-    ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
+    QJsonObject doc;
+    ASSERT_TRUE(RunAndInspect(script, output, doc));
     EXPECT_TRUE(output.contains("\n2 items drawn into rack R1 from unit 3.\n")) << output.toStdString();
 
     // AMP (2 units) from unit 3, SW (1 unit) above it.
     const QString ampAt = "R1, Unit 3, FRONT";
     const QString swAt = "R1, Unit 5, FRONT";
-
-    ASSERT_TRUE(ezdxfAvailable());
-    QJsonObject doc;
-    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
 
     const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
     EXPECT_EQ(refs.rackViews, QStringList({"R1_1 R1 FRONT 42", "R1_2 R1 SIDE 42"}));
@@ -196,11 +203,8 @@ TEST_F(RacksE2e, RearViewDrawnAndFilled)
                                "wait closed FillRack\n")
                                .arg(amp);
     QString output;
-    ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
-
-    ASSERT_TRUE(ezdxfAvailable());
     QJsonObject doc;
-    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+    ASSERT_TRUE(RunAndInspect(script, output, doc));
     const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
     EXPECT_EQ(refs.rackViews, QStringList({"R3_1 R3 REAR 24"}));
     EXPECT_EQ(refs.inRack, QStringList({"AMP_1 AMP R3, Unit 1, REAR"}));
@@ -235,11 +239,8 @@ protected:
     void ExpectSwitchDrawnFreeAtUnit3(const QString& script)
     {
         QString output;
-        ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
-
-        ASSERT_TRUE(ezdxfAvailable());
         QJsonObject doc;
-        ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+        ASSERT_TRUE(RunAndInspect(script, output, doc));
         const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
         EXPECT_EQ(refs.inRack, QStringList({"SW_1 SW R2, Unit 3, SIDE", "SW_2 SW R2, Unit 3, SIDE"}));
         EXPECT_EQ(refs.devices, QStringList({"AMP Hall", "SW R2, Unit 3, SIDE"}));
@@ -310,17 +311,14 @@ TEST_P(RackRefusalE2e, NothingIsDrawnOrRecorded)
                                           "tab Racks tabWidget \"Rack Elevations\"\n") +
                            QString::fromUtf8(c.steps).replace("@AMP", amp).replace("@SW", sw);
     QString output;
-    ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
+    QJsonObject doc;
+    ASSERT_TRUE(RunAndInspect(script, output, doc));
     // Each line of the refusal, in order.
     qsizetype at = 0;
     for (const QString& line : QString::fromUtf8(c.says).split('\n')) {
         at = output.indexOf(line, at);
         ASSERT_GE(at, 0) << line.toStdString() << "\n" << output.toStdString();
     }
-
-    ASSERT_TRUE(ezdxfAvailable());
-    QJsonObject doc;
-    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
     const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
     EXPECT_EQ(refs.inRack, c.inRack) << refs.inRack.join("|").toStdString();
     EXPECT_EQ(refs.devices, c.devices) << refs.devices.join("|").toStdString();
@@ -404,11 +402,8 @@ TEST_F(OutsideRacksE2e, KeepsARoomAndEmptiesARackLocation)
                                           "close Racks\nwait closed Racks\n")
                                .arg(amp, sw);
     QString output;
-    ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
-
-    ASSERT_TRUE(ezdxfAvailable());
     QJsonObject doc;
-    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+    ASSERT_TRUE(RunAndInspect(script, output, doc));
     const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
     EXPECT_EQ(refs.devices, QStringList({"AMP ", "SW Hall 1", "SW Hall 1"})) << refs.devices.join("|").toStdString();
     // The cable's ends, as its two number texts record them.

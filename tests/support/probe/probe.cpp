@@ -34,6 +34,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 QString handleText(AcDbObjectId id) { return QString::number(id.handle().value(), 16).toUpper(); }
@@ -96,22 +98,33 @@ void probeRect()
     addToModelSpace(pl);
 }
 
-void probeSelect()
+// The entities of a standard selection and the selection's length; false
+// (after saying so) when nothing was selected. The selection set is freed.
+bool selectEntities(std::vector<AcDbObjectId>& ids, Adesk::Int32& length)
 {
     ads_name ss;
     if (acedSSGet(nullptr, nullptr, nullptr, nullptr, ss) != RTNORM) {
         acutPrintf(L"\nNothing selected.");
-        return;
+        return false;
     }
-    Adesk::Int32 n = 0;
-    acedSSLength(ss, &n);
-    QStringList handles;
-    for (Adesk::Int32 i = 0; i < n; ++i) {
+    length = 0;
+    acedSSLength(ss, &length);
+    for (Adesk::Int32 i = 0; i < length; ++i) {
         ads_name e;
         AcDbObjectId id;
-        if (acedSSName(ss, i, e) == RTNORM && acdbGetObjectId(id, e) == Acad::eOk) handles << handleText(id);
+        if (acedSSName(ss, i, e) == RTNORM && acdbGetObjectId(id, e) == Acad::eOk) ids.push_back(id);
     }
     acedSSFree(ss);
+    return true;
+}
+
+void probeSelect()
+{
+    std::vector<AcDbObjectId> ids;
+    Adesk::Int32 n = 0;
+    if (!selectEntities(ids, n)) return;
+    QStringList handles;
+    for (const AcDbObjectId& id : ids) handles << handleText(id);
     handles.sort();
     const QString text = QStringLiteral("selected %1: %2").arg(n).arg(handles.join(' '));
     acutPrintf(L"\nProbe: %ls", w(text).c_str());
@@ -120,17 +133,10 @@ void probeSelect()
 
 void probeErase()
 {
-    ads_name ss;
-    if (acedSSGet(nullptr, nullptr, nullptr, nullptr, ss) != RTNORM) {
-        acutPrintf(L"\nNothing selected.");
-        return;
-    }
+    std::vector<AcDbObjectId> ids;
     Adesk::Int32 n = 0;
-    acedSSLength(ss, &n);
-    for (Adesk::Int32 i = 0; i < n; ++i) {
-        ads_name e;
-        AcDbObjectId id;
-        if (acedSSName(ss, i, e) != RTNORM || acdbGetObjectId(id, e) != Acad::eOk) continue;
+    if (!selectEntities(ids, n)) return;
+    for (const AcDbObjectId& id : ids) {
         AcDbObjectPointer<AcDbEntity> ent(id, AcDb::kForWrite);
         if (ent.openStatus() != Acad::eOk) {
             acutPrintf(L"\nProbe: %ls refused (status %d).", w(handleText(id)).c_str(), static_cast<int>(ent.openStatus()));
@@ -139,7 +145,6 @@ void probeErase()
         ent->erase();
         acutPrintf(L"\nProbe: erased %ls.", w(handleText(id)).c_str());
     }
-    acedSSFree(ss);
 }
 
 // The modal dialog of PROBEDIALOG; its widgets are named for scripts.
