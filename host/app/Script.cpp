@@ -461,8 +461,8 @@ word, with \" and \\ inside):
                               the current space (selections and picks see its entities)
     refuse HANDLE...          from now on the host refuses to open these objects of the
                               drawing for write, as when another application holds them
-                              (eWasOpenForWrite), until the run ends: a test of how a
-                              command copes with an object it cannot change
+                              (eWasOpenForWrite), while the drawing stays open: a test
+                              of how a command copes with an object it cannot change
   Prompt answers (taken by the next prompt of the running command)
     point X,Y[,Z]             a point (also the click that ends a drag)
     corner X,Y[,Z]            the other corner of a rectangle
