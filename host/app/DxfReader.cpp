@@ -426,7 +426,6 @@ private:
         setNameOrThrow(rec, r.text(2), r);
         const int flags = r.integer(70);
         rec->setIsFrozen(flags & 1);
-        rec->setIsLocked(flags & 4);
         const int color = r.integer(62, 7);
         rec->setIsOff(color < 0);
         AcCmColor c;
@@ -442,6 +441,9 @@ private:
         guard.release();
         const AcDbObjectId id = addRecord(rec, r.handle(), r);
         setXData(id, xd, r);
+        // Locked once everything is loaded: the XData of the entities on it is
+        // attached through an open for write, which a locked layer refuses.
+        if (flags & 4) lockedLayers_.emplace_back(id, r.line());
     }
 
     void style(const Record& r)
@@ -842,6 +844,11 @@ private:
     void finish()
     {
         checkNoBlockContainsItself();
+        for (const auto& [id, line] : lockedLayers_) {
+            AcDbObjectPointer<AcDbLayerTableRecord> layer(id, AcDb::kForWrite);
+            if (layer.openStatus() != Acad::eOk) throw LoadError(line, "the layer cannot be locked");
+            layer->setIsLocked(true);
+        }
         if (modelSpace_.isNull()) ensureLayouts();
         Record synthetic;
         synthetic.pairs.push_back(Pair{0, "LAYER", 0});
@@ -883,6 +890,7 @@ private:
     std::map<QString, const Record*> laterBlocks_;  // upper-case name -> its first BLOCK in the file
     bool laterBlocksRead_ = false;
     AcDbObjectId modelSpace_, paperSpace_;
+    std::vector<std::pair<AcDbObjectId, int>> lockedLayers_;  // and the line of each
     Handle seed_ = 0;
     bool hasSeed_ = false;
     std::wstring clayer_, textstyle_;

@@ -89,6 +89,7 @@ const Syntax kSyntax[] = {
     {"save", Step::Kind::Save, "save [PATH]"},
     {"commands", Step::Kind::Commands, "commands"},
     {"space", Step::Kind::Space, "space model|paper"},
+    {"refuse", Step::Kind::Refuse, "refuse HANDLE [HANDLE...]"},
     {"point", Step::Kind::Point, "point X,Y[,Z]"},
     {"corner", Step::Kind::Corner, "corner X,Y[,Z]"},
     {"move", Step::Kind::Move, "move X,Y[,Z]"},
@@ -155,6 +156,7 @@ QString parseStep(const Syntax& syn, const QStringList& w, Step& s)
         if (n != 1 || !parsePoint(w[1], s.p1)) return usage;
         return {};
     case Step::Kind::Pick:
+    case Step::Kind::Refuse:
         if (n < 1) return usage;
         for (int i = 1; i <= n; ++i) {
             Adesk::IntDbId id = 0;
@@ -457,6 +459,10 @@ word, with \" and \\ inside):
     commands                  list the registered commands
     space model|paper         make model space or the paper-space layout "Layout1"
                               the current space (selections and picks see its entities)
+    refuse HANDLE...          from now on the host refuses to open these objects of the
+                              drawing for write, as when another application holds them
+                              (eWasOpenForWrite), while the drawing stays open: a test
+                              of how a command copes with an object it cannot change
   Prompt answers (taken by the next prompt of the running command)
     point X,Y[,Z]             a point (also the click that ends a drag)
     corner X,Y[,Z]            the other corner of a rectangle

@@ -23,7 +23,7 @@ struct ItemRef {
 struct Step {
     enum class Kind {
         // run at the top level only
-        Command, Save, Commands, Space,
+        Command, Save, Commands, Space, Refuse,
         // answers to the next prompt of the SDK's input source
         Point, Corner, Move, Pick, Window, Crossing, Keyword, Text, Enter, Escape,
         // widget steps: run from the event loop, also inside modal dialogs and drags
@@ -40,7 +40,7 @@ struct Step {
     QString widget;       // objectName of a widget inside it, or a path of them (a/b#2/c)
     QString text;         // command name, typed text, item text, keyword, path, message, layout
     AcGePoint3d p1, p2;   // points and window corners
-    std::vector<Adesk::IntDbId> handles;  // Pick
+    std::vector<Adesk::IntDbId> handles;  // Pick, Refuse
     bool on = true;       // Tick
     int timeoutMs = -1;   // WaitShown/WaitClosed: -1 = the run's step time-out
     std::vector<ItemRef> rows;  // item-view steps: the row(s)

@@ -225,6 +225,22 @@ bool ScriptRunner::execute(const Step& s)
             return widgetResult(QStringLiteral("the drawing has no layout \"%1\"").arg(layout));
         return true;
     }
+    case Step::Kind::Refuse: {
+        // Every handle is checked before any is refused: a typo refuses nothing.
+        AcDbDatabase* db = hostsdk::workingDatabase();
+        std::vector<AcDbObjectId> ids;
+        for (Adesk::IntDbId handle : s.handles) {
+            AcDbObjectId id;
+            if (!db || db->getAcDbObjectId(id, false, AcDbHandle(static_cast<Adesk::UInt64>(handle))) != Acad::eOk ||
+                id.isErased())
+                return widgetResult(QStringLiteral("the drawing has no object with the handle %1")
+                                        .arg(QString::number(static_cast<qulonglong>(handle), 16).toUpper()));
+            ids.push_back(id);
+        }
+        for (const AcDbObjectId& id : ids)
+            hostsdk::testing::refuseWriteOpens(id, Acad::eWasOpenForWrite);
+        return true;
+    }
     case Step::Kind::Commands: {
         QString out = QStringLiteral("Registered commands:\n");
         if (auto* stack = acedRegCmds) {

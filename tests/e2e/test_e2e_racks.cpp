@@ -4,7 +4,11 @@
 // command that opens the fill-rack window, and that window fills the rack with
 // the two devices the script picks. The saved drawing is read by an independent
 // DXF reader, and the equipment list read back out of it shows each device once
-// with its rack location.
+// with its rack location. A free drop or a fill that the rack refuses (units
+// outside it, units another item takes) draws and records nothing, and a free
+// drop outside every rack keeps a room the user typed while it empties a place
+// in a rack of the drawing.
+#include "../Classes/EquipmentList/equipment_support.h"
 #include "demolibrary.h"
 #include "drawingbuilders.h"
 #include "ezdxf.h"
@@ -40,17 +44,31 @@ protected:
         ASSERT_NO_FATAL_FAILURE(DemoLibraryTest::SetUp());
         AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
         AcDbDatabase* db = doc.database();
-        auto place = [db](const QString& sysname, const QString& manuf, const QString& mod, double x) {
+        auto place = [db](const QString& sysname, const QString& manuf, const QString& mod, const QString& location,
+                          std::vector<double> xs) {
             dolvi::fixtures::DeviceFixture d;
             d.sysname = sysname;
             d.manuf = manuf;
             d.mod = mod;
-            d.location = "Hall";
+            d.location = location;
             d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
-            return dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(d), AcGePoint3d(x, 300, 0));
+            const dolvi::fixtures::BlockSpec spec = dolvi::fixtures::deviceBlock(d);
+            const AcDbObjectId definition = dolvi::fixtures::buildBlock(db, spec);
+            AcDbObjectId first;
+            for (double x : xs) {
+                const AcDbObjectId placed = dolvi::fixtures::insertBlock(db, definition, spec, AcGePoint3d(x, 300, 0));
+                if (first.isNull())
+                    first = placed;
+            }
+            return first;
         };
-        amp = Hex(place("AMP", "Vireo", "VMX-88", 0));        // 2 units
-        sw = Hex(place("SW", "Northlake", "NL-S2428P", 100));  // 1 unit
+        amp = Hex(place("AMP", "Vireo", "VMX-88", ampLocation, {0}));  // 2 units
+        // 1 unit; a second block of the switcher when asked
+        sw = Hex(place("SW", "Northlake", "NL-S2428P", swLocation, swTwice ? std::vector<double>{100, 400}
+                                                                             : std::vector<double>{100}));
+        if (withCable)
+            ASSERT_NO_FATAL_FAILURE(equipmenttest::DrawCable(
+                &doc, db, {"K1", "SW", "Out 1", swLocation, "NL-S2428P", "AMP", "In 1", ampLocation, "VMX-88"}, 500));
         if (withRack) {
             // Rack R2: front view from x -24.13, side view (60 wide) from x 170,
             // both frames from y -184.8.
@@ -72,8 +90,22 @@ protected:
                                    output);
     }
 
+    // Runs `script` and reads the saved drawing with ezdxf into `doc`.
+    ::testing::AssertionResult RunAndInspect(const QString& script, QString& output, QJsonObject& doc)
+    {
+        if (!RunScript(script, output))
+            return ::testing::AssertionFailure() << output.toStdString();
+        if (!ezdxfAvailable())
+            return ::testing::AssertionFailure() << "ezdxf is not installed for /usr/bin/python3";
+        return InspectSaved(dir.filePath("result.dxf"), doc);
+    }
+
     QString amp, sw;
     bool withRack = false;
+    // What the fixture's devices stand at, whether the switcher has a second
+    // block, and whether cable K1 runs from the switcher to the amplifier.
+    QString ampLocation = "Hall", swLocation = "Hall";
+    bool swTwice = false, withCable = false;
 };
 
 TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
@@ -106,16 +138,13 @@ TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
                                "transcript\n")
                                .arg(amp, sw);
     QString output;
-    ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
+    QJsonObject doc;
+    ASSERT_TRUE(RunAndInspect(script, output, doc));
     EXPECT_TRUE(output.contains("\n2 items drawn into rack R1 from unit 3.\n")) << output.toStdString();
 
     // AMP (2 units) from unit 3, SW (1 unit) above it.
     const QString ampAt = "R1, Unit 3, FRONT";
     const QString swAt = "R1, Unit 5, FRONT";
-
-    ASSERT_TRUE(ezdxfAvailable());
-    QJsonObject doc;
-    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
 
     const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
     EXPECT_EQ(refs.rackViews, QStringList({"R1_1 R1 FRONT 42", "R1_2 R1 SIDE 42"}));
@@ -174,11 +203,8 @@ TEST_F(RacksE2e, RearViewDrawnAndFilled)
                                "wait closed FillRack\n")
                                .arg(amp);
     QString output;
-    ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
-
-    ASSERT_TRUE(ezdxfAvailable());
     QJsonObject doc;
-    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+    ASSERT_TRUE(RunAndInspect(script, output, doc));
     const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
     EXPECT_EQ(refs.rackViews, QStringList({"R3_1 R3 REAR 24"}));
     EXPECT_EQ(refs.inRack, QStringList({"AMP_1 AMP R3, Unit 1, REAR"}));
@@ -213,11 +239,8 @@ protected:
     void ExpectSwitchDrawnFreeAtUnit3(const QString& script)
     {
         QString output;
-        ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
-
-        ASSERT_TRUE(ezdxfAvailable());
         QJsonObject doc;
-        ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+        ASSERT_TRUE(RunAndInspect(script, output, doc));
         const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
         EXPECT_EQ(refs.inRack, QStringList({"SW_1 SW R2, Unit 3, SIDE", "SW_2 SW R2, Unit 3, SIDE"}));
         EXPECT_EQ(refs.devices, QStringList({"AMP Hall", "SW R2, Unit 3, SIDE"}));
@@ -254,6 +277,146 @@ TEST_F(DrawFreeE2e, DrawFreeCommandPlacesADeviceIntoTheRack)
                                                                         "move 0,0\n"
                                                                         "point -20,-175.8\n")
                                                              .arg(sw)));
+}
+
+// ---------------------------------------------------------------- what a rack refuses
+
+// A placement through the Racks window that the rack refuses: the script's
+// steps after the window shows its "Rack Elevations" tab ("@AMP" stands for
+// the amplifier's handle, "@SW" for the switcher's), the refusal on the
+// command line, and what the saved drawing then holds of the rack's items and
+// of the devices.
+struct RackRefusalCase {
+    const char* name;
+    const char* steps;
+    const char* says;  // lines printed in this order
+    QStringList inRack, devices;
+};
+void PrintTo(const RackRefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RackRefusalE2e : public DrawFreeE2e, public ::testing::WithParamInterface<RackRefusalCase> {};
+
+// Nothing of the refused item is drawn or recorded (before, a free drop
+// recorded "Unit 0" or a unit past the top with its outline outside the frame,
+// and an item dropped or filled onto taken units was drawn over the other one,
+// both then claiming the units); what was placed before stays.
+TEST_P(RackRefusalE2e, NothingIsDrawnOrRecorded)
+{
+    const RackRefusalCase& c = GetParam();
+    const QString script = QStringLiteral("command DrawRack\n"
+                                          "wait shown Racks\n"
+                                          "tab Racks tabWidget \"Rack Elevations\"\n") +
+                           QString::fromUtf8(c.steps).replace("@AMP", amp).replace("@SW", sw);
+    QString output;
+    QJsonObject doc;
+    ASSERT_TRUE(RunAndInspect(script, output, doc));
+    // Each line of the refusal, in order.
+    qsizetype at = 0;
+    for (const QString& line : QString::fromUtf8(c.says).split('\n')) {
+        at = output.indexOf(line, at);
+        ASSERT_GE(at, 0) << line.toStdString() << "\n" << output.toStdString();
+    }
+    const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
+    EXPECT_EQ(refs.inRack, c.inRack) << refs.inRack.join("|").toStdString();
+    EXPECT_EQ(refs.devices, c.devices) << refs.devices.join("|").toStdString();
+    EXPECT_EQ(refs.rackViews, QStringList({"R2_1 R2 FRONT 42", "R2_2 R2 SIDE 42"}));
+    for (const QString& block : doc["blocks"].toObject().keys()) {
+        EXPECT_FALSE(block.startsWith("drawfree_temp_rectangle")) << block.toStdString();
+        EXPECT_FALSE(block.startsWith("AMP_")) << block.toStdString();
+    }
+}
+
+// A device dropped freely into R2's front view at the height y, through the
+// window's "Draw Free" button; the window comes back after the drop.
+#define DROP(handle, y) \
+    "click Racks DrawFreeBtn\npick " handle "\nmove 0,0\npoint -20," y "\nwait shown Racks\n"
+#define CLOSE "close Racks\nwait closed Racks\n"
+
+const RackRefusalCase kRackRefusals[] = {
+    // Its top would stand above unit 42: the drop 2 below the frame's top
+    // rounds to unit 43.
+    {"FreeDropAboveTheTop", DROP("@SW", "-2") CLOSE,
+     "\"SW\" does not fit into rack \"R2\" from unit 43; it is not drawn.", {}, {"AMP Hall", "SW Hall"}},
+    // Two units from unit 42: the second is past the top.
+    {"FreeDropOfTwoUnitsAtTheTopUnit", DROP("@AMP", "-4.4") CLOSE,
+     "\"AMP\" does not fit into rack \"R2\" from unit 42; it is not drawn.", {}, {"AMP Hall", "SW Hall"}},
+    // Below the frame: unit 0.
+    {"FreeDropBelowUnit1", DROP("@SW", "-187.1") CLOSE,
+     "\"SW\" does not fit into rack \"R2\" from unit 0; it is not drawn.", {}, {"AMP Hall", "SW Hall"}},
+    // The amplifier dropped at unit 2 would take units 2-3, where the switcher is.
+    {"FreeDropOntoAnotherItem", DROP("@SW", "-175.8") DROP("@AMP", "-180.2") CLOSE,
+     "\"AMP\" would take units 2-3 of rack \"R2\", where \"SW\" is; it is not drawn.",
+     {"SW_1 SW R2, Unit 3, SIDE", "SW_2 SW R2, Unit 3, SIDE"}, {"AMP Hall", "SW R2, Unit 3, SIDE"}},
+    // The same through "Fill Rack" from unit 2 of the front view.
+    {"FillOntoAnotherItem", DROP("@SW", "-175.8") R"(click Racks FillRackBtn
+wait closed Racks
+wait shown FillRack
+choose FillRack RacksListView "R2"
+choose FillRack StartUnitComboBox "2"
+tick FillRack FrontViewCheckBox on
+tick FillRack SideViewCheckBox off
+click FillRack AddToRackBtn
+pick @AMP
+enter
+wait closed FillRack
+)",
+     "\"AMP\" would take units 2-3 of rack \"R2\", where \"SW\" is; it is not drawn.\nNo item was drawn into rack R2.",
+     {"SW_1 SW R2, Unit 3, SIDE", "SW_2 SW R2, Unit 3, SIDE"}, {"AMP Hall", "SW R2, Unit 3, SIDE"}},
+};
+#undef DROP
+#undef CLOSE
+
+INSTANTIATE_TEST_SUITE_P(Placements, RackRefusalE2e, ::testing::ValuesIn(kRackRefusals),
+                         [](const ::testing::TestParamInfo<RackRefusalCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------- a drop outside every rack
+
+class OutsideRacksE2e : public DrawFreeE2e {
+protected:
+    void SetUp() override
+    {
+        swLocation = "Hall 1";
+        ampLocation = "R2, Unit 3, FRONT";
+        swTwice = true;
+        withCable = true;
+        DrawFreeE2e::SetUp();
+    }
+};
+
+// Dropped outside every rack, the switcher keeps the room the user typed on
+// both its blocks and its cable end (before, the drop emptied it), while the
+// amplifier's place in rack R2, which the drawing holds, is emptied on its
+// block and its cable end.
+TEST_F(OutsideRacksE2e, KeepsARoomAndEmptiesARackLocation)
+{
+    const QString script = QStringLiteral("command DrawRack\n"
+                                          "wait shown Racks\n"
+                                          "tab Racks tabWidget \"Rack Elevations\"\n"
+                                          "click Racks DrawFreeBtn\npick %2\nmove 0,0\npoint 600,600\nwait shown Racks\n"
+                                          "click Racks DrawFreeBtn\npick %1\nmove 0,0\npoint 600,700\nwait shown Racks\n"
+                                          "close Racks\nwait closed Racks\n")
+                               .arg(amp, sw);
+    QString output;
+    QJsonObject doc;
+    ASSERT_TRUE(RunAndInspect(script, output, doc));
+    const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
+    EXPECT_EQ(refs.devices, QStringList({"AMP ", "SW Hall 1", "SW Hall 1"})) << refs.devices.join("|").toStdString();
+    // The cable's ends, as its two number texts record them.
+    QStringList ends;
+    for (const QJsonValue& v : doc["modelspace"].toArray()) {
+        const QJsonArray report = v.toObject()["xdata"].toObject()["KUVOMarkCablesReport"].toArray();
+        for (const QJsonValue& item : report)
+            if (item.toArray().size() == 2 && item.toArray()[1].toString().contains("|HDMI|"))
+                ends << item.toArray()[1].toString();
+    }
+    EXPECT_EQ(ends, QStringList({"SW|HDMI|Out 1||Hall 1|NL-S2428P", "AMP|HDMI|In 1|||VMX-88",
+                                 "SW|HDMI|Out 1||Hall 1|NL-S2428P", "AMP|HDMI|In 1|||VMX-88"}))
+        << ends.join("\n").toStdString();
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // two devices and deletes one cable through the tables' context menus, and the
 // saved drawing, read by an independent DXF reader, carries the new names on
 // the blocks and the cable ends and nothing of the deleted cable. An edit that
-// a block on a locked layer refuses leaves the saved drawing as it was, and
+// one object stops (a block, label or number text on a locked layer, or one the
+// host refuses to open for write) leaves the saved drawing as it was, and
 // devices renamed with project attributes keep them in the exported list.
 #include "../Classes/EquipmentList/equipment_support.h"
 #include "e2e_support.h"
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <map>
 #include <ostream>
 
 using namespace equipmenttest;
@@ -127,24 +129,31 @@ protected:
         ASSERT_NO_FATAL_FAILURE(DemoLibraryTest::SetUp());
         AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
         AcDbDatabase* db = doc.database();
-        AcDbObjectId lockedBlock;
+        std::map<QString, AcDbObjectId> ids;
         {
             hostsdk::testing::TestLock lock(&doc);
             double y = 0;
             for (const char* name : {"AMP1", "AMP2", "AMP3"}) {
                 const DeviceFixture d = Amplifier(name);
-                const AcDbObjectId block = dolvi::fixtures::placeBlock(
-                    db, dolvi::fixtures::deviceBlock(d), {0, y, 0}, {{"SYSNAME", name}, {"LOCATION", "Hall"}});
-                if (lockedDevice == name)
-                    lockedBlock = block;
+                ids[name] = dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(d), {0, y, 0},
+                                                        {{"SYSNAME", name}, {"LOCATION", "Hall"}});
                 y += 100;
             }
         }
-        if (!lockedBlock.isNull()) {
-            ASSERT_NO_FATAL_FAILURE(LockLayerOf(&doc, db, lockedBlock));
-        }
         DrawCable(&doc, db, {"C1", "AMP1", "Out 1", "Hall", "AP-4250", "AMP2", "In 1", "Hall", "AP-4250"}, -100);
         DrawCable(&doc, db, {"C2", "AMP2", "Out 1", "Hall", "AP-4250", "AMP3", "In 1", "Hall", "AP-4250"}, -200);
+        // Each text by its contents; of a cable's two number texts the first.
+        for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(db)) {
+            AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
+            if (text.openStatus() == Acad::eOk)
+                ids.emplace(QString::fromStdWString(text->contentsConst()), id);
+        }
+        for (const auto& [name, id] : ids)
+            handles[name] = dolvi::e2e::Hex(id);
+        if (!locked.isEmpty()) {
+            ASSERT_EQ(ids.count(locked), 1u) << locked.toStdString();
+            ASSERT_NO_FATAL_FAILURE(LockLayerOf(&doc, db, ids[locked]));
+        }
         ASSERT_EQ(dolvihost::dxf::save(db, dir.filePath("fixture.dxf")), QString());
         hostsdk::testing::reset();
     }
@@ -156,8 +165,12 @@ protected:
                                    output);
     }
 
-    // The device whose block the fixture puts on a locked layer; none when empty.
-    QString lockedDevice;
+    // The object the fixture puts on a locked layer: a device's block by its
+    // system name, or a text by its contents; none when empty.
+    QString locked;
+    // The handle of each device's block by its system name and of each text
+    // by its contents, as the saved fixture holds them.
+    std::map<QString, QString> handles;
 };
 
 // What a saved drawing holds of the devices and cables, each list sorted: the
@@ -285,7 +298,7 @@ void PrintTo(const RefusedEdit& edit, std::ostream* os)
 
 class LockedBlockE2e : public SchemesManagerE2e, public ::testing::WithParamInterface<RefusedEdit> {
 protected:
-    LockedBlockE2e() { lockedDevice = "AMP2"; }
+    LockedBlockE2e() { locked = "AMP2"; }
 };
 
 // Nothing of the drawing changes: not the other device of a rename, not the
@@ -337,6 +350,120 @@ answer "Yes"
 
 INSTANTIATE_TEST_SUITE_P(Edits, LockedBlockE2e, ::testing::ValuesIn(kRefusedEdits),
                          [](const ::testing::TestParamInfo<RefusedEdit>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- objects refused one by one
+
+// An edit of the manager's tables stopped by one object of the drawing: the
+// host refuses it (another application holds it; the script's "refuse" step)
+// or it sits on a locked layer.
+enum class Hold { Refused, Locked };
+
+struct HeldObjectCase {
+    const char* name;
+    Hold hold;
+    const char* object;  // a device's block by its system name, or a text by its contents
+    const char* steps;   // from the open manager up to the refusal
+    const char* says;    // the object as the message names it
+};
+void PrintTo(const HeldObjectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeldObjectE2e : public SchemesManagerE2e, public ::testing::WithParamInterface<HeldObjectCase> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().hold == Hold::Locked)
+            locked = GetParam().object;
+        ASSERT_NO_FATAL_FAILURE(SchemesManagerE2e::SetUp());
+    }
+};
+
+// The one message names the object and why, and the saved drawing is the
+// start: every block, text and record as it was (before, a device's cables
+// went or took the new name while its refused block kept the old one).
+TEST_P(HeldObjectE2e, TheEditChangesNothingAndSaysWhy)
+{
+    const HeldObjectCase& c = GetParam();
+    QString script;
+    if (c.hold == Hold::Refused) {
+        ASSERT_EQ(handles.count(c.object), 1u) << c.object;
+        script = QStringLiteral("refuse %1\n").arg(handles[c.object]);
+    }
+    script += QStringLiteral("command SchemesManager\nwait shown SchemesManager\n") + QString::fromUtf8(c.steps) +
+              QStringLiteral("answer \"OK\"\nclose SchemesManager\nwait closed SchemesManager\n");
+    QString output;
+    ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
+    const QString why = c.hold == Hold::Refused ? "it is in use elsewhere" : "it is on a locked layer";
+    EXPECT_TRUE(output.contains("Nothing was changed: the drawing refuses to change")) << output.toStdString();
+    EXPECT_TRUE(output.contains(QString::fromUtf8(c.says) + ": " + why)) << output.toStdString();
+
+    SavedLists before, after;
+    ASSERT_TRUE(ReadSaved(dir.filePath("fixture.dxf"), before));
+    ASSERT_TRUE(ReadSaved(dir.filePath("result.dxf"), after));
+    EXPECT_EQ(after.names, QStringList({"AMP1", "AMP2", "AMP3"})) << after.names.join("|").toStdString();
+    EXPECT_EQ(after.texts.join("\n").toStdString(), before.texts.join("\n").toStdString());
+    EXPECT_EQ(after.records.join("\n").toStdString(), before.records.join("\n").toStdString());
+    EXPECT_EQ(after.texts.count("C1"), 2);
+    EXPECT_EQ(after.texts.count("C2"), 2);
+}
+
+const char* const kRenameAmp2 = R"(choose SchemesManager EquipmentListTable "AMP2"
+menu SchemesManager EquipmentListTable "AMP2"
+trigger "Rename"
+type CheckUniqueNameMultiple SysnameTextBox "SPK"
+type CheckUniqueNameMultiple NumberTextBox "1"
+click CheckUniqueNameMultiple pushButton_2
+)";
+
+const char* const kDeleteAmp2 = R"(choose SchemesManager EquipmentListTable "AMP2"
+menu SchemesManager EquipmentListTable "AMP2"
+trigger "Delete"
+answer "Yes"
+)";
+
+const char* const kRenameC2 = R"(tab SchemesManager tabWidget "Cable List"
+choose SchemesManager CableListTable "C2"
+menu SchemesManager CableListTable "C2"
+trigger "Rename"
+wait shown RenameItem
+type RenameItem PrefixTextBox "K"
+set RenameItem StartNumberTextBox 7
+click RenameItem SubmitBtn
+)";
+
+const char* const kDeleteC2 = R"(tab SchemesManager tabWidget "Cable List"
+choose SchemesManager CableListTable "C2"
+menu SchemesManager CableListTable "C2"
+trigger "Delete"
+answer "Yes"
+)";
+
+const HeldObjectCase kHeldObjects[] = {
+    // A device whose block, label or cable number text the host refuses.
+    {"DeviceRenameRefusedByItsBlock", Hold::Refused, "AMP2", kRenameAmp2, "the block of \"AMP2\""},
+    {"DeviceDeleteRefusedByItsBlock", Hold::Refused, "AMP2", kDeleteAmp2, "the block of \"AMP2\""},
+    {"DeviceRenameRefusedByItsLabel", Hold::Refused, "AMP2 Out 1", kRenameAmp2, "the cable label \"AMP2 Out 1\""},
+    {"DeviceDeleteRefusedByItsLabel", Hold::Refused, "AMP2 In 1", kDeleteAmp2,
+     "a shape or label of cable \"C1\""},
+    {"DeviceRenameRefusedByANumberText", Hold::Refused, "C1", kRenameAmp2, "the number text of cable \"C1\""},
+    {"DeviceDeleteRefusedByANumberText", Hold::Refused, "C2", kDeleteAmp2, "the number text of cable \"C2\""},
+    // A cable whose label or number text is refused or on a locked layer.
+    {"CableRenameRefusedByItsNumberText", Hold::Refused, "C2", kRenameC2, "the number text of cable \"C2\""},
+    {"CableDeleteRefusedByItsNumberText", Hold::Refused, "C2", kDeleteC2, "the number text of cable \"C2\""},
+    {"CableRenameRefusedByItsLabel", Hold::Refused, "AMP3 In 1", kRenameC2, "a shape or label of a renamed cable"},
+    {"CableDeleteRefusedByItsLabel", Hold::Refused, "AMP3 In 1", kDeleteC2, "a shape or label of cable \"C2\""},
+    {"CableRenameWithItsLabelLocked", Hold::Locked, "AMP2 Out 1", kRenameC2, "a shape or label of a renamed cable"},
+    {"CableDeleteWithItsLabelLocked", Hold::Locked, "AMP2 Out 1", kDeleteC2, "a shape or label of cable \"C2\""},
+    {"CableRenameWithItsNumberTextLocked", Hold::Locked, "C2", kRenameC2, "the number text of cable \"C2\""},
+    {"CableDeleteWithItsNumberTextLocked", Hold::Locked, "C2", kDeleteC2, "the number text of cable \"C2\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, HeldObjectE2e, ::testing::ValuesIn(kHeldObjects),
+                         [](const ::testing::TestParamInfo<HeldObjectCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- project attributes follow a rename
 

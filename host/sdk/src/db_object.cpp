@@ -89,6 +89,9 @@ void noteClosed(ObjectStub* s) {
 void forgetStub(ObjectStub* s) {
     diagState().open.erase(s);
     diagState().live.erase(s);
+    // A later object may take the same memory; it must not inherit a test's refusal.
+    refusedWriteOpens().erase(s);
+    refusedTextChanges().erase(s);
 }
 bool isLiveStub(const ObjectStub* s) { return diagState().live.count(s) > 0; }
 void reportMisuse(const std::string& what) {

@@ -128,9 +128,9 @@ inline void DrawCable(AcApDocument* doc, AcDbDatabase* db, const Cable& c, doubl
     ASSERT_EQ(x.AttachXDataToObjectAdvancedCabling(inLabel, W(c.number)), Acad::eOk);
 }
 
-// Puts the block on a layer of its own ("Locked") and locks that layer, as a
-// user does to keep a block from changing.
-inline void LockLayerOf(AcApDocument* doc, AcDbDatabase* db, const AcDbObjectId& block)
+// Puts the entity (a block, a text) on a layer of its own ("Locked") and locks
+// that layer, as a user does to keep it from changing.
+inline void LockLayerOf(AcApDocument* doc, AcDbDatabase* db, const AcDbObjectId& entity)
 {
     DrawingScopes::DocumentLock lock(doc);
     AcDbLayerTable* table = nullptr;
@@ -140,8 +140,9 @@ inline void LockLayerOf(AcApDocument* doc, AcDbDatabase* db, const AcDbObjectId&
     ASSERT_EQ(table->add(layer), Acad::eOk);
     table->close();
     {
-        AcDbObjectPointer<AcDbBlockReference> ref(block, AcDb::kForWrite);
-        ASSERT_EQ(ref->setLayer(L"Locked"), Acad::eOk);
+        AcDbObjectPointer<AcDbEntity> placed(entity, AcDb::kForWrite);
+        ASSERT_EQ(placed.openStatus(), Acad::eOk);
+        ASSERT_EQ(placed->setLayer(L"Locked"), Acad::eOk);
     }
     layer->setIsLocked(true);
     layer->close();

@@ -194,17 +194,22 @@ class DxfFileTest : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_EQ(hostsdk::testing::openObjects(), 0); }
     QString path(const QString& name) const { return dir.filePath(name); }
+    // Saves db as the file `name` of the test's folder and loads it back; null,
+    // with the reason in error, when either fails.
+    std::unique_ptr<AcDbDatabase> saveAndLoad(AcDbDatabase* db, const QString& name, QString& error)
+    {
+        error = dolvihost::dxf::save(db, path(name));
+        if (!error.isEmpty()) return nullptr;
+        return std::unique_ptr<AcDbDatabase>(dolvihost::dxf::load(path(name), error));
+    }
     QTemporaryDir dir;
 };
 
 TEST_F(DxfFileTest, SavedDrawingLoadsBackEqualInTheDump)
 {
     Fixture f = buildDrawing();
-    const QString file = path(QStringLiteral("round.dxf"));
-    ASSERT_EQ(dolvihost::dxf::save(f.db.get(), file), QString());
-
     QString error;
-    std::unique_ptr<AcDbDatabase> back(dolvihost::dxf::load(file, error));
+    std::unique_ptr<AcDbDatabase> back = saveAndLoad(f.db.get(), QStringLiteral("round.dxf"), error);
     ASSERT_TRUE(back) << error.toStdString();
     const QString before = dolvihost::dumpDrawing(f.db.get());
     EXPECT_EQ(dolvihost::dumpDrawing(back.get()).toStdString(), before.toStdString());
@@ -220,16 +225,49 @@ TEST_F(DxfFileTest, SavedDrawingLoadsBackEqualInTheDump)
     EXPECT_FALSE(dolvihost::dumpDrawing(back.get()).contains("DOLVIHOST"));
 
     // Saved and loaded once more, nothing drifts.
-    const QString again = path(QStringLiteral("again.dxf"));
-    ASSERT_EQ(dolvihost::dxf::save(back.get(), again), QString());
-    std::unique_ptr<AcDbDatabase> twice(dolvihost::dxf::load(again, error));
+    std::unique_ptr<AcDbDatabase> twice = saveAndLoad(back.get(), QStringLiteral("again.dxf"), error);
     ASSERT_TRUE(twice) << error.toStdString();
     EXPECT_EQ(dolvihost::dumpDrawing(twice.get()).toStdString(), before.toStdString());
-    QFile a(file);
+    QFile a(path(QStringLiteral("round.dxf")));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
     const QByteArray bytes = a.readAll();
     for (char c : bytes) ASSERT_GE(static_cast<signed char>(c), 0) << "an R2000 file holds ASCII only";
     EXPECT_TRUE(bytes.contains("\\U+00FC")) << "u umlaut as \\U+XXXX";
+}
+
+// A text with XData on a locked layer (a cable label the user keeps from
+// changing) loads back with its XData, and the layer is still locked; before,
+// the load failed: "object cannot be opened for its XData".
+TEST_F(DxfFileTest, XDataOnALockedLayerLoadsBack)
+{
+    Fixture f = buildDrawing();
+    {
+        WorkingDb working(f.db.get());
+        AcCmColor white;
+        white.setColorIndex(7);
+        addLayer(f.db.get(), L"Held", white, false);
+        auto* label = new AcDbMText();
+        label->setContents(L"AMP-1 Out 1");
+        label->setLayer(L"Held");
+        setXData(append(f.db->modelSpaceId(), label),
+                 acutBuildList(1001, L"KUVOMarkCablesReport", 1000, L"C7", RTNONE));
+        AcDbObjectId held;
+        AcDbObjectPointer<AcDbLayerTable> table(f.db->layerTableId(), AcDb::kForRead);
+        ASSERT_EQ(table->getAt(L"Held", held), Acad::eOk);
+        AcDbObjectPointer<AcDbLayerTableRecord> layer(held, AcDb::kForWrite);
+        layer->setIsLocked(true);
+    }
+    QString error;
+    std::unique_ptr<AcDbDatabase> back = saveAndLoad(f.db.get(), QStringLiteral("held.dxf"), error);
+    ASSERT_TRUE(back) << error.toStdString();
+    const QString before = dolvihost::dumpDrawing(f.db.get());
+    EXPECT_EQ(dolvihost::dumpDrawing(back.get()).toStdString(), before.toStdString());
+    EXPECT_TRUE(before.contains("1000=\"C7\"")) << before.toStdString();
+    AcDbObjectId held;
+    AcDbObjectPointer<AcDbLayerTable> table(back->layerTableId(), AcDb::kForRead);
+    ASSERT_EQ(table->getAt(L"Held", held), Acad::eOk);
+    AcDbObjectPointer<AcDbLayerTableRecord> layer(held, AcDb::kForRead);
+    EXPECT_TRUE(layer->isLocked());
 }
 
 TEST_F(DxfFileTest, NewObjectsAfterLoadingGetFreshHandles)

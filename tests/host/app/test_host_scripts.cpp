@@ -149,6 +149,35 @@ struct BadStep {
     const char* message;  // expected in standard error, with the line
 };
 
+// "refuse" makes the host refuse write opens of the objects it names, as when
+// another application holds them: the probe's erase gets the status for the
+// refused line and takes the other one; reads still work.
+TEST_P(HostScriptTest, RefuseStepKeepsTheNamedObjectsFromBeingWritten)
+{
+    const hosttest::Run r = probe(QStringLiteral("command PROBELINE\n"
+                                                 "point 0,0\n"
+                                                 "point 10,0\n"
+                                                 "command PROBELINE\n"
+                                                 "point 0,5\n"
+                                                 "point 10,5\n"
+                                                 "refuse A\n"
+                                                 "command PROBESELECT\n"
+                                                 "pick A\n"
+                                                 "enter\n"
+                                                 "command PROBEERASE\n"
+                                                 "window -1,-1 11,6\n"
+                                                 "enter\n"
+                                                 "transcript\n"));
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Probe: selected 1: A")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Probe: A refused (status 83).")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Probe: erased B.")) << r.out.toStdString();
+    const QString dump = read(QStringLiteral("dump.txt"));
+    EXPECT_TRUE(dump.contains(QRegularExpression("LINE A .* start=\\(0,0,0\\) end=\\(10,0,0\\)"))) << dump.toStdString();
+    EXPECT_FALSE(dump.contains(QRegularExpression("LINE B "))) << dump.toStdString();
+}
+
 class HostBadStepTest : public HostScriptTest {
 public:
     static const BadStep kCases[];
@@ -169,6 +198,8 @@ const BadStep HostBadStepTest::kCases[] = {
     {"no_such_tab", "command PROBEDIALOG\nchoose ProbeDialog probeTabs Third\n", 1,
      "line 2: tab widget \"probeTabs\" has no tab \"Third\""},
     {"unknown_step", "command PROBELINE\nfrobnicate now\n", 2, "line 2: unknown step \"frobnicate\""},
+    {"refuse_names_no_object", "command PROBELINE\npoint 0,0\npoint 1,1\nrefuse A 7FFF\n", 1,
+     "line 4: the drawing has no object with the handle 7FFF"},
 };
 
 TEST_P(HostBadStepTest, StopsTheRunWithTheLineAndANonZeroExit)
@@ -227,7 +258,7 @@ TEST(HostProgram, HelpExplainsOptionsAndTheScriptLanguage)
     for (const char* word : {"--new", "--open", "--script", "--save", "--dump", "Script language", "wait shown", "tab WINDOW WIDGET", "set WINDOW",
                              "key WINDOW", "extend WINDOW", "doubleclick WINDOW", "sort WINDOW", "edit WINDOW",
                              "check WINDOW", "filter WINDOW", "menu WINDOW", "trigger \"ACTION\"", "answer \"BUTTON\"",
-                             "file \"PATH\"", "NAME#N"})
+                             "file \"PATH\"", "NAME#N", "refuse HANDLE"})
         EXPECT_TRUE(r.out.contains(word)) << word;
 }
 

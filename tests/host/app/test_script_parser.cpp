@@ -45,18 +45,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"key", "key Win edit Return", Step::Kind::Key, "Win", "edit", "Return"},
                       ParseCase{"trigger_path", "trigger Mark \"Red one\"", Step::Kind::Trigger, "", "", "Mark > Red one"},
                       ParseCase{"answer", "answer Yes", Step::Kind::Answer, "", "", "Yes"},
-                      ParseCase{"file_with_blank", "file \"out dir/a.txt\"", Step::Kind::File, "", "", "out dir/a.txt"}),
+                      ParseCase{"file_with_blank", "file \"out dir/a.txt\"", Step::Kind::File, "", "", "out dir/a.txt"},
+                      ParseCase{"refuse", "refuse 1A", Step::Kind::Refuse, "", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScriptParse, PointsWindowsAndHandles)
 {
-    const auto parsed = dolvihost::parseScript("window -1,-2 3.5,4,5\npick 1A ff\n");
+    const auto parsed = dolvihost::parseScript("window -1,-2 3.5,4,5\npick 1A ff\nrefuse 2b C\n");
     ASSERT_TRUE(parsed.ok()) << parsed.error.toStdString();
     const Step& w = parsed.steps[0];
     EXPECT_EQ(w.p1, AcGePoint3d(-1, -2, 0));
     EXPECT_EQ(w.p2, AcGePoint3d(3.5, 4, 5));
     EXPECT_EQ(parsed.steps[1].handles, (std::vector<Adesk::IntDbId>{0x1A, 0xFF}));
     EXPECT_EQ(parsed.steps[1].line, 2);
+    EXPECT_EQ(parsed.steps[2].handles, (std::vector<Adesk::IntDbId>{0x2B, 0xC}));
 }
 
 // Rows, columns, orders, check states and keys of the item-view and key steps.
@@ -128,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"point", "point 1;2\n", "line 1: expected \"point X,Y[,Z]\""},
                       BadLine{"point_not_finite", "point nan,2\n", "line 1: expected \"point X,Y[,Z]\""},
                       BadLine{"handle", "pick 0\n", "line 1: \"0\" is not a handle (hexadecimal, not 0)"},
+                      BadLine{"refuse_nothing", "refuse\n", "line 1: expected \"refuse HANDLE [HANDLE...]\""},
+                      BadLine{"refuse_not_a_handle", "refuse A G1\n", "line 1: \"G1\" is not a handle (hexadecimal, not 0)"},
                       BadLine{"quote", "echo ok\ntext \"open\n", "line 2: a quoted text is not closed"},
                       BadLine{"tick", "tick Win box maybe\n", "line 1: expected \"tick WINDOW WIDGET [on|off]\""},
                       BadLine{"command_twice", "command A B\n", "line 1: expected \"command NAME\""},

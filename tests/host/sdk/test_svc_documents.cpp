@@ -2,6 +2,8 @@
 // queue of command lines.
 #include "svc_fixture.h"
 
+#include <hostsdk/dbinternal.h>
+
 #include <stdexcept>
 
 using namespace svctest;
@@ -180,6 +182,31 @@ TEST_F(SvcTest, RefusedWriteOpensFailWithTheStatus)
         EXPECT_EQ(otherForWrite.openStatus(), Acad::eOk);
     }
     acDocManager->unlockDocument(doc);
+    EXPECT_TRUE(ht::checkClean().isEmpty());
+}
+
+// A refusal belongs to its object and ends with the drawing that holds it: no
+// object of a later drawing is refused, whatever memory it takes (before, the
+// refusal stayed with the freed object's address until reset()).
+TEST_F(SvcTest, ARefusalEndsWithItsDrawing)
+{
+    for (int round = 0; round < 5; ++round) {
+        {
+            auto gone = std::make_unique<AcDbDatabase>(true, true);
+            hostsdk::dbinternal::forEachObject(gone.get(), [](const hostsdk::dbinternal::ObjectInfo& o) {
+                ht::refuseWriteOpens(o.id, Acad::eWasOpenForWrite);
+                ht::refuseTextChanges(o.id, Acad::eInvalidInput);
+            });
+        }
+        auto next = std::make_unique<AcDbDatabase>(true, true);
+        QStringList refused;
+        hostsdk::dbinternal::forEachObject(next.get(), [&refused](const hostsdk::dbinternal::ObjectInfo& o) {
+            AcDbObjectPointer<AcDbObject> object(o.id, AcDb::kForWrite);
+            if (object.openStatus() != Acad::eOk)
+                refused << QString::number(o.id.handle().value(), 16);
+        });
+        EXPECT_TRUE(refused.isEmpty()) << "round " << round << ": " << refused.join(' ').toStdString();
+    }
     EXPECT_TRUE(ht::checkClean().isEmpty());
 }
 

@@ -3,6 +3,8 @@
 //   PROBELINE    two points -> a line
 //   PROBERECT    a point and the opposite corner -> a closed polyline
 //   PROBESELECT  a standard selection -> a text listing the selected handles
+//   PROBEERASE   a standard selection -> each entity erased; one the host will
+//                not open for write is named with the status it gave
 //   PROBEDIALOG  a modal dialog (ProbeDialog) inside the operation -> a text
 //                with what was entered; nothing when cancelled
 //   PROBEDRAG    drags a circle with a jig -> the circle where clicked, in
@@ -31,6 +33,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace {
 
@@ -94,26 +98,53 @@ void probeRect()
     addToModelSpace(pl);
 }
 
-void probeSelect()
+// The entities of a standard selection and the selection's length; false
+// (after saying so) when nothing was selected. The selection set is freed.
+bool selectEntities(std::vector<AcDbObjectId>& ids, Adesk::Int32& length)
 {
     ads_name ss;
     if (acedSSGet(nullptr, nullptr, nullptr, nullptr, ss) != RTNORM) {
         acutPrintf(L"\nNothing selected.");
-        return;
+        return false;
     }
-    Adesk::Int32 n = 0;
-    acedSSLength(ss, &n);
-    QStringList handles;
-    for (Adesk::Int32 i = 0; i < n; ++i) {
+    length = 0;
+    acedSSLength(ss, &length);
+    for (Adesk::Int32 i = 0; i < length; ++i) {
         ads_name e;
         AcDbObjectId id;
-        if (acedSSName(ss, i, e) == RTNORM && acdbGetObjectId(id, e) == Acad::eOk) handles << handleText(id);
+        if (acedSSName(ss, i, e) == RTNORM && acdbGetObjectId(id, e) == Acad::eOk) ids.push_back(id);
     }
     acedSSFree(ss);
+    return true;
+}
+
+void probeSelect()
+{
+    std::vector<AcDbObjectId> ids;
+    Adesk::Int32 n = 0;
+    if (!selectEntities(ids, n)) return;
+    QStringList handles;
+    for (const AcDbObjectId& id : ids) handles << handleText(id);
     handles.sort();
     const QString text = QStringLiteral("selected %1: %2").arg(n).arg(handles.join(' '));
     acutPrintf(L"\nProbe: %ls", w(text).c_str());
     addText(text, AcGePoint3d(0, -10, 0));
+}
+
+void probeErase()
+{
+    std::vector<AcDbObjectId> ids;
+    Adesk::Int32 n = 0;
+    if (!selectEntities(ids, n)) return;
+    for (const AcDbObjectId& id : ids) {
+        AcDbObjectPointer<AcDbEntity> ent(id, AcDb::kForWrite);
+        if (ent.openStatus() != Acad::eOk) {
+            acutPrintf(L"\nProbe: %ls refused (status %d).", w(handleText(id)).c_str(), static_cast<int>(ent.openStatus()));
+            continue;
+        }
+        ent->erase();
+        acutPrintf(L"\nProbe: erased %ls.", w(handleText(id)).c_str());
+    }
 }
 
 // The modal dialog of PROBEDIALOG; its widgets are named for scripts.
@@ -312,7 +343,7 @@ struct Row {
 const Row kCommands[] = {
     {L"PROBELINE", probeLine},   {L"PROBERECT", probeRect},     {L"PROBESELECT", probeSelect},
     {L"PROBEDIALOG", probeDialog}, {L"PROBEDRAG", probeDrag}, {L"PROBEWINDOW", probeWindow},
-    {L"PROBEWIDGETS", probeWidgets}, {L"PROBEASK", probeAsk},
+    {L"PROBEWIDGETS", probeWidgets}, {L"PROBEASK", probeAsk}, {L"PROBEERASE", probeErase},
 };
 
 }  // namespace

@@ -27,10 +27,11 @@ void setWorkingDatabaseNone();
 // set its services up); reset() gives them back.
 void setHostServicesWithheld(bool withheld);
 // Every later setTextString on the object fails with status and leaves its text
-// as it was, until reset().
+// as it was, until reset() or until its drawing is deleted.
 void refuseTextChanges(AcDbObjectId id, Acad::ErrorStatus status);
 // Every later open for write of the object (and upgradeOpen) fails with status,
-// as when another application holds it, until reset(). Opens for read work.
+// as when another application holds it, until reset() or until its drawing is
+// deleted. Opens for read work.
 void refuseWriteOpens(AcDbObjectId id, Acad::ErrorStatus status);
 
 ScriptedInput& input();
