@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <clocale>
 #include <locale.h>
-#include <map>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -217,6 +215,99 @@ void FirstValues(const std::vector<Record>& records, const std::string& manufact
     }
 }
 
+// Both databases read once and grouped by model (manufacturer and model):
+// its library rows, and its project rows by system name, each group in the
+// databases' order.
+class Records {
+public:
+    Records(const QString& libraryDatabase, const QString& projectDatabase)
+    {
+        for (Parameter& p : LibraryRows(libraryDatabase)) {
+            Group& group = models_[ModelKey(p.manufacturer, p.model)];
+            group.library.push_back(std::move(p));
+        }
+        for (ProjectAttribute& a : ProjectRows(projectDatabase)) {
+            Group& group = models_[ModelKey(a.manufacturer, a.model)];
+            std::vector<ProjectAttribute>& own = group.project[a.sysname];
+            own.push_back(std::move(a));
+        }
+    }
+
+    // The rows of an item's model and of the item itself (empty when none).
+    struct Of {
+        const std::vector<Parameter>& library;
+        const std::vector<ProjectAttribute>& project;
+    };
+    // manufacturer and model: the item's, as UTF-8.
+    Of of(const EquipmentItem& item, const std::string& manufacturer, const std::string& model) const
+    {
+        static const std::vector<Parameter> noLibrary;
+        static const std::vector<ProjectAttribute> noProject;
+        const auto group = models_.find(ModelKey(manufacturer, model));
+        if (group == models_.end())
+            return {noLibrary, noProject};
+        const auto own = group->second.project.find(item.Sysname.toStdString());
+        return {group->second.library, own == group->second.project.end() ? noProject : own->second};
+    }
+
+private:
+    // Each text with its length ahead: no two pairs of texts share a key.
+    static std::string ModelKey(const std::string& manufacturer, const std::string& model)
+    {
+        std::string key = std::to_string(manufacturer.size());
+        key += ':';
+        key += manufacturer;
+        key += model;
+        return key;
+    }
+
+    struct Group {
+        std::vector<Parameter> library;
+        std::unordered_map<std::string, std::vector<ProjectAttribute>> project;  // by system name
+    };
+    std::unordered_map<std::string, Group> models_;
+};
+
+// The equipment sheet: the ten fixed columns of each item, then one column per
+// library name and one per project name, filled from the records `recordsOf`
+// gives for the item, its manufacturer and model (Records::Of).
+template <typename RecordsOf>
+ExcelExportResult WriteEquipmentRows(const QList<EquipmentItem>& items, const QStringList& libraryNames,
+                                     const QStringList& projectNames, const QString& file, RecordsOf&& recordsOf)
+{
+    const QStringList headers = ExcelExport::EquipmentHeaders() + libraryNames + projectNames;
+    SheetWriter sheet(file, "Equipment", headers);
+    if (!sheet.ok())
+        return sheet.close();
+
+    const auto libraryColumns = ColumnsByName(libraryNames);
+    const auto projectColumns = ColumnsByName(projectNames);
+    std::vector<const std::string*> library(size_t(libraryNames.size()));
+    std::vector<const std::string*> project(size_t(projectNames.size()));
+
+    for (const EquipmentItem& item : items) {
+        const QString* fields[] = {&item.Type,  &item.Number,      &item.Sysname,  &item.Manufacturer,
+                                   &item.Model, &item.Description, &item.Quantity, &item.Power,
+                                   &item.Location, &item.IP};
+        int column = 0;
+        for (const QString* field : fields)
+            sheet.writeCell(column++, *field);
+
+        const std::string manufacturer = item.Manufacturer.toStdString();
+        const std::string model = item.Model.toStdString();
+        static const std::string none;
+        const Records::Of records = recordsOf(item, manufacturer, model);
+        FirstValues(records.library, manufacturer, model, libraryColumns, library);
+        FirstValues(records.project, manufacturer, model, projectColumns, project);
+        for (const std::string* value : library)
+            sheet.writeCell(column++, value ? *value : none);
+        for (const std::string* value : project)
+            sheet.writeCell(column++, value ? *value : none);
+        sheet.nextRow();
+    }
+    return sheet.close();
+}
+
 }  // namespace
 
 const QStringList& ExcelExport::CableHeaders()
@@ -254,27 +345,11 @@ ExcelExportResult ExcelExport::WriteCableList(const QList<CableItem>& list, cons
 void ExcelExport::FillParameters(QList<EquipmentItem>& items, const QString& libraryDatabase,
                                  const QString& projectDatabase)
 {
-    using Model = std::pair<std::string, std::string>;
-    using Device = std::tuple<std::string, std::string, std::string>;
-
-    std::map<Model, std::vector<Parameter>> library;
-    for (Parameter& p : LibraryRows(libraryDatabase)) {
-        Model key(p.manufacturer, p.model);
-        library[std::move(key)].push_back(std::move(p));
-    }
-    std::map<Device, std::vector<ProjectAttribute>> project;
-    for (ProjectAttribute& a : ProjectRows(projectDatabase)) {
-        Device key(a.manufacturer, a.model, a.sysname);
-        project[std::move(key)].push_back(std::move(a));
-    }
-
+    const Records records(libraryDatabase, projectDatabase);
     for (EquipmentItem& item : items) {
-        const std::string manufacturer = item.Manufacturer.toStdString();
-        const std::string model = item.Model.toStdString();
-        const auto lib = library.find(Model(manufacturer, model));
-        item.Parameters = lib == library.end() ? std::vector<Parameter>() : lib->second;
-        const auto own = project.find(Device(manufacturer, model, item.Sysname.toStdString()));
-        item.ProjectAttributes = own == project.end() ? std::vector<ProjectAttribute>() : own->second;
+        const Records::Of own = records.of(item, item.Manufacturer.toStdString(), item.Model.toStdString());
+        item.Parameters = own.library;
+        item.ProjectAttributes = own.project;
     }
 }
 
@@ -292,43 +367,20 @@ QStringList ExcelExport::ParameterNames(const QString& database)
 ExcelExportResult ExcelExport::WriteEquipmentList(const QList<EquipmentItem>& items, const QStringList& libraryNames,
                                                   const QStringList& projectNames, const QString& file)
 {
-    const QStringList headers = EquipmentHeaders() + libraryNames + projectNames;
-    SheetWriter sheet(file, "Equipment", headers);
-    if (!sheet.ok())
-        return sheet.close();
-
-    const auto libraryColumns = ColumnsByName(libraryNames);
-    const auto projectColumns = ColumnsByName(projectNames);
-    std::vector<const std::string*> library(size_t(libraryNames.size()));
-    std::vector<const std::string*> project(size_t(projectNames.size()));
-
-    for (const EquipmentItem& item : items) {
-        const QString* fields[] = {&item.Type,  &item.Number,      &item.Sysname,  &item.Manufacturer,
-                                   &item.Model, &item.Description, &item.Quantity, &item.Power,
-                                   &item.Location, &item.IP};
-        int column = 0;
-        for (const QString* field : fields)
-            sheet.writeCell(column++, *field);
-
-        const std::string manufacturer = item.Manufacturer.toStdString();
-        const std::string model = item.Model.toStdString();
-        static const std::string none;
-        FirstValues(item.Parameters, manufacturer, model, libraryColumns, library);
-        FirstValues(item.ProjectAttributes, manufacturer, model, projectColumns, project);
-        for (const std::string* value : library)
-            sheet.writeCell(column++, value ? *value : none);
-        for (const std::string* value : project)
-            sheet.writeCell(column++, value ? *value : none);
-        sheet.nextRow();
-    }
-    return sheet.close();
+    return WriteEquipmentRows(items, libraryNames, projectNames, file,
+                              [](const EquipmentItem& item, const std::string&, const std::string&) {
+                                  return Records::Of{item.Parameters, item.ProjectAttributes};
+                              });
 }
 
-ExcelExportResult ExcelExport::ExportEquipmentList(QList<EquipmentItem>& items, const QString& libraryDatabase,
+ExcelExportResult ExcelExport::ExportEquipmentList(const QList<EquipmentItem>& items, const QString& libraryDatabase,
                                                    const QString& projectDatabase, const QString& file)
 {
-    FillParameters(items, libraryDatabase, projectDatabase);
-    return WriteEquipmentList(items, ParameterNames(libraryDatabase), ParameterNames(projectDatabase), file);
+    // Each row's records are looked up in the groups, never copied into it.
+    const Records records(libraryDatabase, projectDatabase);
+    return WriteEquipmentRows(items, ParameterNames(libraryDatabase), ParameterNames(projectDatabase), file,
+                              [&records](const EquipmentItem& item, const std::string& manufacturer,
+                                         const std::string& model) { return records.of(item, manufacturer, model); });
 }
 
 void ExcelExport::CreateExcelCableList(QList<CableItem>& list, QWidget* parent)
