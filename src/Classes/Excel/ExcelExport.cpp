@@ -250,7 +250,14 @@ public:
         return {group->second.library, own == group->second.project.end() ? noProject : own->second};
     }
 
-private:
+    // Calls f(key, library rows, project rows by system name) for every model.
+    template <typename F>
+    void forEachModel(F&& f) const
+    {
+        for (const auto& [key, group] : models_)
+            f(key, group.library, group.project);
+    }
+
     // Each text with its length ahead: no two pairs of texts share a key.
     static std::string ModelKey(const std::string& manufacturer, const std::string& model)
     {
@@ -261,6 +268,7 @@ private:
         return key;
     }
 
+private:
     struct Group {
         std::vector<Parameter> library;
         std::unordered_map<std::string, std::vector<ProjectAttribute>> project;  // by system name
@@ -268,23 +276,85 @@ private:
     std::unordered_map<std::string, Group> models_;
 };
 
+// Each model's library columns and each placed device's project columns,
+// taken once from the grouped rows as FirstValues takes them; the rows are
+// let go before the sheet is written.
+class ColumnValues {
+public:
+    ColumnValues(const QString& libraryDatabase, const QString& projectDatabase, const QStringList& libraryNames,
+                 const QStringList& projectNames)
+        : libraryCount_(size_t(libraryNames.size())), projectCount_(size_t(projectNames.size()))
+    {
+        const Records records(libraryDatabase, projectDatabase);
+        const auto libraryColumns = ColumnsByName(libraryNames);
+        const auto projectColumns = ColumnsByName(projectNames);
+        std::vector<const std::string*> found;
+        records.forEachModel([&](const std::string& key, const std::vector<Parameter>& library,
+                                 const std::unordered_map<std::string, std::vector<ProjectAttribute>>& project) {
+            Model& model = models_[key];
+            if (!library.empty()) {
+                found.assign(libraryCount_, nullptr);
+                FirstValues(library, library.front().manufacturer, library.front().model, libraryColumns, found);
+                model.library = Texts(found);
+            }
+            for (const auto& [sysname, rows] : project) {
+                found.assign(projectCount_, nullptr);
+                FirstValues(rows, rows.front().manufacturer, rows.front().model, projectColumns, found);
+                model.project.emplace(sysname, Texts(found));
+            }
+        });
+    }
+
+    // Points each column at the item's value; null where it has none.
+    void of(const EquipmentItem& item, const std::string& manufacturer, const std::string& model,
+            std::vector<const std::string*>& library, std::vector<const std::string*>& project) const
+    {
+        std::fill(library.begin(), library.end(), nullptr);
+        std::fill(project.begin(), project.end(), nullptr);
+        const auto found = models_.find(Records::ModelKey(manufacturer, model));
+        if (found == models_.end())
+            return;
+        for (size_t c = 0; c < found->second.library.size(); ++c)
+            library[c] = &found->second.library[c];
+        const auto own = found->second.project.find(item.Sysname.toStdString());
+        if (own == found->second.project.end())
+            return;
+        for (size_t c = 0; c < own->second.size(); ++c)
+            project[c] = &own->second[c];
+    }
+
+private:
+    static std::vector<std::string> Texts(const std::vector<const std::string*>& values)
+    {
+        std::vector<std::string> texts;
+        texts.reserve(values.size());
+        for (const std::string* v : values)
+            texts.push_back(v ? *v : std::string());
+        return texts;
+    }
+
+    struct Model {
+        std::vector<std::string> library;  // empty: the model has no library rows
+        std::unordered_map<std::string, std::vector<std::string>> project;  // by system name
+    };
+    size_t libraryCount_, projectCount_;
+    std::unordered_map<std::string, Model> models_;  // by Records::ModelKey
+};
+
 // The equipment sheet: the ten fixed columns of each item, then one column per
-// library name and one per project name, filled from the records `recordsOf`
-// gives for the item, its manufacturer and model (Records::Of).
-template <typename RecordsOf>
+// library name and one per project name, pointed at by
+// valuesOf(item, manufacturer, model, library, project) (null: empty).
+template <typename ValuesOf>
 ExcelExportResult WriteEquipmentRows(const QList<EquipmentItem>& items, const QStringList& libraryNames,
-                                     const QStringList& projectNames, const QString& file, RecordsOf&& recordsOf)
+                                     const QStringList& projectNames, const QString& file, ValuesOf&& valuesOf)
 {
     const QStringList headers = ExcelExport::EquipmentHeaders() + libraryNames + projectNames;
     SheetWriter sheet(file, "Equipment", headers);
     if (!sheet.ok())
         return sheet.close();
 
-    const auto libraryColumns = ColumnsByName(libraryNames);
-    const auto projectColumns = ColumnsByName(projectNames);
     std::vector<const std::string*> library(size_t(libraryNames.size()));
     std::vector<const std::string*> project(size_t(projectNames.size()));
-
     for (const EquipmentItem& item : items) {
         const QString* fields[] = {&item.Type,  &item.Number,      &item.Sysname,  &item.Manufacturer,
                                    &item.Model, &item.Description, &item.Quantity, &item.Power,
@@ -293,12 +363,8 @@ ExcelExportResult WriteEquipmentRows(const QList<EquipmentItem>& items, const QS
         for (const QString* field : fields)
             sheet.writeCell(column++, *field);
 
-        const std::string manufacturer = item.Manufacturer.toStdString();
-        const std::string model = item.Model.toStdString();
         static const std::string none;
-        const Records::Of records = recordsOf(item, manufacturer, model);
-        FirstValues(records.library, manufacturer, model, libraryColumns, library);
-        FirstValues(records.project, manufacturer, model, projectColumns, project);
+        valuesOf(item, item.Manufacturer.toStdString(), item.Model.toStdString(), library, project);
         for (const std::string* value : library)
             sheet.writeCell(column++, value ? *value : none);
         for (const std::string* value : project)
@@ -367,20 +433,29 @@ QStringList ExcelExport::ParameterNames(const QString& database)
 ExcelExportResult ExcelExport::WriteEquipmentList(const QList<EquipmentItem>& items, const QStringList& libraryNames,
                                                   const QStringList& projectNames, const QString& file)
 {
+    const auto libraryColumns = ColumnsByName(libraryNames);
+    const auto projectColumns = ColumnsByName(projectNames);
     return WriteEquipmentRows(items, libraryNames, projectNames, file,
-                              [](const EquipmentItem& item, const std::string&, const std::string&) {
-                                  return Records::Of{item.Parameters, item.ProjectAttributes};
+                              [&](const EquipmentItem& item, const std::string& manufacturer, const std::string& model,
+                                  std::vector<const std::string*>& library, std::vector<const std::string*>& project) {
+                                  FirstValues(item.Parameters, manufacturer, model, libraryColumns, library);
+                                  FirstValues(item.ProjectAttributes, manufacturer, model, projectColumns, project);
                               });
 }
 
 ExcelExportResult ExcelExport::ExportEquipmentList(const QList<EquipmentItem>& items, const QString& libraryDatabase,
                                                    const QString& projectDatabase, const QString& file)
 {
-    // Each row's records are looked up in the groups, never copied into it.
-    const Records records(libraryDatabase, projectDatabase);
-    return WriteEquipmentRows(items, ParameterNames(libraryDatabase), ParameterNames(projectDatabase), file,
-                              [&records](const EquipmentItem& item, const std::string& manufacturer,
-                                         const std::string& model) { return records.of(item, manufacturer, model); });
+    // Each model's values are taken once; the rows only point at them.
+    const QStringList libraryNames = ParameterNames(libraryDatabase);
+    const QStringList projectNames = ParameterNames(projectDatabase);
+    const ColumnValues values(libraryDatabase, projectDatabase, libraryNames, projectNames);
+    return WriteEquipmentRows(items, libraryNames, projectNames, file,
+                              [&values](const EquipmentItem& item, const std::string& manufacturer,
+                                        const std::string& model, std::vector<const std::string*>& library,
+                                        std::vector<const std::string*>& project) {
+                                  values.of(item, manufacturer, model, library, project);
+                              });
 }
 
 void ExcelExport::CreateExcelCableList(QList<CableItem>& list, QWidget* parent)
