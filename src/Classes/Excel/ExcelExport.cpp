@@ -215,6 +215,21 @@ void FirstValues(const std::vector<Record>& records, const std::string& manufact
     }
 }
 
+// Something of each model: by manufacturer, then by model. A row's texts are
+// looked up as they are, without building a key of their own.
+template <typename T>
+using ByModel = std::unordered_map<std::string, std::unordered_map<std::string, T>>;
+
+template <typename T>
+const T* FindModel(const ByModel<T>& map, const std::string& manufacturer, const std::string& model)
+{
+    const auto maker = map.find(manufacturer);
+    if (maker == map.end())
+        return nullptr;
+    const auto found = maker->second.find(model);
+    return found == maker->second.end() ? nullptr : &found->second;
+}
+
 // Both databases read once and grouped by model (manufacturer and model):
 // its library rows, and its project rows by system name, each group in the
 // databases' order.
@@ -223,11 +238,11 @@ public:
     Records(const QString& libraryDatabase, const QString& projectDatabase)
     {
         for (Parameter& p : LibraryRows(libraryDatabase)) {
-            Group& group = models_[ModelKey(p.manufacturer, p.model)];
+            Group& group = models_[p.manufacturer][p.model];
             group.library.push_back(std::move(p));
         }
         for (ProjectAttribute& a : ProjectRows(projectDatabase)) {
-            Group& group = models_[ModelKey(a.manufacturer, a.model)];
+            Group& group = models_[a.manufacturer][a.model];
             std::vector<ProjectAttribute>& own = group.project[a.sysname];
             own.push_back(std::move(a));
         }
@@ -243,29 +258,21 @@ public:
     {
         static const std::vector<Parameter> noLibrary;
         static const std::vector<ProjectAttribute> noProject;
-        const auto group = models_.find(ModelKey(manufacturer, model));
-        if (group == models_.end())
+        const Group* group = FindModel(models_, manufacturer, model);
+        if (!group)
             return {noLibrary, noProject};
-        const auto own = group->second.project.find(item.Sysname.toStdString());
-        return {group->second.library, own == group->second.project.end() ? noProject : own->second};
+        const auto own = group->project.find(item.Sysname.toStdString());
+        return {group->library, own == group->project.end() ? noProject : own->second};
     }
 
-    // Calls f(key, library rows, project rows by system name) for every model.
+    // Calls f(manufacturer, model, library rows, project rows by system name)
+    // for every model.
     template <typename F>
     void forEachModel(F&& f) const
     {
-        for (const auto& [key, group] : models_)
-            f(key, group.library, group.project);
-    }
-
-    // Each text with its length ahead: no two pairs of texts share a key.
-    static std::string ModelKey(const std::string& manufacturer, const std::string& model)
-    {
-        std::string key = std::to_string(manufacturer.size());
-        key += ':';
-        key += manufacturer;
-        key += model;
-        return key;
+        for (const auto& [manufacturer, models] : models_)
+            for (const auto& [model, group] : models)
+                f(manufacturer, model, group.library, group.project);
     }
 
 private:
@@ -273,7 +280,7 @@ private:
         std::vector<Parameter> library;
         std::unordered_map<std::string, std::vector<ProjectAttribute>> project;  // by system name
     };
-    std::unordered_map<std::string, Group> models_;
+    ByModel<Group> models_;
 };
 
 // Each model's library columns and each placed device's project columns,
@@ -289,9 +296,10 @@ public:
         const auto libraryColumns = ColumnsByName(libraryNames);
         const auto projectColumns = ColumnsByName(projectNames);
         std::vector<const std::string*> found;
-        records.forEachModel([&](const std::string& key, const std::vector<Parameter>& library,
+        records.forEachModel([&](const std::string& manufacturer, const std::string& modelName,
+                                 const std::vector<Parameter>& library,
                                  const std::unordered_map<std::string, std::vector<ProjectAttribute>>& project) {
-            Model& model = models_[key];
+            Model& model = models_[manufacturer][modelName];
             if (!library.empty()) {
                 found.assign(libraryCount_, nullptr);
                 FirstValues(library, library.front().manufacturer, library.front().model, libraryColumns, found);
@@ -311,13 +319,13 @@ public:
     {
         std::fill(library.begin(), library.end(), nullptr);
         std::fill(project.begin(), project.end(), nullptr);
-        const auto found = models_.find(Records::ModelKey(manufacturer, model));
-        if (found == models_.end())
+        const Model* found = FindModel(models_, manufacturer, model);
+        if (!found)
             return;
-        for (size_t c = 0; c < found->second.library.size(); ++c)
-            library[c] = &found->second.library[c];
-        const auto own = found->second.project.find(item.Sysname.toStdString());
-        if (own == found->second.project.end())
+        for (size_t c = 0; c < found->library.size(); ++c)
+            library[c] = &found->library[c];
+        const auto own = found->project.find(item.Sysname.toStdString());
+        if (own == found->project.end())
             return;
         for (size_t c = 0; c < own->second.size(); ++c)
             project[c] = &own->second[c];
@@ -338,7 +346,7 @@ private:
         std::unordered_map<std::string, std::vector<std::string>> project;  // by system name
     };
     size_t libraryCount_, projectCount_;
-    std::unordered_map<std::string, Model> models_;  // by Records::ModelKey
+    ByModel<Model> models_;
 };
 
 // The equipment sheet: the ten fixed columns of each item, then one column per
