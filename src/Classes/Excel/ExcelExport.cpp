@@ -253,15 +253,15 @@ public:
         const std::vector<Parameter>& library;
         const std::vector<ProjectAttribute>& project;
     };
-    // manufacturer and model: the item's, as UTF-8.
-    Of of(const EquipmentItem& item, const std::string& manufacturer, const std::string& model) const
+    // The item's manufacturer, model and system name, as UTF-8.
+    Of of(const std::string& manufacturer, const std::string& model, const std::string& sysname) const
     {
         static const std::vector<Parameter> noLibrary;
         static const std::vector<ProjectAttribute> noProject;
         const Group* group = FindModel(models_, manufacturer, model);
         if (!group)
             return {noLibrary, noProject};
-        const auto own = group->project.find(item.Sysname.toStdString());
+        const auto own = group->project.find(sysname);
         return {group->library, own == group->project.end() ? noProject : own->second};
     }
 
@@ -313,8 +313,9 @@ public:
         });
     }
 
-    // Points each column at the item's value; null where it has none.
-    void of(const EquipmentItem& item, const std::string& manufacturer, const std::string& model,
+    // Points each column at the value of the item of this manufacturer, model
+    // and system name; null where it has none.
+    void of(const std::string& manufacturer, const std::string& model, const std::string& sysname,
             std::vector<const std::string*>& library, std::vector<const std::string*>& project) const
     {
         std::fill(library.begin(), library.end(), nullptr);
@@ -324,7 +325,7 @@ public:
             return;
         for (size_t c = 0; c < found->library.size(); ++c)
             library[c] = &found->library[c];
-        const auto own = found->project.find(item.Sysname.toStdString());
+        const auto own = found->project.find(sysname);
         if (own == found->project.end())
             return;
         for (size_t c = 0; c < own->second.size(); ++c)
@@ -350,8 +351,9 @@ private:
 };
 
 // The equipment sheet: the ten fixed columns of each item, then one column per
-// library name and one per project name, pointed at by
-// valuesOf(item, manufacturer, model, library, project) (null: empty).
+// library name and one per project name, pointed at by valuesOf(item,
+// manufacturer, model, system name, library, project) (null: empty). The
+// texts a look-up needs are converted once and written as they are.
 template <typename ValuesOf>
 ExcelExportResult WriteEquipmentRows(const QList<EquipmentItem>& items, const QStringList& libraryNames,
                                      const QStringList& projectNames, const QString& file, ValuesOf&& valuesOf)
@@ -364,15 +366,20 @@ ExcelExportResult WriteEquipmentRows(const QList<EquipmentItem>& items, const QS
     std::vector<const std::string*> library(size_t(libraryNames.size()));
     std::vector<const std::string*> project(size_t(projectNames.size()));
     for (const EquipmentItem& item : items) {
-        const QString* fields[] = {&item.Type,  &item.Number,      &item.Sysname,  &item.Manufacturer,
-                                   &item.Model, &item.Description, &item.Quantity, &item.Power,
-                                   &item.Location, &item.IP};
-        int column = 0;
-        for (const QString* field : fields)
+        const std::string sysname = item.Sysname.toStdString();
+        const std::string manufacturer = item.Manufacturer.toStdString();
+        const std::string model = item.Model.toStdString();
+        sheet.writeCell(0, item.Type);
+        sheet.writeCell(1, item.Number);
+        sheet.writeCell(2, sysname);
+        sheet.writeCell(3, manufacturer);
+        sheet.writeCell(4, model);
+        int column = 5;
+        for (const QString* field : {&item.Description, &item.Quantity, &item.Power, &item.Location, &item.IP})
             sheet.writeCell(column++, *field);
 
         static const std::string none;
-        valuesOf(item, item.Manufacturer.toStdString(), item.Model.toStdString(), library, project);
+        valuesOf(item, manufacturer, model, sysname, library, project);
         for (const std::string* value : library)
             sheet.writeCell(column++, value ? *value : none);
         for (const std::string* value : project)
@@ -421,7 +428,8 @@ void ExcelExport::FillParameters(QList<EquipmentItem>& items, const QString& lib
 {
     const Records records(libraryDatabase, projectDatabase);
     for (EquipmentItem& item : items) {
-        const Records::Of own = records.of(item, item.Manufacturer.toStdString(), item.Model.toStdString());
+        const Records::Of own =
+            records.of(item.Manufacturer.toStdString(), item.Model.toStdString(), item.Sysname.toStdString());
         item.Parameters = own.library;
         item.ProjectAttributes = own.project;
     }
@@ -445,7 +453,8 @@ ExcelExportResult ExcelExport::WriteEquipmentList(const QList<EquipmentItem>& it
     const auto projectColumns = ColumnsByName(projectNames);
     return WriteEquipmentRows(items, libraryNames, projectNames, file,
                               [&](const EquipmentItem& item, const std::string& manufacturer, const std::string& model,
-                                  std::vector<const std::string*>& library, std::vector<const std::string*>& project) {
+                                  const std::string&, std::vector<const std::string*>& library,
+                                  std::vector<const std::string*>& project) {
                                   FirstValues(item.Parameters, manufacturer, model, libraryColumns, library);
                                   FirstValues(item.ProjectAttributes, manufacturer, model, projectColumns, project);
                               });
@@ -459,10 +468,10 @@ ExcelExportResult ExcelExport::ExportEquipmentList(const QList<EquipmentItem>& i
     const QStringList projectNames = ParameterNames(projectDatabase);
     const ColumnValues values(libraryDatabase, projectDatabase, libraryNames, projectNames);
     return WriteEquipmentRows(items, libraryNames, projectNames, file,
-                              [&values](const EquipmentItem& item, const std::string& manufacturer,
-                                        const std::string& model, std::vector<const std::string*>& library,
+                              [&values](const EquipmentItem&, const std::string& manufacturer, const std::string& model,
+                                        const std::string& sysname, std::vector<const std::string*>& library,
                                         std::vector<const std::string*>& project) {
-                                  values.of(item, manufacturer, model, library, project);
+                                  values.of(manufacturer, model, sysname, library, project);
                               });
 }
 
