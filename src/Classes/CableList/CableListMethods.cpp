@@ -134,11 +134,14 @@ QString NumberOfReport(const resbuf* number)
 }
 
 // The cable of a record's three texts, as ParseCableItemFromString reads them
-// joined by "|", without joining and splitting them.
-CableItem CableOfReport(const resbuf* number)
+// joined by "|", without joining and splitting them. A number the caller has
+// read already is taken as it is.
+CableItem CableOfReport(const resbuf* number, const QString* knownNumber = nullptr)
 {
     CableItem cable;
-    QString* const fields[13] = {&cable.CableNumber, &cable.SysnameOut,  &cable.ConnectorOut, &cable.PortOut,
+    if (knownNumber)
+        cable.CableNumber = *knownNumber;
+    QString* const fields[13] = {knownNumber ? nullptr : &cable.CableNumber, &cable.SysnameOut,  &cable.ConnectorOut, &cable.PortOut,
                                  nullptr,            &cable.LocationOut, &cable.ModelOut,     &cable.SysnameIn,
                                  &cable.ConnectorIn, &cable.PortIn,      nullptr,             &cable.LocationIn,
                                  &cable.ModelIn};
@@ -342,12 +345,18 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
         if (!number)
             return;
         const QString cableNumber = NumberOfReport(number);
+        // Cable marking writes the texts of a cable's ends one after the other:
+        // the last cable listed is looked at before all of them.
+        if (!cables.isEmpty() && cables.constLast().CableNumber == cableNumber) {
+            texts.back().append(id);
+            return;
+        }
         const auto found = listed.constFind(cableNumber);
         if (found != listed.constEnd()) {
             texts[static_cast<size_t>(found.value())].append(id);
             return;
         }
-        CableItem cable = CableOfReport(number);
+        CableItem cable = CableOfReport(number, &cableNumber);
         cable.Id = QString::number(cables.size() + 1);
         listed.insert(cableNumber, cables.size());
         cables.append(std::move(cable));
