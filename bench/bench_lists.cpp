@@ -300,10 +300,15 @@ BENCHMARK(BM_AlignSortOneContext)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlignSortLoneReadings)->Arg(1000)->Unit(benchmark::kMillisecond);
 // The 100,000-block cases build a drawing of their own (over a minute and
 // about a gigabyte); --benchmark_filter='/(1000|10000)$' leaves them out.
-BENCHMARK(BM_EquipmentList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EquipmentFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CableList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CableFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Every case first runs untimed for a while: a 100,000-block list runs only
+// once or twice in its two seconds, and its first run in the process also
+// pays for the process's memory growing to hold it, which the repeated runs
+// of the smaller cases do not; so the sizes compare run for run.
+constexpr double kListWarmUp = 0.5;  // seconds
+BENCHMARK(BM_EquipmentList)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(kListWarmUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EquipmentFloor)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(kListWarmUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CableList)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(kListWarmUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CableFloor)->Arg(1000)->Arg(10000)->Arg(100000)->MinWarmUpTime(kListWarmUp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
