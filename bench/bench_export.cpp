@@ -172,13 +172,11 @@ void BM_ExportEquipment(benchmark::State& state)
 {
     const QString file = fixture->dir.filePath("export.xlsx");
     for (auto _ : state) {
-        state.PauseTiming();
-        QList<EquipmentItem> items = fixture->items;
-        state.ResumeTiming();
+        // The export leaves the items as they are: every run writes the same list.
         ExcelExportResult result;
         {
             benchreport::Lap lap("BM_ExportEquipment");
-            result = ExcelExport::ExportEquipmentList(items, fixture->library, fixture->project, file);
+            result = ExcelExport::ExportEquipmentList(fixture->items, fixture->library, fixture->project, file);
         }
         if (!result.written)
             state.SkipWithError("the export failed");

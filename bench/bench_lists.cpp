@@ -150,29 +150,41 @@ int CableFloor()
     return read;
 }
 
+// Every list and floor case runs once untimed first: a 100,000-block list runs
+// only once or twice in its two seconds, and its first run in the process also
+// pays for the process's memory growing to hold it, which the many runs of the
+// smaller cases do not; so the sizes compare run for run.
+CableListMethods::Placements::size_type CableListOnce()
+{
+    CableListMethods::Placements placements;
+    return CableListMethods::GetCableList(placements).size() + placements.size();
+}
+
 void BM_EquipmentList(benchmark::State& state)
 {
     DrawingOf(static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(EquipmentListMethods::GetEquipmentListFromDrawing());
     for (auto _ : state)
         benchmark::DoNotOptimize(EquipmentListMethods::GetEquipmentListFromDrawing());
 }
 void BM_EquipmentFloor(benchmark::State& state)
 {
     DrawingOf(static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(EquipmentFloor());
     for (auto _ : state)
         benchmark::DoNotOptimize(EquipmentFloor());
 }
 void BM_CableList(benchmark::State& state)
 {
     DrawingOf(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        CableListMethods::Placements placements;
-        benchmark::DoNotOptimize(CableListMethods::GetCableList(placements));
-    }
+    benchmark::DoNotOptimize(CableListOnce());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CableListOnce());
 }
 void BM_CableFloor(benchmark::State& state)
 {
     DrawingOf(static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(CableFloor());
     for (auto _ : state)
         benchmark::DoNotOptimize(CableFloor());
 }

@@ -7,10 +7,13 @@
 # long as it may and then says why. A sanitizer build makes everything a few
 # times slower and multiplies them by DOLVI_TEST_TIMEOUT_SCALE.
 set(DOLVI_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor on every test timeout (scripts/sanitize.sh sets it)")
-# Slowest runs seen so far, on the 8 cores beside other builds and suites at a
-# load average of 60 to 75 (heavier than the rule's two cores beside one build):
-# an end-to-end test 35 s; a LibreOffice conversion over 108 s (the whole test
-# about 130 s). Programs not listed stay at the default.
+# Measured by the rule (the whole suite, -j2 under taskset -c 0,1, beside a
+# looping `nice -n 19` clean build at all cores, load average 10-15): the
+# slowest test of any program took 17.8 s (an Excel reader test), the slowest
+# end-to-end run 9.1 s and the slowest LibreOffice test 13.4 s, so every
+# program is held by the two-minute floor. LibreOffice gets more: its
+# conversions were seen taking over 108 s (the whole test about 130 s) on 8
+# cores beside other builds and suites at a load average of 60 to 75.
 set(DOLVI_TEST_TIMEOUT_DEFAULT 120)
 set(DOLVI_TEST_TIMEOUT_test_libreoffice 600)
 

@@ -151,26 +151,43 @@ const TextGlyphs& glyphsOf(const TextItem& t)
     return *t.glyphs;
 }
 
-void paintText(QPainter& p, const QTransform& worldToDevice, const TextItem& t, double pixelHeight)
-{
-    p.setPen(QColor::fromRgb(t.color));
-    if (pixelHeight < kGreekPixels) {
-        // Too small to read: a bar where the text stands.
-        p.setTransform(t.place * worldToDevice);
-        p.fillRect(QRectF(0, 0, t.width, t.height * 0.7), QColor::fromRgb(t.color));
-        return;
+// Paints texts one after another in the painter's state; the pen changes
+// only when the colour does.
+class TextPainter {
+public:
+    TextPainter(QPainter& p, const QTransform& worldToDevice) : p_(p), worldToDevice_(worldToDevice) {}
+
+    void paint(const TextItem& t, double pixelHeight, QRgb color)
+    {
+        if (pixelHeight < kGreekPixels) {
+            // Too small to read: a bar where the text stands.
+            p_.setTransform(t.place * worldToDevice_);
+            p_.fillRect(QRectF(0, 0, t.width, t.height * 0.7), QColor::fromRgb(color));
+            return;
+        }
+        static const double cap = QFontMetricsF(textFont()).capHeight();
+        const TextGlyphs& shaped = glyphsOf(t);
+        if (shaped.advance <= 0 || cap <= 0) return;
+        if (!penSet_ || color != pen_) {
+            p_.setPen(QColor::fromRgb(color));
+            pen_ = color;
+            penSet_ = true;
+        }
+        // Text space has y up; the font's y goes down. The characters fill the
+        // text's measured box, so what a person sees is what selection uses.
+        QTransform glyphs;
+        glyphs.scale(t.width / shaped.advance, -t.height / cap);
+        p_.setTransform(glyphs * t.place * worldToDevice_);
+        for (const QGlyphRun& run : shaped.runs)
+            p_.drawGlyphRun(shaped.origin, run);
     }
-    static const double cap = QFontMetricsF(textFont()).capHeight();
-    const TextGlyphs& shaped = glyphsOf(t);
-    if (shaped.advance <= 0 || cap <= 0) return;
-    // Text space has y up; the font's y goes down. The characters fill the
-    // text's measured box, so what a person sees is what selection uses.
-    QTransform glyphs;
-    glyphs.scale(t.width / shaped.advance, -t.height / cap);
-    p.setTransform(glyphs * t.place * worldToDevice);
-    for (const QGlyphRun& run : shaped.runs)
-        p.drawGlyphRun(shaped.origin, run);
-}
+
+private:
+    QPainter& p_;
+    const QTransform& worldToDevice_;
+    bool penSet_ = false;
+    QRgb pen_ = 0;
+};
 
 }  // namespace
 
@@ -623,6 +640,7 @@ void DrawingScene::merge()
 {
     merged_.clear();
     texts_.clear();
+    textRuns_.clear();
     extents_ = QRectF();
     for (const AcDbObjectId& id : order_) {
         auto it = cache_.find(id.handle());
@@ -634,7 +652,17 @@ void DrawingScene::merge()
             if (!p.strokes.isEmpty()) m.first.addPath(p.strokes);
             if (!p.fills.isEmpty()) m.second.addPath(p.fills);
         }
-        for (const TextItem& t : d.texts) texts_.push_back(&t);
+        if (!d.texts.empty()) {
+            TextRun run;
+            run.first = texts_.size();
+            for (const TextItem& t : d.texts) {
+                texts_.push_back(&t);
+                run.bounds = run.bounds.isNull() ? t.bounds : run.bounds.united(t.bounds);
+                run.maxHeight = std::max(run.maxHeight, t.height);
+            }
+            run.end = texts_.size();
+            textRuns_.push_back(run);
+        }
         if (!d.bounds.isNull()) extents_ = extents_.isNull() ? d.bounds : extents_.united(d.bounds);
     }
 }
@@ -665,10 +693,16 @@ void DrawingScene::paint(QPainter& p, const QTransform& worldToDevice, const QRe
     const double scale = std::sqrt(std::abs(worldToDevice.determinant()));
     const QRectF visible = worldToDevice.inverted().mapRect(deviceRect);
     p.setBrush(Qt::NoBrush);
-    for (const TextItem* t : texts_) {
-        const double px = t->height * scale;
-        if (px < kTinyTextPixels || !visible.intersects(t->bounds)) continue;
-        paintText(p, worldToDevice, *t, px);
+    TextPainter texts(p, worldToDevice);
+    for (const TextRun& run : textRuns_) {
+        // A text drawn is at least a pixel high and in view, so its run is too.
+        if (run.maxHeight * scale < kTinyTextPixels || !visible.intersects(run.bounds)) continue;
+        for (size_t i = run.first; i < run.end; ++i) {
+            const TextItem& t = *texts_[i];
+            const double px = t.height * scale;
+            if (px < kTinyTextPixels || !visible.intersects(t.bounds)) continue;
+            texts.paint(t, px, t.color);
+        }
     }
     p.restore();
 }
@@ -693,11 +727,11 @@ void DrawingScene::paintDrawable(QPainter& p, const QTransform& worldToDevice, c
     }
     const double scale = std::sqrt(std::abs(worldToDevice.determinant()));
     const QRectF visible = worldToDevice.inverted().mapRect(deviceRect);
-    for (TextItem t : d.texts) {
+    TextPainter texts(p, worldToDevice);
+    for (const TextItem& t : d.texts) {
         const double px = t.height * scale;
         if (px < kTinyTextPixels || !visible.intersects(t.bounds)) continue;
-        if (override.isValid()) t.color = override.rgb();
-        paintText(p, worldToDevice, t, px);
+        texts.paint(t, px, override.isValid() ? override.rgb() : t.color);
     }
     p.restore();
 }

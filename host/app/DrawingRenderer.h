@@ -129,6 +129,15 @@ private:
     std::map<std::wstring, Layer> layers_;               // by upper-case name
     std::map<QRgb, std::pair<QPainterPath, QPainterPath>> merged_;  // strokes, fills by colour
     std::vector<const TextItem*> texts_;
+    // The texts of one entity, texts_[first, end): a redraw skips the whole
+    // run when its box is out of view or its tallest text is too small to draw,
+    // so a zoomed-in view tests only the entities it shows, in drawing order.
+    struct TextRun {
+        QRectF bounds;  // world, the union of the texts' boxes
+        double maxHeight = 0;
+        size_t first = 0, end = 0;
+    };
+    std::vector<TextRun> textRuns_;
     QRectF extents_;
     int entitiesRead_ = 0;
 

@@ -233,6 +233,54 @@ TEST_F(Databases, ParameterWithoutANameRowHasAnEmptyName)
     EXPECT_EQ(params[1].value, "b");
 }
 
+// The readers look each parameter id up once and find the columns by name
+// once per statement: every row still gets the name of its own id (ids
+// repeated, interleaved, unknown, given as text), a column the statement lacks
+// reads as "", the first of two columns of one name is read, and a file
+// without a Parameters table gives every row with an empty name.
+TEST_F(Databases, ReadersNameEveryRowByItsOwnIdAndColumnsByName)
+{
+    makeProject();
+    ASSERT_TRUE(SqliteMethods::RunQuery(
+        project(), "INSERT INTO Parameters (parameter) VALUES ('Room'), ('Colour');"
+                   "INSERT INTO Devices (sysname, manufacturer, model, value, parameter) VALUES "
+                   "('S1', 'M', 'X', 'a', 1), ('S2', 'M', 'X', 'b', 2), ('S1', 'M', 'Y', 'c', 1), "
+                   "('S3', 'M', 'X', 'd', 9), ('S2', 'N', 'X', 'e', '2'), ('S4', 'M', 'X', 'f', 2);"));
+    const auto attributes = SqliteMethods::ReturnProjectAttributes(project(), "SELECT * FROM Devices ORDER BY id");
+    ASSERT_EQ(attributes.size(), 6u);
+    const std::vector<std::vector<std::string>> expected = {
+        {"S1", "M", "X", "a", "Room"}, {"S2", "M", "X", "b", "Colour"}, {"S1", "M", "Y", "c", "Room"},
+        {"S3", "M", "X", "d", ""},     {"S2", "N", "X", "e", "Colour"}, {"S4", "M", "X", "f", "Colour"}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const ProjectAttribute& a = attributes[i];
+        EXPECT_EQ((std::vector<std::string>{a.sysname, a.manufacturer, a.model, a.value, a.name}), expected[i])
+            << "row " << i;
+    }
+
+    const auto parameters = SqliteMethods::ReturnParameters(project(), "SELECT * FROM Devices ORDER BY id");
+    ASSERT_EQ(parameters.size(), 6u);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Parameter& p = parameters[i];
+        EXPECT_EQ((std::vector<std::string>{p.manufacturer, p.model, p.value, p.name}),
+                  (std::vector<std::string>{expected[i][1], expected[i][2], expected[i][3], expected[i][4]}))
+            << "row " << i;
+    }
+
+    const auto bare = SqliteMethods::ReturnProjectAttributes(
+        project(), "SELECT value, parameter, 'later' AS value FROM Devices WHERE id = 2");
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_EQ(bare[0].value, "b") << "the first column of the name";
+    EXPECT_EQ(bare[0].name, "Colour");
+    EXPECT_EQ(bare[0].sysname + bare[0].manufacturer + bare[0].model, "") << "columns the statement lacks";
+
+    ASSERT_TRUE(SqliteMethods::RunQuery(project(), "DROP TABLE Parameters;"));
+    const auto nameless = SqliteMethods::ReturnProjectAttributes(project(), "SELECT * FROM Devices ORDER BY id");
+    ASSERT_EQ(nameless.size(), 6u);
+    for (const ProjectAttribute& a : nameless)
+        EXPECT_EQ(a.name, "") << a.value;
+    EXPECT_EQ(nameless[5].value, "f");
+}
+
 TEST_F(Databases, AllParametersListRepeatedNamesAndKeepTheLaterId)
 {
     ASSERT_TRUE(SqliteMethods::RunQuery(project(), kProjectParameters));

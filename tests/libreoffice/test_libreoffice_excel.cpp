@@ -102,11 +102,17 @@ TEST_F(EquipmentExport, LibraryAndProjectColumnsFollowTheFixedOnes)
     const ExcelExportResult result = ExcelExport::ExportEquipmentList(items, library, project, file);
     ASSERT_TRUE(result.written) << result.error.toStdString();
 
-    // The vectors were filled for the rows they belong to.
-    ASSERT_EQ(items[1].Parameters.size(), 2u);
-    ASSERT_EQ(items[1].ProjectAttributes.size(), 1u);
-    EXPECT_EQ(items[1].ProjectAttributes[0].sysname, "TV2");
-    EXPECT_TRUE(items[3].Parameters.empty());
+    // The export reads the rows without copying them into the items; filling
+    // the items gives each its own rows.
+    EXPECT_TRUE(items[1].Parameters.empty() && items[1].ProjectAttributes.empty());
+    {
+        QList<EquipmentItem> filled = items;
+        ExcelExport::FillParameters(filled, library, project);
+        ASSERT_EQ(filled[1].Parameters.size(), 2u);
+        ASSERT_EQ(filled[1].ProjectAttributes.size(), 1u);
+        EXPECT_EQ(filled[1].ProjectAttributes[0].sysname, "TV2");
+        EXPECT_TRUE(filled[3].Parameters.empty());
+    }
 
     const QStringList fixed = {"Device", "1", "", "", "", "", "", "", "Room 1", "10.0.0.1"};
     auto row = [](const EquipmentItem& e, const QStringList& extra) {

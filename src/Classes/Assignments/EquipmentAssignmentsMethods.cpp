@@ -4,6 +4,8 @@
 #include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/AutoCAD/XDataClass.h"
 
+#include <utility>
+
 namespace {
 
 using Chain = DrawingScopes::ResultChain;
@@ -71,26 +73,35 @@ bool SameAssignment(const Assignment& a, const Assignment& b)
 
 QList<Assignment> EquipmentAssignmentsMethods::GetAssignmentsFromId(const AcDbObjectId& id)
 {
-    Chain chain;
-    {
-        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
-        if (entity.openStatus() != Acad::eOk)
-            return {};
-        chain.reset(entity->xData(XDataClass::kAssignmentApp));
-    }
-    QList<Assignment> assignments = ParseRecord(chain.get());
-    const QString owner = QString::number(static_cast<qint64>(id.asOldId()));
-    for (Assignment& assignment : assignments)
-        assignment.Id = owner;
+    QList<Assignment> assignments;
+    AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+    if (entity.openStatus() == Acad::eOk)
+        AppendAssignmentsOf(entity.object(), assignments);
     return assignments;
+}
+
+void EquipmentAssignmentsMethods::AppendAssignmentsOf(const AcDbEntity* entity, QList<Assignment>& assignments)
+{
+    const Chain chain(entity->xData(XDataClass::kAssignmentApp));
+    if (!chain)
+        return;
+    const QList<Assignment> read = ParseRecord(chain.get());
+    const QString owner = QString::number(static_cast<qint64>(entity->objectId().asOldId()));
+    for (Assignment assignment : read) {
+        assignment.Id = owner;
+        assignments.append(std::move(assignment));
+    }
 }
 
 QList<Assignment> EquipmentAssignmentsMethods::GetAssignmentsFromDrawing()
 {
     QList<Assignment> assignments;
     AcDbDatabase* db = DrawingScopes::WorkingDatabase();
-    DrawingScopes::ForEachModelSpaceEntity(
-        db, [&](const AcDbObjectId& id) { assignments.append(GetAssignmentsFromId(id)); });
+    DrawingScopes::ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.openStatus() == Acad::eOk)
+            AppendAssignmentsOf(entity.object(), assignments);
+    });
     return assignments;
 }
 

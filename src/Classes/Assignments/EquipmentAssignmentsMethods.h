@@ -18,6 +18,10 @@ public:
     // The assignments on one entity, in record order, each with its Id; empty
     // when it has none or cannot be read. Takes no lock.
     static QList<Assignment> GetAssignmentsFromId(const AcDbObjectId& id);
+    // The same of an entity the caller holds open for read, appended to
+    // assignments: a walk that opens every entity for other reasons as well
+    // reads them without opening it again.
+    static void AppendAssignmentsOf(const AcDbEntity* entity, QList<Assignment>& assignments);
 
     // The assignments of every entity of model space of the working drawing,
     // entity by entity in model-space order. Takes no lock.

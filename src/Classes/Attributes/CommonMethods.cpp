@@ -389,6 +389,28 @@ bool NameAt(const QString& text, qsizetype at, const QString& name)
 
 QString CommonMethods::WideToQString(const std::wstring& wide)
 {
+    return WideToQString(std::wstring_view(wide));
+}
+
+QString CommonMethods::WideToQString(const ACHAR* wide)
+{
+    return wide ? WideToQString(std::wstring_view(wide)) : QString();
+}
+
+QString CommonMethods::WideToQString(std::wstring_view wide)
+{
+    // Most texts lie in the basic plane, one code unit per character: written
+    // straight into a text of the right length.
+    const bool basic = std::all_of(wide.begin(), wide.end(), [](wchar_t w) {
+        return static_cast<std::uint32_t>(w) <= 0xFFFF;
+    });
+    if (basic) {
+        QString out(static_cast<qsizetype>(wide.size()), Qt::Uninitialized);
+        char16_t* unit = reinterpret_cast<char16_t*>(out.data());
+        for (const wchar_t w : wide)
+            *unit++ = static_cast<char16_t>(w);
+        return out;
+    }
     QString out;
     out.reserve(static_cast<qsizetype>(wide.size()));
     for (const wchar_t w : wide) {
@@ -403,11 +425,6 @@ QString CommonMethods::WideToQString(const std::wstring& wide)
         }
     }
     return out;
-}
-
-QString CommonMethods::WideToQString(const ACHAR* wide)
-{
-    return wide ? WideToQString(std::wstring(wide)) : QString();
 }
 
 bool CommonMethods::ReplaceLocationName(const QString& location, const QString& oldName, const QString& newName,

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CommonMethods {
@@ -77,6 +78,7 @@ public:
     // come back as the same Qt string, and no value makes the reader throw.
     static QString WideToQString(const std::wstring& wide);
     static QString WideToQString(const ACHAR* wide);
+    static QString WideToQString(std::wstring_view wide);
 
     // A location that begins with oldName (a rack name), with every whole
     // occurrence of it replaced by newName; false, and out untouched, when the

@@ -176,16 +176,28 @@ std::wstring StaticGeometry::GetAttributeValue(AcDbBlockReference* reference, co
 
 StaticGeometry::BlockAttributes::BlockAttributes(AcDbBlockReference* reference)
 {
+    Read(reference);
+}
+
+void StaticGeometry::BlockAttributes::Read(AcDbBlockReference* reference)
+{
+    count_ = 0;
     ForEachAttribute(reference, AcDb::kForRead, [&](AcDbAttribute& attribute) {
-        const ACHAR* text = attribute.textStringConst();
-        attributes_.emplace_back(TagOf(attribute), text ? text : L"");
+        if (count_ == attributes_.size())
+            attributes_.emplace_back();
+        auto& [tag, text] = attributes_[count_++];
+        const ACHAR* tagText = attribute.tagConst();
+        const ACHAR* value = attribute.textStringConst();
+        tag.assign(tagText ? tagText : L"");
+        text.assign(value ? value : L"");
         return false;
     });
 }
 
 const std::wstring* StaticGeometry::BlockAttributes::Find(std::wstring_view tag, TagMatch match) const
 {
-    for (const auto& [have, text] : attributes_) {
+    for (size_t i = 0; i < count_; ++i) {
+        const auto& [have, text] = attributes_[i];
         const bool matches = match == TagMatch::Exact ? have == tag : std::wstring_view(have).substr(0, tag.size()) == tag;
         if (matches)
             return &text;

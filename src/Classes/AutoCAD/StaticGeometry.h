@@ -57,7 +57,12 @@ public:
     // GetAttributeValue gives.
     class BlockAttributes {
     public:
+        BlockAttributes() = default;
         explicit BlockAttributes(AcDbBlockReference* reference);
+        // Reads another block in place of the one read before. A reader that
+        // walks many blocks keeps one of these: the texts reuse the memory of
+        // the previous block's instead of allocating afresh for every block.
+        void Read(AcDbBlockReference* reference);
         // The text of the first attribute whose tag matches; null when none does.
         const std::wstring* Find(std::wstring_view tag, TagMatch match) const;
         // The same text, kNotFound when none matches.
@@ -67,7 +72,9 @@ public:
         const std::wstring* Known(std::wstring_view tag, TagMatch match) const;
 
     private:
+        // The first count_ entries are the block's; those after them are spare.
         std::vector<std::pair<std::wstring, std::wstring>> attributes_;
+        size_t count_ = 0;
     };
 
     // Sets the text of the first attribute tagged exactly tag; false when none,

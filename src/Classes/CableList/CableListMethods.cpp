@@ -6,10 +6,14 @@
 #include "Classes/AutoCAD/WriteCheck.h"
 #include "Classes/AutoCAD/XDataClass.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -111,14 +115,60 @@ bool ReadEntity(const AcDbObjectId& id, EntityRecords& out, EntityParts parts)
     return true;
 }
 
+// The three texts of a report record (number, out end, in end): the items at
+// positions 1 to 3, when all are group-1000 strings; null otherwise.
+const resbuf* ReportNumber(const resbuf* chain)
+{
+    const resbuf* number = chain ? chain->rbnext : nullptr;
+    const resbuf* outEnd = IsString(number) ? number->rbnext : nullptr;
+    const resbuf* inEnd = IsString(outEnd) ? outEnd->rbnext : nullptr;
+    return IsString(inEnd) ? number : nullptr;
+}
+
+// The cable number that the record's cable text begins with: its number text up
+// to the first "|".
+QString NumberOfReport(const resbuf* number)
+{
+    const std::wstring_view text(number->resval.rstring);
+    return CommonMethods::WideToQString(text.substr(0, text.find(L'|')));
+}
+
+// The cable of a record's three texts, as ParseCableItemFromString reads them
+// joined by "|", without joining and splitting them. A number the caller has
+// read already is taken as it is.
+CableItem CableOfReport(const resbuf* number, const QString* knownNumber = nullptr)
+{
+    CableItem cable;
+    if (knownNumber)
+        cable.CableNumber = *knownNumber;
+    QString* const fields[13] = {knownNumber ? nullptr : &cable.CableNumber, &cable.SysnameOut,  &cable.ConnectorOut, &cable.PortOut,
+                                 nullptr,            &cable.LocationOut, &cable.ModelOut,     &cable.SysnameIn,
+                                 &cable.ConnectorIn, &cable.PortIn,      nullptr,             &cable.LocationIn,
+                                 &cable.ModelIn};
+    int field = 0;
+    for (const resbuf* item = number; item && item != number->rbnext->rbnext->rbnext; item = item->rbnext) {
+        const std::wstring_view text(item->resval.rstring);
+        for (size_t start = 0; field < 13; ++field) {
+            const size_t bar = text.find(L'|', start);
+            if (fields[field])
+                *fields[field] = CommonMethods::WideToQString(text.substr(start, bar - start));
+            if (bar == std::wstring_view::npos) {
+                ++field;
+                break;
+            }
+            start = bar + 1;
+        }
+    }
+    return cable;
+}
+
 // The cable of a report record, or false when the record yields no cable text.
 bool CableFromReport(resbuf* chain, CableItem& cable)
 {
-    QList<QString> seen;
-    const QList<QString> texts = CollectKUVOMarkCablesReportXData(chain, seen);
-    if (texts.isEmpty())
+    const resbuf* number = ReportNumber(chain);
+    if (!number)
         return false;
-    cable = ParseCableItemFromString(texts.first());
+    cable = CableOfReport(number);
     return true;
 }
 
@@ -282,20 +332,66 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
     AcDbDatabase* db = WorkingDatabase();
     if (!db)
         return cables;
-    int counter = 1;
-    QSet<QString> listed;
+    // Each listed cable's place in the list by its number, and its texts in scan
+    // order. A text of a number listed already costs the reading of its number.
+    QHash<QString, qsizetype> listed;
+    std::vector<QList<AcDbObjectId>> texts;
     ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
-        CableItem cable;
-        if (!ReadCableText(id, cable))
+        AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
+        if (text.openStatus() != Acad::eOk)
             return;
-        cable.Id = QString::number(counter);
-        if (!listed.contains(cable.CableNumber)) {
-            listed.insert(cable.CableNumber);
-            cables.append(cable);
-            ++counter;
+        const Chain report(text->xData(XDataClass::kCableReportApp));
+        const resbuf* number = ReportNumber(report.get());
+        if (!number)
+            return;
+        const QString cableNumber = NumberOfReport(number);
+        // Cable marking writes the texts of a cable's ends one after the other:
+        // the last cable listed is looked at before all of them.
+        if (!cables.isEmpty() && cables.constLast().CableNumber == cableNumber) {
+            texts.back().append(id);
+            return;
         }
-        AddCableOrObject(placements, cable, id);
+        const auto found = listed.constFind(cableNumber);
+        if (found != listed.constEnd()) {
+            texts[static_cast<size_t>(found.value())].append(id);
+            return;
+        }
+        CableItem cable = CableOfReport(number, &cableNumber);
+        cable.Id = QString::number(cables.size() + 1);
+        listed.insert(cableNumber, cables.size());
+        cables.append(std::move(cable));
+        texts.push_back({id});
     });
+
+    // Into the placements: a number placed already gains the texts it lacks; a
+    // new one takes its list item. Into an empty map the new ones go in key
+    // order, each at its end.
+    const bool fresh = placements.isEmpty();
+    std::vector<qsizetype> order(static_cast<size_t>(cables.size()));
+    std::iota(order.begin(), order.end(), 0);
+    if (fresh) {
+        std::sort(order.begin(), order.end(),
+                  [&cables](qsizetype a, qsizetype b) { return cables.at(a).CableNumber < cables.at(b).CableNumber; });
+    }
+    for (const qsizetype i : order) {
+        const CableItem& cable = cables.at(i);
+        QList<AcDbObjectId>& ids = texts[static_cast<size_t>(i)];
+        if (!fresh) {
+            const auto placed = placements.find(cable.CableNumber);
+            if (placed != placements.end()) {
+                for (const AcDbObjectId& id : ids)
+                    placed->AddObject(id);
+                continue;
+            }
+        }
+        CablePlacement placement;
+        placement.item = cable;
+        placement.objects = std::move(ids);
+        if (fresh)
+            placements.insert(placements.constEnd(), cable.CableNumber, placement);
+        else
+            placements.insert(cable.CableNumber, placement);
+    }
     return cables;
 }
 

@@ -9,6 +9,9 @@
 #include "Classes/EquipmentList/EquipmentReading.h"
 #include "GUI/SqliteMethods/librarycontext.h"
 
+#include <charconv>
+#include <iterator>
+#include <tuple>
 #include <utility>
 
 namespace EquipmentReading {
@@ -63,12 +66,27 @@ ModelSummary SummaryOf(const QString& manufacturer, const QString& model, Librar
 // both kinds running independently until neither has the next number.
 void ReadOptions(const Attributes& attributes, EquipmentItem& item)
 {
-    const std::string maker = item.Manufacturer.toStdString();
-    const std::string modelText = item.Model.toStdString();
+    std::string maker;
+    std::string modelText;
+    std::wstring softTag = L"OPTION ";
+    std::wstring hardTag = L"HARD OPTION ";
+    const size_t softPrefix = softTag.size();
+    const size_t hardPrefix = hardTag.size();
     for (int n = 1; n <= kMaxOptionNumber; ++n) {
-        const std::wstring number = std::to_wstring(n);
-        const std::wstring* soft = attributes.Known(L"OPTION " + number, TagMatch::Prefix);
-        const std::wstring* hard = attributes.Known(L"HARD OPTION " + number, TagMatch::Prefix);
+        char digits[16];
+        const char* end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+        softTag.resize(softPrefix);
+        hardTag.resize(hardPrefix);
+        for (const char* d = digits; d != end; ++d) {
+            softTag.push_back(static_cast<wchar_t>(*d));
+            hardTag.push_back(static_cast<wchar_t>(*d));
+        }
+        const std::wstring* soft = attributes.Known(softTag, TagMatch::Prefix);
+        const std::wstring* hard = attributes.Known(hardTag, TagMatch::Prefix);
+        if ((soft || hard) && n == 1) {
+            maker = item.Manufacturer.toStdString();
+            modelText = item.Model.toStdString();
+        }
         if (soft) {
             SoftOption option;
             option.Manufacturer = maker;
@@ -86,6 +104,19 @@ void ReadOptions(const Attributes& attributes, EquipmentItem& item)
         if (!soft && !hard)
             break;
     }
+}
+
+// The device fields that follow from the "MODEL" text alone.
+ModelFields FieldsOfModelText(const std::wstring& text, LibraryContext* library)
+{
+    ModelFields fields;
+    std::tie(fields.manufacturer, fields.model) = SplitModelText(CommonMethods::WideToQString(text), library);
+    const ModelSummary summary = SummaryOf(fields.manufacturer, fields.model, library);
+    fields.description = summary.Description ? QString::fromStdString(*summary.Description) : kNoDescription;
+    fields.width = FormatNumber(summary.Size.Width);
+    fields.height = FormatNumber(summary.Size.Height);
+    fields.depth = FormatNumber(summary.Size.Depth);
+    return fields;
 }
 
 }  // namespace
@@ -120,14 +151,24 @@ EquipmentItem ReadDevice(const QString& sysname, AcDbBlockReference*, const Attr
         return item;
 
     item.Power = Attribute(attributes, L"POWER");
-    const auto [manufacturer, model] = SplitModelText(Attribute(attributes, L"MODEL"), context.library);
-    item.Manufacturer = manufacturer;
-    item.Model = model;
-    const ModelSummary summary = SummaryOf(item.Manufacturer, item.Model, context.library);
-    item.Description = summary.Description ? QString::fromStdString(*summary.Description) : kNoDescription;
-    item.Width = FormatNumber(summary.Size.Width);
-    item.Height = FormatNumber(summary.Size.Height);
-    item.Depth = FormatNumber(summary.Size.Depth);
+    static const std::wstring kNoModelText(StaticGeometry::kNotFound);
+    const std::wstring* modelText = attributes.Find(L"MODEL", TagMatch::Exact);
+    const std::wstring& text = modelText ? *modelText : kNoModelText;
+    ModelFields fields;
+    if (context.models) {
+        auto known = context.models->find(text);
+        if (known == context.models->end())
+            known = context.models->emplace(text, FieldsOfModelText(text, context.library)).first;
+        fields = known->second;
+    } else {
+        fields = FieldsOfModelText(text, context.library);
+    }
+    item.Manufacturer = fields.manufacturer;
+    item.Model = fields.model;
+    item.Description = fields.description;
+    item.Width = fields.width;
+    item.Height = fields.height;
+    item.Depth = fields.depth;
     ReadOptions(attributes, item);
     return item;
 }
@@ -138,8 +179,11 @@ EquipmentItem ReadItem(const AcDbObjectId& id, const ReadContext& context)
     if (reference.openStatus() != Acad::eOk)
         return EquipmentItem();
     AcDbBlockReference* ref = reference.object();
-    const Attributes attributes(ref);
+    return ReadReference(ref, Attributes(ref), context);
+}
 
+EquipmentItem ReadReference(AcDbBlockReference* ref, const Attributes& attributes, const ReadContext& context)
+{
     // The first name tag present decides, in this order.
     static const struct {
         const wchar_t* tag;

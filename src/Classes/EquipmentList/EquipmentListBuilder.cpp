@@ -5,6 +5,7 @@
 
 #include "Classes/Assignments/EquipmentAssignmentsMethods.h"
 #include "Classes/Attributes/CommonMethods.h"
+#include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/EquipmentList/EquipmentReading.h"
 #include "GUI/SqliteMethods/librarycontext.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
@@ -12,6 +13,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <unordered_set>
@@ -21,20 +24,6 @@ using namespace EquipmentReading;
 
 namespace {
 
-struct RowKey {
-    QString manufacturer, model, sysname;
-    bool operator==(const RowKey& o) const
-    {
-        return manufacturer == o.manufacturer && model == o.model && sysname == o.sysname;
-    }
-};
-struct RowKeyHash {
-    size_t operator()(const RowKey& k) const
-    {
-        return qHashMulti(0, k.manufacturer, k.model, k.sysname);
-    }
-};
-
 bool IsListed(const EquipmentItem& item)
 {
     if (item.Type.isEmpty() || item.Type == kNotDolvi || item.Type == kRackSide)
@@ -43,35 +32,90 @@ bool IsListed(const EquipmentItem& item)
     return !(item.InRack && item.Type.contains(QLatin1String("Panel")));
 }
 
-// One row per distinct block, the first reference in model-space order giving it.
-std::vector<EquipmentItem> KeepListedBlocks(const std::vector<AcDbObjectId>& ids, LibraryContext& library,
-                                            std::vector<std::wstring>& connectors)
+// What one walk of model space reads: one row per distinct listed block (the
+// first reference in model-space order giving it), and the assignments of every
+// entity in model-space order. Each entity is opened once for both.
+struct DrawingReading {
+    std::vector<EquipmentItem> rows;
+    QList<Assignment> assignments;
+};
+
+DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& connectors)
 {
+    DrawingReading reading;
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
+    if (!db)
+        return reading;
+    ModelFieldsByText models;
     ReadContext context;
     context.library = &library;
     context.connectors = &connectors;
-    std::vector<EquipmentItem> rows;
-    rows.reserve(ids.size());
-    std::unordered_set<RowKey, RowKeyHash> kept;
-    kept.reserve(ids.size());
+    context.models = &models;
+    // The ids first: the rows then go into memory taken once, never moved
+    // about while the list grows (a long list is the bulk of the build's memory).
+    std::vector<AcDbObjectId> ids;
+    Acad::ErrorStatus es = Acad::eOk;
+    DrawingScopes::ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) { ids.push_back(id); }, &es);
+    // A model space that cannot be read lists nothing.
+    if (es != Acad::eOk)
+        return reading;
+    reading.rows.reserve(ids.size());
+
+    // The rows kept so far, by manufacturer, model and system name.
+    const auto keyHash = [&reading](size_t i) {
+        const EquipmentItem& row = reading.rows[i];
+        return static_cast<size_t>(qHashMulti(0, row.Manufacturer, row.Model, row.Sysname));
+    };
+    const auto sameKey = [&reading](size_t a, size_t b) {
+        const EquipmentItem& x = reading.rows[a];
+        const EquipmentItem& y = reading.rows[b];
+        return x.Sysname == y.Sysname && x.Model == y.Model && x.Manufacturer == y.Manufacturer;
+    };
+    std::unordered_set<size_t, decltype(keyHash), decltype(sameKey)> kept(16, keyHash, sameKey);
+    // One reading of attributes for the whole walk: its texts keep their memory
+    // from block to block.
+    StaticGeometry::BlockAttributes attributes;
     for (const AcDbObjectId& id : ids) {
-        EquipmentItem item = ReadItem(id, context);
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.openStatus() != Acad::eOk)
+            continue;
+        EquipmentAssignmentsMethods::AppendAssignmentsOf(entity.object(), reading.assignments);
+        AcDbBlockReference* reference = AcDbBlockReference::cast(entity.object());
+        if (!reference)
+            continue;
+        attributes.Read(reference);
+        EquipmentItem item = ReadReference(reference, attributes, context);
         if (!IsListed(item))
             continue;
-        if (!kept.insert({item.Manufacturer, item.Model, item.Sysname}).second)
-            continue;
-        rows.push_back(std::move(item));
+        // Added, and taken back when a row of the same key is kept already.
+        reading.rows.push_back(std::move(item));
+        if (!kept.insert(reading.rows.size() - 1).second)
+            reading.rows.pop_back();
     }
-    return rows;
+    return reading;
+}
+
+// The rows ordered by system name: stable, so rows with the same name keep their
+// drawing order from build to build. The rows stay where they are; only their
+// places are sorted.
+std::vector<EquipmentItem*> SortedBySysname(std::vector<EquipmentItem>& rows)
+{
+    std::vector<EquipmentItem*> order;
+    order.reserve(rows.size());
+    for (EquipmentItem& row : rows)
+        order.push_back(&row);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const EquipmentItem* a, const EquipmentItem* b) { return a->Sysname < b->Sysname; });
+    return order;
 }
 
 // The rows in list order, each device followed by a row per hard option and
-// then a row per soft option.
-QList<EquipmentItem> ExpandOptions(std::vector<EquipmentItem>& rows, LibraryContext& library)
+// then a row per soft option. The rows are moved into the list.
+QList<EquipmentItem> ExpandOptions(const std::vector<EquipmentItem*>& rows, LibraryContext& library)
 {
     qsizetype total = 0;
-    for (const EquipmentItem& row : rows)
-        total += 1 + (row.Type == kDevice ? row.HardOptions.size() + row.SoftOptions.size() : 0);
+    for (const EquipmentItem* row : rows)
+        total += 1 + (row->Type == kDevice ? row->HardOptions.size() + row->SoftOptions.size() : 0);
     QList<EquipmentItem> expanded;
     expanded.reserve(total);
     auto addOption = [&](const QString& type, const std::string& manufacturer, const std::string& name) {
@@ -83,11 +127,14 @@ QList<EquipmentItem> ExpandOptions(std::vector<EquipmentItem>& rows, LibraryCont
         option.Description = description ? QString::fromStdString(*description) : kNoDescription;
         expanded.append(std::move(option));
     };
-    for (EquipmentItem& row : rows) {
-        const bool device = row.Type == kDevice;
-        const QList<HardOption> hard = device ? row.HardOptions : QList<HardOption>();
-        const QList<SoftOption> soft = device ? row.SoftOptions : QList<SoftOption>();
-        expanded.append(std::move(row));
+    for (EquipmentItem* row : rows) {
+        expanded.append(std::move(*row));
+        const EquipmentItem& device = expanded.back();
+        if (device.Type != kDevice)
+            continue;
+        // Copies of the lists (shared, not duplicated): appending may move the device.
+        const QList<HardOption> hard = device.HardOptions;
+        const QList<SoftOption> soft = device.SoftOptions;
         for (const HardOption& o : hard)
             addOption(kHardOption, o.Manufacturer, o.OptName);
         for (const SoftOption& o : soft)
@@ -135,9 +182,8 @@ QList<EquipmentItem> SummarizeAssignments(const QList<EquipmentItem>& rows)
     return result;
 }
 
-void AppendAssignmentRows(QList<EquipmentItem>& list)
+void AppendAssignmentRows(QList<EquipmentItem>& list, const QList<Assignment>& assignments)
 {
-    const QList<Assignment> assignments = EquipmentAssignmentsMethods::GetAssignmentsFromDrawing();
     const std::string path = SqliteMethods::ParametersDatabasePath();
     SqliteMethods::CheckIfTableExistsAssignments(path);
     SqliteMethods::CheckIfTableExistsDeviceAssignments(path);
@@ -175,6 +221,19 @@ void AppendAssignmentRows(QList<EquipmentItem>& list)
     list.append(SummarizeAssignments(rows));
 }
 
+// The number as "%05d" writes it: at least five digits, zeros in front.
+QString FiveDigits(int number)
+{
+    char digits[16];
+    const char* end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    const auto length = static_cast<qsizetype>(end - digits);
+    QString text(std::max<qsizetype>(5, length), QLatin1Char('0'));
+    QChar* out = text.data() + (text.size() - length);
+    for (const char* d = digits; d != end; ++d)
+        *out++ = QLatin1Char(*d);
+    return text;
+}
+
 void NumberRows(QList<EquipmentItem>& list)
 {
     int counter = 1;
@@ -185,8 +244,8 @@ void NumberRows(QList<EquipmentItem>& list)
             row.Number = base + QLatin1Char('.') + QString::number(sub);
             ++sub;
         } else {
-            row.Number = QString::asprintf("%05d.0", counter);
-            base = QString::asprintf("%05d", counter);
+            base = FiveDigits(counter);
+            row.Number = base + QLatin1String(".0");
             sub = 1;
             ++counter;
         }
@@ -201,16 +260,10 @@ QList<EquipmentItem> EquipmentListMethods::GetEquipmentListFromDrawing()
     LibraryContext library;
     std::vector<std::wstring> connectors;
 
-    std::vector<EquipmentItem> rows;
-    std::vector<AcDbObjectId> ids;
-    if (GetAllBlockReferences(ids, nullptr) == Acad::eOk)
-        rows = KeepListedBlocks(ids, library, connectors);
-    // Stable, so rows with the same name keep their drawing order from build to build.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const EquipmentItem& a, const EquipmentItem& b) { return a.Sysname < b.Sysname; });
-    QList<EquipmentItem> list = ExpandOptions(rows, library);
+    DrawingReading reading = ReadDrawing(library, connectors);
+    QList<EquipmentItem> list = ExpandOptions(SortedBySysname(reading.rows), library);
     AppendPanelConnectorRows(list, connectors);
-    AppendAssignmentRows(list);
+    AppendAssignmentRows(list, reading.assignments);
     NumberRows(list);
     return list;
 }

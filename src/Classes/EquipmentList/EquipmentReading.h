@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class LibraryContext;
@@ -35,6 +36,13 @@ enum class Detail {
     Identity,  // only what the edits match and write by: Sysname, Type, Location, IP, InRack
 };
 
+// What a device row takes from its "MODEL" text and the library: the same for
+// every block whose text reads the same within one operation.
+struct ModelFields {
+    QString manufacturer, model, description, width, height, depth;
+};
+using ModelFieldsByText = std::unordered_map<std::wstring, ModelFields>;
+
 struct ReadContext {
     Detail detail = Detail::Full;
     // The operation's library; null for a reading made outside any operation,
@@ -43,10 +51,17 @@ struct ReadContext {
     // A list build collects the connector type of every termination-panel
     // drawing here; null for every other reading.
     std::vector<std::wstring>* connectors = nullptr;
+    // A list build keeps the fields of each "MODEL" text here, so that a model
+    // placed many times is split, looked up and formatted once; its rows then
+    // share those texts. Null: every device is read on its own.
+    ModelFieldsByText* models = nullptr;
 };
 
 // The block reader: what the block is and what it says (see HandleItem).
 EquipmentItem ReadItem(const AcDbObjectId& id, const ReadContext& context);
+// The same of a reference the caller holds open, its attributes read.
+EquipmentItem ReadReference(AcDbBlockReference* reference, const StaticGeometry::BlockAttributes& attributes,
+                            const ReadContext& context);
 
 // A block's attributes, read once for all the tags a reader asks.
 using Attributes = StaticGeometry::BlockAttributes;

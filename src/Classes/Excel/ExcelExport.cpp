@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <clocale>
 #include <locale.h>
-#include <map>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -217,6 +215,180 @@ void FirstValues(const std::vector<Record>& records, const std::string& manufact
     }
 }
 
+// Something of each model: by manufacturer, then by model. A row's texts are
+// looked up as they are, without building a key of their own.
+template <typename T>
+using ByModel = std::unordered_map<std::string, std::unordered_map<std::string, T>>;
+
+template <typename T>
+const T* FindModel(const ByModel<T>& map, const std::string& manufacturer, const std::string& model)
+{
+    const auto maker = map.find(manufacturer);
+    if (maker == map.end())
+        return nullptr;
+    const auto found = maker->second.find(model);
+    return found == maker->second.end() ? nullptr : &found->second;
+}
+
+// Both databases read once and grouped by model (manufacturer and model):
+// its library rows, and its project rows by system name, each group in the
+// databases' order.
+class Records {
+public:
+    Records(const QString& libraryDatabase, const QString& projectDatabase)
+    {
+        for (Parameter& p : LibraryRows(libraryDatabase)) {
+            Group& group = models_[p.manufacturer][p.model];
+            group.library.push_back(std::move(p));
+        }
+        for (ProjectAttribute& a : ProjectRows(projectDatabase)) {
+            Group& group = models_[a.manufacturer][a.model];
+            std::vector<ProjectAttribute>& own = group.project[a.sysname];
+            own.push_back(std::move(a));
+        }
+    }
+
+    // The rows of an item's model and of the item itself (empty when none).
+    struct Of {
+        const std::vector<Parameter>& library;
+        const std::vector<ProjectAttribute>& project;
+    };
+    // The item's manufacturer, model and system name, as UTF-8.
+    Of of(const std::string& manufacturer, const std::string& model, const std::string& sysname) const
+    {
+        static const std::vector<Parameter> noLibrary;
+        static const std::vector<ProjectAttribute> noProject;
+        const Group* group = FindModel(models_, manufacturer, model);
+        if (!group)
+            return {noLibrary, noProject};
+        const auto own = group->project.find(sysname);
+        return {group->library, own == group->project.end() ? noProject : own->second};
+    }
+
+    // Calls f(manufacturer, model, library rows, project rows by system name)
+    // for every model.
+    template <typename F>
+    void forEachModel(F&& f) const
+    {
+        for (const auto& [manufacturer, models] : models_)
+            for (const auto& [model, group] : models)
+                f(manufacturer, model, group.library, group.project);
+    }
+
+private:
+    struct Group {
+        std::vector<Parameter> library;
+        std::unordered_map<std::string, std::vector<ProjectAttribute>> project;  // by system name
+    };
+    ByModel<Group> models_;
+};
+
+// Each model's library columns and each placed device's project columns,
+// taken once from the grouped rows as FirstValues takes them; the rows are
+// let go before the sheet is written.
+class ColumnValues {
+public:
+    ColumnValues(const QString& libraryDatabase, const QString& projectDatabase, const QStringList& libraryNames,
+                 const QStringList& projectNames)
+        : libraryCount_(size_t(libraryNames.size())), projectCount_(size_t(projectNames.size()))
+    {
+        const Records records(libraryDatabase, projectDatabase);
+        const auto libraryColumns = ColumnsByName(libraryNames);
+        const auto projectColumns = ColumnsByName(projectNames);
+        std::vector<const std::string*> found;
+        records.forEachModel([&](const std::string& manufacturer, const std::string& modelName,
+                                 const std::vector<Parameter>& library,
+                                 const std::unordered_map<std::string, std::vector<ProjectAttribute>>& project) {
+            Model& model = models_[manufacturer][modelName];
+            if (!library.empty()) {
+                found.assign(libraryCount_, nullptr);
+                FirstValues(library, library.front().manufacturer, library.front().model, libraryColumns, found);
+                model.library = Texts(found);
+            }
+            for (const auto& [sysname, rows] : project) {
+                found.assign(projectCount_, nullptr);
+                FirstValues(rows, rows.front().manufacturer, rows.front().model, projectColumns, found);
+                model.project.emplace(sysname, Texts(found));
+            }
+        });
+    }
+
+    // Points each column at the value of the item of this manufacturer, model
+    // and system name; null where it has none.
+    void of(const std::string& manufacturer, const std::string& model, const std::string& sysname,
+            std::vector<const std::string*>& library, std::vector<const std::string*>& project) const
+    {
+        std::fill(library.begin(), library.end(), nullptr);
+        std::fill(project.begin(), project.end(), nullptr);
+        const Model* found = FindModel(models_, manufacturer, model);
+        if (!found)
+            return;
+        for (size_t c = 0; c < found->library.size(); ++c)
+            library[c] = &found->library[c];
+        const auto own = found->project.find(sysname);
+        if (own == found->project.end())
+            return;
+        for (size_t c = 0; c < own->second.size(); ++c)
+            project[c] = &own->second[c];
+    }
+
+private:
+    static std::vector<std::string> Texts(const std::vector<const std::string*>& values)
+    {
+        std::vector<std::string> texts;
+        texts.reserve(values.size());
+        for (const std::string* v : values)
+            texts.push_back(v ? *v : std::string());
+        return texts;
+    }
+
+    struct Model {
+        std::vector<std::string> library;  // empty: the model has no library rows
+        std::unordered_map<std::string, std::vector<std::string>> project;  // by system name
+    };
+    size_t libraryCount_, projectCount_;
+    ByModel<Model> models_;
+};
+
+// The equipment sheet: the ten fixed columns of each item, then one column per
+// library name and one per project name, pointed at by valuesOf(item,
+// manufacturer, model, system name, library, project) (null: empty). The
+// texts a look-up needs are converted once and written as they are.
+template <typename ValuesOf>
+ExcelExportResult WriteEquipmentRows(const QList<EquipmentItem>& items, const QStringList& libraryNames,
+                                     const QStringList& projectNames, const QString& file, ValuesOf&& valuesOf)
+{
+    const QStringList headers = ExcelExport::EquipmentHeaders() + libraryNames + projectNames;
+    SheetWriter sheet(file, "Equipment", headers);
+    if (!sheet.ok())
+        return sheet.close();
+
+    std::vector<const std::string*> library(size_t(libraryNames.size()));
+    std::vector<const std::string*> project(size_t(projectNames.size()));
+    for (const EquipmentItem& item : items) {
+        const std::string sysname = item.Sysname.toStdString();
+        const std::string manufacturer = item.Manufacturer.toStdString();
+        const std::string model = item.Model.toStdString();
+        sheet.writeCell(0, item.Type);
+        sheet.writeCell(1, item.Number);
+        sheet.writeCell(2, sysname);
+        sheet.writeCell(3, manufacturer);
+        sheet.writeCell(4, model);
+        int column = 5;
+        for (const QString* field : {&item.Description, &item.Quantity, &item.Power, &item.Location, &item.IP})
+            sheet.writeCell(column++, *field);
+
+        static const std::string none;
+        valuesOf(item, manufacturer, model, sysname, library, project);
+        for (const std::string* value : library)
+            sheet.writeCell(column++, value ? *value : none);
+        for (const std::string* value : project)
+            sheet.writeCell(column++, value ? *value : none);
+        sheet.nextRow();
+    }
+    return sheet.close();
+}
+
 }  // namespace
 
 const QStringList& ExcelExport::CableHeaders()
@@ -254,27 +426,12 @@ ExcelExportResult ExcelExport::WriteCableList(const QList<CableItem>& list, cons
 void ExcelExport::FillParameters(QList<EquipmentItem>& items, const QString& libraryDatabase,
                                  const QString& projectDatabase)
 {
-    using Model = std::pair<std::string, std::string>;
-    using Device = std::tuple<std::string, std::string, std::string>;
-
-    std::map<Model, std::vector<Parameter>> library;
-    for (Parameter& p : LibraryRows(libraryDatabase)) {
-        Model key(p.manufacturer, p.model);
-        library[std::move(key)].push_back(std::move(p));
-    }
-    std::map<Device, std::vector<ProjectAttribute>> project;
-    for (ProjectAttribute& a : ProjectRows(projectDatabase)) {
-        Device key(a.manufacturer, a.model, a.sysname);
-        project[std::move(key)].push_back(std::move(a));
-    }
-
+    const Records records(libraryDatabase, projectDatabase);
     for (EquipmentItem& item : items) {
-        const std::string manufacturer = item.Manufacturer.toStdString();
-        const std::string model = item.Model.toStdString();
-        const auto lib = library.find(Model(manufacturer, model));
-        item.Parameters = lib == library.end() ? std::vector<Parameter>() : lib->second;
-        const auto own = project.find(Device(manufacturer, model, item.Sysname.toStdString()));
-        item.ProjectAttributes = own == project.end() ? std::vector<ProjectAttribute>() : own->second;
+        const Records::Of own =
+            records.of(item.Manufacturer.toStdString(), item.Model.toStdString(), item.Sysname.toStdString());
+        item.Parameters = own.library;
+        item.ProjectAttributes = own.project;
     }
 }
 
@@ -292,43 +449,30 @@ QStringList ExcelExport::ParameterNames(const QString& database)
 ExcelExportResult ExcelExport::WriteEquipmentList(const QList<EquipmentItem>& items, const QStringList& libraryNames,
                                                   const QStringList& projectNames, const QString& file)
 {
-    const QStringList headers = EquipmentHeaders() + libraryNames + projectNames;
-    SheetWriter sheet(file, "Equipment", headers);
-    if (!sheet.ok())
-        return sheet.close();
-
     const auto libraryColumns = ColumnsByName(libraryNames);
     const auto projectColumns = ColumnsByName(projectNames);
-    std::vector<const std::string*> library(size_t(libraryNames.size()));
-    std::vector<const std::string*> project(size_t(projectNames.size()));
-
-    for (const EquipmentItem& item : items) {
-        const QString* fields[] = {&item.Type,  &item.Number,      &item.Sysname,  &item.Manufacturer,
-                                   &item.Model, &item.Description, &item.Quantity, &item.Power,
-                                   &item.Location, &item.IP};
-        int column = 0;
-        for (const QString* field : fields)
-            sheet.writeCell(column++, *field);
-
-        const std::string manufacturer = item.Manufacturer.toStdString();
-        const std::string model = item.Model.toStdString();
-        static const std::string none;
-        FirstValues(item.Parameters, manufacturer, model, libraryColumns, library);
-        FirstValues(item.ProjectAttributes, manufacturer, model, projectColumns, project);
-        for (const std::string* value : library)
-            sheet.writeCell(column++, value ? *value : none);
-        for (const std::string* value : project)
-            sheet.writeCell(column++, value ? *value : none);
-        sheet.nextRow();
-    }
-    return sheet.close();
+    return WriteEquipmentRows(items, libraryNames, projectNames, file,
+                              [&](const EquipmentItem& item, const std::string& manufacturer, const std::string& model,
+                                  const std::string&, std::vector<const std::string*>& library,
+                                  std::vector<const std::string*>& project) {
+                                  FirstValues(item.Parameters, manufacturer, model, libraryColumns, library);
+                                  FirstValues(item.ProjectAttributes, manufacturer, model, projectColumns, project);
+                              });
 }
 
-ExcelExportResult ExcelExport::ExportEquipmentList(QList<EquipmentItem>& items, const QString& libraryDatabase,
+ExcelExportResult ExcelExport::ExportEquipmentList(const QList<EquipmentItem>& items, const QString& libraryDatabase,
                                                    const QString& projectDatabase, const QString& file)
 {
-    FillParameters(items, libraryDatabase, projectDatabase);
-    return WriteEquipmentList(items, ParameterNames(libraryDatabase), ParameterNames(projectDatabase), file);
+    // Each model's values are taken once; the rows only point at them.
+    const QStringList libraryNames = ParameterNames(libraryDatabase);
+    const QStringList projectNames = ParameterNames(projectDatabase);
+    const ColumnValues values(libraryDatabase, projectDatabase, libraryNames, projectNames);
+    return WriteEquipmentRows(items, libraryNames, projectNames, file,
+                              [&values](const EquipmentItem&, const std::string& manufacturer, const std::string& model,
+                                        const std::string& sysname, std::vector<const std::string*>& library,
+                                        std::vector<const std::string*>& project) {
+                                  values.of(manufacturer, model, sysname, library, project);
+                              });
 }
 
 void ExcelExport::CreateExcelCableList(QList<CableItem>& list, QWidget* parent)

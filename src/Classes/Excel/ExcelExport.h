@@ -55,8 +55,10 @@ public:
     static ExcelExportResult WriteEquipmentList(const QList<EquipmentItem>& items, const QStringList& libraryNames,
                                                 const QStringList& projectNames, const QString& file);
 
-    // FillParameters, ParameterNames of both databases and WriteEquipmentList.
-    static ExcelExportResult ExportEquipmentList(QList<EquipmentItem>& items, const QString& libraryDatabase,
+    // WriteEquipmentList with ParameterNames of both databases, each row's
+    // columns taken from the rows FillParameters would give it. Both databases
+    // are read once; the items are left as they are.
+    static ExcelExportResult ExportEquipmentList(const QList<EquipmentItem>& items, const QString& libraryDatabase,
                                                  const QString& projectDatabase, const QString& file);
 
     static const QStringList& CableHeaders();

@@ -4,7 +4,10 @@
 
 #include "GUI/SqliteMethods/sqlitehandles.h"
 
+#include <cstring>
 #include <iostream>
+#include <unordered_map>
+#include <vector>
 
 using dolvi::sql::Access;
 using dolvi::sql::Connection;
@@ -38,11 +41,21 @@ bool refusedForFurtherStatements(const Connection& db, const Statement& st, Stat
     return true;
 }
 
-// Looks a parameter name up by its id, on the caller's connection.
+// Looks a parameter name up by its id, on the caller's connection. Rows of a
+// table share a few ids: each id is looked up once per reader.
 class ParameterNames {
 public:
     explicit ParameterNames(const Connection& db) : st_(db, "SELECT parameter FROM Parameters WHERE id=?1") {}
-    std::string nameOf(const std::string& id)
+    const std::string& nameOf(const std::string& id)
+    {
+        const auto known = names_.find(id);
+        if (known != names_.end())
+            return known->second;
+        return names_.emplace(id, lookUp(id)).first->second;
+    }
+
+private:
+    std::string lookUp(const std::string& id)
     {
         if (!st_.ok())
             return {};
@@ -52,8 +65,37 @@ public:
         return st_.text(0);
     }
 
-private:
     Statement st_;
+    std::unordered_map<std::string, std::string> names_;
+};
+
+// Texts of a statement's columns by name, as GetColumnText reads them (the
+// first column of that name; "" when there is none); the names are matched
+// once, at the first row, since every row of a statement has the same columns.
+class NamedColumns {
+public:
+    explicit NamedColumns(std::vector<const char*> names) : names_(std::move(names)) {}
+    std::string text(sqlite3_stmt* st, size_t which)
+    {
+        if (indices_.empty()) {
+            const int count = sqlite3_column_count(st);
+            for (const char* wanted : names_) {
+                int index = -1;
+                for (int i = 0; i < count && index < 0; ++i) {
+                    const char* name = sqlite3_column_name(st, i);
+                    if (name && std::strcmp(name, wanted) == 0)
+                        index = i;
+                }
+                indices_.push_back(index);
+            }
+        }
+        const int i = indices_[which];
+        return i < 0 ? std::string() : columnText(st, i);
+    }
+
+private:
+    std::vector<const char*> names_;
+    std::vector<int> indices_;
 };
 
 // Creates a missing assignment table and reports whether the required columns
@@ -257,12 +299,13 @@ std::vector<Parameter> SqliteMethods::ReturnParameters(const std::string& path, 
 {
     Connection db(path, accessFor(path));
     ParameterNames names(db);
+    NamedColumns columns({"manufacturer", "model", "value", "parameter"});
     return readRows<Parameter>(db, sql, values, [&](sqlite3_stmt* s) {
         Parameter p;
-        p.manufacturer = GetColumnText(s, "manufacturer");
-        p.model = GetColumnText(s, "model");
-        p.value = GetColumnText(s, "value");
-        p.name = names.nameOf(GetColumnText(s, "parameter"));
+        p.manufacturer = columns.text(s, 0);
+        p.model = columns.text(s, 1);
+        p.value = columns.text(s, 2);
+        p.name = names.nameOf(columns.text(s, 3));
         return p;
     });
 }
@@ -277,13 +320,14 @@ std::vector<ProjectAttribute> SqliteMethods::ReturnProjectAttributes(const std::
 {
     Connection db(path, accessFor(path));
     ParameterNames names(db);
+    NamedColumns columns({"sysname", "manufacturer", "model", "value", "parameter"});
     return readRows<ProjectAttribute>(db, sql, values, [&](sqlite3_stmt* s) {
         ProjectAttribute a;
-        a.sysname = GetColumnText(s, "sysname");
-        a.manufacturer = GetColumnText(s, "manufacturer");
-        a.model = GetColumnText(s, "model");
-        a.value = GetColumnText(s, "value");
-        a.name = names.nameOf(GetColumnText(s, "parameter"));
+        a.sysname = columns.text(s, 0);
+        a.manufacturer = columns.text(s, 1);
+        a.model = columns.text(s, 2);
+        a.value = columns.text(s, 3);
+        a.name = names.nameOf(columns.text(s, 4));
         return a;
     });
 }

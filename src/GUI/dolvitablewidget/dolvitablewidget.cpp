@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QMenu>
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -41,6 +42,28 @@ public:
 private:
     Qt::SortOrder order_ = Qt::AscendingOrder;
 };
+
+// True when the data rows of the column read as texts in ascending order, as
+// the model's sort compares them (equal texts may follow each other).
+bool InAscendingOrder(const QStandardItemModel& model, int column)
+{
+    const QString* previous = nullptr;
+    QString previousText;
+    for (int r = 1; r < model.rowCount(); ++r) {
+        const QStandardItem* item = model.item(r, column);
+        if (!item)
+            return false;
+        const QVariant value = item->data(Qt::DisplayRole);
+        if (value.typeId() != QMetaType::QString)
+            return false;
+        QString text = value.toString();
+        if (previous && text.compare(previousText, Qt::CaseSensitive) < 0)
+            return false;
+        previousText = std::move(text);
+        previous = &previousText;
+    }
+    return true;
+}
 
 int ColumnOf(const QList<QString>& headers, const QString& name)
 {
@@ -85,6 +108,11 @@ void FilterProxy::sort(int column, Qt::SortOrder order)
     // by UTF-16 code units (numbers as text), and announces the move as one
     // layout change with the persistent indexes carried along.
     source->setSortRole(Qt::DisplayRole);
+    // The first sort of a new table leaves rows in ascending order already
+    // where they are: a list filled in its own order (the numbered equipment
+    // list) is not sorted again. A sort the user asks for always runs.
+    if (firstSort && order == Qt::AscendingOrder && InAscendingOrder(*source, column))
+        return;
     source->sort(column, order);
 }
 
@@ -107,19 +135,21 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
 {
     const int columns = static_cast<int>(headers.size());
 
-    // The rows go into the model before any view or proxy watches it, so
-    // filling it costs no change notifications.
-    auto* newModel = new QStandardItemModel(this);
-    newModel->setColumnCount(columns);
+    // The rows go into the model before any view or proxy watches it: all
+    // rows made at once, then their cells set with the model's signals off,
+    // so filling it costs no change notifications and no row-by-row growth.
+    auto* newModel = new QStandardItemModel(static_cast<int>(rows.size()) + 1, columns, this);
     newModel->setHorizontalHeaderLabels(headers);
-    QList<QStandardItem*> items(columns);
-    for (int c = 0; c < columns; ++c)
-        items[c] = new FilterRowItem;
-    newModel->appendRow(items);
-    for (const QMap<QString, QVariant>& row : rows) {
+    {
+        const QSignalBlocker quiet(newModel);
         for (int c = 0; c < columns; ++c)
-            items[c] = new QStandardItem(row.value(headers.at(c)).toString());
-        newModel->appendRow(items);
+            newModel->setItem(0, c, new FilterRowItem);
+        int r = 1;
+        for (const QMap<QString, QVariant>& row : rows) {
+            for (int c = 0; c < columns; ++c)
+                newModel->setItem(r, c, new QStandardItem(row.value(headers.at(c)).toString()));
+            ++r;
+        }
     }
 
     auto* newProxy = new FilterProxy(this);
@@ -203,7 +233,9 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
     // The third column when the table has numbered rows, whatever its name.
     // Turning sorting on sorts by the indicator through the view: one sort.
     header->setSortIndicator(headers.contains(QStringLiteral("Number")) ? 2 : 0, Qt::AscendingOrder);
+    proxy->firstSort = true;
     view->setSortingEnabled(true);
+    proxy->firstSort = false;
 }
 
 void DolviTableWidget::SetContextMenuGenerator(MenuGenerator generator)

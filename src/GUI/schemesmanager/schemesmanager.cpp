@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -105,9 +106,10 @@ QStringList SystemNames(const QList<EquipmentItem>& rows)
 // The cables with an end on one of the names, as the drawing holds them now.
 int CablesOf(const QStringList& names)
 {
+    const QSet<QString> owners(names.begin(), names.end());
     QSet<QString> numbers;
     for (const CableItem& cable : AutoCAD_Get::GetCableList())
-        if (names.contains(cable.SysnameOut) || names.contains(cable.SysnameIn))
+        if (owners.contains(cable.SysnameOut) || owners.contains(cable.SysnameIn))
             numbers.insert(cable.CableNumber);
     return static_cast<int>(numbers.size());
 }
@@ -230,14 +232,22 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment)
 {
     // Filled before the views see it, then swapped in: the views would
     // otherwise lay themselves out again for every row.
-    auto* model = new QStandardItemModel(this);
-    model->setColumnCount(3);
+    // All rows are made at once and their cells set with the model's signals off.
+    const auto named = std::count_if(equipment.begin(), equipment.end(),
+                                     [](const EquipmentItem& item) { return !item.Sysname.isEmpty(); });
+    auto* model = new QStandardItemModel(static_cast<int>(named), 3, this);
     model->setHorizontalHeaderLabels({"Sysname", "Manufacturer", "Model"});
-    for (const EquipmentItem& item : equipment) {
-        if (item.Sysname.isEmpty())
-            continue;
-        model->appendRow({new QStandardItem(item.Sysname), new QStandardItem(item.Manufacturer),
-                          new QStandardItem(item.Model)});
+    {
+        const QSignalBlocker quiet(model);
+        int row = 0;
+        for (const EquipmentItem& item : equipment) {
+            if (item.Sysname.isEmpty())
+                continue;
+            model->setItem(row, 0, new QStandardItem(item.Sysname));
+            model->setItem(row, 1, new QStandardItem(item.Manufacturer));
+            model->setItem(row, 2, new QStandardItem(item.Model));
+            ++row;
+        }
     }
     for (QAbstractItemView* view : {ui->ParametersTableView, ui->ProjectAttributesTableView}) {
         QItemSelectionModel* oldSelection = view->selectionModel();

@@ -268,6 +268,92 @@ TEST_F(CableDrawing, KeepsThePlacementsGivenAndAddsToThem)
     EXPECT_EQ(placements["K1"].objects.size(), 2);
 }
 
+TEST_F(CableDrawing, AddsOnlyTheMissingTextsToAPlacementGivenAndKeepsItsItem)
+{
+    const auto k1 = Cable("K1", End("A", "Hall"), End("B", "Hall"));
+    const auto k3 = Cable("K3", End("E", "Roof"), End("F", "Roof"));
+    const auto k2 = Cable("K2", End("C", "Studio"), End("D", "Studio"));
+    CableListMethods::Placements placements;
+    CableListMethods::CablePlacement earlier;
+    earlier.item.CableNumber = "K1";
+    earlier.item.SysnameOut = "from an earlier reading";
+    earlier.objects = {k1.second};
+    placements.insert("K1", earlier);
+
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+
+    // The list is the drawing's all the same, numbered in scan order.
+    ASSERT_EQ(cables.size(), 3);
+    EXPECT_EQ(cables[0].CableNumber, "K1");
+    EXPECT_EQ(cables[0].SysnameOut, "A");
+    EXPECT_EQ(cables[1].CableNumber, "K3");
+    EXPECT_EQ(cables[1].Id, "2");
+    EXPECT_EQ(cables[2].CableNumber, "K2");
+    EXPECT_EQ(cables[2].Id, "3");
+    ASSERT_EQ(placements.keys(), QStringList({"K1", "K2", "K3"}));
+    EXPECT_EQ(placements["K1"].objects, QList<AcDbObjectId>({k1.second, k1.first}));
+    EXPECT_EQ(placements["K1"].item.SysnameOut, "from an earlier reading");
+    EXPECT_EQ(placements["K2"].objects, QList<AcDbObjectId>({k2.first, k2.second}));
+    EXPECT_EQ(placements["K2"].item.Id, "3");
+    EXPECT_EQ(placements["K3"].objects, QList<AcDbObjectId>({k3.first, k3.second}));
+}
+
+// A report record's three texts, stored as they stand (whole code points, bars
+// anywhere), read into the same cable as their text joined by "|" parses to.
+struct RecordCase {
+    const char* name;
+    std::wstring number, outEnd, inEnd;
+};
+PRINTS_AS_ITS_NAME(RecordCase)
+
+class CableRecord : public CableDrawing, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(CableRecord, ReadsAsItsJoinedTextParses)
+{
+    const RecordCase& c = GetParam();
+    const AcDbObjectId first = addMText(db, AcGePoint3d(0, 0, 0), "K");
+    const AcDbObjectId second = addMText(db, AcGePoint3d(0, 5, 0), "K");
+    {
+        const hostsdk::testing::TestLock lock(doc);  // arranged outside any command
+        acdbRegApp(XDataClass::kCableReportApp);
+        for (const AcDbObjectId& id : {first, second}) {
+            AcDbObjectPointer<AcDbEntity> text(id, AcDb::kForWrite);
+            Chain chain(acutBuildList(AcDb::kDxfRegAppName, XDataClass::kCableReportApp, AcDb::kDxfXdAsciiString,
+                                      c.number.c_str(), AcDb::kDxfXdAsciiString, c.outEnd.c_str(),
+                                      AcDb::kDxfXdAsciiString, c.inEnd.c_str(), 0));
+            ASSERT_EQ(text->setXData(chain.get()), Acad::eOk);
+        }
+    }
+    CableItem expected =
+        ParseCableItemFromString(CommonMethods::WideToQString(c.number) + '|' + CommonMethods::WideToQString(c.outEnd)
+                                 + '|' + CommonMethods::WideToQString(c.inEnd));
+    expected.Id = "1";
+
+    CableListMethods::Placements placements;
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+
+    ASSERT_EQ(cables.size(), 1);
+    EXPECT_EQ(CableItemToString(cables[0]), CableItemToString(expected));
+    EXPECT_EQ(cables[0].CableNumber, expected.CableNumber);
+    EXPECT_EQ(cables[0].Id, "1");
+    ASSERT_EQ(placements.keys(), QStringList({expected.CableNumber}));
+    EXPECT_EQ(placements.first().objects, QList<AcDbObjectId>({first, second}));
+    EXPECT_EQ(CableItemToString(placements.first().item), CableItemToString(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CableRecord,
+    ::testing::ValuesIn(std::vector<RecordCase>{
+        {"AsCableMarkingWritesThem", L"K1", L"A|SDI|1||Hall|M", L"B|SDI|2||Hall|M"},
+        {"ShortEndsLeaveTheRestEmpty", L"K2", L"A", L""},
+        {"PartsBeyondTheThirteenthIgnored", L"K3", L"A|C|P|x|L|M|B|C|P|y|L|M", L"more|parts"},
+        {"BarsInTheNumberShiftTheFields", L"K4|A|C", L"P|x|L", L"M"},
+        {"EmptyTexts", L"", L"", L""},
+        {"CharactersBeyondTheBasicPlane", L"K\U0001F50C", L"A\U0001F3A4|C", L"B"},
+        {"InvalidCodePointsReadAsReplacement", std::wstring(L"K") + wchar_t(0x110000), L"A", L"B"},
+    }),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(CableDrawing, SkipsRecordsThatHoldNoCable)
 {
     // A report record with only the number: nothing to parse, so neither a row nor a placement.

@@ -33,6 +33,53 @@ TEST_F(EquipmentExport, MissingDatabasesGiveNoExtraColumnsAndAreNotCreated)
     EXPECT_EQ(Values(book["sheet"].toObject()["Equipment"].toObject()).value(0), ExcelExport::EquipmentHeaders());
 }
 
+// The export takes each model's values once instead of copying the rows into
+// every item; its workbook is the one FillParameters and WriteEquipmentList
+// give, with the cases the grouping could get wrong: a name listed twice for a
+// model (the first row wins), a manufacturer and model that run together like
+// another pair, one system name under two models, project rows of a model
+// without library rows.
+TEST_F(EquipmentExport, ExportWritesWhatFillingTheItemsAndWritingThemWrites)
+{
+    Run(library, "INSERT INTO Devices(manufacturer, model, value, parameter) VALUES (?1, ?2, ?3, ?4)",
+        {"Acme", "M1", "4, a later row", "1"});
+    Run(library, "INSERT INTO Devices(manufacturer, model, value, parameter) VALUES (?1, ?2, ?3, ?4)",
+        {"AcmeM", "1", "run together", "1"});
+    Run(project, "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) VALUES (?1,?2,?3,?4,?5)",
+        {"TV1", "Acme", "M2", "other model", "2"});
+    Run(project, "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) VALUES (?1,?2,?3,?4,?5)",
+        {"Z9", "Zed", "Z", "no library rows", "2"});
+    Run(project, "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) VALUES (?1,?2,?3,?4,?5)",
+        {"TV1", "Acme", "M1", "a later room", "2"});
+    const QList<EquipmentItem> items = {
+        Item("Device", "TV1", "Acme", "M1"),  Item("Device", "TV1", "Acme", "M2"), Item("Device", "A1", "AcmeM", "1"),
+        Item("Device", "Z9", "Zed", "Z"),     Item("Device", "TV2", "Acme", "M1"), Item("Device", "O'S", "O'Brien", "Q'7"),
+        Item("Rack", "R1", "", ""),
+    };
+    const QString exported = path("exported.xlsx");
+    ASSERT_TRUE(ExcelExport::ExportEquipmentList(items, library, project, exported).written);
+    QList<EquipmentItem> filled = items;
+    ExcelExport::FillParameters(filled, library, project);
+    const QString written = path("written.xlsx");
+    ASSERT_TRUE(ExcelExport::WriteEquipmentList(filled, ExcelExport::ParameterNames(library),
+                                                ExcelExport::ParameterNames(project), written)
+                    .written);
+
+    QString problem;
+    const QJsonObject a = inspectWithOpenpyxl(exported, problem);
+    ASSERT_FALSE(a.isEmpty()) << problem.toStdString();
+    const QJsonObject b = inspectWithOpenpyxl(written, problem);
+    ASSERT_FALSE(b.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(a["sheet"], b["sheet"]);
+    const QList<QStringList> rows = Values(a["sheet"].toObject()["Equipment"].toObject());
+    ASSERT_EQ(rows.size(), items.size() + 1);
+    // Weight, Colour (library); Weight, Room (project).
+    EXPECT_EQ(rows[1].mid(10), (QStringList{"2", "black", "3 kg on site", "Hall"}));
+    EXPECT_EQ(rows[2].mid(10), (QStringList{"", "", "", "other model"}));
+    EXPECT_EQ(rows[3].mid(10), (QStringList{"run together", "", "", ""}));
+    EXPECT_EQ(rows[4].mid(10), (QStringList{"", "", "", "no library rows"}));
+}
+
 // ---------------------------------------------------------------- failures and the dialog
 
 struct UnwritableCase {

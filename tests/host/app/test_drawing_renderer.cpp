@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <cmath>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -217,6 +218,60 @@ TEST_F(RendererTest, TextsFillTheBoxesTheDrawingMeasures)
     }
 }
 
+// The oracle for the texts: paper, the cached paths, then every text of the
+// entities in drawing order, each laid out by QPainter::drawText in the view's
+// font and stretched into its measured box; under four pixels a bar, under one
+// pixel or out of view nothing. Counts what it drew.
+struct OneByOne {
+    QImage image;
+    int glyphs = 0, bars = 0;
+};
+
+OneByOne paintTextsOneByOne(const DrawingScene& scene, const std::vector<AcDbObjectId>& order,
+                            const QTransform& toPixels, const QSize& size)
+{
+    OneByOne out;
+    out.image = QImage(size, QImage::Format_RGB32);
+    QPainter p(&out.image);
+    p.fillRect(out.image.rect(), dolvihost::paperColor());
+    scene.paintPathsOnly(p, toPixels);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(100);
+    const QFontMetricsF metrics(font);
+    p.setBrush(Qt::NoBrush);
+    const double scale = std::sqrt(std::abs(toPixels.determinant()));
+    const QRectF visible = toPixels.inverted().mapRect(QRectF(out.image.rect()));
+    for (AcDbObjectId id : order) {
+        for (const dolvihost::TextItem& item : scene.drawable(id)->texts) {
+            const double px = item.height * scale;
+            if (px < 1 || !visible.intersects(item.bounds)) continue;
+            if (px < 4) {
+                p.setTransform(item.place * toPixels);
+                p.fillRect(QRectF(0, 0, item.width, item.height * 0.7), QColor::fromRgb(item.color));
+                ++out.bars;
+                continue;
+            }
+            QTransform glyphs;
+            glyphs.scale(item.width / metrics.horizontalAdvance(item.text), -item.height / metrics.capHeight());
+            p.setPen(QColor::fromRgb(item.color));
+            p.setTransform(glyphs * item.place * toPixels);
+            p.setFont(font);
+            p.drawText(QPointF(0, 0), item.text);
+            ++out.glyphs;
+        }
+    }
+    return out;
+}
+
+QImage paintScene(const DrawingScene& scene, const QTransform& toPixels, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    scene.paint(p, toPixels, QRectF(image.rect()));
+    return image;
+}
+
 // Letters are shaped once and kept with the cached paths; the picture is the
 // one QPainter::drawText gives for each text in the view's font, stretched
 // into its measured box, on the first paint and on every later one.
@@ -238,42 +293,71 @@ TEST_F(RendererTest, CachedGlyphsDrawWhatDrawTextDraws)
     scene.update();
     const QSize size(800, 600);
     const QTransform toPixels = dolvihost::fitTransform(scene.extents(), QSizeF(size));
-    auto paintScene = [&] {
-        QImage image(size, QImage::Format_RGB32);
-        QPainter p(&image);
-        scene.paint(p, toPixels, QRectF(image.rect()));
-        return image;
-    };
-    const QImage first = paintScene();
-    const QImage again = paintScene();
+    const QImage first = paintScene(scene, toPixels, size);
+    const QImage again = paintScene(scene, toPixels, size);
 
-    // The oracle: each text laid out by drawText itself, every time.
-    QImage expected(size, QImage::Format_RGB32);
-    {
-        QPainter p(&expected);
-        p.fillRect(expected.rect(), dolvihost::paperColor());
-        scene.paintPathsOnly(p, toPixels);
-        QFont font(QStringLiteral("DejaVu Sans Mono"));
-        font.setStyleHint(QFont::Monospace);
-        font.setPixelSize(100);
-        const QFontMetricsF metrics(font);
-        p.setBrush(Qt::NoBrush);
-        int texts = 0;
-        for (AcDbObjectId id : {m, r}) {
-            for (const dolvihost::TextItem& item : scene.drawable(id)->texts) {
-                QTransform glyphs;
-                glyphs.scale(item.width / metrics.horizontalAdvance(item.text), -item.height / metrics.capHeight());
-                p.setPen(QColor::fromRgb(item.color));
-                p.setTransform(glyphs * item.place * toPixels);
-                p.setFont(font);
-                p.drawText(QPointF(0, 0), item.text);
-                ++texts;
-            }
-        }
-        EXPECT_EQ(texts, 3);
+    const OneByOne expected = paintTextsOneByOne(scene, {m, r}, toPixels, size);
+    EXPECT_EQ(expected.glyphs, 3);
+    EXPECT_TRUE(first == expected.image) << "the first paint differs from drawText";
+    EXPECT_TRUE(again == expected.image) << "a paint from the cached glyphs differs from drawText";
+}
+
+// A redraw skips the texts of entities out of view, or too small to draw, a
+// whole entity at a time, and sets the pen only when the colour changes; the
+// picture is still every text painted on its own in drawing order: overlapping
+// texts of different colours keep their order, entities cut by the edge of the
+// view show their visible texts.
+TEST_F(RendererTest, RedrawThatSkipsUnseenTextsPaintsWhatEveryTextPaints)
+{
+    layer(db, L"RED", 1);
+    layer(db, L"BLUE", 5);
+    std::vector<AcDbObjectId> order;
+    std::vector<dolvi::fixtures::BlockSpec> specs;
+    std::vector<AcDbObjectId> blocks;
+    for (int k = 0; k < 3; ++k) {
+        dolvi::fixtures::DeviceFixture d = dolvi::fixtures::hdmiInXlrOutDevice();
+        d.mod = QStringLiteral("MX-%1").arg(k);
+        d.inputs[0].count = 1 + k;
+        specs.push_back(dolvi::fixtures::deviceBlock(d));
+        blocks.push_back(dolvi::fixtures::buildBlock(db, specs.back()));
     }
-    EXPECT_TRUE(first == expected) << "the first paint differs from drawText";
-    EXPECT_TRUE(again == expected) << "a paint from the cached glyphs differs from drawText";
+    for (int i = 0; i < 24; ++i)
+        order.push_back(dolvi::fixtures::insertBlock(db, blocks[size_t(i % 3)], specs[size_t(i % 3)],
+                                                     AcGePoint3d((i % 6) * 40.0, (i / 6) * 45.0, 0),
+                                                     {{"SYSNAME", QStringLiteral("DEV%1").arg(i)}}));
+    // Overlapping texts of two colours across two blocks, one turned, one tall.
+    for (int i = 0; i < 4; ++i) {
+        auto* t = new AcDbText(AcGePoint3d(30 + i * 1.5, 20 + i, 0), L"OVERLAP 0123", AcDbObjectId::kNull, 3 + i);
+        t->setRotation(0.2 * i);
+        order.push_back(append(db, t, i % 2 ? L"BLUE" : L"RED"));
+    }
+
+    DrawingScene scene;
+    scene.setDatabase(db);
+    scene.update();
+    const QSize size(640, 400);
+    const QTransform fit = dolvihost::fitTransform(scene.extents(), QSizeF(size));
+    struct View {
+        const char* name;
+        double zoom;
+        QPointF pan;  // pixels
+    };
+    int glyphs = 0, bars = 0;
+    for (const View& v : {View{"extents", 1, {}}, View{"zoom 4, overlap", 4, {-60, 30}},
+                          View{"zoom 4, a corner", 4, {500, -300}}, View{"zoom 16, overlap", 16, {-300, 200}},
+                          View{"zoom 16, edge of a block", 16, {1900, 1300}}, View{"zoom 1/4", 0.25, {}}}) {
+        QTransform z;
+        z.translate(size.width() / 2.0 + v.pan.x(), size.height() / 2.0 + v.pan.y());
+        z.scale(v.zoom, v.zoom);
+        z.translate(-size.width() / 2.0, -size.height() / 2.0);
+        const QTransform toPixels = fit * z;
+        const OneByOne expected = paintTextsOneByOne(scene, order, toPixels, size);
+        EXPECT_TRUE(paintScene(scene, toPixels, size) == expected.image) << v.name;
+        glyphs += expected.glyphs;
+        bars += expected.bars;
+    }
+    EXPECT_GT(glyphs, 20) << "the views show legible texts";
+    EXPECT_GT(bars, 20) << "the views show texts as bars";
 }
 
 // The view shows the current space: model space, or the paper-space layout
