@@ -17,6 +17,12 @@ set(DOLVI_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor on every test timeout (scrip
 set(DOLVI_TEST_TIMEOUT_DEFAULT 120)
 set(DOLVI_TEST_TIMEOUT_test_libreoffice 600)
 
+# The test code is optimised for debugging only: what it tests is the core,
+# built once with the build type's optimisation, while optimising the tests'
+# own code (GoogleTest's expansions, fixtures) took almost half of their
+# compile time and made them no faster to run.
+set(DOLVI_TEST_OPTIMIZE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
+
 function(dolvi_test_timeout out name)
   if(DEFINED DOLVI_TEST_TIMEOUT_${name})
     set(_t ${DOLVI_TEST_TIMEOUT_${name}})
@@ -47,6 +53,7 @@ function(dolvi_test_dir name dir)
     target_precompile_headers(${name} REUSE_FROM dolvi_test_pch)
   endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_compile_options(${name} PRIVATE ${DOLVI_TEST_OPTIMIZE})
   dolvi_test_timeout(_timeout ${name})
   set(_lock)
   if(_arg_RESOURCE_LOCK)
