@@ -19,8 +19,8 @@ set(DOLVI_TEST_TIMEOUT_test_libreoffice 600)
 
 # The test code is optimised for debugging only: what it tests is the core,
 # built once with the build type's optimisation, while optimising the tests'
-# own code (GoogleTest's expansions, fixtures) took almost half of their
-# compile time and made them no faster to run.
+# own code (GoogleTest's expansions, fixtures) took about 40% of their
+# compile time.
 set(DOLVI_TEST_OPTIMIZE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
 
 function(dolvi_test_timeout out name)
