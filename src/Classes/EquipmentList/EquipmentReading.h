@@ -42,6 +42,9 @@ struct ModelFields {
     QString manufacturer, model, description, width, height, depth;
 };
 using ModelFieldsByText = std::unordered_map<std::wstring, ModelFields>;
+// Attribute texts that many blocks share (a room, a power figure), each
+// converted once per operation; the rows then share the one text.
+using SharedTexts = std::unordered_map<std::wstring, QString>;
 
 struct ReadContext {
     Detail detail = Detail::Full;
@@ -55,6 +58,9 @@ struct ReadContext {
     // placed many times is split, looked up and formatted once; its rows then
     // share those texts. Null: every device is read on its own.
     ModelFieldsByText* models = nullptr;
+    // A list build keeps the texts of the fields that repeat from block to
+    // block here. Null: each is converted on its own.
+    SharedTexts* sharedTexts = nullptr;
 };
 
 // The block reader: what the block is and what it says (see HandleItem).
@@ -79,6 +85,8 @@ EquipmentItem ReadRack(const QString& name, AcDbBlockReference* reference, const
 
 // The text of the attribute tagged exactly tag; "not_found" when there is none.
 QString Attribute(const Attributes& attributes, const wchar_t* tag);
+// The same text, taken from the operation's shared texts when it has them.
+QString SharedAttribute(const Attributes& attributes, const wchar_t* tag, const ReadContext& context);
 // True when the block carries an attribute tagged exactly tag.
 bool Carries(const Attributes& attributes, const wchar_t* tag);
 // Numbers shown in the list: general format, six significant digits.
