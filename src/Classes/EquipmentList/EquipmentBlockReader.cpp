@@ -131,13 +131,8 @@ QString SharedAttribute(const Attributes& attributes, const wchar_t* tag, const 
 {
     if (!context.sharedTexts)
         return Attribute(attributes, tag);
-    static const std::wstring kMissing(StaticGeometry::kNotFound);
     const std::wstring* found = attributes.Find(tag, TagMatch::Exact);
-    const std::wstring& text = found ? *found : kMissing;
-    auto known = context.sharedTexts->find(text);
-    if (known == context.sharedTexts->end())
-        known = context.sharedTexts->emplace(text, CommonMethods::WideToQString(text)).first;
-    return known->second;
+    return context.sharedTexts->Get(found ? std::wstring_view(*found) : std::wstring_view(StaticGeometry::kNotFound));
 }
 
 bool Carries(const Attributes& attributes, const wchar_t* tag)

@@ -51,7 +51,7 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
     context.library = &library;
     context.connectors = &connectors;
     context.models = &models;
-    SharedTexts sharedTexts;
+    CommonMethods::SharedTexts sharedTexts;
     context.sharedTexts = &sharedTexts;
     // The ids first: the rows then go into memory taken once, never moved
     // about while the list grows (a long list is the bulk of the build's memory).
@@ -97,20 +97,6 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
     return reading;
 }
 
-// The first eight UTF-16 code units of a text, the first in the highest bits,
-// missing ones as zero: a smaller key means a text that sorts first by
-// QString's ordering (code units compared one by one, a prefix before its
-// longer texts); equal keys leave the order to the whole texts.
-unsigned __int128 OrderKey(const QString& text)
-{
-    unsigned __int128 key = 0;
-    const qsizetype n = std::min<qsizetype>(text.size(), 8);
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
-    for (qsizetype i = 0; i < 8; ++i)
-        key = (key << 16) | (i < n ? units[i] : 0u);
-    return key;
-}
-
 // The rows ordered by system name: stable, so rows with the same name keep their
 // drawing order from build to build. The rows stay where they are; only their
 // places are sorted, each beside the start of its name, so that most
@@ -125,7 +111,7 @@ std::vector<EquipmentItem*> SortedBySysname(std::vector<EquipmentItem>& rows)
     std::vector<Place> places;
     places.reserve(rows.size());
     for (EquipmentItem& row : rows)
-        places.push_back({OrderKey(row.Sysname), &row});
+        places.push_back({CommonMethods::OrderKey(row.Sysname), &row});
     std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
         if (a.key != b.key)
             return a.key < b.key;

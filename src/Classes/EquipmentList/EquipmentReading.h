@@ -3,6 +3,7 @@
 // read, and the readers of each kind. Private to src/Classes/EquipmentList.
 #include "hostsdk.h"
 
+#include "Classes/Attributes/CommonMethods.h"
 #include "Classes/AutoCAD/StaticGeometry.h"
 
 #include "GUI/listrecords/equipmentitem.h"
@@ -42,9 +43,6 @@ struct ModelFields {
     QString manufacturer, model, description, width, height, depth;
 };
 using ModelFieldsByText = std::unordered_map<std::wstring, ModelFields>;
-// Attribute texts that many blocks share (a room, a power figure), each
-// converted once per operation; the rows then share the one text.
-using SharedTexts = std::unordered_map<std::wstring, QString>;
 
 struct ReadContext {
     Detail detail = Detail::Full;
@@ -58,9 +56,9 @@ struct ReadContext {
     // placed many times is split, looked up and formatted once; its rows then
     // share those texts. Null: every device is read on its own.
     ModelFieldsByText* models = nullptr;
-    // A list build keeps the texts of the fields that repeat from block to
-    // block here. Null: each is converted on its own.
-    SharedTexts* sharedTexts = nullptr;
+    // A list build shares the texts of the fields that repeat from block to
+    // block (location, power) through this. Null: each is converted on its own.
+    CommonMethods::SharedTexts* sharedTexts = nullptr;
 };
 
 // The block reader: what the block is and what it says (see HandleItem).
