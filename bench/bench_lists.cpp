@@ -37,6 +37,8 @@
 #include "GUI/itemtomapconversion.h"
 #include "GUI/schemesmanager/schemesmanager.h"
 
+#include <sys/resource.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -150,6 +152,32 @@ int CableFloor()
     return read;
 }
 
+// The page faults of the process per timed run, shown beside each list and
+// floor case: memory the system had to hand over (and clear) during the runs.
+// A 100,000-block list's row arrays are too large for the C library to keep
+// between runs, so each run takes them afresh; a 10,000-block list reuses its.
+class FaultsPerRun {
+public:
+    explicit FaultsPerRun(benchmark::State& state) : state_(state) { start_ = Faults(); }
+    ~FaultsPerRun()
+    {
+        if (state_.iterations() > 0)
+            state_.counters["faults"] = static_cast<double>(Faults() - start_) / static_cast<double>(state_.iterations());
+    }
+    FaultsPerRun(const FaultsPerRun&) = delete;
+    FaultsPerRun& operator=(const FaultsPerRun&) = delete;
+
+private:
+    static long Faults()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    }
+    benchmark::State& state_;
+    long start_ = 0;
+};
+
 // Every list and floor case runs once untimed first: a 100,000-block list runs
 // only once or twice in its two seconds, and its first run in the process also
 // pays for the process's memory growing to hold it, which the many runs of the
@@ -164,6 +192,7 @@ void BM_EquipmentList(benchmark::State& state)
 {
     DrawingOf(static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(EquipmentListMethods::GetEquipmentListFromDrawing());
+    const FaultsPerRun faults(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(EquipmentListMethods::GetEquipmentListFromDrawing());
 }
@@ -171,6 +200,7 @@ void BM_EquipmentFloor(benchmark::State& state)
 {
     DrawingOf(static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(EquipmentFloor());
+    const FaultsPerRun faults(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(EquipmentFloor());
 }
@@ -178,6 +208,7 @@ void BM_CableList(benchmark::State& state)
 {
     DrawingOf(static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(CableListOnce());
+    const FaultsPerRun faults(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(CableListOnce());
 }
@@ -185,6 +216,7 @@ void BM_CableFloor(benchmark::State& state)
 {
     DrawingOf(static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(CableFloor());
+    const FaultsPerRun faults(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(CableFloor());
 }

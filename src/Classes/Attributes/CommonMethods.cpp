@@ -427,6 +427,37 @@ QString CommonMethods::WideToQString(std::wstring_view wide)
     return out;
 }
 
+QString CommonMethods::SharedTexts::Get(std::wstring_view wide)
+{
+    const bool basic = std::all_of(wide.begin(), wide.end(), [](wchar_t w) {
+        return static_cast<std::uint32_t>(w) <= 0xFFFF;
+    });
+    // Empty texts and texts beyond the basic plane are rare: converted as they come.
+    if (wide.empty() || !basic)
+        return WideToQString(wide);
+    buffer_.resize(static_cast<qsizetype>(wide.size()));
+    char16_t* unit = reinterpret_cast<char16_t*>(buffer_.data());
+    for (const wchar_t w : wide)
+        *unit++ = static_cast<char16_t>(w);
+    const auto known = texts_.constFind(buffer_);
+    if (known != texts_.constEnd())
+        return *known;
+    // A copy of its own: the buffer stays unshared for the next text.
+    const QString text(buffer_.constData(), buffer_.size());
+    texts_.insert(text);
+    return text;
+}
+
+unsigned __int128 CommonMethods::OrderKey(const QString& text)
+{
+    unsigned __int128 key = 0;
+    const qsizetype n = std::min<qsizetype>(text.size(), 8);
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < 8; ++i)
+        key = (key << 16) | (i < n ? units[i] : 0u);
+    return key;
+}
+
 bool CommonMethods::ReplaceLocationName(const QString& location, const QString& oldName, const QString& newName,
                                         QString& out)
 {

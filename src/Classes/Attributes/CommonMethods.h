@@ -11,6 +11,7 @@
 #include "Classes/AutoCAD/StaticGeometry.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -79,6 +80,28 @@ public:
     static QString WideToQString(const std::wstring& wide);
     static QString WideToQString(const ACHAR* wide);
     static QString WideToQString(std::wstring_view wide);
+
+    // Drawing texts read back once per operation and shared by every value that
+    // reads the same (a room, a port, a model): the rows of a long list then
+    // hold one copy of each, and copying a row touches memory already at hand.
+    // Texts that are unique anyway (numbers, names) gain nothing here.
+    class SharedTexts {
+    public:
+        // WideToQString(wide), the same text for the same characters.
+        QString Get(std::wstring_view wide);
+
+    private:
+        QString buffer_;  // the text looked up, converted without allocating
+        QSet<QString> texts_;
+    };
+
+    // The first eight UTF-16 code units of text as one number, the first in the
+    // highest bits and missing ones as zero. A smaller key means a text that
+    // comes first by QString's ordering (code units compared one by one, a text
+    // before the longer ones it begins); equal keys leave the order to the whole
+    // texts. Sorting long lists by it keeps most comparisons out of the texts'
+    // memory.
+    static unsigned __int128 OrderKey(const QString& text);
 
     // A location that begins with oldName (a rack name), with every whole
     // occurrence of it replaced by newName; false, and out untouched, when the

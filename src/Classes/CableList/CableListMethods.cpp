@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 #include <string_view>
 #include <vector>
 
@@ -135,8 +134,10 @@ QString NumberOfReport(const resbuf* number)
 
 // The cable of a record's three texts, as ParseCableItemFromString reads them
 // joined by "|", without joining and splitting them. A number the caller has
-// read already is taken as it is.
-CableItem CableOfReport(const resbuf* number, const QString* knownNumber = nullptr)
+// read already is taken as it is. The fields of the ends (names, connectors,
+// ports, locations, models) come from shared when given.
+CableItem CableOfReport(const resbuf* number, const QString* knownNumber = nullptr,
+                        CommonMethods::SharedTexts* shared = nullptr)
 {
     CableItem cable;
     if (knownNumber)
@@ -150,8 +151,10 @@ CableItem CableOfReport(const resbuf* number, const QString* knownNumber = nullp
         const std::wstring_view text(item->resval.rstring);
         for (size_t start = 0; field < 13; ++field) {
             const size_t bar = text.find(L'|', start);
-            if (fields[field])
-                *fields[field] = CommonMethods::WideToQString(text.substr(start, bar - start));
+            if (fields[field]) {
+                const std::wstring_view part = text.substr(start, bar - start);
+                *fields[field] = shared && field != 0 ? shared->Get(part) : CommonMethods::WideToQString(part);
+            }
             if (bar == std::wstring_view::npos) {
                 ++field;
                 break;
@@ -336,6 +339,8 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
     // order. A text of a number listed already costs the reading of its number.
     QHash<QString, qsizetype> listed;
     std::vector<QList<AcDbObjectId>> texts;
+    // The ends' texts repeat from cable to cable (ports, locations, models).
+    CommonMethods::SharedTexts shared;
     ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
         AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
         if (text.openStatus() != Acad::eOk)
@@ -356,7 +361,7 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
             texts[static_cast<size_t>(found.value())].append(id);
             return;
         }
-        CableItem cable = CableOfReport(number, &cableNumber);
+        CableItem cable = CableOfReport(number, &cableNumber, &shared);
         cable.Id = QString::number(cables.size() + 1);
         listed.insert(cableNumber, cables.size());
         cables.append(std::move(cable));
@@ -367,13 +372,25 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
     // new one takes its list item. Into an empty map the new ones go in key
     // order, each at its end.
     const bool fresh = placements.isEmpty();
-    std::vector<qsizetype> order(static_cast<size_t>(cables.size()));
-    std::iota(order.begin(), order.end(), 0);
+    // Each number beside the start of its text, so that most comparisons stay
+    // out of the texts (which lie all over a long list's memory).
+    struct Place {
+        unsigned __int128 key;
+        qsizetype index;
+    };
+    std::vector<Place> places;
+    places.reserve(static_cast<size_t>(cables.size()));
+    for (qsizetype i = 0; i < cables.size(); ++i)
+        places.push_back({fresh ? CommonMethods::OrderKey(cables.at(i).CableNumber) : 0, i});
     if (fresh) {
-        std::sort(order.begin(), order.end(),
-                  [&cables](qsizetype a, qsizetype b) { return cables.at(a).CableNumber < cables.at(b).CableNumber; });
+        std::sort(places.begin(), places.end(), [&cables](const Place& a, const Place& b) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            return cables.at(a.index).CableNumber < cables.at(b.index).CableNumber;
+        });
     }
-    for (const qsizetype i : order) {
+    for (const Place& place : places) {
+        const qsizetype i = place.index;
         const CableItem& cable = cables.at(i);
         QList<AcDbObjectId>& ids = texts[static_cast<size_t>(i)];
         if (!fresh) {
@@ -384,13 +401,11 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
                 continue;
             }
         }
-        CablePlacement placement;
-        placement.item = cable;
-        placement.objects = std::move(ids);
-        if (fresh)
-            placements.insert(placements.constEnd(), cable.CableNumber, placement);
-        else
-            placements.insert(cable.CableNumber, placement);
+        // Placed empty, then filled: the item is copied once, its texts shared.
+        const auto placed = fresh ? placements.insert(placements.constEnd(), cable.CableNumber, CablePlacement())
+                                  : placements.insert(cable.CableNumber, CablePlacement());
+        placed->item = cable;
+        placed->objects = std::move(ids);
     }
     return cables;
 }

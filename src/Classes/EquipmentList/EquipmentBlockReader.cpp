@@ -127,6 +127,14 @@ QString Attribute(const Attributes& attributes, const wchar_t* tag)
     return CommonMethods::WideToQString(text ? *text : std::wstring(StaticGeometry::kNotFound));
 }
 
+QString SharedAttribute(const Attributes& attributes, const wchar_t* tag, const ReadContext& context)
+{
+    if (!context.sharedTexts)
+        return Attribute(attributes, tag);
+    const std::wstring* found = attributes.Find(tag, TagMatch::Exact);
+    return context.sharedTexts->Get(found ? std::wstring_view(*found) : std::wstring_view(StaticGeometry::kNotFound));
+}
+
 bool Carries(const Attributes& attributes, const wchar_t* tag)
 {
     return attributes.Known(tag, TagMatch::Exact) != nullptr;
@@ -142,7 +150,7 @@ EquipmentItem ReadDevice(const QString& sysname, AcDbBlockReference*, const Attr
 {
     EquipmentItem item;
     item.Sysname = sysname;
-    item.Location = Attribute(attributes, L"LOCATION");
+    item.Location = SharedAttribute(attributes, L"LOCATION", context);
     item.IP = Attribute(attributes, L"IP");
     item.Type = kDevice;
     item.Quantity = QStringLiteral("1");
@@ -150,19 +158,21 @@ EquipmentItem ReadDevice(const QString& sysname, AcDbBlockReference*, const Attr
     if (context.detail == Detail::Identity)
         return item;
 
-    item.Power = Attribute(attributes, L"POWER");
+    item.Power = SharedAttribute(attributes, L"POWER", context);
     static const std::wstring kNoModelText(StaticGeometry::kNotFound);
     const std::wstring* modelText = attributes.Find(L"MODEL", TagMatch::Exact);
     const std::wstring& text = modelText ? *modelText : kNoModelText;
-    ModelFields fields;
+    ModelFields ownFields;
+    const ModelFields* known = &ownFields;
     if (context.models) {
-        auto known = context.models->find(text);
-        if (known == context.models->end())
-            known = context.models->emplace(text, FieldsOfModelText(text, context.library)).first;
-        fields = known->second;
+        auto found = context.models->find(text);
+        if (found == context.models->end())
+            found = context.models->emplace(text, FieldsOfModelText(text, context.library)).first;
+        known = &found->second;
     } else {
-        fields = FieldsOfModelText(text, context.library);
+        ownFields = FieldsOfModelText(text, context.library);
     }
+    const ModelFields& fields = *known;
     item.Manufacturer = fields.manufacturer;
     item.Model = fields.model;
     item.Description = fields.description;

@@ -51,6 +51,8 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
     context.library = &library;
     context.connectors = &connectors;
     context.models = &models;
+    CommonMethods::SharedTexts sharedTexts;
+    context.sharedTexts = &sharedTexts;
     // The ids first: the rows then go into memory taken once, never moved
     // about while the list grows (a long list is the bulk of the build's memory).
     std::vector<AcDbObjectId> ids;
@@ -97,15 +99,28 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
 
 // The rows ordered by system name: stable, so rows with the same name keep their
 // drawing order from build to build. The rows stay where they are; only their
-// places are sorted.
+// places are sorted, each beside the start of its name, so that most
+// comparisons need not reach into the rows (which lie all over a long list's
+// memory).
 std::vector<EquipmentItem*> SortedBySysname(std::vector<EquipmentItem>& rows)
 {
-    std::vector<EquipmentItem*> order;
-    order.reserve(rows.size());
+    struct Place {
+        unsigned __int128 key;
+        EquipmentItem* row;
+    };
+    std::vector<Place> places;
+    places.reserve(rows.size());
     for (EquipmentItem& row : rows)
-        order.push_back(&row);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const EquipmentItem* a, const EquipmentItem* b) { return a->Sysname < b->Sysname; });
+        places.push_back({CommonMethods::OrderKey(row.Sysname), &row});
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.row->Sysname < b.row->Sysname;
+    });
+    std::vector<EquipmentItem*> order;
+    order.reserve(places.size());
+    for (const Place& place : places)
+        order.push_back(place.row);
     return order;
 }
 
@@ -118,13 +133,26 @@ QList<EquipmentItem> ExpandOptions(const std::vector<EquipmentItem*>& rows, Libr
         total += 1 + (row->Type == kDevice ? row->HardOptions.size() + row->SoftOptions.size() : 0);
     QList<EquipmentItem> expanded;
     expanded.reserve(total);
+    // The texts of each option, made once: the many rows of one option share them.
+    struct OptionTexts {
+        QString manufacturer, model, description;
+    };
+    std::map<std::pair<std::string, std::string>, OptionTexts> optionTexts;
     auto addOption = [&](const QString& type, const std::string& manufacturer, const std::string& name) {
+        auto known = optionTexts.find({manufacturer, name});
+        if (known == optionTexts.end()) {
+            const std::optional<std::string> description = library.GetOptionDescription(manufacturer, name);
+            known = optionTexts
+                        .emplace(std::make_pair(manufacturer, name),
+                                 OptionTexts{QString::fromStdString(manufacturer), QString::fromStdString(name),
+                                             description ? QString::fromStdString(*description) : kNoDescription})
+                        .first;
+        }
         EquipmentItem option;
         option.Type = type;
-        option.Manufacturer = QString::fromStdString(manufacturer);
-        option.Model = QString::fromStdString(name);
-        const std::optional<std::string> description = library.GetOptionDescription(manufacturer, name);
-        option.Description = description ? QString::fromStdString(*description) : kNoDescription;
+        option.Manufacturer = known->second.manufacturer;
+        option.Model = known->second.model;
+        option.Description = known->second.description;
         expanded.append(std::move(option));
     };
     for (EquipmentItem* row : rows) {
@@ -221,34 +249,44 @@ void AppendAssignmentRows(QList<EquipmentItem>& list, const QList<Assignment>& a
     list.append(SummarizeAssignments(rows));
 }
 
-// The number as "%05d" writes it: at least five digits, zeros in front.
-QString FiveDigits(int number)
+// The number of a row as "%05d.%d" writes it, made in one piece: the item's
+// number with at least five digits, zeros in front, a point and the option's
+// number (0 for the item itself). Item 0: an option row before any item, which
+// has no item number before its point.
+QString RowNumber(int item, int option)
 {
-    char digits[16];
-    const char* end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    const auto length = static_cast<qsizetype>(end - digits);
-    QString text(std::max<qsizetype>(5, length), QLatin1Char('0'));
-    QChar* out = text.data() + (text.size() - length);
-    for (const char* d = digits; d != end; ++d)
+    char digits[32];
+    char* const end = std::end(digits);
+    const char* itemEnd = item > 0 ? std::to_chars(digits, end, item).ptr : digits;
+    const auto itemLength = static_cast<qsizetype>(itemEnd - digits);
+    char* const optionStart = digits + itemLength;
+    const char* optionEnd = std::to_chars(optionStart, end, option).ptr;
+    const auto optionLength = static_cast<qsizetype>(optionEnd - optionStart);
+    const qsizetype zeros = item > 0 ? std::max<qsizetype>(0, 5 - itemLength) : 0;
+    QString text(zeros + itemLength + 1 + optionLength, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < zeros; ++i)
+        *out++ = QLatin1Char('0');
+    for (const char* d = digits; d != itemEnd; ++d)
+        *out++ = QLatin1Char(*d);
+    *out++ = QLatin1Char('.');
+    for (const char* d = optionStart; d != optionEnd; ++d)
         *out++ = QLatin1Char(*d);
     return text;
 }
 
 void NumberRows(QList<EquipmentItem>& list)
 {
-    int counter = 1;
-    int sub = 1;
-    QString base;
+    int counter = 0;
+    int sub = 0;
     for (EquipmentItem& row : list) {
         if (row.Type == kHardOption || row.Type == kSoftOption) {
-            row.Number = base + QLatin1Char('.') + QString::number(sub);
             ++sub;
         } else {
-            base = FiveDigits(counter);
-            row.Number = base + QLatin1String(".0");
-            sub = 1;
             ++counter;
+            sub = 0;
         }
+        row.Number = RowNumber(counter, sub);
     }
 }
 

@@ -3,6 +3,7 @@
 // read, and the readers of each kind. Private to src/Classes/EquipmentList.
 #include "hostsdk.h"
 
+#include "Classes/Attributes/CommonMethods.h"
 #include "Classes/AutoCAD/StaticGeometry.h"
 
 #include "GUI/listrecords/equipmentitem.h"
@@ -55,6 +56,9 @@ struct ReadContext {
     // placed many times is split, looked up and formatted once; its rows then
     // share those texts. Null: every device is read on its own.
     ModelFieldsByText* models = nullptr;
+    // A list build shares the texts of the fields that repeat from block to
+    // block (location, power) through this. Null: each is converted on its own.
+    CommonMethods::SharedTexts* sharedTexts = nullptr;
 };
 
 // The block reader: what the block is and what it says (see HandleItem).
@@ -79,6 +83,8 @@ EquipmentItem ReadRack(const QString& name, AcDbBlockReference* reference, const
 
 // The text of the attribute tagged exactly tag; "not_found" when there is none.
 QString Attribute(const Attributes& attributes, const wchar_t* tag);
+// The same text, taken from the operation's shared texts when it has them.
+QString SharedAttribute(const Attributes& attributes, const wchar_t* tag, const ReadContext& context);
 // True when the block carries an attribute tagged exactly tag.
 bool Carries(const Attributes& attributes, const wchar_t* tag);
 // Numbers shown in the list: general format, six significant digits.

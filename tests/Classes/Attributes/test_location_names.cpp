@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -70,5 +72,56 @@ TEST(WideToQString, ReadsWidenedCodeUnitsAndWholeCodePoints)
     EXPECT_EQ(CommonMethods::WideToQString(std::wstring(L"Ger\u00e4t \U0001F3A4")), text);
     EXPECT_EQ(CommonMethods::WideToQString(static_cast<const ACHAR*>(nullptr)), QString());
 }
+
+// Shared texts read as WideToQString reads the same characters, whatever they
+// hold; texts read alike share one copy, and reading one never changes another
+// handed out before.
+TEST(SharedTexts, ReadAsWideToQStringAndShareEqualTexts)
+{
+    const std::vector<std::wstring> texts{L"Hall",        L"",      L"Out 01", L"Hall",      L"Ger\u00e4t \U0001F3A4",
+                                          L"Hall 2",      L"Out 01", L"H",     std::wstring(40, L'x')};
+    CommonMethods::SharedTexts shared;
+    std::vector<QString> read;
+    for (const std::wstring& text : texts) {
+        read.push_back(shared.Get(text));
+        EXPECT_EQ(read.back(), CommonMethods::WideToQString(text));
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(read[i], CommonMethods::WideToQString(texts[i])) << i;  // none changed by a later reading
+    EXPECT_EQ(read[0].constData(), read[3].constData());
+    EXPECT_EQ(read[2].constData(), read[6].constData());
+}
+
+// The order key of two texts never contradicts QString's ordering; it ties only
+// where the first eight code units are alike.
+struct OrderKeyCase {
+    const char* name;
+    QString a, b;
+};
+void PrintTo(const OrderKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class OrderKeyTest : public ::testing::TestWithParam<OrderKeyCase> {};
+
+TEST_P(OrderKeyTest, AgreesWithTheTextsOrder)
+{
+    const OrderKeyCase& c = GetParam();
+    const auto a = CommonMethods::OrderKey(c.a);
+    const auto b = CommonMethods::OrderKey(c.b);
+    if (a != b)
+        EXPECT_EQ(a < b, c.a < c.b);
+    else
+        EXPECT_EQ(c.a.left(8), c.b.left(8));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OrderKeyTest,
+    ::testing::Values(OrderKeyCase{"Digits", "D00009", "D0001"}, OrderKeyCase{"PrefixFirst", "K1", "K10"},
+                      OrderKeyCase{"EmptyFirst", "", "A"}, OrderKeyCase{"CaseByCodeUnit", "Z", "a"},
+                      OrderKeyCase{"BeyondEightUnits", "Rack-Position-2", "Rack-Position-10"},
+                      OrderKeyCase{"SurrogateBelowHighBasicPlane", QString::fromUtf8("\xF0\x9F\x98\x80"),
+                                   QString::fromUtf8("\xEF\xBC\xA1")},
+                      OrderKeyCase{"ZeroUnitInside", QString("A") + QChar(0) + "B", "A"},
+                      OrderKeyCase{"Equal", "K00001", "K00001"}),
+    [](const ::testing::TestParamInfo<OrderKeyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -147,6 +147,66 @@ TEST_F(EquipmentListTest, SameNamesKeepDrawingOrderAcrossBuilds)
     EXPECT_EQ(Rows(EquipmentListMethods::GetEquipmentListFromDrawing()), Rows(first));
 }
 
+// Rows sort by their whole names, code unit by code unit, however long the
+// start they share: names alike in their first eight characters, a name that
+// begins another, case, characters outside ASCII and outside the basic plane
+// (a surrogate pair sorts below U+FF21 by its code units). A name met twice
+// keeps its drawing order; the same name, maker and model again is one row.
+TEST_F(EquipmentListTest, RowsSortByTheirWholeNames)
+{
+    const std::vector<std::pair<QString, QString>> placed{
+        {"Rack-Position-12", "Vireo VC-30X"}, {"Same", "Vireo VC-30X"},
+        {"Rack-Position-02", "Vireo VC-30X"}, {QString::fromUtf8("\xEF\xBC\xA1"), "Vireo VC-30X"},
+        {"Rack-Posit", "Vireo VC-30X"},       {QString::fromUtf8("\xF0\x9F\x98\x80x"), "Vireo VC-30X"},
+        {"D00010", "Vireo VC-30X"},           {"Rack-Position-1", "Vireo VC-30X"},
+        {"rack", "Vireo VC-30X"},             {"Same", "Vireo VD-55Q"},
+        {QString::fromUtf8("\xC3\x84" "1"), "Vireo VC-30X"}, {"D0001", "Vireo VC-30X"},
+        {"Z", "Vireo VC-30X"},                {"Same", "Vireo VC-30X"},
+        {"D00009", "Vireo VC-30X"},
+    };
+    double y = 0;
+    for (const auto& [name, model] : placed)
+        placeBlock(db, PlainBlock({{"SYSNAME", name}, {"MODEL", model}}), {0, y += 10, 0});
+
+    QStringList rows;
+    for (const EquipmentItem& r : EquipmentListMethods::GetEquipmentListFromDrawing())
+        rows << r.Number + " " + r.Sysname + " " + r.Model;
+    EXPECT_EQ(rows, QStringList({
+                        "00001.0 D00009 VC-30X",
+                        "00002.0 D0001 VC-30X",
+                        "00003.0 D00010 VC-30X",
+                        "00004.0 Rack-Posit VC-30X",
+                        "00005.0 Rack-Position-02 VC-30X",
+                        "00006.0 Rack-Position-1 VC-30X",
+                        "00007.0 Rack-Position-12 VC-30X",
+                        "00008.0 Same VC-30X",
+                        "00009.0 Same VD-55Q",
+                        "00010.0 Z VC-30X",
+                        "00011.0 rack VC-30X",
+                        QString::fromUtf8("00012.0 \xC3\x84" "1 VC-30X"),
+                        QString::fromUtf8("00013.0 \xF0\x9F\x98\x80x VC-30X"),
+                        QString::fromUtf8("00014.0 \xEF\xBC\xA1 VC-30X"),
+                    }));
+}
+
+// A row whose type reads as an option (an assignment's family may) is numbered
+// under the row before it; with no row before it, it has no item number.
+TEST_F(EquipmentListTest, OptionTypedRowsAreNumberedUnderTheRowBefore)
+{
+    const AcDbObjectId line = dolvi::fixtures::addLine(db, {0, 0, 0}, {1, 1, 0});
+    Assign(doc, line, {{"", "Hard Option", "Spare card", "1"}, {"", "Soft Option", "Spare licence", "2"}});
+    QStringList numbers;
+    for (const EquipmentItem& r : EquipmentListMethods::GetEquipmentListFromDrawing())
+        numbers << r.Number;
+    EXPECT_EQ(numbers, QStringList({".1", ".2"}));
+
+    placeBlock(db, PlainBlock({{"SYSNAME", "D1"}, {"MODEL", "Vireo VC-30X"}}), {0, 0, 0});
+    numbers.clear();
+    for (const EquipmentItem& r : EquipmentListMethods::GetEquipmentListFromDrawing())
+        numbers << r.Number;
+    EXPECT_EQ(numbers, QStringList({"00001.0", "00001.1", "00001.2"}));
+}
+
 TEST_F(EquipmentListTest, EmptyDrawingGivesEmptyList)
 {
     EXPECT_TRUE(EquipmentListMethods::GetEquipmentListFromDrawing().isEmpty());
