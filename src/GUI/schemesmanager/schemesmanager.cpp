@@ -211,20 +211,20 @@ void SchemesManager::CreateProjectTables()
 void SchemesManager::FillEquipment()
 {
     const QList<EquipmentItem> equipment = AutoCAD_Get::GetEquipmentList();
-    ui->EquipmentListTable->SetupTable(ItemToMapConversion::ConvertToVariantMap(equipment), EquipmentColumns());
+    ui->EquipmentListTable->RefillTable(ItemToMapConversion::ConvertToVariantMap(equipment), EquipmentColumns());
     FillDeviceList(equipment);
 }
 
 void SchemesManager::FillCables()
 {
-    ui->CableListTable->SetupTable(ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetCableList()),
+    ui->CableListTable->RefillTable(ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetCableList()),
                                    CableColumns());
 }
 
 void SchemesManager::FillAssignments()
 {
     shownAssignments = AutoCAD_Get::GetAssignmentList();
-    ui->AssignmentsListTable->SetupTable(ItemToMapConversion::ConvertToVariantMap(shownAssignments),
+    ui->AssignmentsListTable->RefillTable(ItemToMapConversion::ConvertToVariantMap(shownAssignments),
                                          AssignmentColumns());
 }
 
