@@ -363,9 +363,22 @@ void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QSt
     const int columns = model.columnCount();
     const int oldCount = std::max(0, model.rowCount() - firstRow);
     const QSignalBlocker quiet(&model);
+    auto textAt = [&model, firstRow](int row, int column) {
+        const QStandardItem* item = model.item(firstRow + row, column);
+        return item ? item->text() : QString();
+    };
     // Rows are paired by a hash of their key: two keys that share a hash at
     // worst pair rows that then have all their cells set.
-    auto keyOf = [keyColumn](const QStringList& cells) {
+    auto oldKey = [&](int row) {
+        if (keyColumn >= 0)
+            return qHash(textAt(row, keyColumn));
+        QStringList cells;
+        cells.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            cells.append(textAt(row, c));
+        return qHash(cells);
+    };
+    auto targetKey = [keyColumn](const QStringList& cells) {
         return keyColumn >= 0 ? qHash(cells.value(keyColumn)) : qHash(cells);
     };
 
@@ -379,19 +392,12 @@ void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QSt
     QHash<size_t, Positions> targetRows;
     targetRows.reserve(target.size());
     for (int j = 0; j < target.size(); ++j)
-        targetRows[keyOf(target.at(j))].at.append(j);
+        targetRows[targetKey(target.at(j))].at.append(j);
 
-    QList<QStringList> oldCells(oldCount);
     QList<int> pairedOld;
     QList<int> pairedTarget;
     for (int i = 0; i < oldCount; ++i) {
-        QStringList& cells = oldCells[i];
-        cells.reserve(columns);
-        for (int c = 0; c < columns; ++c) {
-            const QStandardItem* item = model.item(firstRow + i, c);
-            cells.append(item ? item->text() : QString());
-        }
-        const auto found = targetRows.find(keyOf(cells));
+        const auto found = targetRows.find(oldKey(i));
         if (found == targetRows.end() || found->next >= found->at.size())
             continue;
         pairedOld.append(i);
@@ -407,12 +413,11 @@ void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QSt
         // A row that stays takes the texts it has now, cell by cell.
         for (int c = 0; c < columns; ++c) {
             const QString text = target.at(j).value(c);
-            if (oldCells.at(i).at(c) == text)
-                continue;
-            if (QStandardItem* item = model.item(firstRow + i, c))
-                item->setText(text);
-            else
+            QStandardItem* item = model.item(firstRow + i, c);
+            if (!item)
                 model.setItem(firstRow + i, c, new QStandardItem(text));
+            else if (item->text() != text)
+                item->setText(text);
         }
     }
 
