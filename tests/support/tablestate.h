@@ -3,8 +3,8 @@
 // comparing a table refilled in place with one set up afresh from the same
 // rows: every cell of the source model (its stored roles, display and edit
 // texts, flags) in row order, the rows and cells the proxy shows, the filter
-// fields, the sort, the selection, and the view's columns (hidden, width,
-// position) and filter-row height. Header-only: the test programs that use it
+// fields, the sort, the selection, the rows the view hides, and the view's
+// columns (hidden, width, position) and filter-row height. Header-only: the test programs that use it
 // link the table widget themselves.
 #include "GUI/dolvitablewidget/dolvitablewidget.h"
 
@@ -86,6 +86,11 @@ inline QStringList TableState(const DolviTableWidget& table)
     out << QStringLiteral("filter row height %1, row numbers shown %2")
                .arg(view->rowHeight(0))
                .arg(!view->verticalHeader()->isHidden());
+    QStringList hiddenRows;
+    for (int r = 0; r < proxy->rowCount(); ++r)
+        if (view->isRowHidden(r))
+            hiddenRows << QString::number(r);
+    out << QStringLiteral("hidden rows: ") + hiddenRows.join(QLatin1Char(','));
 
     const QItemSelectionModel* selection = view->selectionModel();
     out << QStringLiteral("selection model of the proxy %1, selected %2, current valid %3")
