@@ -23,6 +23,7 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <optional>
 
 using ListEdits::Result;
 using Outcome = ListEdits::Result::Outcome;
@@ -222,7 +223,12 @@ void SchemesManager::FillCables()
 
 void SchemesManager::FillAssignments()
 {
-    shownAssignments = AutoCAD_Get::GetAssignmentList();
+    FillAssignments(AutoCAD_Get::GetAssignmentList());
+}
+
+void SchemesManager::FillAssignments(QList<Assignment> assignments)
+{
+    shownAssignments = std::move(assignments);
     ui->AssignmentsListTable->RefillTable(ItemToMapConversion::ConvertToVariantMap(shownAssignments),
                                          AssignmentColumns());
 }
@@ -258,23 +264,31 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment)
 
 void SchemesManager::Refill(int tables, bool erases)
 {
+    // The assignments read to see whether they changed fill their table.
+    std::optional<QList<Assignment>> assignmentsNow;
     if (erases && !(tables & AssignmentTable)) {
-        const QList<Assignment> now = AutoCAD_Get::GetAssignmentList();
+        QList<Assignment> now = AutoCAD_Get::GetAssignmentList();
         const bool same = now.size() == shownAssignments.size()
                           && std::equal(now.begin(), now.end(), shownAssignments.begin(),
                                         [](const Assignment& a, const Assignment& b) {
                                             return a.Id == b.Id && a.Family == b.Family
                                                    && a.Description == b.Description && a.Quantity == b.Quantity;
                                         });
-        if (!same)
+        if (!same) {
             tables |= AssignmentTable | EquipmentTable;
+            assignmentsNow = std::move(now);
+        }
     }
     if (tables & EquipmentTable)
         FillEquipment();
     if (tables & CableTable)
         FillCables();
-    if (tables & AssignmentTable)
-        FillAssignments();
+    if (tables & AssignmentTable) {
+        if (assignmentsNow)
+            FillAssignments(std::move(*assignmentsNow));
+        else
+            FillAssignments();
+    }
 }
 
 void SchemesManager::InstallMenus()
