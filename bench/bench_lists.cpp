@@ -277,6 +277,7 @@ void BM_ManagerDeleteHundred(benchmark::State& state)
         auto window = std::make_unique<SchemesManager>(folder, nullptr);
         auto* table = window->findChild<DolviTableWidget*>("EquipmentListTable");
         QStandardItemModel* model = table->GetSourceModel();
+        const int rowsBefore = model->rowCount();
         int picked = 0;
         for (int r = 1; r < model->rowCount() && picked < 100; r += 97) {
             table->View()->selectionModel()->select(table->GetProxy()->mapFromSource(model->index(r, 0)),
@@ -302,7 +303,8 @@ void BM_ManagerDeleteHundred(benchmark::State& state)
             emit table->View()->customContextMenuRequested(QPoint(2, 2));
         }
         state.PauseTiming();
-        if (driver.pendingSteps() != 0 || model == table->GetSourceModel())
+        // The picked rows go, and the assignment rows their devices carried.
+        if (driver.pendingSteps() != 0 || table->GetSourceModel()->rowCount() > rowsBefore - picked)
             state.SkipWithError("the delete did not run");
         window.reset();
         hostsdk::closeDocument(doc);

@@ -1,9 +1,11 @@
 // The filterable table: the filter row stays first and unselectable through
 // sorts and filters, filters match plain text ignoring case, the sort compares
 // texts as they are, column widths follow the column names, refills start
-// afresh and free what they replace, and the context menu hands its generator
-// the selected data rows only.
+// afresh and free what they replace, a refill in place shows exactly what a
+// table set up afresh shows, and the context menu hands its generator the
+// selected data rows only.
 #include "GUI/dolvitablewidget/dolvitablewidget.h"
+#include "tablestate.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -236,6 +238,162 @@ TEST_F(TableWidget, RefillStartsAfreshAndFreesWhatItReplaces)
     EXPECT_EQ(Shown(table, 0), QStringList({"x", "y", "z"}));
     EXPECT_EQ(table.findChildren<QStandardItemModel*>().size(), 1);
     EXPECT_EQ(table.findChildren<QLineEdit*>().size(), 1);
+}
+
+// ---------------------------------------------------------------- refill in place
+
+// Rows of cells separated by "|", one text per header.
+Rows RefillRowsOf(const QList<QString>& headers, const QStringList& lines)
+{
+    Rows rows;
+    for (const QString& line : lines) {
+        const QStringList cells = line.split(QLatin1Char('|'));
+        QMap<QString, QVariant> row;
+        for (int c = 0; c < headers.size() && c < cells.size(); ++c)
+            row.insert(headers.at(c), cells.at(c));
+        rows.append(row);
+    }
+    return rows;
+}
+
+// What a user did to the table before the refill.
+enum class UserStep { Nothing, SortDescending, Filter, Select, ResizeAndMove };
+
+struct RefillCase {
+    const char* name;
+    QList<QString> headers;
+    QStringList before;
+    UserStep step;
+    QStringList after;
+};
+void PrintTo(const RefillCase& c, std::ostream* os) { *os << c.name; }
+
+// Numbered rows known by their Id, ordered by their number; and rows with
+// neither, known by all their texts and ordered by their first column.
+const QList<QString> kNumbered{"Id", "Type", "Number", "Sysname"};
+const QList<QString> kPlain{"CableNumber", "SysnameOut", "SysnameIn"};
+const QStringList kFive{"11|Device|1|AMP1", "12|Device|2|AMP2", "13|Device|3|AMP3", "14|Device|4|DSP1",
+                        "15|Device|5|DSP2"};
+
+class TableRefill : public TableWidget, public ::testing::WithParamInterface<RefillCase> {};
+
+// After any refill, the table shows and holds what a new table of the same
+// rows does: every cell, its roles and flags, the row order, the filter row,
+// the filters (cleared), the sort (reset), the selection (gone), the widths
+// and column positions.
+TEST_P(TableRefill, ShowsWhatANewTableShows)
+{
+    const RefillCase& c = GetParam();
+    table.SetupTable(RefillRowsOf(c.headers, c.before), c.headers);
+    QHeaderView* header = table.View()->horizontalHeader();
+    switch (c.step) {
+    case UserStep::Nothing:
+        break;
+    case UserStep::SortDescending:
+        table.View()->sortByColumn(1, Qt::DescendingOrder);
+        break;
+    case UserStep::Filter:
+        FilterField(table, 1)->setText("e");
+        break;
+    case UserStep::Select:
+        table.View()->selectAll();
+        table.View()->setCurrentIndex(table.GetProxy()->index(1, 1));
+        break;
+    case UserStep::ResizeAndMove:
+        table.View()->setColumnWidth(1, 333);
+        header->moveSection(2, 0);
+        break;
+    }
+    const QStandardItemModel* model = table.GetSourceModel();
+
+    table.RefillTable(RefillRowsOf(c.headers, c.after), c.headers);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(table.GetSourceModel(), model) << "refilled in place";
+
+    DolviTableWidget fresh;
+    fresh.SetupTable(RefillRowsOf(c.headers, c.after), c.headers);
+    EXPECT_EQ(dolvi::fixtures::TableState(table).join("\n").toStdString(),
+              dolvi::fixtures::TableState(fresh).join("\n").toStdString());
+    EXPECT_EQ(table.findChildren<QStandardItemModel*>().size(), 1);
+    EXPECT_EQ(table.findChildren<FilterProxy*>().size(), 1);
+    EXPECT_EQ(table.findChildren<QLineEdit*>().size(), c.headers.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, TableRefill,
+    ::testing::Values(
+        RefillCase{"DeleteFirstRenumbers", kNumbered, kFive, UserStep::Nothing,
+                   {"12|Device|1|AMP2", "13|Device|2|AMP3", "14|Device|3|DSP1", "15|Device|4|DSP2"}},
+        RefillCase{"DeleteMiddleRenumbers", kNumbered, kFive, UserStep::Select,
+                   {"11|Device|1|AMP1", "12|Device|2|AMP2", "14|Device|3|DSP1", "15|Device|4|DSP2"}},
+        RefillCase{"DeleteLast", kNumbered, kFive, UserStep::Filter,
+                   {"11|Device|1|AMP1", "12|Device|2|AMP2", "13|Device|3|AMP3", "14|Device|4|DSP1"}},
+        RefillCase{"DeleteAll", kNumbered, kFive, UserStep::SortDescending, {}},
+        RefillCase{"FillEmpty", kNumbered, {}, UserStep::Nothing, {"21|Device|1|SPK1", "22|Rack|2|R1"}},
+        RefillCase{"RenameMovesTheRow", kNumbered, kFive, UserStep::Nothing,
+                   {"11|Device|1|AMP1", "13|Device|2|AMP3", "14|Device|3|DSP1", "15|Device|4|DSP2",
+                    "12|Device|5|SPK7"}},
+        RefillCase{"AfterAUserSort", kNumbered, kFive, UserStep::SortDescending,
+                   {"11|Device|1|AMP1", "13|Device|2|AMP3", "14|Device|3|DSP1", "15|Device|4|DSP2"}},
+        RefillCase{"AfterResizeAndMove", kNumbered, kFive, UserStep::ResizeAndMove,
+                   {"11|Device|1|AMP1", "12|Device|2|AMP2"}},
+        // Texts sort as texts: 10 and 11 come between 1 and 2.
+        RefillCase{"NumbersSortAsTexts", kNumbered,
+                   {"1|D|1|A", "2|D|2|B", "3|D|3|C", "4|D|4|D", "5|D|5|E", "6|D|6|F", "7|D|7|G", "8|D|8|H",
+                    "9|D|9|I", "10|D|10|J", "11|D|11|K"},
+                   UserStep::Nothing,
+                   {"1|D|1|A", "3|D|2|C", "4|D|3|D", "5|D|4|E", "6|D|5|F", "7|D|6|G", "8|D|7|H", "9|D|8|I",
+                    "10|D|9|J", "11|D|10|K"}},
+        RefillCase{"ChangedCellsOnly", kNumbered, kFive, UserStep::Nothing,
+                   {"11|Device|1|AMP1", "12|Rack|2|R2", "13|Device|3|AMP3", "14|Device|4|DSP1",
+                    "15|Device|5|DSP2"}},
+        RefillCase{"IdsAppearTwice", kNumbered, {"7|Option|1.1|", "7|Option|1.2|", "8|Device|2|AMP"},
+                   UserStep::Nothing, {"7|Option|1.1|", "8|Device|2|AMP", "8|Option|2.1|"}},
+        RefillCase{"CablesRemoved", kPlain, {"C1|AMP1|AMP2", "C2|AMP2|AMP3", "C3|DSP1|", "C4|AMP1|DSP1"},
+                   UserStep::Select, {"C2|AMP2|AMP3", "C3|DSP1|"}},
+        RefillCase{"CableRenumbered", kPlain, {"C1|AMP1|AMP2", "C2|AMP2|AMP3", "C3|DSP1|"}, UserStep::Filter,
+                   {"C2|AMP2|AMP3", "C3|DSP1|", "K-1|AMP1|AMP2"}},
+        RefillCase{"SameRowsTwice", kPlain, {"C1|A|B", "C1|A|B", "C2|B|C"}, UserStep::Nothing,
+                   {"C1|A|B", "C2|B|C", "C2|B|C"}},
+        // Rows of one number keep the order of the list, whatever order they had.
+        RefillCase{"EqualKeysFollowTheList", kPlain, {"C1|A|", "C1|B|", "C1|C|"}, UserStep::SortDescending,
+                   {"C1|C|", "C1|B|", "C1|A|", "C0|Z|"}}),
+    [](const ::testing::TestParamInfo<RefillCase>& info) { return std::string(info.param.name); });
+
+// Rows that stay keep their items; only the changed cells take new texts.
+TEST_F(TableWidget, RefillKeepsTheItemsOfRowsThatStay)
+{
+    table.SetupTable(RefillRowsOf(kNumbered, kFive), kNumbered);
+    const QStandardItemModel* model = table.GetSourceModel();
+    auto itemOf = [&](const QString& id, int column) -> QStandardItem* {
+        for (int r = 1; r < model->rowCount(); ++r)
+            if (model->item(r, 0)->text() == id)
+                return model->item(r, column);
+        return nullptr;
+    };
+    QStandardItem* kept = itemOf("15", 3);
+    QStandardItem* renumbered = itemOf("15", 2);
+    ASSERT_NE(kept, nullptr);
+
+    table.RefillTable(RefillRowsOf(kNumbered, {"11|Device|1|AMP1", "15|Device|2|DSP2"}), kNumbered);
+    EXPECT_EQ(itemOf("15", 3), kept);
+    EXPECT_EQ(itemOf("15", 2), renumbered);
+    EXPECT_EQ(renumbered->text(), "2");
+    EXPECT_EQ(model->rowCount(), 3);
+}
+
+// A table of other columns is a new table.
+TEST_F(TableWidget, RefillWithOtherColumnsStartsAfresh)
+{
+    table.SetupTable(RowsOf("A", {"x"}), {"A"});
+    QPointer<QStandardItemModel> oldModel = table.GetSourceModel();
+    table.RefillTable(RefillRowsOf(kPlain, {"C1|A|B"}), kPlain);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(oldModel.isNull());
+    DolviTableWidget fresh;
+    fresh.SetupTable(RefillRowsOf(kPlain, {"C1|A|B"}), kPlain);
+    EXPECT_EQ(dolvi::fixtures::TableState(table).join("\n").toStdString(),
+              dolvi::fixtures::TableState(fresh).join("\n").toStdString());
 }
 
 TEST_F(TableWidget, GeneratorGetsTheSelectedDataRowsOnly)

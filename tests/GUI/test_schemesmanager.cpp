@@ -5,6 +5,7 @@
 // again. The fixture checks that nothing is left open or locked.
 #include "../Classes/EquipmentList/equipment_support.h"
 #include "modalwatch.h"
+#include "tablestate.h"
 
 #include "Classes/Assignments/EquipmentAssignmentsMethods.h"
 #include "Classes/CableList/CableListMethods.h"
@@ -838,10 +839,20 @@ TEST_F(ManagerTest, DeletingAnAssignmentRemovesItsRecord)
 
 // ---------------------------------------------------------------- refills
 
-// After an edit the window reads again only the tables that edit can change.
-// Whatever it skips must still match the drawing: after every kind of edit
-// each table, and the device list, equals what a window opened afresh shows.
+// After an edit the window reads again only the tables that edit can change,
+// and changes them in place. Whatever it skips must still match the drawing,
+// and what it changes must be what a new table shows: after every kind of
+// edit each table (every cell with its roles and flags, the row order, the
+// filters, the sort, the selection, the columns) and the device list equal
+// what a window opened afresh shows, whatever the user did to the table
+// before the edit.
 enum class Dialog { Confirm, DeviceName, RackName, CableNumber };
+// What the user did before the edit: nothing, sorted the table by its second
+// column in descending order, or typed a filter that the picked rows pass.
+enum class Before { Nothing, SortDescending, Filter };
+// The rows picked: those whose cell under the column reads one of the texts,
+// every row, or the first or last row shown.
+enum class Pick { Values, All, First, Last };
 
 struct RefillCase {
     const char* name;
@@ -850,6 +861,8 @@ struct RefillCase {
     QStringList rows;
     const char* action;
     Dialog dialog;
+    Before before = Before::Nothing;
+    Pick pick = Pick::Values;
 };
 void PrintTo(const RefillCase& c, std::ostream* os) { *os << c.name; }
 
@@ -876,23 +889,56 @@ protected:
         hostsdk::testing::clearTranscript();
     }
 
-    // Every row of the three tables and of the device list, cell by cell.
+    // Everything the three tables show and hold, and every row of the device
+    // list, cell by cell.
     static QStringList Snapshot(SchemesManager& window)
     {
         QStringList out;
-        auto rows = [&out](const QAbstractItemModel* model, int first, const QString& name) {
-            for (int r = first; r < model->rowCount(); ++r) {
+        for (const char* table : {"EquipmentListTable", "CableListTable", "AssignmentsListTable"})
+            for (const QString& line : dolvi::fixtures::TableState(*window.findChild<DolviTableWidget*>(table)))
+                out << QString(table) + ": " + line;
+        for (const char* view : {"ParametersTableView", "ProjectAttributesTableView"}) {
+            const QAbstractItemModel* model = window.findChild<QTableView*>(view)->model();
+            for (int r = 0; r < model->rowCount(); ++r) {
                 QStringList cells;
                 for (int c = 0; c < model->columnCount(); ++c)
                     cells << model->index(r, c).data().toString();
-                out << name + ": " + cells.join("|");
+                out << QString(view) + ": " + cells.join("|");
             }
-        };
-        for (const char* table : {"EquipmentListTable", "CableListTable", "AssignmentsListTable"})
-            rows(window.findChild<DolviTableWidget*>(table)->GetSourceModel(), 1, table);
-        for (const char* view : {"ParametersTableView", "ProjectAttributesTableView"})
-            rows(window.findChild<QTableView*>(view)->model(), 0, view);
+        }
         return out;
+    }
+
+    // Selects the rows the case picks, as the table shows them.
+    static void Pick(DolviTableWidget* table, const RefillCase& c)
+    {
+        QTableView* view = table->View();
+        const FilterProxy* proxy = table->GetProxy();
+        switch (c.pick) {
+        case Pick::Values:
+            Select(table, c.column, c.rows);
+            return;
+        case Pick::All:
+            view->selectAll();
+            return;
+        case Pick::First:
+            ASSERT_GT(proxy->rowCount(), 1);
+            view->clearSelection();
+            view->selectionModel()->select(proxy->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            return;
+        case Pick::Last: {
+            // The rows the assignments add come last and go with their
+            // carriers only: the last device row is the last row a delete takes.
+            const int type = static_cast<int>(SchemesManager::EquipmentColumns().indexOf("Type"));
+            int last = proxy->rowCount() - 1;
+            while (last > 0 && proxy->index(last, type).data().toString() != "Device")
+                --last;
+            ASSERT_GT(last, 0);
+            view->clearSelection();
+            view->selectionModel()->select(proxy->index(last, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            return;
+        }
+        }
     }
 };
 
@@ -917,14 +963,23 @@ TEST_P(RefillTest, EveryTableEqualsAFreshRead)
             ModalWatcher::click(d, "SubmitBtn");
         });
     auto* table = window->findChild<DolviTableWidget*>(c.table);
-    Select(table, c.column, c.rows);
+    if (c.before == Before::SortDescending)
+        table->View()->sortByColumn(1, Qt::DescendingOrder);
+    if (c.before == Before::Filter) {
+        const int column = static_cast<int>(SchemesManager::EquipmentColumns().indexOf(c.column));
+        ASSERT_EQ(std::string(c.table), "EquipmentListTable");
+        auto* field = qobject_cast<QLineEdit*>(table->View()->indexWidget(table->GetProxy()->index(0, column)));
+        ASSERT_NE(field, nullptr);
+        field->setText(c.rows.first());
+    }
+    Pick(table, c);
     Trigger(table, c.action);
     EXPECT_EQ(driver.pendingSteps(), 0);
     EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
 
-    const QStringList after = Snapshot(*window);
-    EXPECT_NE(after, before) << "the edit changed nothing";
-    const QStringList fresh = Snapshot(*Open());
+    const std::string after = Snapshot(*window).join("\n").toStdString();
+    EXPECT_NE(after, before.join("\n").toStdString()) << "the edit changed nothing";
+    const std::string fresh = Snapshot(*Open()).join("\n").toStdString();
     EXPECT_EQ(after, fresh);
 }
 
@@ -940,7 +995,25 @@ INSTANTIATE_TEST_SUITE_P(
         RefillCase{"CableDelete", "CableListTable", "CableNumber", {"C1"}, "Delete", Dialog::Confirm},
         RefillCase{"CableWithAssignmentDelete", "CableListTable", "CableNumber", {"C2"}, "Delete", Dialog::Confirm},
         RefillCase{"AssignmentDelete", "AssignmentsListTable", "Description", {"Rack ears"}, "Delete",
-                   Dialog::Confirm}),
+                   Dialog::Confirm},
+        RefillCase{"SortedTableDeviceDelete", "EquipmentListTable", "Sysname", {"AMP2"}, "Delete", Dialog::Confirm,
+                   Before::SortDescending},
+        RefillCase{"FilteredTableDeviceRename", "EquipmentListTable", "Sysname", {"AMP3"}, "Rename",
+                   Dialog::DeviceName, Before::Filter},
+        RefillCase{"FilteredTableDeviceDelete", "EquipmentListTable", "Sysname", {"DSP1"}, "Delete",
+                   Dialog::Confirm, Before::Filter},
+        RefillCase{"SortedTableCableRename", "CableListTable", "CableNumber", {"C2"}, "Rename", Dialog::CableNumber,
+                   Before::SortDescending},
+        RefillCase{"FirstRowDelete", "EquipmentListTable", "", {}, "Delete", Dialog::Confirm, Before::Nothing,
+                   Pick::First},
+        RefillCase{"LastRowDelete", "EquipmentListTable", "", {}, "Delete", Dialog::Confirm, Before::Nothing,
+                   Pick::Last},
+        RefillCase{"AllEquipmentDelete", "EquipmentListTable", "", {}, "Delete", Dialog::Confirm, Before::Nothing,
+                   Pick::All},
+        RefillCase{"AllCablesDelete", "CableListTable", "", {}, "Delete", Dialog::Confirm, Before::Nothing,
+                   Pick::All},
+        RefillCase{"AllAssignmentsDelete", "AssignmentsListTable", "", {}, "Delete", Dialog::Confirm,
+                   Before::SortDescending, Pick::All}),
     [](const ::testing::TestParamInfo<RefillCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- guards

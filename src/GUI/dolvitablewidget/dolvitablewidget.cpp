@@ -1,5 +1,6 @@
 #include "GUI/dolvitablewidget/dolvitablewidget.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -68,6 +69,66 @@ bool InAscendingOrder(const QStandardItemModel& model, int column)
 int ColumnOf(const QList<QString>& headers, const QString& name)
 {
     return static_cast<int>(headers.indexOf(name));
+}
+
+// The column a new table is sorted by: the third when the table has numbered
+// rows, whatever its name.
+int InitialSortColumn(const QList<QString>& headers)
+{
+    return headers.contains(QStringLiteral("Number")) ? 2 : 0;
+}
+
+// The texts of the rows' cells, one per header, as the table shows them.
+QList<QStringList> CellTexts(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers)
+{
+    QList<QStringList> cells;
+    cells.reserve(rows.size());
+    for (const QMap<QString, QVariant>& row : rows) {
+        QStringList texts;
+        texts.reserve(headers.size());
+        for (const QString& header : headers)
+            texts.append(row.value(header).toString());
+        cells.append(std::move(texts));
+    }
+    return cells;
+}
+
+// The rows in the order a new table shows them after its first sort: the
+// model's stable sort, comparing the column's texts case-sensitively. Should
+// the model's comparison ever differ, the first sort puts the rows right.
+QList<QStringList> InShownOrder(QList<QStringList> cells, int column)
+{
+    if (cells.isEmpty() || column < 0 || column >= cells.first().size())
+        return cells;
+    const auto before = [column](const QStringList& a, const QStringList& b) {
+        return a.at(column).compare(b.at(column), Qt::CaseSensitive) < 0;
+    };
+    if (!std::is_sorted(cells.cbegin(), cells.cend(), before))
+        std::stable_sort(cells.begin(), cells.end(), before);
+    return cells;
+}
+
+// The positions (in `sequence`) of a longest strictly increasing subsequence.
+QList<int> LongestIncreasing(const QList<int>& sequence)
+{
+    QList<int> tails;  // per length, the position of the smallest last value
+    QList<int> before(sequence.size(), -1);
+    for (int i = 0; i < sequence.size(); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), sequence.at(i),
+                                         [&sequence](int position, int value) { return sequence.at(position) < value; });
+        const auto length = at - tails.begin();
+        if (length > 0)
+            before[i] = tails.at(length - 1);
+        if (at == tails.end())
+            tails.append(i);
+        else
+            *at = i;
+    }
+    QList<int> kept(tails.size());
+    for (int i = tails.isEmpty() ? -1 : tails.last(), k = static_cast<int>(tails.size()) - 1; i >= 0;
+         i = before.at(i), --k)
+        kept[k] = i;
+    return kept;
 }
 
 }  // namespace
@@ -151,28 +212,62 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
             ++r;
         }
     }
+    Show(newModel, headers);
+}
 
-    auto* newProxy = new FilterProxy(this);
-    newProxy->setSourceModel(newModel);
-    newProxy->filters = QList<QString>(columns);
+void DolviTableWidget::RefillTable(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers)
+{
+    if (!model || !proxy || headers != shownHeaders) {
+        SetupTable(rows, headers);
+        return;
+    }
+    // The old proxy lets go of the model before it changes: nothing watches
+    // the rows while they are removed and inserted, and the new proxy maps the
+    // result once.
+    DropFilterFields();
+    view->setSortingEnabled(false);
+    proxy->setSourceModel(nullptr);
+    // Rows are known by their Id where the table has one, so that a row whose
+    // other cells changed (renumbered, renamed) keeps its items.
+    ReplaceRowsInPlace(*model, 1, InShownOrder(CellTexts(rows, headers), InitialSortColumn(headers)),
+                       ColumnOf(headers, QStringLiteral("Id")));
+    // The filter row reads as a new one does, whatever the last sort was.
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (auto* filterCell = dynamic_cast<FilterRowItem*>(model->item(0, c)))
+            filterCell->setSortOrder(Qt::AscendingOrder);
+    Show(model, headers);
+}
 
-    // The filter fields of the previous table go with it. The view forgets
-    // them first: it keeps its index widgets by index and would still lay out
-    // a field deleted under it.
+void DolviTableWidget::DropFilterFields()
+{
+    // The view keeps its index widgets by index and would still lay out a
+    // field deleted under it.
     if (proxy) {
         for (int c = 0; c < filters.size() && c < proxy->columnCount(); ++c)
             view->setIndexWidget(proxy->index(0, c), nullptr);
     }
     qDeleteAll(filters);
     filters.clear();
+}
+
+void DolviTableWidget::Show(QStandardItemModel* shown, const QList<QString>& headers)
+{
+    const int columns = static_cast<int>(headers.size());
+    auto* newProxy = new FilterProxy(this);
+    newProxy->setSourceModel(shown);
+    newProxy->filters = QList<QString>(columns);
+
+    // The filter fields of the previous table go with it.
+    DropFilterFields();
 
     FilterProxy* oldProxy = proxy;
     QStandardItemModel* oldModel = model;
     QItemSelectionModel* oldSelection = view->selectionModel();
     // Off while the new table is set up, so that only the initial sort below runs.
     view->setSortingEnabled(false);
-    model = newModel;
+    model = shown;
     proxy = newProxy;
+    shownHeaders = headers;
     view->setModel(proxy);
     // The view makes a new selection model for the new proxy and leaves the old
     // one to its owner: released with the model and proxy it watched. Tearing
@@ -181,7 +276,7 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
         oldSelection->deleteLater();
     if (oldProxy)
         oldProxy->deleteLater();
-    if (oldModel)
+    if (oldModel && oldModel != shown)
         oldModel->deleteLater();
 
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -230,9 +325,8 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
     }
     view->setRowHeight(0, kFilterRowHeight);
 
-    // The third column when the table has numbered rows, whatever its name.
     // Turning sorting on sorts by the indicator through the view: one sort.
-    header->setSortIndicator(headers.contains(QStringLiteral("Number")) ? 2 : 0, Qt::AscendingOrder);
+    header->setSortIndicator(InitialSortColumn(headers), Qt::AscendingOrder);
     proxy->firstSort = true;
     view->setSortingEnabled(true);
     proxy->firstSort = false;
@@ -260,4 +354,100 @@ void DolviTableWidget::ShowContextMenu(const QPoint& position)
         count->setEnabled(false);
     }
     menu->exec(view->viewport()->mapToGlobal(position));
+}
+
+// ---------------------------------------------------------------- in place
+
+void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QStringList>& target, int keyColumn)
+{
+    const int columns = model.columnCount();
+    const int oldCount = std::max(0, model.rowCount() - firstRow);
+    const QSignalBlocker quiet(&model);
+    auto textAt = [&model, firstRow](int row, int column) {
+        const QStandardItem* item = model.item(firstRow + row, column);
+        return item ? item->text() : QString();
+    };
+    // Rows are paired by a hash of their key: two keys that share a hash at
+    // worst pair rows that then have all their cells set.
+    auto oldKey = [&](int row) {
+        if (keyColumn >= 0)
+            return qHash(textAt(row, keyColumn));
+        QStringList cells;
+        cells.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            cells.append(textAt(row, c));
+        return qHash(cells);
+    };
+    auto targetKey = [keyColumn](const QStringList& cells) {
+        return keyColumn >= 0 ? qHash(cells.value(keyColumn)) : qHash(cells);
+    };
+
+    // Each old row is paired with a target row of the same key, the n-th row
+    // of a key with its n-th row; the pairs whose target positions rise along
+    // the old rows, as many as can, are the rows that stay.
+    struct Positions {
+        QList<int> at;
+        int next = 0;
+    };
+    QHash<size_t, Positions> targetRows;
+    targetRows.reserve(target.size());
+    for (int j = 0; j < target.size(); ++j)
+        targetRows[targetKey(target.at(j))].at.append(j);
+
+    QList<int> pairedOld;
+    QList<int> pairedTarget;
+    for (int i = 0; i < oldCount; ++i) {
+        const auto found = targetRows.find(oldKey(i));
+        if (found == targetRows.end() || found->next >= found->at.size())
+            continue;
+        pairedOld.append(i);
+        pairedTarget.append(found->at.at(found->next++));
+    }
+    QList<bool> oldKept(oldCount, false);
+    QList<bool> targetKept(target.size(), false);
+    for (const int k : LongestIncreasing(pairedTarget)) {
+        const int i = pairedOld.at(k);
+        const int j = pairedTarget.at(k);
+        oldKept[i] = true;
+        targetKept[j] = true;
+        // A row that stays takes the texts it has now, cell by cell.
+        for (int c = 0; c < columns; ++c) {
+            const QString text = target.at(j).value(c);
+            QStandardItem* item = model.item(firstRow + i, c);
+            if (!item)
+                model.setItem(firstRow + i, c, new QStandardItem(text));
+            else if (item->text() != text)
+                item->setText(text);
+        }
+    }
+
+    // The rows that go, in blocks from the bottom up, so that the rows above
+    // each block keep their positions.
+    for (int i = oldCount - 1; i >= 0;) {
+        if (oldKept.at(i)) {
+            --i;
+            continue;
+        }
+        int first = i;
+        while (first > 0 && !oldKept.at(first - 1))
+            --first;
+        model.removeRows(firstRow + first, i - first + 1);
+        i = first - 1;
+    }
+    // The rows that come, in blocks from the top down: the rows above each
+    // block are by then the target's rows above it.
+    for (int j = 0; j < target.size();) {
+        if (targetKept.at(j)) {
+            ++j;
+            continue;
+        }
+        int end = j;
+        while (end < target.size() && !targetKept.at(end))
+            ++end;
+        model.insertRows(firstRow + j, end - j);
+        for (int r = j; r < end; ++r)
+            for (int c = 0; c < columns; ++c)
+                model.setItem(firstRow + r, c, new QStandardItem(target.at(r).value(c)));
+        j = end;
+    }
 }

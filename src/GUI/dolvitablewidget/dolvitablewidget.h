@@ -67,6 +67,13 @@ public:
     // selection is gone, the menu generator stays. The model and proxy of the
     // previous call are released.
     void SetupTable(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers);
+    // Shows what SetupTable of the same rows shows (cells, row order, filters,
+    // selection, sort, widths), reached by changing the current model in place
+    // when it has the same headers: rows that are still there keep their items,
+    // the rows gone are removed and the new ones inserted. A refill after an
+    // edit that changes a few rows of a long list costs little. With no table
+    // yet, or other headers, it is SetupTable.
+    void RefillTable(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers);
     // Replaces the menu generator; it gets the menu and the selected data rows
     // (proxy indexes of column 0, the filter row never among them).
     void SetContextMenuGenerator(MenuGenerator generator);
@@ -82,10 +89,28 @@ private slots:
     void ShowContextMenu(const QPoint& position);
 
 private:
+    // Shows the model (the current one or a new one that replaces it) through
+    // a new proxy, with the view set up as for a new table.
+    void Show(QStandardItemModel* shown, const QList<QString>& headers);
+    // The filter fields go; the view forgets them first.
+    void DropFilterFields();
+
     QTableView* view = nullptr;
     QVBoxLayout* layout = nullptr;
     QList<QLineEdit*> filters;
     FilterProxy* proxy = nullptr;
     QStandardItemModel* model = nullptr;
     MenuGenerator menuGenerator;
+    QList<QString> shownHeaders;
 };
+
+// Changes the rows of the model from `firstRow` on into `target` (one text per
+// column, in the order given) with as few row changes as it can. Rows are
+// known by their text in `keyColumn` (by all their texts when it is -1): the
+// longest run of known rows in the same order stays, with its items, its
+// changed cells set to their new texts; the other rows are removed or
+// inserted in contiguous blocks. New cells are items of their text, as the
+// table makes them. The model is expected to have as many columns as every
+// target row has texts, and nothing to watch it: it changes with its signals
+// off, so a view or proxy must let go of it first and take it again after.
+void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QStringList>& target, int keyColumn);

@@ -20,10 +20,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSet>
-#include <QSignalBlocker>
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <optional>
 
 using ListEdits::Result;
 using Outcome = ListEdits::Result::Outcome;
@@ -211,73 +211,84 @@ void SchemesManager::CreateProjectTables()
 void SchemesManager::FillEquipment()
 {
     const QList<EquipmentItem> equipment = AutoCAD_Get::GetEquipmentList();
-    ui->EquipmentListTable->SetupTable(ItemToMapConversion::ConvertToVariantMap(equipment), EquipmentColumns());
+    ui->EquipmentListTable->RefillTable(ItemToMapConversion::ConvertToVariantMap(equipment), EquipmentColumns());
     FillDeviceList(equipment);
 }
 
 void SchemesManager::FillCables()
 {
-    ui->CableListTable->SetupTable(ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetCableList()),
+    ui->CableListTable->RefillTable(ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetCableList()),
                                    CableColumns());
 }
 
 void SchemesManager::FillAssignments()
 {
-    shownAssignments = AutoCAD_Get::GetAssignmentList();
-    ui->AssignmentsListTable->SetupTable(ItemToMapConversion::ConvertToVariantMap(shownAssignments),
+    FillAssignments(AutoCAD_Get::GetAssignmentList());
+}
+
+void SchemesManager::FillAssignments(QList<Assignment> assignments)
+{
+    shownAssignments = std::move(assignments);
+    ui->AssignmentsListTable->RefillTable(ItemToMapConversion::ConvertToVariantMap(shownAssignments),
                                          AssignmentColumns());
 }
 
 void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment)
 {
-    // Filled before the views see it, then swapped in: the views would
-    // otherwise lay themselves out again for every row.
-    // All rows are made at once and their cells set with the model's signals off.
-    const auto named = std::count_if(equipment.begin(), equipment.end(),
-                                     [](const EquipmentItem& item) { return !item.Sysname.isEmpty(); });
-    auto* model = new QStandardItemModel(static_cast<int>(named), 3, this);
-    model->setHorizontalHeaderLabels({"Sysname", "Manufacturer", "Model"});
-    {
-        const QSignalBlocker quiet(model);
-        int row = 0;
-        for (const EquipmentItem& item : equipment) {
-            if (item.Sysname.isEmpty())
-                continue;
-            model->setItem(row, 0, new QStandardItem(item.Sysname));
-            model->setItem(row, 1, new QStandardItem(item.Manufacturer));
-            model->setItem(row, 2, new QStandardItem(item.Model));
-            ++row;
-        }
+    QList<QStringList> rows;
+    for (const EquipmentItem& item : equipment)
+        if (!item.Sysname.isEmpty())
+            rows.append({item.Sysname, item.Manufacturer, item.Model});
+    if (!deviceList) {
+        deviceList = new QStandardItemModel(0, 3, this);
+        deviceList->setHorizontalHeaderLabels({"Sysname", "Manufacturer", "Model"});
     }
-    for (QAbstractItemView* view : {ui->ParametersTableView, ui->ProjectAttributesTableView}) {
+    // The views let go of the list while it changes, so that they do not lay
+    // themselves out again for every row, and take it again as a new list:
+    // no selection, columns as they start. A view leaves the selection model
+    // of the list it shows to its owner.
+    const QList<QAbstractItemView*> views{ui->ParametersTableView, ui->ProjectAttributesTableView};
+    for (QAbstractItemView* view : views) {
         QItemSelectionModel* oldSelection = view->selectionModel();
-        view->setModel(model);
-        // The view leaves the selection model of the old list to its owner.
+        view->setModel(nullptr);
         delete oldSelection;
     }
-    delete deviceList;
-    deviceList = model;
+    // Rows that stay (known by their system name) keep their items.
+    ReplaceRowsInPlace(*deviceList, 0, rows, 0);
+    for (QAbstractItemView* view : views) {
+        QItemSelectionModel* emptySelection = view->selectionModel();
+        view->setModel(deviceList);
+        delete emptySelection;
+    }
 }
 
 void SchemesManager::Refill(int tables, bool erases)
 {
+    // The assignments read to see whether they changed fill their table.
+    std::optional<QList<Assignment>> assignmentsNow;
     if (erases && !(tables & AssignmentTable)) {
-        const QList<Assignment> now = AutoCAD_Get::GetAssignmentList();
+        QList<Assignment> now = AutoCAD_Get::GetAssignmentList();
         const bool same = now.size() == shownAssignments.size()
                           && std::equal(now.begin(), now.end(), shownAssignments.begin(),
                                         [](const Assignment& a, const Assignment& b) {
                                             return a.Id == b.Id && a.Family == b.Family
                                                    && a.Description == b.Description && a.Quantity == b.Quantity;
                                         });
-        if (!same)
+        if (!same) {
             tables |= AssignmentTable | EquipmentTable;
+            assignmentsNow = std::move(now);
+        }
     }
     if (tables & EquipmentTable)
         FillEquipment();
     if (tables & CableTable)
         FillCables();
-    if (tables & AssignmentTable)
-        FillAssignments();
+    if (tables & AssignmentTable) {
+        if (assignmentsNow)
+            FillAssignments(std::move(*assignmentsNow));
+        else
+            FillAssignments();
+    }
 }
 
 void SchemesManager::InstallMenus()

@@ -78,6 +78,8 @@ private:
     void FillEquipment();
     void FillCables();
     void FillAssignments();
+    // The assignment table from a list just read.
+    void FillAssignments(QList<Assignment> assignments);
     void FillDeviceList(const QList<EquipmentItem>& equipment);
     // The tables named in `tables`, read again. An erased entity takes the
     // assignments it carried with it, so an edit that erases (`erases`) has the
