@@ -6,6 +6,8 @@
 
 #include <ostream>
 
+namespace test_location_names {
+
 namespace {
 
 struct LocationCase {
@@ -72,3 +74,5 @@ TEST(WideToQString, ReadsWidenedCodeUnitsAndWholeCodePoints)
 }
 
 }  // namespace
+
+}  // namespace test_location_names
