@@ -60,6 +60,11 @@ function(dolvi_unity target)
   if(DOLVI_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
       UNITY_BUILD_BATCH_SIZE ${DOLVI_UNITY_BATCH_SIZE})
+    # Inside a batch each file is an included file to GCC, which then warns about
+    # a type with external linkage built on the file's anonymous-namespace types
+    # as if the file were a header shared by many translation units; each file
+    # is in exactly one batch, so there is nothing to warn about.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
