@@ -45,6 +45,29 @@ endforeach()
 # programs (and their test lists) stay as they are.
 set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
 
+# Unity builds of the test code: CMake compiles the test files of a program in
+# batches, each batch one translation unit, so the headers every test file
+# includes (Qt, GoogleTest, the SDK stand-in) are parsed once per batch instead
+# of once per file; parsing them was most of a test file's compile. Test files
+# therefore keep their file-local helpers in a namespace of their own, so that
+# files sharing a batch do not clash. OFF compiles one object per file, for
+# working on a single test file.
+option(DOLVI_UNITY_BUILD "Compile the test programs in batches of files (unity builds)" ON)
+set(DOLVI_UNITY_BATCH_SIZE 8 CACHE STRING "Test files per unity batch")
+
+# Turns unity builds on for a target of test code when DOLVI_UNITY_BUILD is on.
+function(dolvi_unity target)
+  if(DOLVI_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${DOLVI_UNITY_BATCH_SIZE})
+    # Inside a batch each file is an included file to GCC, which then warns about
+    # a type with external linkage built on the file's anonymous-namespace types
+    # as if the file were a header shared by many translation units; each file
+    # is in exactly one batch, so there is nothing to warn about.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # Headers that most of the plug-in's and the tests' sources parse: precompiled
 # once for the core and once for all test programs instead of parsed again for
 # every file. Off by default: with GCC 12 each compile that loads the ~200 MB

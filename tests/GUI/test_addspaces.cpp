@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+namespace test_addspaces {
+
 namespace {
 
 Device WithLists(const char* ins, const char* outs)
@@ -235,3 +237,5 @@ TEST(AddSpacesDialog, ColumnsShowWhatFitsAndFollowThePreview)
 }
 
 }  // namespace
+
+}  // namespace test_addspaces

@@ -7,6 +7,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace test_appsettings {
+
 namespace {
 
 struct SettingCase {
@@ -153,3 +155,5 @@ TEST(AppSettingsConnectors, RemovingTakesOutOnlyTheFirstOfTwoEqualEntries)
 }
 
 }  // namespace
+
+}  // namespace test_appsettings

@@ -19,6 +19,8 @@ void PrintTo(const Connector& c, std::ostream* os)
         << c.Label.toStdString() << "}";
 }
 
+namespace test_blockcalculations {
+
 namespace {
 
 using Connectors = QList<Connector>;
@@ -314,3 +316,5 @@ TEST(BlockHeight, HugeCountsDoNotOverflow)
 }
 
 }  // namespace
+
+}  // namespace test_blockcalculations

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace test_changefilters {
+
 namespace {
 
 TEST(ChangeFiltersDialog, OkKeepsTheTickedTypesInTheirOrder)
@@ -33,3 +35,5 @@ TEST(ChangeFiltersDialog, ClosedWithoutOkKeepsNothing)
 }
 
 }  // namespace
+
+}  // namespace test_changefilters

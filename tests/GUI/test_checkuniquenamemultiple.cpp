@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+namespace test_checkuniquenamemultiple {
+
 namespace {
 
 QLineEdit* Edit(QDialog& d, const char* name)
@@ -166,3 +168,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FirstCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace test_checkuniquenamemultiple

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace test_dolvithemes {
+
 namespace {
 
 struct PaletteCase {
@@ -99,3 +101,5 @@ INSTANTIATE_TEST_SUITE_P(Values, StoredTheme,
                          });
 
 }  // namespace
+
+}  // namespace test_dolvithemes

@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+namespace test_equipmentassignment {
+
 using namespace dolvi::fixtures;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -220,3 +222,5 @@ TEST_F(AssignmentWindow, CommandOpensANewModelessWindowEachRun)
 }
 
 }  // namespace
+
+}  // namespace test_equipmentassignment

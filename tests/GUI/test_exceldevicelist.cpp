@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+namespace test_exceldevicelist {
+
 using dolvi::fixtures::ModalWatcher;
 using dolvi::workbooks::Cell;
 
@@ -211,3 +213,5 @@ INSTANTIATE_TEST_SUITE_P(Files, ExcelListFailure,
                          [](const ::testing::TestParamInfo<FailedLoad>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace test_exceldevicelist

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_itemtomapconversion {
+
 namespace {
 
 EquipmentItem sampleEquipment()
@@ -169,3 +171,5 @@ TEST(ItemToMapConversion, ListsKeepOrderAndEmptyListsStayEmpty)
 }
 
 }  // namespace
+
+}  // namespace test_itemtomapconversion

@@ -27,6 +27,8 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+namespace test_kits {
+
 using dolvi::fixtures::ModalWatcher;
 
 namespace {
@@ -366,3 +368,5 @@ TEST_F(KitsTest, PlacedBlocksKeepOnlyTheTypesTickedInTheDialog)
     EXPECT_TRUE(layers.contains("VideoD") && layers.contains("Fibre")) << layers.join(",").toStdString();
     EXPECT_FALSE(layers.contains("Data") || layers.contains("CTRL")) << layers.join(",").toStdString();
 }
+
+}  // namespace test_kits

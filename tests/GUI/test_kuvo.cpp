@@ -46,6 +46,8 @@
 #include <gtest/gtest.h>
 #include "testpaths.h"
 
+namespace test_kuvo {
+
 namespace {
 
 using dolvi::fixtures::Child;
@@ -900,3 +902,5 @@ TEST(Commands, EachRunOpensAnotherWindow)
 }
 
 }  // namespace
+
+}  // namespace test_kuvo

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace test_layersmanager {
+
 namespace {
 
 QString Folder()
@@ -115,3 +117,5 @@ TEST(CustomLayer, SignalsOnlyOnChange)
 }
 
 }  // namespace
+
+}  // namespace test_layersmanager

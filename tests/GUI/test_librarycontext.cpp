@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+namespace test_librarycontext {
+
 namespace {
 
 using dolvi::testlib::FileOpenWatch;
@@ -207,3 +209,5 @@ TEST_F(LibraryContextTest, QuotesInNamesAreOrdinaryCharacters)
 }
 
 }  // namespace
+
+}  // namespace test_librarycontext

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_listedits {
+
 namespace {
 
 struct NamesCase {
@@ -123,3 +125,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace test_listedits

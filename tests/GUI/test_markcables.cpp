@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+namespace test_markcables {
+
 using namespace cables;
 
 namespace {
@@ -354,3 +356,5 @@ TEST_F(MarkCablesDrawing, CommandOpensANewModelessWindowEachRun)
     unloadApp();
     EXPECT_EQ(CommandWindows::OpenCount(), 0);
 }
+
+}  // namespace test_markcables

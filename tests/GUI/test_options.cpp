@@ -14,6 +14,8 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+namespace test_options {
+
 namespace {
 
 class OptionsDialogTest : public ::testing::Test {
@@ -136,3 +138,5 @@ TEST_F(OptionsDialogTest, ClickInAnEmptyPartChangesNothing)
 }
 
 }  // namespace
+
+}  // namespace test_options

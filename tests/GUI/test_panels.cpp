@@ -29,6 +29,8 @@
 #include <functional>
 #include <tuple>
 
+namespace test_panels {
+
 using namespace dolvi::fixtures;
 
 namespace {
@@ -657,3 +659,5 @@ TEST_F(PanelsDrawing, CommandOpensANewModelessWindowEachRun)
 }
 
 }  // namespace
+
+}  // namespace test_panels

@@ -28,6 +28,8 @@
 #include <memory>
 #include <thread>
 
+namespace test_projectattributes {
+
 using namespace dolvi::fixtures;
 
 namespace {
@@ -410,3 +412,5 @@ TEST_F(ProjectDatabase, NamesDialogListsAndDeletesAfterAsking)
 }
 
 }  // namespace
+
+}  // namespace test_projectattributes

@@ -23,6 +23,8 @@
 #include <QTextEdit>
 #include <QCoreApplication>
 
+namespace test_racks {
+
 using namespace dolvi::fixtures;
 
 namespace {
@@ -258,3 +260,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AddCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace test_racks

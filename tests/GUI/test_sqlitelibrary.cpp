@@ -20,6 +20,8 @@
 
 #include <sqlite3.h>
 
+namespace test_sqlitelibrary {
+
 namespace {
 
 using dolvi::testlib::libraryFolder;
@@ -685,3 +687,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace test_sqlitelibrary

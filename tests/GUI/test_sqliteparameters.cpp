@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_sqliteparameters {
+
 namespace {
 
 using testing::internal::CaptureStderr;
@@ -479,3 +481,5 @@ TEST_F(Databases, KitTablesCreatedByTheirStatementsReadBack)
 }
 
 }  // namespace
+
+}  // namespace test_sqliteparameters

@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+namespace test_typednames {
+
 using namespace dolvi::fixtures;
 
 namespace {
@@ -160,3 +162,5 @@ TEST_F(BlankDrawingTest, EmptyNameRefusedForPanelsOnly)
 }
 
 }  // namespace
+
+}  // namespace test_typednames

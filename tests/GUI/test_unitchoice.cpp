@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace test_unitchoice {
+
 namespace {
 
 TEST(UnitChoice, SystemWords)
@@ -52,3 +54,5 @@ TEST(UnitChoice, ShowsTheUnitOnEveryPairAndStoresIt)
 }
 
 }  // namespace
+
+}  // namespace test_unitchoice

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace test_updatecheck {
+
 using UpdateCheck::Decision;
 using UpdateCheck::FetchResult;
 using UpdateCheck::Outcome;
@@ -383,3 +385,5 @@ TEST_F(AgainstLocalServer, OfferOpensTheDownloadPageOnlyOnYes)
 }
 
 }  // namespace
+
+}  // namespace test_updatecheck

@@ -17,6 +17,8 @@
 
 #include <stdexcept>
 
+namespace test_command_guard {
+
 namespace {
 
 using dolvi::fixtures::ModalWatcher;
@@ -249,3 +251,5 @@ TEST(GuardCoverage, EveryWindowSlotThatReachesAFacadeRunsUnderTheGuard)
 }
 
 }  // namespace
+
+}  // namespace test_command_guard

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace test_command_table {
+
 namespace {
 
 std::vector<std::wstring> calls;
@@ -198,3 +200,5 @@ TEST_F(CommandTableTest, UnloadIsRefusedWhileAWindowShowsAModalDialog)
 }
 
 }  // namespace
+
+}  // namespace test_command_table

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace test_rack_commands {
+
 namespace {
 
 int ShownWindows(const char* name)
@@ -63,3 +65,5 @@ TEST_F(RackCommands, EachRunOpensAnotherWindow)
 }
 
 }  // namespace
+
+}  // namespace test_rack_commands

@@ -19,6 +19,8 @@
 #include <map>
 #include <memory>
 
+namespace test_e2e_blocks_align {
+
 namespace {
 
 using dolvi::e2e::Hex;
@@ -144,3 +146,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<E2eCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace test_e2e_blocks_align

@@ -29,6 +29,8 @@
 #include <functional>
 #include <memory>
 
+namespace test_e2e_cables {
+
 using namespace cables;
 
 namespace {
@@ -505,3 +507,5 @@ TEST_F(MarkingE2e, FeatherOntoAPatchPanelRow)
 }
 
 }  // namespace
+
+}  // namespace test_e2e_cables

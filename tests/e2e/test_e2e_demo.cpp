@@ -20,6 +20,8 @@
 #include <cmath>
 #include "testpaths.h"
 
+namespace test_e2e_demo {
+
 namespace {
 
 using dolvi::e2e::Attribs;
@@ -214,3 +216,5 @@ TEST_F(DemoE2e, BothWorkbooksListTheDrawing)
 }
 
 }  // namespace
+
+}  // namespace test_e2e_demo

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+namespace test_e2e_device_edits {
+
 namespace {
 
 using dolvi::e2e::Attribs;
@@ -238,3 +240,5 @@ TEST_F(DeviceEditsE2e, AddSpacesEditsAndRotatesTheHardOptionsRowsToo)
 }
 
 }  // namespace
+
+}  // namespace test_e2e_device_edits

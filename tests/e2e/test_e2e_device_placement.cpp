@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_e2e_device_placement {
+
 namespace {
 
 using dolvi::e2e::Attribs;
@@ -191,3 +193,5 @@ TEST_F(DevicePlacementE2e, TwoDevicesThroughTheDialogsAndBack)
 }
 
 }  // namespace
+
+}  // namespace test_e2e_device_placement

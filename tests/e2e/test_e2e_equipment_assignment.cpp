@@ -18,6 +18,8 @@
 
 #include <map>
 
+namespace test_e2e_equipment_assignment {
+
 namespace {
 
 using dolvi::fixtures::ezdxfAvailable;
@@ -111,3 +113,5 @@ TEST_F(EquipmentAssignmentE2e, SearchSelectAndAssignThroughTheWindow)
 }
 
 }  // namespace
+
+}  // namespace test_e2e_equipment_assignment

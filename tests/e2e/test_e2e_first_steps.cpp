@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+namespace test_e2e_first_steps {
+
 namespace {
 
 using dolvi::e2e::Attribs;
@@ -64,3 +66,5 @@ TEST_F(FirstStepsE2e, PlaceTwoDevicesAndMarkACableAsTheReadmeSays)
 }
 
 }  // namespace
+
+}  // namespace test_e2e_first_steps

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_e2e_kits_excel {
+
 namespace {
 
 using dolvi::e2e::Attribs;
@@ -210,3 +212,5 @@ TEST_F(KitsExcelE2e, KitLinePlacedInTwoRunsAndTheAdditionalLineAssigned)
 }
 
 }  // namespace
+
+}  // namespace test_e2e_kits_excel

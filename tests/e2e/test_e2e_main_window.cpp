@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_e2e_main_window {
+
 namespace {
 
 using dolvi::e2e::Attribs;
@@ -186,3 +188,5 @@ TEST_F(MainWindowE2e, DuplicateNameRefusedWithTheCheckAndPlacedWithoutIt)
 }
 
 }  // namespace
+
+}  // namespace test_e2e_main_window

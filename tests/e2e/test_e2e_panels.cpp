@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+namespace test_e2e_panels {
+
 namespace {
 
 using dolvi::e2e::Attribs;
@@ -273,3 +275,5 @@ TEST_F(PanelsE2e, SinglePolePanelThroughTheWindow)
 }
 
 }  // namespace
+
+}  // namespace test_e2e_panels

@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_e2e_racks {
+
 namespace {
 
 using dolvi::e2e::Hex;
@@ -420,3 +422,5 @@ TEST_F(OutsideRacksE2e, KeepsARoomAndEmptiesARackLocation)
 }
 
 }  // namespace
+
+}  // namespace test_e2e_racks

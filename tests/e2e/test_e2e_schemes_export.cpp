@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_e2e_schemes_export {
+
 namespace {
 
 using dolvi::fixtures::inspectWithOpenpyxl;
@@ -131,3 +133,5 @@ TEST_F(SchemesExportE2e, BothListsThroughTheFileDialog)
 }
 
 }  // namespace
+
+}  // namespace test_e2e_schemes_export

@@ -26,6 +26,8 @@
 #include <map>
 #include <ostream>
 
+namespace test_e2e_schemes_manager {
+
 using namespace equipmenttest;
 using dolvi::fixtures::DeviceFixture;
 using dolvi::fixtures::ezdxfAvailable;
@@ -524,3 +526,5 @@ wait closed SchemesManager
 }
 
 }  // namespace
+
+}  // namespace test_e2e_schemes_manager

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace test_libreoffice_excel {
+
 using namespace exportchecks;
 using namespace dolvi::workbooks;
 
@@ -186,3 +188,5 @@ TEST(ExcelImportWriters, LibreOfficeResavedWorkbook)
 }
 
 }  // namespace
+
+}  // namespace test_libreoffice_excel

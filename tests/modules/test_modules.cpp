@@ -13,6 +13,8 @@
 #include <vector>
 #include "testpaths.h"
 
+namespace test_modules {
+
 namespace {
 
 using EntryPoint = AcRx::AppRetCode (*)(AcRx::AppMsgCode, void*);
@@ -111,3 +113,5 @@ INSTANTIATE_TEST_SUITE_P(Releases, ModuleTest, ::testing::Values("dolvi-acad2025
                          });
 
 }  // namespace
+
+}  // namespace test_modules

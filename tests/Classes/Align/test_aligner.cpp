@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+namespace test_aligner {
+
 namespace {
 
 using namespace aligntest;
@@ -285,3 +287,5 @@ TEST_F(EmptyLibraryDrawingTest, BlockOnLockedLayerIsSkipped)
 }
 
 }  // namespace
+
+}  // namespace test_aligner

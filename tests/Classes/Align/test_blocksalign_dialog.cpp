@@ -20,6 +20,8 @@
 #include <optional>
 #include <stdexcept>
 
+namespace test_blocksalign_dialog {
+
 namespace {
 
 using namespace aligntest;
@@ -278,3 +280,5 @@ TEST_F(EmptyLibraryDrawingTest, CommandOpensANewModelessDialogEachRun)
 }
 
 }  // namespace
+
+}  // namespace test_blocksalign_dialog

@@ -4,6 +4,8 @@
 #include "Classes/AutoCAD/AutoCADBlocksAlign.h"
 #include "align_support.h"
 
+namespace test_probes {
+
 namespace {
 
 using namespace aligntest;
@@ -131,3 +133,5 @@ TEST_F(EmptyLibraryDrawingTest, SortsByNameKeepingPickOrderForEqualNames)
 }
 
 }  // namespace
+
+}  // namespace test_probes

@@ -14,12 +14,15 @@
 #include <functional>
 #include <memory>
 
-using namespace dolvi::fixtures;
-
+// QString lives in the global namespace: GoogleTest finds its printer there.
 void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
 }
+
+namespace test_Assignments {
+
+using namespace dolvi::fixtures;
 
 #define PRINTS_AS_ITS_NAME(Case) \
     [[maybe_unused]] void PrintTo(const Case& row, std::ostream* os) { *os << row.name; }
@@ -455,3 +458,5 @@ TEST_F(AssignmentDrawing, RemovalRefusedByTheHostIsReported)
     EXPECT_EQ(RawRecord(objects[0]), QStringList({"Rack", "19 inch shelf", "2"}));
     ExpectNothingHeld();
 }
+
+}  // namespace test_Assignments

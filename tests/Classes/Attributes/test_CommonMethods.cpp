@@ -7,6 +7,8 @@
 #include <functional>
 #include <stdexcept>
 
+namespace test_CommonMethods {
+
 using namespace dolvi::fixtures;
 
 namespace {
@@ -509,3 +511,5 @@ TEST_F(BlankDrawingTest, SelectSingleBlockReferenceShowsItsPrompt)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().selectionMode, "_+.:S:$");
 }
+
+}  // namespace test_CommonMethods

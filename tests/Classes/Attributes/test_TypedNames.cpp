@@ -6,6 +6,8 @@
 
 #include <ostream>
 
+namespace test_TypedNames {
+
 namespace {
 
 using TypedNames::Role;
@@ -70,3 +72,5 @@ TEST(TypedNames, FirstRefusalWinsAndEmptyNameHasItsTitle)
 }
 
 }  // namespace
+
+}  // namespace test_TypedNames

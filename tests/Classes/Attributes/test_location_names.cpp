@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace test_location_names {
+
 namespace {
 
 struct LocationCase {
@@ -125,3 +127,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OrderKeyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace test_location_names

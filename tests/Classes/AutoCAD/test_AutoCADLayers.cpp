@@ -4,6 +4,8 @@
 #include "Classes/Attributes/CommonMethods.h"
 #include "drawingbuilders.h"
 
+namespace test_AutoCADLayers {
+
 using namespace dolvi::fixtures;
 
 namespace {
@@ -132,3 +134,5 @@ TEST(LayerNamesConversion, Utf8WithByteFallback)
     EXPECT_EQ(AutoCADLayers::toAcString("B\xC3\xBChne").wstring(), L"Bühne");
     EXPECT_EQ(AutoCADLayers::toAcString("B\xFChne").wstring(), L"B\u00FChne") << "a Latin-1 byte stays one character";
 }
+
+}  // namespace test_AutoCADLayers

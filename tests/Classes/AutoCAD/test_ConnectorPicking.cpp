@@ -8,6 +8,8 @@
 #include <functional>
 #include <stdexcept>
 
+namespace test_ConnectorPicking {
+
 using namespace dolvi::fixtures;
 
 namespace {
@@ -355,3 +357,5 @@ TEST_F(PickingTest, CollectLinesFromBlockOfAForeignBlockFindsNothing)
     CollectLinesFromBlock(reference.object(), stubs, P(-10, -10), P(10, 10));
     EXPECT_TRUE(stubs.empty());
 }
+
+}  // namespace test_ConnectorPicking

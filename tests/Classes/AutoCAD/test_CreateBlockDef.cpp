@@ -14,6 +14,8 @@
 #include <limits>
 #include <optional>
 
+namespace test_CreateBlockDef {
+
 using namespace devicetest;
 using dolvi::fixtures::ModalWatcher;
 
@@ -504,3 +506,5 @@ TEST(BlockDefHelpers, ConnectorLinesOnlyForInAndOut)
 }
 
 }  // namespace
+
+}  // namespace test_CreateBlockDef

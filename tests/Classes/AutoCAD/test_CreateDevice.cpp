@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+namespace test_CreateDevice {
+
 using namespace devicetest;
 using dolvi::fixtures::ModalWatcher;
 
@@ -549,3 +551,5 @@ TEST_F(PlacementTest, LayersOfTheUsersNamesAndTheConnectorTypes)
 }
 
 }  // namespace
+
+}  // namespace test_CreateDevice

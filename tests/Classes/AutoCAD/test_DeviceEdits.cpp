@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QFile>
 
+namespace test_DeviceEdits {
+
 using namespace devicetest;
 using dolvi::fixtures::ModalWatcher;
 
@@ -711,3 +713,5 @@ TEST_F(DeviceEditTest, AConversionThatThrowsLeavesNoMarkerAndNoLock)
 }
 
 }  // namespace
+
+}  // namespace test_DeviceEdits

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_DeviceNaming {
+
 namespace {
 
 struct NamingCase {
@@ -64,3 +66,5 @@ TEST(NextFreeNumber, HighestFollowingNumberPlusOne)
 }
 
 }  // namespace
+
+}  // namespace test_DeviceNaming

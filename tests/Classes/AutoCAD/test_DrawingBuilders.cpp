@@ -4,6 +4,8 @@
 
 #include <gtest/gtest-spi.h>
 
+namespace test_DrawingBuilders {
+
 using namespace dolvi::fixtures;
 
 namespace {
@@ -156,3 +158,5 @@ TEST_F(BlankDrawingTest, FailsATestThatClosesAnObjectTwice)
     EXPECT_NONFATAL_FAILURE(TearDown(), "double close");
     SetUp();
 }
+
+}  // namespace test_DrawingBuilders

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+namespace test_DrawingScopes {
+
 using namespace dolvi::fixtures;
 using namespace DrawingScopes;
 
@@ -111,3 +113,5 @@ TEST_F(BlankDrawingTest, ModelSpaceWalkSkipsErasedEntitiesAndSaysWhyItFailed)
     EXPECT_EQ(status, Acad::eNullObjectPointer);
     EXPECT_TRUE(seen.empty());
 }
+
+}  // namespace test_DrawingScopes

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <functional>
 
+namespace test_PanelBuilders {
+
 using namespace dolvi::fixtures;
 
 namespace {
@@ -456,3 +458,5 @@ TEST_F(BlankDrawingTest, EquipmentListListsEachPanelOnceWithItsConnectorCounts)
 }
 
 }  // namespace
+
+}  // namespace test_PanelBuilders

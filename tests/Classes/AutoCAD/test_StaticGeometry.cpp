@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace test_StaticGeometry {
+
 using namespace dolvi::fixtures;
 
 namespace {
@@ -564,3 +566,5 @@ TEST_F(BlankDrawingTest, GetDuplicatesJoinsMatchingNumbers)
     EXPECT_EQ(Q(StaticGeometry::GetDuplicates(L"K", 9, L"", 2, true)), "K10");
     EXPECT_TRUE(StaticGeometry::GetDuplicates(L"K", 1, L"", 3, false).isEmpty());
 }
+
+}  // namespace test_StaticGeometry

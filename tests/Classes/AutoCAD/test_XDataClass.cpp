@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace test_XDataClass {
+
 using namespace dolvi::fixtures;
 
 namespace {
@@ -172,3 +174,5 @@ TEST_F(BlankDrawingTest, UnknownEntityIsRefused)
     XDataClass xdata;
     EXPECT_NE(xdata.AttachXDataToObjectAdvancedCabling(AcDbObjectId::kNull, L"K1"), Acad::eOk);
 }
+
+}  // namespace test_XDataClass

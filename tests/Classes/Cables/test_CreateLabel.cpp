@@ -15,6 +15,8 @@
 #include <cmath>
 #include <memory>
 
+namespace test_CreateLabel {
+
 using namespace cables;
 
 namespace {
@@ -429,3 +431,5 @@ TEST_F(LabelTest, CablesOnAPaperSpaceLayout)
     EXPECT_EQ(ReportTexts(db).size(), 4u) << "the labels are in model space";
     EXPECT_EQ(Cables()[0].SysnameIn, "DST");
 }
+
+}  // namespace test_CreateLabel

@@ -11,6 +11,8 @@
 #include "cablefixtures.h"
 #include "modalwatch.h"
 
+namespace test_FeatherMarking {
+
 using namespace cables;
 
 namespace {
@@ -372,3 +374,5 @@ TEST_F(MarkingTest, NoDocumentDoesNothing)
     Run();
     EXPECT_TRUE(hostsdk::promptLog().empty());
 }
+
+}  // namespace test_FeatherMarking

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+namespace test_Feathers {
+
 using namespace cables;
 
 namespace {
@@ -279,3 +281,5 @@ TEST_F(FeatherTest, ModelSpaceBusyDrawsNothingAndLeavesNothingOpen)
     EXPECT_TRUE(IdsOf<AcDbPolyline>(db).empty());
     EXPECT_TRUE(IdsOf<AcDbMText>(db).empty());
 }
+
+}  // namespace test_Feathers

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace test_Rumb {
+
 using namespace cables;
 
 namespace {
@@ -291,3 +293,5 @@ TEST_F(RumbTest, CommandDrawsTheBundle)
     EXPECT_TRUE(transcript().contains("Select the connectors on the other side and press Enter"));
     unloadApp();
 }
+
+}  // namespace test_Rumb

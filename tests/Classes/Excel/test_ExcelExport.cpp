@@ -15,6 +15,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace test_ExcelExport {
+
 using namespace exportchecks;
 
 namespace {
@@ -165,3 +167,5 @@ TEST_F(ExcelExportTest, DialogProposesTheListsFileAndWritesTheChosenOne)
 }
 
 }  // namespace
+
+}  // namespace test_ExcelExport

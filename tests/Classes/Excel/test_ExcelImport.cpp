@@ -13,6 +13,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace test_ExcelImport {
+
 using namespace dolvi::workbooks;
 
 namespace {
@@ -415,3 +417,5 @@ TEST(ReplaceAllTest, InsertedTextIsNotSearchedAgain)
 }
 
 }  // namespace
+
+}  // namespace test_ExcelImport

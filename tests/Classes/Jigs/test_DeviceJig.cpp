@@ -4,6 +4,8 @@
 
 #include "drawingbuilders.h"
 
+namespace test_DeviceJig {
+
 using namespace dolvi::fixtures;
 
 namespace {
@@ -139,3 +141,5 @@ TEST_F(JigTest, JigWithoutBlockCancelsWithoutDragging)
     EXPECT_TRUE(point.isEqualTo(AcGePoint3d::kOrigin)) << "doIt copies the jig's position";
     EXPECT_FALSE(jig.update());
 }
+
+}  // namespace test_DeviceJig

@@ -6,6 +6,8 @@
 #include "Classes/AutoCAD/AutoCADBlocksAlign.h"
 #include "Classes/Racks/CreateRack.h"
 
+namespace test_CreateRack {
+
 using namespace rackstest;
 using dolvi::fixtures::ModalWatcher;
 
@@ -208,3 +210,5 @@ TEST_F(RackTest, RackBlocksWithoutTheirOtherTagsAreListedAsTheySay)
 }
 
 }  // namespace
+
+}  // namespace test_CreateRack

@@ -7,6 +7,8 @@
 
 #include "Classes/Racks/RackMethods.h"
 
+namespace test_DrawFree {
+
 using namespace rackstest;
 using equipmenttest::TagText;
 
@@ -211,3 +213,5 @@ TEST_F(FreeTest, PickingWhatIsNoDeviceDrawsNothing)
 }
 
 }  // namespace
+
+}  // namespace test_DrawFree

@@ -6,6 +6,8 @@
 #include "Classes/Racks/RackMethods.h"
 #include "fileopens.h"
 
+namespace test_RackFill {
+
 using namespace rackstest;
 using equipmenttest::TagText;
 
@@ -451,3 +453,5 @@ TEST_F(FillTest, AttributeDetailsOfTheInRackDrawings)
 }
 
 }  // namespace
+
+}  // namespace test_RackFill

@@ -13,6 +13,8 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+namespace test_drawing_renderer {
+
 namespace {
 
 using dolvi::fixtures::CommandDrawingTest;
@@ -474,3 +476,5 @@ TEST_F(RendererTest, EntityOutsideTheDatabaseIsDrawnFromTheObject)
 }
 
 }  // namespace
+
+}  // namespace test_drawing_renderer

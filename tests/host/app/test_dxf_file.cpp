@@ -26,6 +26,8 @@
 #include <memory>
 #include <sys/resource.h>
 
+namespace test_dxf_file {
+
 namespace {
 
 const std::wstring kNonAscii = L"Gr\u00fc\u00dfe \u2014 \u03a9 \u65e5\u672c \U0001F600 ^caret";
@@ -889,3 +891,5 @@ TEST(DxfCurrentSpace, TheLayoutCurrentAtSavingIsCurrentAgain)
 }
 
 }  // namespace
+
+}  // namespace test_dxf_file

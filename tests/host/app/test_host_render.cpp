@@ -12,6 +12,8 @@
 #include <memory>
 #include "testpaths.h"
 
+namespace test_host_render {
+
 namespace {
 
 using hosttest::Display;
@@ -145,3 +147,5 @@ TEST(DemoPicture, DemoDrawingIsRenderedUnderXvfbIntoTheTestOutput)
 }
 
 }  // namespace
+
+}  // namespace test_host_render

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include "testpaths.h"
 
+namespace test_host_scripts {
+
 namespace {
 
 using hosttest::Display;
@@ -263,3 +265,5 @@ TEST(HostProgram, HelpExplainsOptionsAndTheScriptLanguage)
 }
 
 }  // namespace
+
+}  // namespace test_host_scripts

@@ -11,6 +11,8 @@
 #include <vector>
 #include "testpaths.h"
 
+namespace test_host_widget_steps {
+
 namespace {
 
 using hosttest::Display;
@@ -326,3 +328,5 @@ INSTANTIATE_TEST_SUITE_P(Scripts, HostWidgetStepTest,
                          });
 
 }  // namespace
+
+}  // namespace test_host_widget_steps

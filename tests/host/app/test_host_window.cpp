@@ -30,6 +30,8 @@
 #include <memory>
 #include "testpaths.h"
 
+namespace test_host_window {
+
 namespace {
 
 using hosttest::clickAt;
@@ -643,3 +645,5 @@ TEST_F(HostWindowTest, DrawingOpensZoomedToItsExtents)
 }
 
 }  // namespace
+
+}  // namespace test_host_window

@@ -27,6 +27,8 @@
 #include <memory>
 #include "testpaths.h"
 
+namespace test_interactive_commands {
+
 namespace {
 
 using hosttest::clickAt;
@@ -295,3 +297,5 @@ TEST_F(InteractiveCommandsTest, EveryRegisteredCommandRunsFromTheCommandLineAndT
 
 
 }  // namespace
+
+}  // namespace test_interactive_commands

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include "testpaths.h"
 
+namespace test_plugin_module {
+
 namespace {
 
 namespace widgets = dolvihost::widgets;
@@ -54,3 +56,5 @@ TEST(PluginModule, ARefusedUnloadLeavesTheModuleLoaded)
 }
 
 }  // namespace
+
+}  // namespace test_plugin_module

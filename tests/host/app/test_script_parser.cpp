@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_script_parser {
+
 namespace {
 
 using dolvihost::Step;
@@ -149,3 +151,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace test_script_parser

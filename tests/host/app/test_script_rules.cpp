@@ -13,6 +13,8 @@
 #include <tuple>
 #include "testpaths.h"
 
+namespace test_script_rules {
+
 namespace {
 
 using hosttest::Display;
@@ -151,3 +153,5 @@ INSTANTIATE_TEST_SUITE_P(Displays, ScriptSpace, ::testing::Values(Display::Offsc
                          [](const auto& info) { return std::string(hosttest::displayName(info.param)); });
 
 }  // namespace
+
+}  // namespace test_script_rules

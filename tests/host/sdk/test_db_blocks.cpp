@@ -5,6 +5,7 @@
 #include <cmath>
 
 namespace dbtest {
+namespace test_db_blocks {
 namespace {
 
 using Blocks = DbTest;
@@ -172,4 +173,5 @@ TEST_F(Blocks, TransformMovesTheReferenceAndItsAttributes) {
 }
 
 }  // namespace
+}  // namespace test_db_blocks
 }  // namespace dbtest

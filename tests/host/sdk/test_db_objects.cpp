@@ -4,6 +4,7 @@
 #include <set>
 
 namespace dbtest {
+namespace test_db_objects {
 namespace {
 
 using OpenObjects = DbTest;
@@ -192,4 +193,5 @@ TEST_F(OpenObjects, ClassNamesAndDxfNames) {
 }
 
 }  // namespace
+}  // namespace test_db_objects
 }  // namespace dbtest

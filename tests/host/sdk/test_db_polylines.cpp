@@ -3,6 +3,7 @@
 #include "db_fixture.h"
 
 namespace dbtest {
+namespace test_db_polylines {
 namespace {
 
 // Built as: (0,0) bulge 0.5 widths 1/2; then (10,0) with the default widths;
@@ -98,4 +99,5 @@ TEST_F(DbTest, NewVerticesTakeTheConstantWidth) {
 }
 
 }  // namespace
+}  // namespace test_db_polylines
 }  // namespace dbtest

@@ -2,6 +2,7 @@
 #include "db_fixture.h"
 
 namespace dbtest {
+namespace test_db_tables {
 namespace {
 
 using Tables = DbTest;
@@ -221,4 +222,5 @@ TEST_F(Tables, WalkReportsEveryObjectInHandleOrder) {
 }
 
 }  // namespace
+}  // namespace test_db_tables
 }  // namespace dbtest

@@ -5,6 +5,7 @@
 #include <cmath>
 
 namespace dbtest {
+namespace test_db_text {
 namespace {
 
 using Texts = DbTest;
@@ -180,4 +181,5 @@ TEST_F(Texts, MTextExtentsFollowAttachment) {
 }
 
 }  // namespace
+}  // namespace test_db_text
 }  // namespace dbtest

@@ -4,6 +4,7 @@
 #include <cstring>
 
 namespace dbtest {
+namespace test_db_xdata {
 namespace {
 
 class XData : public DbTest {
@@ -132,4 +133,5 @@ TEST_F(XData, BuildListValueKinds) {
 }
 
 }  // namespace
+}  // namespace test_db_xdata
 }  // namespace dbtest

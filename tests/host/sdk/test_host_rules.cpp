@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace test_host_rules {
+
 using namespace svctest;
 
 namespace {
@@ -301,3 +303,5 @@ TEST(CurrentSpaceWithoutPaperSpace, StaysInModelSpace)
 }
 
 }  // namespace
+
+}  // namespace test_host_rules

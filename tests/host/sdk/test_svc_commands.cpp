@@ -1,6 +1,8 @@
 // The system registry, the dynamic linker and the command stack.
 #include "svc_fixture.h"
 
+namespace test_svc_commands {
+
 using namespace svctest;
 
 namespace {
@@ -111,3 +113,5 @@ TEST_F(SvcTest, ResetClearsTheCommandStack)
 }
 
 }  // namespace
+
+}  // namespace test_svc_commands

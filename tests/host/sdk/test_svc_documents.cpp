@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+namespace test_svc_documents {
+
 using namespace svctest;
 
 namespace {
@@ -332,3 +334,5 @@ TEST_F(CommandRunner, LineSentToAnotherDocumentRunsThere)
 }
 
 }  // namespace
+
+}  // namespace test_svc_documents

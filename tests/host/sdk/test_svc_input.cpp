@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace test_svc_input {
+
 using namespace svctest;
 using hostsdk::InputAnswer;
 using hostsdk::InputRequest;
@@ -269,3 +271,5 @@ TEST_F(SvcTest, OtherInputSourceAnswersTheSamePrompts)
 }
 
 }  // namespace
+
+}  // namespace test_svc_input

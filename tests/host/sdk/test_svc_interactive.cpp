@@ -9,6 +9,8 @@
 
 #include <QTimer>
 
+namespace test_svc_interactive {
+
 using namespace svctest;
 using hostsdk::InputAnswer;
 using hostsdk::InputRequest;
@@ -111,3 +113,5 @@ TEST_F(SvcTest, ObjectsClosedAfterAWriteAreReported)
 }
 
 }  // namespace
+
+}  // namespace test_svc_interactive

@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+namespace test_svc_jig {
+
 using namespace svctest;
 using hostsdk::InputAnswer;
 
@@ -157,3 +159,5 @@ TEST_F(SvcTest, JigDefaults)
 }
 
 }  // namespace
+
+}  // namespace test_svc_jig

@@ -5,6 +5,8 @@
 #include <clocale>
 #include <functional>
 
+namespace test_svc_printer {
+
 using namespace svctest;
 
 namespace {
@@ -131,3 +133,5 @@ TEST_F(SvcTest, CommandSWithUnknownTokenTypeFails)
 }
 
 }  // namespace
+
+}  // namespace test_svc_printer

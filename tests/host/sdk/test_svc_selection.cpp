@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+namespace test_svc_selection {
+
 using namespace svctest;
 
 namespace {
@@ -301,3 +303,5 @@ TEST_F(Selection, UnsupportedModeIsMisuse)
 }
 
 }  // namespace
+
+}  // namespace test_svc_selection

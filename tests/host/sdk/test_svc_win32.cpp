@@ -5,6 +5,8 @@
 #include <clocale>
 #include <cstdlib>
 
+namespace test_svc_win32 {
+
 namespace {
 
 struct MbCase {
@@ -73,3 +75,5 @@ TEST(Win32, CLibraryReadsUtf8)
 }
 
 }  // namespace
+
+}  // namespace test_svc_win32
