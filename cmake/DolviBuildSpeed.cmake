@@ -45,21 +45,33 @@ endforeach()
 # programs (and their test lists) stay as they are.
 set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
 
-# Unity builds of the test code: CMake compiles the test files of a program in
-# batches, each batch one translation unit, so the headers every test file
-# includes (Qt, GoogleTest, the SDK stand-in) are parsed once per batch instead
-# of once per file; parsing them was most of a test file's compile. Test files
+# Unity builds: CMake compiles the files of a target in batches, each batch one
+# translation unit, so the headers every file includes (Qt, GoogleTest, the SDK
+# stand-in) are parsed once per batch instead of once per file; parsing them was
+# most of a test file's compile and half of a plug-in source's. Test files
 # therefore keep their file-local helpers in a namespace of their own, so that
 # files sharing a batch do not clash. OFF compiles one object per file, for
-# working on a single test file.
-option(DOLVI_UNITY_BUILD "Compile the test programs in batches of files (unity builds)" ON)
+# working on a single file.
+option(DOLVI_UNITY_BUILD "Compile the plug-in, the stand-in and the tests in batches of files (unity builds)" ON)
 set(DOLVI_UNITY_BATCH_SIZE 8 CACHE STRING "Test files per unity batch")
 
-# Turns unity builds on for a target of test code when DOLVI_UNITY_BUILD is on.
+# The plug-in's own sources go in smaller batches: an edit of one recompiles its
+# whole batch, and four files (about 10 s for the batch around RackFill.cpp, on
+# one calm core) keep the edit cycle short while still parsing the shared
+# headers a quarter as often. Their file-local names must differ from those of
+# every other source for the same reason the test files' do.
+set(DOLVI_CORE_UNITY_BATCH_SIZE 4 CACHE STRING "Plug-in source files per unity batch")
+
+# Turns unity builds on for a target when DOLVI_UNITY_BUILD is on, in batches of
+# DOLVI_UNITY_BATCH_SIZE files or of the size given after the target.
 function(dolvi_unity target)
+  set(_batch ${DOLVI_UNITY_BATCH_SIZE})
+  if(ARGC GREATER 1)
+    set(_batch ${ARGV1})
+  endif()
   if(DOLVI_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-      UNITY_BUILD_BATCH_SIZE ${DOLVI_UNITY_BATCH_SIZE})
+      UNITY_BUILD_BATCH_SIZE ${_batch})
     # Inside a batch each file is an included file to GCC, which then warns about
     # a type with external linkage built on the file's anonymous-namespace types
     # as if the file were a header shared by many translation units; each file

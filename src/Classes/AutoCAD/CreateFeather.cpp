@@ -13,7 +13,7 @@ using DrawingScopes::SelectionSet;
 
 namespace {
 
-constexpr double kTolerance = 1e-6;
+constexpr double kFeatherTolerance = 1e-6;
 constexpr double kMarkerRadius = 2.0;
 
 using DrawingScopes::WorkingDatabase;
@@ -25,7 +25,7 @@ bool InBox(const AcGePoint3d& p, const AcGePoint3d& low, const AcGePoint3d& high
 
 bool IsVertical(const LineGeom& line)
 {
-    return std::fabs(line.start.x - line.end.x) < kTolerance;
+    return std::fabs(line.start.x - line.end.x) < kFeatherTolerance;
 }
 
 // Whether p lies on the line's segment (in plan, within the tolerance).
@@ -39,7 +39,7 @@ bool OnSegment(const AcGePoint3d& p, const LineGeom& line)
         t = std::clamp(((p.x - line.start.x) * dx + (p.y - line.start.y) * dy) / lengthSquared, 0.0, 1.0);
     const double nx = line.start.x + t * dx - p.x;
     const double ny = line.start.y + t * dy - p.y;
-    return std::sqrt(nx * nx + ny * ny) < kTolerance;
+    return std::sqrt(nx * nx + ny * ny) < kFeatherTolerance;
 }
 
 // The layer of a marker circle: the signal type's layer of a stub on its
@@ -110,8 +110,8 @@ void CreateFeather::MainNative(unsigned char red, unsigned char green, std::vect
         for (const LineEndpoints& stub : stubs) {
             const ConnectorCircle* marked = nullptr;
             for (const ConnectorCircle& mark : circles) {
-                if (std::fabs(mark.centre.x - stub.outer.x) < kTolerance
-                    && std::fabs(mark.centre.y - stub.outer.y) < kTolerance) {
+                if (std::fabs(mark.centre.x - stub.outer.x) < kFeatherTolerance
+                    && std::fabs(mark.centre.y - stub.outer.y) < kFeatherTolerance) {
                     marked = &mark;
                     break;
                 }
@@ -190,7 +190,7 @@ void CollectLinesFromBlock(AcDbBlockReference* reference, std::vector<LineEndpoi
             continue;
         const AcGePoint3d start = line->startPoint();
         const AcGePoint3d end = line->endPoint();
-        if (std::fabs(start.distanceTo(end) - stubLength) >= kTolerance)
+        if (std::fabs(start.distanceTo(end) - stubLength) >= kFeatherTolerance)
             continue;
         if (!InBox(start, low, high) && !InBox(end, low, high))
             continue;
@@ -214,12 +214,12 @@ void GetConnectedPoints(const std::vector<LineGeom>& lines, AcDbLine* stub, Line
     for (const LineGeom& line : lines) {
         if (!IsVertical(line))
             continue;
-        if (std::fabs(start.x - line.start.x) < kTolerance) {
+        if (std::fabs(start.x - line.start.x) < kFeatherTolerance) {
             result.inner = start;
             result.outer = end;
             return;
         }
-        if (std::fabs(end.x - line.start.x) < kTolerance) {
+        if (std::fabs(end.x - line.start.x) < kFeatherTolerance) {
             result.inner = end;
             result.outer = start;
             return;

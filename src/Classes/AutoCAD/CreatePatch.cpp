@@ -16,16 +16,6 @@ AppSettings& appSettingsPanels1()
     return settings;
 }
 
-std::string Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
-QString DepthText(const QString& depth, const QString& system)
-{
-    return system == QLatin1String("Imperial") ? depth + QLatin1Char('"') : depth;
-}
-
 }  // namespace
 
 void DrawConnectors(double width, std::vector<AcDbEntity*>& entities, const std::string& labelA,
@@ -49,6 +39,8 @@ void CreatePatch::CreatePatchPanel(QString sysname, QString startNumber, QString
     panel.layers = {layers.border, layers.number, layers.direction, layers.name, layers.conn};
     panel.attributeTags = {L"PATCHNAME", L"QUANTITY", L"LOCATION", L"TYPE", L"PATCHHEIGHT", L"PATCHWIDTH",
                            L"PATCHDEPTH"};
+    using PanelRows::DepthText;
+    using PanelRows::Utf8;
     const std::string name = Utf8(sysname);
     const std::string a = Utf8(directionA), b = Utf8(directionB), type = Utf8(connectorType);
     const std::string depthText = Utf8(DepthText(depth, system));

@@ -18,16 +18,6 @@ constexpr double kSinglePoleWidth = 14.0;
 // The TYPE text of a single-pole cell stands as for a row of width 13.
 constexpr double kSinglePoleTypeOffset = 19.0;
 
-std::string Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
-QString DepthText(const QString& depth, const QString& system)
-{
-    return system == QLatin1String("Imperial") ? depth + QLatin1Char('"') : depth;
-}
-
 }  // namespace
 
 void DrawConnectorTerm(double width, std::vector<AcDbEntity*>& entities, const std::string& labelA,
@@ -68,6 +58,8 @@ void CreateTerm::CreateTermPanel(QString kind, QString sysname, QString startNum
     QString full;
     for (const QString& connector : connectors)
         full += connector + QLatin1Char(',');
+    using PanelRows::DepthText;
+    using PanelRows::Utf8;
     std::vector<std::string> types;
     for (const QString& connector : connectors)
         types.push_back(Utf8(connector));

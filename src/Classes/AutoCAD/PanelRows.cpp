@@ -115,6 +115,16 @@ bool HoldsLineBreak(const QString& text)
 
 }  // namespace
 
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+QString DepthText(const QString& depth, const QString& system)
+{
+    return system == QLatin1String("Imperial") ? depth + QLatin1Char('"') : depth;
+}
+
 const Layers& PatchLayers()
 {
     static const Layers layers{"PatchBorder", "PatchNumber", "PatchDirection", "PatchName", "PatchConn"};

@@ -25,6 +25,11 @@ struct Layers {
 const Layers& PatchLayers();
 const Layers& TermLayers();
 
+// The UTF-8 bytes of a text, as the drawing's attributes take them.
+std::string Utf8(const QString& text);
+// The panel's depth as its DEPTH attribute shows it: inches are marked with '"'.
+QString DepthText(const QString& depth, const QString& system);
+
 // Rows are stacked downwards this far apart.
 constexpr double kRowPitch = 4.0;
 

@@ -31,7 +31,7 @@ AcString ToAcString(const QString& text)
     return CommonMethods::formatQStringToAcString(text);
 }
 
-bool IsString(const resbuf* item)
+bool IsStringItem(const resbuf* item)
 {
     return item && item->restype == kStringItem && item->resval.rstring;
 }
@@ -49,7 +49,7 @@ AcString ContentsOf(const AcDbMText* text)
 bool ChainHoldsString(const resbuf* chain, const AcString& text)
 {
     for (const resbuf* item = chain; item; item = item->rbnext) {
-        if (IsString(item) && text == item->resval.rstring)
+        if (IsStringItem(item) && text == item->resval.rstring)
             return true;
     }
     return false;
@@ -72,7 +72,7 @@ using DrawingScopes::ForEachModelSpaceEntity;
 // write for the whole walk over its model space; nothing without a document.
 // False when there is no document, no lock or no readable model space.
 template <typename Visit>
-bool EditCurrentDrawing(Visit&& visit)
+bool WalkCurrentDrawingForEdit(Visit&& visit)
 {
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
@@ -119,9 +119,9 @@ bool ReadEntity(const AcDbObjectId& id, EntityRecords& out, EntityParts parts)
 const resbuf* ReportNumber(const resbuf* chain)
 {
     const resbuf* number = chain ? chain->rbnext : nullptr;
-    const resbuf* outEnd = IsString(number) ? number->rbnext : nullptr;
-    const resbuf* inEnd = IsString(outEnd) ? outEnd->rbnext : nullptr;
-    return IsString(inEnd) ? number : nullptr;
+    const resbuf* outEnd = IsStringItem(number) ? number->rbnext : nullptr;
+    const resbuf* inEnd = IsStringItem(outEnd) ? outEnd->rbnext : nullptr;
+    return IsStringItem(inEnd) ? number : nullptr;
 }
 
 // The cable number that the record's cable text begins with: its number text up
@@ -221,7 +221,7 @@ bool RenameStrings(resbuf* chain, const QMap<QString, QString>& newByOld)
 {
     bool changed = false;
     for (resbuf* item = chain; item; item = item->rbnext) {
-        if (!IsString(item))
+        if (!IsStringItem(item))
             continue;
         const auto found = newByOld.constFind(ToQString(item->resval.rstring));
         if (found == newByOld.constEnd())
@@ -285,7 +285,7 @@ QList<QString> CollectKUVOMarkCablesReportXData(resbuf* chain, QList<QString>& s
     if (!chain)
         return result;
     const resbuf* number = chain->rbnext;
-    if (!IsString(number))
+    if (!IsStringItem(number))
         return result;
     const QString cableNumber = ToQString(number->resval.rstring);
     if (seen.contains(cableNumber))
@@ -293,7 +293,7 @@ QList<QString> CollectKUVOMarkCablesReportXData(resbuf* chain, QList<QString>& s
     seen.append(cableNumber);
     const resbuf* outEnd = number->rbnext;
     const resbuf* inEnd = outEnd ? outEnd->rbnext : nullptr;
-    if (!IsString(outEnd) || !IsString(inEnd))
+    if (!IsStringItem(outEnd) || !IsStringItem(inEnd))
         return result;
     result.append(cableNumber + QLatin1Char('|') + ToQString(outEnd->resval.rstring) + QLatin1Char('|')
                   + ToQString(inEnd->resval.rstring));
@@ -507,7 +507,7 @@ bool CableListMethods::ReplaceMTextIfHasReportXData(const AcString& oldText, con
 {
     if (!AcceptCableField(ToQString(newText.kwszPtr())))
         return false;
-    EditCurrentDrawing([&](const AcDbObjectId& id) {
+    WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::Contents) || !records.isMText)
             return;
@@ -526,7 +526,7 @@ bool CableListMethods::ReplaceCableNumberInXData(const AcString& oldNumber, cons
     rename.insert(ToQString(oldNumber.kwszPtr()), ToQString(newNumber.kwszPtr()));
     if (!AcceptCableField(rename.first()))
         return false;
-    EditCurrentDrawing([&](const AcDbObjectId& id) {
+    WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::Cabling) || !records.cabling)
             return;
@@ -570,7 +570,7 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
     const QSet<QString> numberSet(numbers.begin(), numbers.end());
 
     bool allErased = true;
-    const bool walked = EditCurrentDrawing([&](const AcDbObjectId& id) {
+    const bool walked = WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, readParts))
             return;
@@ -579,7 +579,7 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
         // The shapes and labels of the cables.
         if (shapes && records.cabling) {
             for (const resbuf* item = records.cabling.get(); item && !erase; item = item->rbnext) {
-                erase = IsString(item) && numberSet.contains(ToQString(item->resval.rstring));
+                erase = IsStringItem(item) && numberSet.contains(ToQString(item->resval.rstring));
                 if (erase)
                     what = ShapeOf(ToQString(item->resval.rstring));
             }
@@ -625,7 +625,7 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
     std::vector<Shape> shapes;
     QSet<QString> numbers;
     bool allErased = true;
-    const bool walked = EditCurrentDrawing([&](const AcDbObjectId& id) {
+    const bool walked = WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
             return;
@@ -639,7 +639,7 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
         if (records.cabling) {
             Shape shape{id, {}};
             for (const resbuf* item = records.cabling.get(); item; item = item->rbnext)
-                if (IsString(item))
+                if (IsStringItem(item))
                     shape.strings.append(ToQString(item->resval.rstring));
             shapes.push_back(std::move(shape));
         }
@@ -683,7 +683,7 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
         return true;
 
     bool allWritten = true;
-    const bool walked = EditCurrentDrawing([&](const AcDbObjectId& id) {
+    const bool walked = WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
             return;
@@ -694,7 +694,7 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
         // Only the number (the first string after the name) is renamed in a report
         // record: an end text that happens to read like a number stays as it is.
         bool renameReport = false;
-        if (hasReport && IsString(records.report->rbnext)) {
+        if (hasReport && IsStringItem(records.report->rbnext)) {
             const auto found = newByOld.constFind(ToQString(records.report->rbnext->resval.rstring));
             if (found != newByOld.constEnd()) {
                 acutUpdString(ToAcString(found.value()).kwszPtr(), records.report->rbnext->resval.rstring);
@@ -731,7 +731,7 @@ void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QStrin
 {
     if (newByOld.isEmpty())
         return;
-    EditCurrentDrawing([&](const AcDbObjectId& id) {
+    WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::ContentsAndCabling) || !records.isMText || !records.cabling)
             return;
