@@ -3,7 +3,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 using DrawingScopes::OpenedObject;
 using DrawingScopes::SelectionSet;
@@ -456,6 +461,26 @@ unsigned __int128 CommonMethods::OrderKey(const QString& text)
     for (qsizetype i = 0; i < 8; ++i)
         key = (key << 16) | (i < n ? units[i] : 0u);
     return key;
+}
+
+void CommonMethods::AdviseHugePages(const void* data, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kLargeArray = std::size_t{32} << 20;
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    if (!data || bytes < kLargeArray)
+        return;
+    // Only the huge pages lying wholly inside the array: the advice must not
+    // reach memory the array shares a page with.
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 bool CommonMethods::ReplaceLocationName(const QString& location, const QString& oldName, const QString& newName,

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +103,21 @@ public:
     // texts. Sorting long lists by it keeps most comparisons out of the texts'
     // memory.
     static unsigned __int128 OrderKey(const QString& text);
+
+    // Asks the system to back the array's memory with huge pages, before any of
+    // it is written. The rows of a list of a hundred thousand blocks fill tens
+    // of megabytes that the C library maps afresh for every build; taken 4 KB
+    // at a time, each page costs a trap into the system on its first write,
+    // which on a virtual machine costs more than filling the page. Arrays under
+    // the C library's largest mapping threshold (32 MB) come from memory it
+    // keeps and reuses, and are left alone. A hint only: a system without huge
+    // pages changes nothing.
+    static void AdviseHugePages(const void* data, std::size_t bytes);
+    template <class Array>
+    static void AdviseHugePages(const Array& array)
+    {
+        AdviseHugePages(array.data(), static_cast<std::size_t>(array.capacity()) * sizeof(*array.data()));
+    }
 
     // A location that begins with oldName (a rack name), with every whole
     // occurrence of it replaced by newName; false, and out untouched, when the

@@ -14,10 +14,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 
 using namespace EquipmentReading;
@@ -33,11 +33,71 @@ bool IsListed(const EquipmentItem& item)
 }
 
 // What one walk of model space reads: one row per distinct listed block (the
-// first reference in model-space order giving it), and the assignments of every
-// entity in model-space order. Each entity is opened once for both.
+// first reference in model-space order giving it), each with the order key of
+// its system name, and the assignments of every entity in model-space order.
+// Each entity is opened once for both.
 struct DrawingReading {
     std::vector<EquipmentItem> rows;
+    std::vector<unsigned __int128> sysnameKeys;  // CommonMethods::OrderKey of each row's Sysname
     QList<Assignment> assignments;
+};
+
+// The rows kept so far, by manufacturer, model and system name: an open table
+// of row numbers beside their hashes in one block of memory, doubled when half
+// full. No memory is taken per row, and a row is compared only when the hashes
+// agree; a node per row would be taken and given back all over a long list's
+// memory.
+class KeptRows {
+public:
+    explicit KeptRows(const std::vector<EquipmentItem>& rows) : rows_(rows), slots_(kFirstSize) {}
+
+    // Keeps rows[index] unless a kept row has its key; true when kept.
+    bool Keep(size_t index)
+    {
+        const EquipmentItem& row = rows_[index];
+        const auto hash = static_cast<uint32_t>(qHashMulti(0, row.Manufacturer, row.Model, row.Sysname));
+        for (size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[at];
+            if (slot.row == 0) {
+                slot = {hash, static_cast<uint32_t>(index + 1)};
+                if (++count_ * 2 > slots_.size())
+                    Grow();
+                return true;
+            }
+            if (slot.hash == hash && SameKey(rows_[slot.row - 1], row))
+                return false;
+        }
+    }
+
+private:
+    static constexpr size_t kFirstSize = 1024;  // a power of two
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t row = 0;  // the row's index + 1; 0: empty
+    };
+
+    static bool SameKey(const EquipmentItem& x, const EquipmentItem& y)
+    {
+        return x.Sysname == y.Sysname && x.Model == y.Model && x.Manufacturer == y.Manufacturer;
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> grown(slots_.size() * 2);
+        for (const Slot& slot : slots_) {
+            if (slot.row == 0)
+                continue;
+            size_t at = slot.hash & (grown.size() - 1);
+            while (grown[at].row != 0)
+                at = (at + 1) & (grown.size() - 1);
+            grown[at] = slot;
+        }
+        slots_.swap(grown);
+    }
+
+    const std::vector<EquipmentItem>& rows_;
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
 };
 
 DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& connectors)
@@ -62,18 +122,9 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
     if (es != Acad::eOk)
         return reading;
     reading.rows.reserve(ids.size());
+    CommonMethods::AdviseHugePages(reading.rows);
 
-    // The rows kept so far, by manufacturer, model and system name.
-    const auto keyHash = [&reading](size_t i) {
-        const EquipmentItem& row = reading.rows[i];
-        return static_cast<size_t>(qHashMulti(0, row.Manufacturer, row.Model, row.Sysname));
-    };
-    const auto sameKey = [&reading](size_t a, size_t b) {
-        const EquipmentItem& x = reading.rows[a];
-        const EquipmentItem& y = reading.rows[b];
-        return x.Sysname == y.Sysname && x.Model == y.Model && x.Manufacturer == y.Manufacturer;
-    };
-    std::unordered_set<size_t, decltype(keyHash), decltype(sameKey)> kept(16, keyHash, sameKey);
+    KeptRows kept(reading.rows);
     // One reading of attributes for the whole walk: its texts keep their memory
     // from block to block.
     StaticGeometry::BlockAttributes attributes;
@@ -89,9 +140,12 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
         EquipmentItem item = ReadReference(reference, attributes, context);
         if (!IsListed(item))
             continue;
-        // Added, and taken back when a row of the same key is kept already.
+        // Added, and taken back when a row of the same key is kept already. The
+        // order key is taken while the name is at hand.
         reading.rows.push_back(std::move(item));
-        if (!kept.insert(reading.rows.size() - 1).second)
+        if (kept.Keep(reading.rows.size() - 1))
+            reading.sysnameKeys.push_back(CommonMethods::OrderKey(reading.rows.back().Sysname));
+        else
             reading.rows.pop_back();
     }
     return reading;
@@ -102,16 +156,16 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
 // places are sorted, each beside the start of its name, so that most
 // comparisons need not reach into the rows (which lie all over a long list's
 // memory).
-std::vector<EquipmentItem*> SortedBySysname(std::vector<EquipmentItem>& rows)
+std::vector<EquipmentItem*> SortedBySysname(DrawingReading& reading)
 {
     struct Place {
         unsigned __int128 key;
         EquipmentItem* row;
     };
     std::vector<Place> places;
-    places.reserve(rows.size());
-    for (EquipmentItem& row : rows)
-        places.push_back({CommonMethods::OrderKey(row.Sysname), &row});
+    places.reserve(reading.rows.size());
+    for (size_t i = 0; i < reading.rows.size(); ++i)
+        places.push_back({reading.sysnameKeys[i], &reading.rows[i]});
     std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
         if (a.key != b.key)
             return a.key < b.key;
@@ -133,6 +187,7 @@ QList<EquipmentItem> ExpandOptions(const std::vector<EquipmentItem*>& rows, Libr
         total += 1 + (row->Type == kDevice ? row->HardOptions.size() + row->SoftOptions.size() : 0);
     QList<EquipmentItem> expanded;
     expanded.reserve(total);
+    CommonMethods::AdviseHugePages(expanded);
     // The texts of each option, made once: the many rows of one option share them.
     struct OptionTexts {
         QString manufacturer, model, description;
@@ -299,7 +354,7 @@ QList<EquipmentItem> EquipmentListMethods::GetEquipmentListFromDrawing()
     std::vector<std::wstring> connectors;
 
     DrawingReading reading = ReadDrawing(library, connectors);
-    QList<EquipmentItem> list = ExpandOptions(SortedBySysname(reading.rows), library);
+    QList<EquipmentItem> list = ExpandOptions(SortedBySysname(reading), library);
     AppendPanelConnectorRows(list, connectors);
     AppendAssignmentRows(list, reading.assignments);
     NumberRows(list);

@@ -189,6 +189,49 @@ TEST_F(EquipmentListTest, RowsSortByTheirWholeNames)
                     }));
 }
 
+// In a long list as in a short one, the first block of each name, maker and
+// model gives the row and every later block of that key adds nothing, however
+// many keys there are before it; the same name with another model is a row of
+// its own.
+TEST_F(EquipmentListTest, LongListsKeepTheFirstBlockOfEachKey)
+{
+    constexpr int kNames = 3000;
+    const auto name = [](int i) { return QString::asprintf("N%04d", (i * 7919) % kNames); };
+    const BlockSpec spec = PlainBlock({{"SYSNAME", ""}, {"MODEL", ""}, {"LOCATION", ""}});
+    const AcDbObjectId block = buildBlock(db, spec);
+    double y = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const QString location = QStringLiteral("pass %1").arg(pass);
+        for (int i = 0; i < kNames; ++i) {
+            insertBlock(db, block, spec, {0, y += 10, 0},
+                        {{"SYSNAME", name(i)}, {"MODEL", "Vireo VC-30X"}, {"LOCATION", location}});
+            if (i % 3 == 0)
+                insertBlock(db, block, spec, {0, y += 10, 0},
+                            {{"SYSNAME", name(i)}, {"MODEL", "Vireo VD-55Q"}, {"LOCATION", location}});
+        }
+    }
+
+    const QList<EquipmentItem> list = EquipmentListMethods::GetEquipmentListFromDrawing();
+    ASSERT_EQ(list.size(), kNames + kNames / 3);
+    QStringList expected;
+    for (int n = 0; n < kNames; ++n) {
+        const QString sysname = QString::asprintf("N%04d", n);
+        expected << sysname + " VC-30X pass 0";
+        // Name n was placed at i with (i * 7919) % kNames == n; its VD-55Q row
+        // exists when that i is a multiple of three.
+        int i = 0;
+        while ((i * 7919) % kNames != n)
+            ++i;
+        if (i % 3 == 0)
+            expected << sysname + " VD-55Q pass 0";
+    }
+    QStringList rows;
+    for (const EquipmentItem& r : list)
+        rows << r.Sysname + " " + r.Model + " " + r.Location;
+    // Rows of one name keep their drawing order: VC-30X was placed first.
+    EXPECT_EQ(rows, expected);
+}
+
 // A row whose type reads as an option (an assignment's family may) is numbered
 // under the row before it; with no row before it, it has no item number.
 TEST_F(EquipmentListTest, OptionTypedRowsAreNumberedUnderTheRowBefore)
