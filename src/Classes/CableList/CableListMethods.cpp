@@ -364,7 +364,7 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
         CableItem cable = CableOfReport(number, &cableNumber, &shared);
         cable.Id = QString::number(cables.size() + 1);
         listed.insert(cableNumber, cables.size());
-        cables.append(std::move(cable));
+        CommonMethods::AppendToLargeList(cables, std::move(cable));
         texts.push_back({id});
     });
 
