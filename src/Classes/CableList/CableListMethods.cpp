@@ -341,32 +341,40 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
     std::vector<QList<AcDbObjectId>> texts;
     // The ends' texts repeat from cable to cable (ports, locations, models).
     CommonMethods::SharedTexts shared;
-    ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
+    // The ids first: the list then takes its memory once, as much as the
+    // drawing could need, and its cables are never moved about while it grows
+    // (a long list is the bulk of the build's memory; only what is filled is
+    // ever touched).
+    std::vector<AcDbObjectId> ids;
+    ForEachModelSpaceEntity(db, [&ids](const AcDbObjectId& id) { ids.push_back(id); });
+    cables.reserve(static_cast<qsizetype>(ids.size()));
+    CommonMethods::AdviseHugePages(cables);
+    for (const AcDbObjectId& id : ids) {
         AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
         if (text.openStatus() != Acad::eOk)
-            return;
+            continue;
         const Chain report(text->xData(XDataClass::kCableReportApp));
         const resbuf* number = ReportNumber(report.get());
         if (!number)
-            return;
+            continue;
         const QString cableNumber = NumberOfReport(number);
         // Cable marking writes the texts of a cable's ends one after the other:
         // the last cable listed is looked at before all of them.
         if (!cables.isEmpty() && cables.constLast().CableNumber == cableNumber) {
             texts.back().append(id);
-            return;
+            continue;
         }
         const auto found = listed.constFind(cableNumber);
         if (found != listed.constEnd()) {
             texts[static_cast<size_t>(found.value())].append(id);
-            return;
+            continue;
         }
         CableItem cable = CableOfReport(number, &cableNumber, &shared);
         cable.Id = QString::number(cables.size() + 1);
         listed.insert(cableNumber, cables.size());
-        CommonMethods::AppendToLargeList(cables, std::move(cable));
+        cables.append(std::move(cable));
         texts.push_back({id});
-    });
+    }
 
     // Into the placements: a number placed already gains the texts it lacks; a
     // new one takes its list item. Into an empty map the new ones go in key
