@@ -7,11 +7,11 @@ constexpr int kListedRefusals = 5;
 
 }  // namespace
 
-void WriteCheck::Add(const AcDbObjectId& id, const QString& what)
+void WriteCheck::Add(const AcDbObjectId& id, const QString& what, OnErase onErase)
 {
     if (id.isNull() || !noted_.insert(id.asOldId()).second)
         return;
-    objects_.push_back({id, what});
+    objects_.push_back({id, what, onErase});
 }
 
 QString WriteCheck::Refusal() const
@@ -38,6 +38,21 @@ QString WriteCheck::Refusal() const
         message += QStringLiteral("\nand %1 more %2.").arg(more).arg(more == 1 ? QStringLiteral("object")
                                                                               : QStringLiteral("objects"));
     return message;
+}
+
+bool WriteCheck::EraseNoted() const
+{
+    bool allErased = true;
+    for (const Noted& noted : objects_) {
+        AcDbObjectPointer<AcDbEntity> entity(noted.id, AcDb::kForWrite);
+        if (entity.openStatus() != Acad::eOk || entity->erase(true) != Acad::eOk) {
+            allErased = false;
+            continue;
+        }
+        if (noted.onErase == OnErase::RedrawToo)
+            entity->recordGraphicsModified(true);
+    }
+    return allErased;
 }
 
 QString WriteCheck::Reason(Acad::ErrorStatus status)

@@ -569,8 +569,13 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
         wanted.push_back(ToAcString(number));
     const QSet<QString> numberSet(numbers.begin(), numbers.end());
 
-    bool allErased = true;
-    const bool walked = WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return false;
+    // Given a check, what goes waits in it for the caller to erase.
+    WriteCheck own;
+    WriteCheck& noted = check ? *check : own;
+    const bool walked = ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, readParts))
             return;
@@ -589,17 +594,10 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
             erase = std::find(wanted.begin(), wanted.end(), records.contents) != wanted.end();
             what = NumberTextOf(ToQString(records.contents.kwszPtr()));
         }
-        if (!erase)
-            return;
-        if (check) {
-            check->Add(id, what);
-            return;
-        }
-        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
-        if (entity.openStatus() != Acad::eOk || entity->erase(true) != Acad::eOk)
-            allErased = false;
+        if (erase)
+            noted.Add(id, what);
     });
-    return walked && allErased;
+    return walked && (check || own.EraseNoted());
 }
 
 bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check)
@@ -624,8 +622,10 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
     std::vector<NumberText> numberTexts;
     std::vector<Shape> shapes;
     QSet<QString> numbers;
-    bool allErased = true;
-    const bool walked = WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return false;
+    const bool walked = ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
             return;
@@ -649,28 +649,19 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
     if (numbers.isEmpty())
         return true;
 
-    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
-    if (!lock.locked())
-        return false;
-    auto erase = [&allErased, check](const AcDbObjectId& id, const QString& what) {
-        if (check) {
-            check->Add(id, what);
-            return;
-        }
-        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
-        if (entity.openStatus() != Acad::eOk || entity->erase(true) != Acad::eOk)
-            allErased = false;
-    };
+    // Given a check, what goes waits in it for the caller to erase.
+    WriteCheck own;
+    WriteCheck& noted = check ? *check : own;
     for (const Shape& shape : shapes) {
         const auto number = std::find_if(shape.strings.begin(), shape.strings.end(),
                                          [&](const QString& s) { return numbers.contains(s); });
         if (number != shape.strings.end())
-            erase(shape.id, ShapeOf(*number));
+            noted.Add(shape.id, ShapeOf(*number));
     }
     for (const NumberText& text : numberTexts)
         if (numbers.contains(text.contents))
-            erase(text.id, NumberTextOf(text.contents));
-    return allErased;
+            noted.Add(text.id, NumberTextOf(text.contents));
+    return check || own.EraseNoted();
 }
 
 bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld, WriteCheck* check)

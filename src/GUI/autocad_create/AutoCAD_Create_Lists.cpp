@@ -251,6 +251,8 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
             if (!row.Sysname.isEmpty() && !names.contains(row.Sysname))
                 names.append(row.Sysname);
         // Decide first: a device that stays keeps its cables, and the reverse.
+        // The check finds every object the delete erases; under the same lock
+        // nothing else changes the drawing, so they are erased as it noted them.
         WriteCheck check;
         if (!EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr, &check)
             || !CableListMethods::RemoveCablesOfDevices(names, &check))
@@ -260,9 +262,7 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
         if (const QString error = ProjectAttributeRows::Remove(projectDatabase, names); !error.isEmpty())
             return Result::with(Outcome::Failed, error + QStringLiteral(" Nothing was deleted."));
 
-        bool ok = EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr);
-        ok = CableListMethods::RemoveCablesOfDevices(names) && ok;
-
+        const bool ok = check.EraseNoted();
         Regenerate(doc);
         return ok ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
     });
@@ -294,8 +294,7 @@ Result AutoCAD_Create::DeleteSelectedCableItems(QList<CableItem> items)
             return Result::with(Outcome::Failed, kNotWritten);
         if (const QString refusal = check.Refusal(); !refusal.isEmpty())
             return Result::with(Outcome::Failed, refusal);
-        return CableListMethods::RemoveCablesByNumbers(numbers) ? Result::done()
-                                                                : Result::with(Outcome::Failed, kNotWritten);
+        return check.EraseNoted() ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
     });
 }
 
