@@ -595,9 +595,9 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
             what = NumberTextOf(ToQString(records.contents.kwszPtr()));
         }
         if (erase)
-            noted.Add(id, what);
+            noted.Add(id, what, WriteCheck::Erase());
     });
-    return walked && (check || own.EraseNoted());
+    return walked && (check || own.ApplyNoted());
 }
 
 bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check)
@@ -656,12 +656,12 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
         const auto number = std::find_if(shape.strings.begin(), shape.strings.end(),
                                          [&](const QString& s) { return numbers.contains(s); });
         if (number != shape.strings.end())
-            noted.Add(shape.id, ShapeOf(*number));
+            noted.Add(shape.id, ShapeOf(*number), WriteCheck::Erase());
     }
     for (const NumberText& text : numberTexts)
         if (numbers.contains(text.contents))
-            noted.Add(text.id, NumberTextOf(text.contents));
-    return check || own.EraseNoted();
+            noted.Add(text.id, NumberTextOf(text.contents), WriteCheck::Erase());
+    return check || own.ApplyNoted();
 }
 
 bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld, WriteCheck* check)
@@ -673,49 +673,51 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
     if (newByOld.isEmpty())
         return true;
 
-    bool allWritten = true;
-    const bool walked = WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
-        EntityRecords records;
-        if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return false;
+    // Each object's new records are made from what it holds now and noted with
+    // it; given a check, they wait in it for the caller to write.
+    WriteCheck own;
+    WriteCheck& noted = check ? *check : own;
+    const bool walked = ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
+        auto records = std::make_shared<EntityRecords>();
+        if (!ReadEntity(id, *records, EntityParts::ContentsAndCabling))
             return;
-        const bool hasReport = records.isMText && records.report;
-        const auto newContents = hasReport ? newByOld.constFind(ToQString(records.contents.kwszPtr()))
+        const bool hasReport = records->isMText && records->report;
+        const auto newContents = hasReport ? newByOld.constFind(ToQString(records->contents.kwszPtr()))
                                            : newByOld.constEnd();
         const bool renameContents = newContents != newByOld.constEnd();
         // Only the number (the first string after the name) is renamed in a report
         // record: an end text that happens to read like a number stays as it is.
         bool renameReport = false;
-        if (hasReport && IsStringItem(records.report->rbnext)) {
-            const auto found = newByOld.constFind(ToQString(records.report->rbnext->resval.rstring));
+        if (hasReport && IsStringItem(records->report->rbnext)) {
+            const auto found = newByOld.constFind(ToQString(records->report->rbnext->resval.rstring));
             if (found != newByOld.constEnd()) {
-                acutUpdString(ToAcString(found.value()).kwszPtr(), records.report->rbnext->resval.rstring);
+                acutUpdString(ToAcString(found.value()).kwszPtr(), records->report->rbnext->resval.rstring);
                 renameReport = true;
             }
         }
-        const bool renameCabling = records.cabling && RenameStrings(records.cabling.get(), newByOld);
+        const bool renameCabling = records->cabling && RenameStrings(records->cabling.get(), newByOld);
         if (!renameContents && !renameReport && !renameCabling)
             return;
-        if (check) {
-            check->Add(id, hasReport ? NumberTextOf(ToQString(records.contents.kwszPtr()))
-                                     : QStringLiteral("a shape or label of a renamed cable"));
-            return;
-        }
-
-        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
-        if (entity.openStatus() != Acad::eOk) {
-            allWritten = false;
-            return;
-        }
-        if (renameContents) {
-            if (AcDbMText* text = AcDbMText::cast(entity.object()))
-                text->setContents(ToAcString(newContents.value()).kwszPtr());
-        }
-        if (renameReport && entity->setXData(records.report.get()) != Acad::eOk)
-            allWritten = false;
-        if (renameCabling && entity->setXData(records.cabling.get()) != Acad::eOk)
-            allWritten = false;
+        const QString what = hasReport ? NumberTextOf(ToQString(records->contents.kwszPtr()))
+                                       : QStringLiteral("a shape or label of a renamed cable");
+        const AcString contents = renameContents ? ToAcString(newContents.value()) : AcString();
+        noted.Add(id, what, [records, contents, renameContents, renameReport, renameCabling](AcDbEntity& entity) {
+            if (renameContents) {
+                if (AcDbMText* text = AcDbMText::cast(&entity))
+                    text->setContents(contents.kwszPtr());
+            }
+            bool written = true;
+            if (renameReport && entity.setXData(records->report.get()) != Acad::eOk)
+                written = false;
+            if (renameCabling && entity.setXData(records->cabling.get()) != Acad::eOk)
+                written = false;
+            return written;
+        });
     });
-    return walked && allWritten;
+    return walked && (check || own.ApplyNoted());
 }
 
 void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld, WriteCheck* check)

@@ -326,12 +326,12 @@ bool EquipmentListMethods::RemoveEquipmentItems(const QList<EquipmentItem>& item
     WriteCheck own;
     WriteCheck& noted = check ? *check : own;
     for (const FoundBlock* b : matching)
-        noted.Add(b->id, BlockOf(b->item.Sysname), WriteCheck::OnErase::RedrawToo);
+        noted.Add(b->id, BlockOf(b->item.Sysname), WriteCheck::EraseBlock());
     if (check)
         return true;
     if (const QString refusal = own.Refusal(); !refusal.isEmpty()) {
         CommonMethods::PrintLine(QLatin1Char('\n') + refusal + QLatin1Char('\n'));
         return false;
     }
-    return own.EraseNoted();
+    return own.ApplyNoted();
 }
