@@ -724,7 +724,14 @@ void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QStrin
 {
     if (newByOld.isEmpty())
         return;
-    WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return;
+    // Each label is noted with its new contents; given a check, they wait in
+    // it for the caller to write.
+    WriteCheck own;
+    WriteCheck& noted = check ? *check : own;
+    ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::ContentsAndCabling) || !records.isMText || !records.cabling)
             return;
@@ -749,13 +756,17 @@ void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QStrin
         }
         if (!oldName)
             return;
-        if (check) {
-            check->Add(id, QStringLiteral("the cable label \"%1\"").arg(QString(contents).replace(QStringLiteral("\\P"), QStringLiteral(" "))));
-            return;
-        }
-        const QString renamed = *newName + *separator + contents.mid(oldName->size() + separator->size());
-        AcDbObjectPointer<AcDbMText> text(id, AcDb::kForWrite);
-        if (text.openStatus() == Acad::eOk)
-            text->setContents(ToAcString(renamed).kwszPtr());
+        const AcString renamed = ToAcString(*newName + *separator + contents.mid(oldName->size() + separator->size()));
+        noted.Add(id,
+                  QStringLiteral("the cable label \"%1\"")
+                      .arg(QString(contents).replace(QStringLiteral("\\P"), QStringLiteral(" "))),
+                  [renamed](AcDbEntity& entity) {
+                      if (AcDbMText* text = AcDbMText::cast(&entity))
+                          text->setContents(renamed.kwszPtr());
+                      return true;
+                  });
     });
+    // A label that cannot be written keeps its text, as it always has.
+    if (!check)
+        own.ApplyNoted();
 }

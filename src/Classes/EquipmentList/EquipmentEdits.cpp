@@ -257,7 +257,9 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<R
             std::fill(updated.begin(), updated.end(), false);
             return updated;
         }
-        RenameLabels(plan.labelRenames, nullptr);
+        // The labels were noted with their new texts; the blocks carry no
+        // change in the check and are written next.
+        own.ApplyNoted();
         WriteBlocks(rows, blocks, plan, newNames, updated);
     } catch (const std::exception& e) {
         acutPrintf(L"\nException in UpdateEquipmentItem: %hs", e.what());
