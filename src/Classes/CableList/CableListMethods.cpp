@@ -80,6 +80,25 @@ bool WalkCurrentDrawingForEdit(Visit&& visit)
     return ForEachModelSpaceEntity(lock.document()->database(), visit);
 }
 
+// The frame of the editors that note each change with its object: the current
+// document locked for the walk over its model space and for the changes. Given
+// a check, visit notes the changes in it and the caller makes them once the
+// check has passed; without one, in a check of the editor's own whose changes
+// are made after the walk. False when there is no document, no lock or no
+// readable model space, or (without a check) an object refused its change.
+template <typename Visit>
+bool NoteChangesInCurrentDrawing(WriteCheck* check, Visit&& visit)
+{
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return false;
+    WriteCheck own;
+    WriteCheck& noted = check ? *check : own;
+    if (!ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) { visit(id, noted); }))
+        return false;
+    return check || own.ApplyNoted();
+}
+
 // What one entity carries, read with one open for read.
 struct EntityRecords {
     bool isMText = false;
@@ -569,13 +588,7 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
         wanted.push_back(ToAcString(number));
     const QSet<QString> numberSet(numbers.begin(), numbers.end());
 
-    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
-    if (!lock.locked())
-        return false;
-    // Given a check, what goes waits in it for the caller to erase.
-    WriteCheck own;
-    WriteCheck& noted = check ? *check : own;
-    const bool walked = ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
+    return NoteChangesInCurrentDrawing(check, [&](const AcDbObjectId& id, WriteCheck& noted) {
         EntityRecords records;
         if (!ReadEntity(id, records, readParts))
             return;
@@ -597,7 +610,6 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
         if (erase)
             noted.Add(id, what, WriteCheck::Erase());
     });
-    return walked && (check || own.ApplyNoted());
 }
 
 bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check)
@@ -673,14 +685,8 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
     if (newByOld.isEmpty())
         return true;
 
-    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
-    if (!lock.locked())
-        return false;
-    // Each object's new records are made from what it holds now and noted with
-    // it; given a check, they wait in it for the caller to write.
-    WriteCheck own;
-    WriteCheck& noted = check ? *check : own;
-    const bool walked = ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
+    // Each object's new records are made from what it holds now and noted with it.
+    return NoteChangesInCurrentDrawing(check, [&](const AcDbObjectId& id, WriteCheck& noted) {
         auto records = std::make_shared<EntityRecords>();
         if (!ReadEntity(id, *records, EntityParts::ContentsAndCabling))
             return;
@@ -717,21 +723,15 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
             return written;
         });
     });
-    return walked && (check || own.ApplyNoted());
 }
 
 void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld, WriteCheck* check)
 {
     if (newByOld.isEmpty())
         return;
-    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
-    if (!lock.locked())
-        return;
-    // Each label is noted with its new contents; given a check, they wait in
-    // it for the caller to write.
-    WriteCheck own;
-    WriteCheck& noted = check ? *check : own;
-    ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
+    // Each label is noted with its new contents. A label that cannot be
+    // written keeps its text, as it always has: the result is not needed.
+    NoteChangesInCurrentDrawing(check, [&](const AcDbObjectId& id, WriteCheck& noted) {
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::ContentsAndCabling) || !records.isMText || !records.cabling)
             return;
@@ -766,7 +766,4 @@ void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QStrin
                       return true;
                   });
     });
-    // A label that cannot be written keeps its text, as it always has.
-    if (!check)
-        own.ApplyNoted();
 }
