@@ -467,6 +467,34 @@ INSTANTIATE_TEST_SUITE_P(Edits, HeldObjectE2e, ::testing::ValuesIn(kHeldObjects)
                              return std::string(info.param.name);
                          });
 
+// ---------------------------------------------------------------- a device deleted, a cable renumbered
+
+// AMP1 deleted through its menu takes its block and all of C1 (number texts,
+// labels, records), nothing of AMP2's other cable; C2 then renumbered K7
+// through its menu carries the new number in its texts and in every record.
+TEST_F(SchemesManagerE2e, DeleteADeviceThenRenumberACableThroughTheMenus)
+{
+    const QString script = QStringLiteral(R"(command SchemesManager
+wait shown SchemesManager
+choose SchemesManager EquipmentListTable "AMP1"
+menu SchemesManager EquipmentListTable "AMP1"
+trigger "Delete"
+answer "Yes"
+)") + QString::fromUtf8(kRenameC2) + QStringLiteral("close SchemesManager\nwait closed SchemesManager\n");
+    QString output;
+    ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
+
+    SavedLists saved;
+    ASSERT_TRUE(ReadSaved(dir.filePath("result.dxf"), saved));
+    EXPECT_EQ(saved.names, QStringList({"AMP2", "AMP3"})) << output.toStdString();
+    EXPECT_EQ(saved.texts, QStringList({"AMP2 Out 1", "AMP3 In 1", "K7", "K7"})) << saved.texts.join("|").toStdString();
+    // Two report records and two label records, all of K7; none of C1 or C2.
+    EXPECT_EQ(saved.records.filter("\"K7\"").size(), 4) << saved.records.join("\n").toStdString();
+    EXPECT_TRUE(saved.records.filter("\"C1\"").isEmpty() && saved.records.filter("\"C2\"").isEmpty())
+        << saved.records.join("\n").toStdString();
+    EXPECT_TRUE(saved.records.filter("AMP1|").isEmpty()) << saved.records.join("\n").toStdString();
+}
+
 // ---------------------------------------------------------------- project attributes follow a rename
 
 // Two devices with project attributes in a saved drawing are renumbered in one

@@ -1,5 +1,7 @@
 #include "Classes/AutoCAD/WriteCheck.h"
 
+#include <utility>
+
 namespace {
 
 // More refused objects than this are summed up rather than listed.
@@ -7,11 +9,31 @@ constexpr int kListedRefusals = 5;
 
 }  // namespace
 
+WriteCheck::Change WriteCheck::Erase()
+{
+    return [](AcDbEntity& entity) { return entity.erase(true) == Acad::eOk; };
+}
+
+WriteCheck::Change WriteCheck::EraseBlock()
+{
+    return [](AcDbEntity& entity) {
+        if (entity.erase(true) != Acad::eOk)
+            return false;
+        entity.recordGraphicsModified(true);
+        return true;
+    };
+}
+
 void WriteCheck::Add(const AcDbObjectId& id, const QString& what)
+{
+    Add(id, what, Change());
+}
+
+void WriteCheck::Add(const AcDbObjectId& id, const QString& what, Change change)
 {
     if (id.isNull() || !noted_.insert(id.asOldId()).second)
         return;
-    objects_.push_back({id, what});
+    objects_.push_back({id, what, std::move(change)});
 }
 
 QString WriteCheck::Refusal() const
@@ -38,6 +60,19 @@ QString WriteCheck::Refusal() const
         message += QStringLiteral("\nand %1 more %2.").arg(more).arg(more == 1 ? QStringLiteral("object")
                                                                               : QStringLiteral("objects"));
     return message;
+}
+
+bool WriteCheck::ApplyNoted() const
+{
+    bool allChanged = true;
+    for (const Noted& noted : objects_) {
+        if (!noted.change)
+            continue;
+        AcDbObjectPointer<AcDbEntity> entity(noted.id, AcDb::kForWrite);
+        if (entity.openStatus() != Acad::eOk || !noted.change(*entity.object()))
+            allChanged = false;
+    }
+    return allChanged;
 }
 
 QString WriteCheck::Reason(Acad::ErrorStatus status)

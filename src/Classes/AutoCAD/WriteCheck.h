@@ -9,14 +9,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
 class WriteCheck {
 public:
+    // What an edit does to one noted object once every object has passed, the
+    // object open for write; false when the object refused it.
+    using Change = std::function<bool(AcDbEntity&)>;
+    // The changes of the edits that erase: the object goes; a block reference
+    // also has its graphics marked as changed.
+    static Change Erase();
+    static Change EraseBlock();
+
     // Notes an object the edit will open for write; what names it for the user
-    // ("the block of \"AMP1\""). An object noted twice is checked once.
+    // ("the block of \"AMP1\""). An object noted twice is checked once, and
+    // keeps what it was first noted with (its change too).
     void Add(const AcDbObjectId& id, const QString& what);
+    // The same, with the change the edit makes to it (see ApplyNoted).
+    void Add(const AcDbObjectId& id, const QString& what, Change change);
     bool IsEmpty() const { return objects_.empty(); }
     int Count() const { return static_cast<int>(objects_.size()); }
 
@@ -25,6 +37,15 @@ public:
     // when all can be written. The caller holds the document lock.
     QString Refusal() const;
 
+    // Makes the changes noted with the objects, in the order noted, each object
+    // opened for write once; objects noted without a change stay as they are.
+    // An edit that has found its objects and their changes and then passed
+    // Refusal under the same document lock makes them here without looking for
+    // them again. False when an object could not be opened or refused its
+    // change; the others are changed all the same. The caller holds the
+    // document lock.
+    bool ApplyNoted() const;
+
     // Why the host refuses a write open, in the user's words.
     static QString Reason(Acad::ErrorStatus status);
 
@@ -32,6 +53,7 @@ private:
     struct Noted {
         AcDbObjectId id;
         QString what;
+        Change change;
     };
     std::vector<Noted> objects_;
     std::unordered_set<Adesk::IntDbId> noted_;  // old ids of objects_

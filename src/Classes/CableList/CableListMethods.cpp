@@ -80,6 +80,25 @@ bool WalkCurrentDrawingForEdit(Visit&& visit)
     return ForEachModelSpaceEntity(lock.document()->database(), visit);
 }
 
+// The frame of the editors that note each change with its object: the current
+// document locked for the walk over its model space and for the changes. Given
+// a check, visit notes the changes in it and the caller makes them once the
+// check has passed; without one, in a check of the editor's own whose changes
+// are made after the walk. False when there is no document, no lock or no
+// readable model space, or (without a check) an object refused its change.
+template <typename Visit>
+bool NoteChangesInCurrentDrawing(WriteCheck* check, Visit&& visit)
+{
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return false;
+    WriteCheck own;
+    WriteCheck& noted = check ? *check : own;
+    if (!ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) { visit(id, noted); }))
+        return false;
+    return check || own.ApplyNoted();
+}
+
 // What one entity carries, read with one open for read.
 struct EntityRecords {
     bool isMText = false;
@@ -577,8 +596,7 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
         wanted.push_back(ToAcString(number));
     const QSet<QString> numberSet(numbers.begin(), numbers.end());
 
-    bool allErased = true;
-    const bool walked = WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
+    return NoteChangesInCurrentDrawing(check, [&](const AcDbObjectId& id, WriteCheck& noted) {
         EntityRecords records;
         if (!ReadEntity(id, records, readParts))
             return;
@@ -597,17 +615,9 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
             erase = std::find(wanted.begin(), wanted.end(), records.contents) != wanted.end();
             what = NumberTextOf(ToQString(records.contents.kwszPtr()));
         }
-        if (!erase)
-            return;
-        if (check) {
-            check->Add(id, what);
-            return;
-        }
-        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
-        if (entity.openStatus() != Acad::eOk || entity->erase(true) != Acad::eOk)
-            allErased = false;
+        if (erase)
+            noted.Add(id, what, WriteCheck::Erase());
     });
-    return walked && allErased;
 }
 
 bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check)
@@ -632,8 +642,10 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
     std::vector<NumberText> numberTexts;
     std::vector<Shape> shapes;
     QSet<QString> numbers;
-    bool allErased = true;
-    const bool walked = WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return false;
+    const bool walked = ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
             return;
@@ -657,28 +669,19 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
     if (numbers.isEmpty())
         return true;
 
-    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
-    if (!lock.locked())
-        return false;
-    auto erase = [&allErased, check](const AcDbObjectId& id, const QString& what) {
-        if (check) {
-            check->Add(id, what);
-            return;
-        }
-        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
-        if (entity.openStatus() != Acad::eOk || entity->erase(true) != Acad::eOk)
-            allErased = false;
-    };
+    // Given a check, what goes waits in it for the caller to erase.
+    WriteCheck own;
+    WriteCheck& noted = check ? *check : own;
     for (const Shape& shape : shapes) {
         const auto number = std::find_if(shape.strings.begin(), shape.strings.end(),
                                          [&](const QString& s) { return numbers.contains(s); });
         if (number != shape.strings.end())
-            erase(shape.id, ShapeOf(*number));
+            noted.Add(shape.id, ShapeOf(*number), WriteCheck::Erase());
     }
     for (const NumberText& text : numberTexts)
         if (numbers.contains(text.contents))
-            erase(text.id, NumberTextOf(text.contents));
-    return allErased;
+            noted.Add(text.id, NumberTextOf(text.contents), WriteCheck::Erase());
+    return check || own.ApplyNoted();
 }
 
 bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld, WriteCheck* check)
@@ -690,56 +693,53 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
     if (newByOld.isEmpty())
         return true;
 
-    bool allWritten = true;
-    const bool walked = WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
-        EntityRecords records;
-        if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
+    // Each object's new records are made from what it holds now and noted with it.
+    return NoteChangesInCurrentDrawing(check, [&](const AcDbObjectId& id, WriteCheck& noted) {
+        auto records = std::make_shared<EntityRecords>();
+        if (!ReadEntity(id, *records, EntityParts::ContentsAndCabling))
             return;
-        const bool hasReport = records.isMText && records.report;
-        const auto newContents = hasReport ? newByOld.constFind(ToQString(records.contents.kwszPtr()))
+        const bool hasReport = records->isMText && records->report;
+        const auto newContents = hasReport ? newByOld.constFind(ToQString(records->contents.kwszPtr()))
                                            : newByOld.constEnd();
         const bool renameContents = newContents != newByOld.constEnd();
         // Only the number (the first string after the name) is renamed in a report
         // record: an end text that happens to read like a number stays as it is.
         bool renameReport = false;
-        if (hasReport && IsStringItem(records.report->rbnext)) {
-            const auto found = newByOld.constFind(ToQString(records.report->rbnext->resval.rstring));
+        if (hasReport && IsStringItem(records->report->rbnext)) {
+            const auto found = newByOld.constFind(ToQString(records->report->rbnext->resval.rstring));
             if (found != newByOld.constEnd()) {
-                acutUpdString(ToAcString(found.value()).kwszPtr(), records.report->rbnext->resval.rstring);
+                acutUpdString(ToAcString(found.value()).kwszPtr(), records->report->rbnext->resval.rstring);
                 renameReport = true;
             }
         }
-        const bool renameCabling = records.cabling && RenameStrings(records.cabling.get(), newByOld);
+        const bool renameCabling = records->cabling && RenameStrings(records->cabling.get(), newByOld);
         if (!renameContents && !renameReport && !renameCabling)
             return;
-        if (check) {
-            check->Add(id, hasReport ? NumberTextOf(ToQString(records.contents.kwszPtr()))
-                                     : QStringLiteral("a shape or label of a renamed cable"));
-            return;
-        }
-
-        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForWrite);
-        if (entity.openStatus() != Acad::eOk) {
-            allWritten = false;
-            return;
-        }
-        if (renameContents) {
-            if (AcDbMText* text = AcDbMText::cast(entity.object()))
-                text->setContents(ToAcString(newContents.value()).kwszPtr());
-        }
-        if (renameReport && entity->setXData(records.report.get()) != Acad::eOk)
-            allWritten = false;
-        if (renameCabling && entity->setXData(records.cabling.get()) != Acad::eOk)
-            allWritten = false;
+        const QString what = hasReport ? NumberTextOf(ToQString(records->contents.kwszPtr()))
+                                       : QStringLiteral("a shape or label of a renamed cable");
+        const AcString contents = renameContents ? ToAcString(newContents.value()) : AcString();
+        noted.Add(id, what, [records, contents, renameContents, renameReport, renameCabling](AcDbEntity& entity) {
+            if (renameContents) {
+                if (AcDbMText* text = AcDbMText::cast(&entity))
+                    text->setContents(contents.kwszPtr());
+            }
+            bool written = true;
+            if (renameReport && entity.setXData(records->report.get()) != Acad::eOk)
+                written = false;
+            if (renameCabling && entity.setXData(records->cabling.get()) != Acad::eOk)
+                written = false;
+            return written;
+        });
     });
-    return walked && allWritten;
 }
 
 void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld, WriteCheck* check)
 {
     if (newByOld.isEmpty())
         return;
-    WalkCurrentDrawingForEdit([&](const AcDbObjectId& id) {
+    // Each label is noted with its new contents. A label that cannot be
+    // written keeps its text, as it always has: the result is not needed.
+    NoteChangesInCurrentDrawing(check, [&](const AcDbObjectId& id, WriteCheck& noted) {
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::ContentsAndCabling) || !records.isMText || !records.cabling)
             return;
@@ -764,13 +764,14 @@ void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QStrin
         }
         if (!oldName)
             return;
-        if (check) {
-            check->Add(id, QStringLiteral("the cable label \"%1\"").arg(QString(contents).replace(QStringLiteral("\\P"), QStringLiteral(" "))));
-            return;
-        }
-        const QString renamed = *newName + *separator + contents.mid(oldName->size() + separator->size());
-        AcDbObjectPointer<AcDbMText> text(id, AcDb::kForWrite);
-        if (text.openStatus() == Acad::eOk)
-            text->setContents(ToAcString(renamed).kwszPtr());
+        const AcString renamed = ToAcString(*newName + *separator + contents.mid(oldName->size() + separator->size()));
+        noted.Add(id,
+                  QStringLiteral("the cable label \"%1\"")
+                      .arg(QString(contents).replace(QStringLiteral("\\P"), QStringLiteral(" "))),
+                  [renamed](AcDbEntity& entity) {
+                      if (AcDbMText* text = AcDbMText::cast(&entity))
+                          text->setContents(renamed.kwszPtr());
+                      return true;
+                  });
     });
 }

@@ -18,6 +18,9 @@
 // The editors that take a WriteCheck change nothing when given one: they note
 // in it every object they would open for write (and return true), so that an
 // edit made of several editors can find out first whether all can be written.
+// The removers and RenameCableNumbers note each object with the change they
+// would make to it (erase it, write its new records): once the check has
+// passed, WriteCheck::ApplyNoted makes those changes without another walk.
 #include "hostsdk.h"
 
 #include "Classes/Attributes/CommonMethods.h"

@@ -12,6 +12,7 @@
 #include "Classes/EquipmentList/EquipmentReading.h"
 
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <exception>
@@ -256,7 +257,9 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<R
             std::fill(updated.begin(), updated.end(), false);
             return updated;
         }
-        RenameLabels(plan.labelRenames, nullptr);
+        // The labels were noted with their new texts; the blocks carry no
+        // change in the check and are written next.
+        own.ApplyNoted();
         WriteBlocks(rows, blocks, plan, newNames, updated);
     } catch (const std::exception& e) {
         acutPrintf(L"\nException in UpdateEquipmentItem: %hs", e.what());
@@ -306,37 +309,31 @@ bool EquipmentListMethods::RemoveEquipmentItems(const QList<EquipmentItem>& item
     std::vector<FoundBlock> blocks;
     if (!ScanBlocks(space, blocks))
         return false;
+    // Most blocks carry none of the rows' names: a look-up rules them out.
+    QSet<QString> names;
+    for (const EquipmentItem& row : items)
+        names.insert(row.Sysname);
     std::vector<const FoundBlock*> matching;
     for (const FoundBlock& b : blocks) {
-        if (inRackOnly && !b.item.InRack)
+        if ((inRackOnly && !b.item.InRack) || !names.contains(b.item.Sysname))
             continue;
         const bool matches = std::any_of(items.begin(), items.end(),
                                          [&](const EquipmentItem& row) { return BelongsToRow(b.item, row); });
         if (matches)
             matching.push_back(&b);
     }
-    // A device keeps all its blocks or loses all of them.
+    // A device keeps all its blocks or loses all of them. Given a check, the
+    // blocks wait in it for the caller, who erases them once every other object
+    // of its edit has passed too.
     WriteCheck own;
     WriteCheck& noted = check ? *check : own;
     for (const FoundBlock* b : matching)
-        noted.Add(b->id, BlockOf(b->item.Sysname));
+        noted.Add(b->id, BlockOf(b->item.Sysname), WriteCheck::EraseBlock());
     if (check)
         return true;
     if (const QString refusal = own.Refusal(); !refusal.isEmpty()) {
         CommonMethods::PrintLine(QLatin1Char('\n') + refusal + QLatin1Char('\n'));
         return false;
     }
-    bool allErased = true;
-    for (const FoundBlock* b : matching) {
-        AcDbObjectPointer<AcDbBlockReference> reference(b->id, AcDb::kForWrite);
-        if (reference.openStatus() != Acad::eOk) {
-            allErased = false;
-            continue;
-        }
-        if (reference->erase(true) == Acad::eOk)
-            reference->recordGraphicsModified(true);
-        else
-            allErased = false;
-    }
-    return allErased;
+    return own.ApplyNoted();
 }

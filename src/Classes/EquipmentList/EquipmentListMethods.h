@@ -102,4 +102,7 @@ public:
     // RemoveEquipmentItems change nothing and say nothing: they note in it every
     // block (and, for a rename, every cable label) they would write, so that an
     // edit made of several of them can find out first whether all can be written.
+    // RemoveEquipmentItems notes exactly the blocks it would erase, each with its
+    // erasing: once the check has passed, WriteCheck::ApplyNoted erases them
+    // without another scan.
 };

@@ -216,13 +216,15 @@ Result RenameCableRows(const QList<CableItem>& items, const QString& prefix, con
     QMap<QString, QString> newByOld;
     for (int i = 0; i < items.size(); ++i)
         newByOld.insert(items.at(i).CableNumber, newNumbers.at(i));
+    // The check finds every object and its new records; under the caller's
+    // document lock nothing else changes the drawing, so they are written as
+    // it noted them.
     WriteCheck check;
     if (!CableListMethods::RenameCableNumbers(newByOld, &check))
         return Result::with(Outcome::Failed, kNotWritten);
     if (const QString refusal = check.Refusal(); !refusal.isEmpty())
         return Result::with(Outcome::Failed, refusal);
-    return CableListMethods::RenameCableNumbers(newByOld) ? Result::done()
-                                                          : Result::with(Outcome::Failed, kNotWritten);
+    return check.ApplyNoted() ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
 }
 
 // Runs one list edit on the current drawing under its document lock: with no
@@ -251,6 +253,8 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
             if (!row.Sysname.isEmpty() && !names.contains(row.Sysname))
                 names.append(row.Sysname);
         // Decide first: a device that stays keeps its cables, and the reverse.
+        // The check finds every object the delete erases; under the same lock
+        // nothing else changes the drawing, so they are erased as it noted them.
         WriteCheck check;
         if (!EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr, &check)
             || !CableListMethods::RemoveCablesOfDevices(names, &check))
@@ -260,9 +264,7 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
         if (const QString error = ProjectAttributeRows::Remove(projectDatabase, names); !error.isEmpty())
             return Result::with(Outcome::Failed, error + QStringLiteral(" Nothing was deleted."));
 
-        bool ok = EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr);
-        ok = CableListMethods::RemoveCablesOfDevices(names) && ok;
-
+        const bool ok = check.ApplyNoted();
         Regenerate(doc);
         return ok ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
     });
@@ -294,8 +296,7 @@ Result AutoCAD_Create::DeleteSelectedCableItems(QList<CableItem> items)
             return Result::with(Outcome::Failed, kNotWritten);
         if (const QString refusal = check.Refusal(); !refusal.isEmpty())
             return Result::with(Outcome::Failed, refusal);
-        return CableListMethods::RemoveCablesByNumbers(numbers) ? Result::done()
-                                                                : Result::with(Outcome::Failed, kNotWritten);
+        return check.ApplyNoted() ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
     });
 }
 
