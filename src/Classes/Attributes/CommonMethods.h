@@ -118,6 +118,23 @@ public:
     {
         AdviseHugePages(array.data(), static_cast<std::size_t>(array.capacity()) * sizeof(*array.data()));
     }
+    // list.append(item), growing a list that has become large into memory so
+    // advised: the items move once into the new memory, as when the list grows
+    // by itself, but the new pages are not taken one by one.
+    template <class T>
+    static void AppendToLargeList(QList<T>& list, T&& item)
+    {
+        constexpr std::size_t kAdvisedFrom = std::size_t{16} << 20;  // doubled, the threshold above
+        if (list.size() == list.capacity() && static_cast<std::size_t>(list.capacity()) * sizeof(T) >= kAdvisedFrom) {
+            QList<T> grown;
+            grown.reserve(list.capacity() * 2);
+            AdviseHugePages(grown);
+            for (T& kept : list)
+                grown.append(std::move(kept));
+            list.swap(grown);
+        }
+        list.append(std::move(item));
+    }
 
     // A location that begins with oldName (a rack name), with every whole
     // occurrence of it replaced by newName; false, and out untouched, when the

@@ -165,6 +165,9 @@ CableItem CableOfReport(const resbuf* number, const QString* knownNumber = nullp
                                  nullptr,            &cable.LocationOut, &cable.ModelOut,     &cable.SysnameIn,
                                  &cable.ConnectorIn, &cable.PortIn,      nullptr,             &cable.LocationIn,
                                  &cable.ModelIn};
+    // The number and the system names are the cable's own, or nearly so: looking
+    // them up among the shared texts would cost more than it saves.
+    constexpr bool kOwnText[13] = {true, true, false, false, false, false, false, true};
     int field = 0;
     for (const resbuf* item = number; item && item != number->rbnext->rbnext->rbnext; item = item->rbnext) {
         const std::wstring_view text(item->resval.rstring);
@@ -172,7 +175,7 @@ CableItem CableOfReport(const resbuf* number, const QString* knownNumber = nullp
             const size_t bar = text.find(L'|', start);
             if (fields[field]) {
                 const std::wstring_view part = text.substr(start, bar - start);
-                *fields[field] = shared && field != 0 ? shared->Get(part) : CommonMethods::WideToQString(part);
+                *fields[field] = shared && !kOwnText[field] ? shared->Get(part) : CommonMethods::WideToQString(part);
             }
             if (bar == std::wstring_view::npos) {
                 ++field;
@@ -360,40 +363,34 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
     std::vector<QList<AcDbObjectId>> texts;
     // The ends' texts repeat from cable to cable (ports, locations, models).
     CommonMethods::SharedTexts shared;
-    // The ids first: the list then takes its memory once, as much as the
-    // drawing could need, and its cables are never moved about while it grows
-    // (a long list is the bulk of the build's memory; only what is filled is
-    // ever touched).
-    std::vector<AcDbObjectId> ids;
-    ForEachModelSpaceEntity(db, [&ids](const AcDbObjectId& id) { ids.push_back(id); });
-    cables.reserve(static_cast<qsizetype>(ids.size()));
-    CommonMethods::AdviseHugePages(cables);
-    for (const AcDbObjectId& id : ids) {
+    // One walk: each entity is read as the walk meets it, while the host's
+    // record of it is still at hand.
+    ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
         AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
         if (text.openStatus() != Acad::eOk)
-            continue;
+            return;
         const Chain report(text->xData(XDataClass::kCableReportApp));
         const resbuf* number = ReportNumber(report.get());
         if (!number)
-            continue;
+            return;
         const QString cableNumber = NumberOfReport(number);
         // Cable marking writes the texts of a cable's ends one after the other:
         // the last cable listed is looked at before all of them.
         if (!cables.isEmpty() && cables.constLast().CableNumber == cableNumber) {
             texts.back().append(id);
-            continue;
+            return;
         }
         const auto found = listed.constFind(cableNumber);
         if (found != listed.constEnd()) {
             texts[static_cast<size_t>(found.value())].append(id);
-            continue;
+            return;
         }
         CableItem cable = CableOfReport(number, &cableNumber, &shared);
         cable.Id = QString::number(cables.size() + 1);
         listed.insert(cableNumber, cables.size());
-        cables.append(std::move(cable));
+        CommonMethods::AppendToLargeList(cables, std::move(cable));
         texts.push_back({id});
-    }
+    });
 
     // Into the placements: a number placed already gains the texts it lacks; a
     // new one takes its list item. Into an empty map the new ones go in key

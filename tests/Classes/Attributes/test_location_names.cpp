@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -125,6 +126,41 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderKeyCase{"ZeroUnitInside", QString("A") + QChar(0) + "B", "A"},
                       OrderKeyCase{"Equal", "K00001", "K00001"}),
     [](const ::testing::TestParamInfo<OrderKeyCase>& info) { return std::string(info.param.name); });
+
+// A list that has grown large grows on into memory of its own making: every
+// item arrives whole and in order across the growths, and an item whose
+// texts share memory with a copy kept elsewhere still shares it.
+TEST(LargeLists, GrowWithEveryItemWholeAndInOrder)
+{
+    struct Big {
+        std::vector<char> bytes = std::vector<char>(100);
+        std::array<int, 16384> numbers{};
+        QString text;
+    };
+    QList<Big> list;
+    QList<QString> texts;
+    constexpr int kItems = 700;  // 45 MB: grown by hand from 16 MB on
+    for (int i = 0; i < kItems; ++i) {
+        Big item;
+        item.bytes[99] = static_cast<char>(i);
+        item.numbers.front() = i;
+        item.numbers.back() = -i;
+        item.text = QStringLiteral("item %1").arg(i);
+        texts.append(item.text);
+        CommonMethods::AppendToLargeList(list, std::move(item));
+    }
+    ASSERT_EQ(list.size(), kItems);
+    EXPECT_GE(list.capacity(), kItems);
+    for (int i = 0; i < kItems; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list[i].bytes.size(), 100u);
+        EXPECT_EQ(list[i].bytes[99], static_cast<char>(i));
+        EXPECT_EQ(list[i].numbers.front(), i);
+        EXPECT_EQ(list[i].numbers.back(), -i);
+        EXPECT_EQ(list[i].text, QStringLiteral("item %1").arg(i));
+        EXPECT_TRUE(list[i].text.isSharedWith(texts[i]));
+    }
+}
 
 }  // namespace
 
