@@ -463,6 +463,20 @@ unsigned __int128 CommonMethods::OrderKey(const QString& text)
     return key;
 }
 
+void CommonMethods::IndexTable::Grow()
+{
+    std::vector<Slot> grown(slots_.size() * 2);
+    for (const Slot& slot : slots_) {
+        if (slot.entry == 0)
+            continue;
+        std::size_t at = slot.hash & (grown.size() - 1);
+        while (grown[at].entry != 0)
+            at = (at + 1) & (grown.size() - 1);
+        grown[at] = slot;
+    }
+    slots_.swap(grown);
+}
+
 void CommonMethods::AdviseHugePages(const void* data, std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,6 +136,42 @@ public:
         }
         list.append(std::move(item));
     }
+
+    // Entries of a caller's array found by a hash of their keys: an open table of
+    // (hash, index) pairs. Looking up and growing read only the table; an
+    // entry's own memory, which lies all over a long list's, is reached only
+    // where the hashes agree. Unlike a hash of the keys themselves, growing it
+    // never hashes a key again.
+    class IndexTable {
+    public:
+        // The index added before under this hash for which same(index) holds;
+        // when there is none, index is added and returned.
+        template <class Same>
+        std::size_t FindOrAdd(std::uint32_t hash, std::size_t index, Same&& same)
+        {
+            for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+                Slot& slot = slots_[at];
+                if (slot.entry == 0) {
+                    slot = {hash, static_cast<std::uint32_t>(index + 1)};
+                    if (++count_ * 2 > slots_.size())
+                        Grow();
+                    return index;
+                }
+                if (slot.hash == hash && same(std::size_t{slot.entry} - 1))
+                    return std::size_t{slot.entry} - 1;
+            }
+        }
+
+    private:
+        struct Slot {
+            std::uint32_t hash = 0;
+            std::uint32_t entry = 0;  // the index + 1; 0: empty (lists stay far below 2^32 entries)
+        };
+        void Grow();
+
+        std::vector<Slot> slots_ = std::vector<Slot>(1024);  // a power of two
+        std::size_t count_ = 0;
+    };
 
     // A location that begins with oldName (a rack name), with every whole
     // occurrence of it replaced by newName; false, and out untouched, when the

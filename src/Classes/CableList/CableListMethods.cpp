@@ -359,7 +359,7 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
         return cables;
     // Each listed cable's place in the list by its number, and its texts in scan
     // order. A text of a number listed already costs the reading of its number.
-    QHash<QString, qsizetype> listed;
+    CommonMethods::IndexTable listed;
     std::vector<QList<AcDbObjectId>> texts;
     // The ends' texts repeat from cable to cable (ports, locations, models).
     CommonMethods::SharedTexts shared;
@@ -380,14 +380,16 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
             texts.back().append(id);
             return;
         }
-        const auto found = listed.constFind(cableNumber);
-        if (found != listed.constEnd()) {
-            texts[static_cast<size_t>(found.value())].append(id);
+        const auto next = static_cast<size_t>(cables.size());
+        const size_t found = listed.FindOrAdd(static_cast<uint32_t>(qHash(cableNumber)), next, [&](size_t at) {
+            return cables.at(static_cast<qsizetype>(at)).CableNumber == cableNumber;
+        });
+        if (found != next) {
+            texts[found].append(id);
             return;
         }
         CableItem cable = CableOfReport(number, &cableNumber, &shared);
         cable.Id = QString::number(cables.size() + 1);
-        listed.insert(cableNumber, cables.size());
         CommonMethods::AppendToLargeList(cables, std::move(cable));
         texts.push_back({id});
     });

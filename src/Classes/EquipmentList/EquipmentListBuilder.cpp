@@ -42,62 +42,29 @@ struct DrawingReading {
     QList<Assignment> assignments;
 };
 
-// The rows kept so far, by manufacturer, model and system name: an open table
-// of row numbers beside their hashes in one block of memory, doubled when half
-// full. No memory is taken per row, and a row is compared only when the hashes
-// agree; a node per row would be taken and given back all over a long list's
-// memory.
+// The rows kept so far, by manufacturer, model and system name. No memory is
+// taken per row, and a row is compared only when the hashes agree; a node per
+// row would be taken and given back all over a long list's memory.
 class KeptRows {
 public:
-    explicit KeptRows(const std::vector<EquipmentItem>& rows) : rows_(rows), slots_(kFirstSize) {}
+    explicit KeptRows(const std::vector<EquipmentItem>& rows) : rows_(rows) {}
 
     // Keeps rows[index] unless a kept row has its key; true when kept.
     bool Keep(size_t index)
     {
         const EquipmentItem& row = rows_[index];
         const auto hash = static_cast<uint32_t>(qHashMulti(0, row.Manufacturer, row.Model, row.Sysname));
-        for (size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
-            Slot& slot = slots_[at];
-            if (slot.row == 0) {
-                slot = {hash, static_cast<uint32_t>(index + 1)};
-                if (++count_ * 2 > slots_.size())
-                    Grow();
-                return true;
-            }
-            if (slot.hash == hash && SameKey(rows_[slot.row - 1], row))
-                return false;
-        }
+        return table_.FindOrAdd(hash, index, [&](size_t kept) { return SameKey(rows_[kept], row); }) == index;
     }
 
 private:
-    static constexpr size_t kFirstSize = 1024;  // a power of two
-    struct Slot {
-        uint32_t hash = 0;
-        uint32_t row = 0;  // the row's index + 1; 0: empty
-    };
-
     static bool SameKey(const EquipmentItem& x, const EquipmentItem& y)
     {
         return x.Sysname == y.Sysname && x.Model == y.Model && x.Manufacturer == y.Manufacturer;
     }
 
-    void Grow()
-    {
-        std::vector<Slot> grown(slots_.size() * 2);
-        for (const Slot& slot : slots_) {
-            if (slot.row == 0)
-                continue;
-            size_t at = slot.hash & (grown.size() - 1);
-            while (grown[at].row != 0)
-                at = (at + 1) & (grown.size() - 1);
-            grown[at] = slot;
-        }
-        slots_.swap(grown);
-    }
-
     const std::vector<EquipmentItem>& rows_;
-    std::vector<Slot> slots_;
-    size_t count_ = 0;
+    CommonMethods::IndexTable table_;
 };
 
 DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& connectors)

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test_location_names {
@@ -159,6 +161,37 @@ TEST(LargeLists, GrowWithEveryItemWholeAndInOrder)
         EXPECT_EQ(list[i].numbers.back(), -i);
         EXPECT_EQ(list[i].text, QStringLiteral("item %1").arg(i));
         EXPECT_TRUE(list[i].text.isSharedWith(texts[i]));
+    }
+}
+
+// Keys whose hashes agree, wholly or in the bits that pick a slot, are still
+// told apart, and every key is found under its first index after the table
+// has grown many times over.
+TEST(IndexTables, FindEachKeyUnderItsFirstIndexWhateverTheHashes)
+{
+    const struct {
+        const char* name;
+        uint32_t (*hash)(const QString&);
+    } cases[] = {
+        {"text hash", [](const QString& key) { return static_cast<uint32_t>(qHash(key)); }},
+        {"one hash for all", [](const QString&) { return uint32_t{7}; }},
+        {"same low bits", [](const QString& key) { return static_cast<uint32_t>(qHash(key)) << 20; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every key twice, the second time further on: 3,000 keys, 6,000 entries.
+        const int keys = std::string_view(c.name) == "text hash" ? 3000 : 600;
+        std::vector<QString> entries;
+        for (int round = 0; round < 2; ++round) {
+            for (int k = 0; k < keys; ++k)
+                entries.push_back(QStringLiteral("key %1").arg(k));
+        }
+        CommonMethods::IndexTable table;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const size_t found = table.FindOrAdd(c.hash(entries[i]), i,
+                                                 [&](size_t at) { return entries[at] == entries[i]; });
+            ASSERT_EQ(found, i < static_cast<size_t>(keys) ? i : i - keys) << entries[i].toStdString();
+        }
     }
 }
 
