@@ -13,6 +13,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -121,14 +122,19 @@ public:
     }
     // list.append(item), growing a list that has become large into memory so
     // advised: the items move once into the new memory, as when the list grows
-    // by itself, but the new pages are not taken one by one.
+    // by itself, but the new pages are not taken one by one. Past its first
+    // megabyte a list grows straight to the size the advice starts at: the
+    // sizes in between would each be mapped afresh or not, as the C library's
+    // history of the process decides, and pages never written cost nothing.
     template <class T>
     static void AppendToLargeList(QList<T>& list, T&& item)
     {
-        constexpr std::size_t kAdvisedFrom = std::size_t{16} << 20;  // doubled, the threshold above
-        if (list.size() == list.capacity() && static_cast<std::size_t>(list.capacity()) * sizeof(T) >= kAdvisedFrom) {
+        constexpr std::size_t kGrownFrom = std::size_t{1} << 20;
+        constexpr std::size_t kAdvisedSize = std::size_t{32} << 20;  // the threshold above
+        const auto bytes = static_cast<std::size_t>(list.capacity()) * sizeof(T);
+        if (list.size() == list.capacity() && bytes >= kGrownFrom) {
             QList<T> grown;
-            grown.reserve(list.capacity() * 2);
+            grown.reserve(std::max(list.capacity() * 2, static_cast<qsizetype>(kAdvisedSize / sizeof(T) + 1)));
             AdviseHugePages(grown);
             for (T& kept : list)
                 grown.append(std::move(kept));

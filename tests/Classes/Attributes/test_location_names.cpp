@@ -141,7 +141,7 @@ TEST(LargeLists, GrowWithEveryItemWholeAndInOrder)
     };
     QList<Big> list;
     QList<QString> texts;
-    constexpr int kItems = 700;  // 45 MB: grown by hand from 16 MB on
+    constexpr int kItems = 700;  // 45 MB: grown by hand from 1 MB on, to 32 MB at once
     for (int i = 0; i < kItems; ++i) {
         Big item;
         item.bytes[99] = static_cast<char>(i);
