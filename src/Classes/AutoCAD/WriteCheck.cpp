@@ -36,25 +36,29 @@ void WriteCheck::Add(const AcDbObjectId& id, const QString& what, Change change)
     objects_.push_back({id, what, std::move(change)});
 }
 
-QString WriteCheck::Refusal() const
+QStringList WriteCheck::Refusals() const
 {
     QStringList refused;
-    int more = 0;
     for (const Noted& noted : objects_) {
         Acad::ErrorStatus status;
         {
             AcDbObjectPointer<AcDbObject> object(noted.id, AcDb::kForWrite);
             status = object.openStatus();
         }
-        if (status == Acad::eOk)
-            continue;
-        if (refused.size() < kListedRefusals)
+        if (status != Acad::eOk)
             refused << noted.what + QStringLiteral(": ") + Reason(status);
-        else
-            ++more;
     }
+    return refused;
+}
+
+QString WriteCheck::Refusal() const
+{
+    QStringList refused = Refusals();
     if (refused.isEmpty())
         return QString();
+    const qsizetype more = refused.size() - kListedRefusals;
+    if (more > 0)
+        refused.erase(refused.begin() + kListedRefusals, refused.end());
     QString message = QStringLiteral("Nothing was changed: the drawing refuses to change\n") + refused.join('\n');
     if (more > 0)
         message += QStringLiteral("\nand %1 more %2.").arg(more).arg(more == 1 ? QStringLiteral("object")

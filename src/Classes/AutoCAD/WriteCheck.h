@@ -36,6 +36,10 @@ public:
     // message for the user when one or more refuse, naming each and why; empty
     // when all can be written. The caller holds the document lock.
     QString Refusal() const;
+    // The same check: one line per refusing object, what it is and why
+    // ("the block of \"AMP1\": it is in use elsewhere"); none when all can be
+    // written.
+    QStringList Refusals() const;
 
     // Makes the changes noted with the objects, in the order noted, each object
     // opened for write once; objects noted without a change stay as they are.
