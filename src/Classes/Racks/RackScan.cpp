@@ -291,7 +291,7 @@ QStringList WriteRefusals(const EquipmentItem& item, const QString& location, co
                 if (bytes > CableNumbers::kLongestRecordBytes)
                     refused << QStringLiteral("the record of the end of cable %1 at %2 would be %3 bytes long; a "
                                               "record holds at most %4 bytes")
-                                   .arg(cable.CableNumber, item.Sysname)
+                                   .arg(Quoted(cable.CableNumber), item.Sysname)
                                    .arg(bytes)
                                    .arg(CableNumbers::kLongestRecordBytes);
             }

@@ -47,6 +47,21 @@ protected:
 
     bool TemporaryRectangleLeft() { return dolvi::fixtures::hasBlock(db, "drawfree_temp_rectangle_1"); }
 
+    // A drop of the device that is refused with `says`: nothing is drawn or
+    // recorded, and nothing of the dragged rectangle stays.
+    void ExpectRefusedDrop(const AcGePoint3d& drop, const char* says)
+    {
+        const int entities = dolvi::fixtures::modelSpaceCount(db);
+        hostsdk::testing::clearTranscript();
+        Place(device, drop);
+        EXPECT_TRUE(transcript().contains(says)) << transcript().toStdString();
+        EXPECT_TRUE(InRack().empty());
+        EXPECT_EQ(dolvi::fixtures::modelSpaceCount(db), entities);
+        EXPECT_EQ(TagText(device, L"LOCATION"), "Hall");
+        EXPECT_EQ(Cables()[0].LocationOut, "Hall");
+        EXPECT_FALSE(TemporaryRectangleLeft());
+    }
+
     AcDbObjectId device;
 };
 
@@ -163,15 +178,7 @@ TEST_F(FreeTest, UnitsOutsideTheRackAreRefused)
                 {P(-20, -kRackHeight - 2.3), "\n\"SW\" does not fit into rack \"R1\" from unit 0; it is not drawn.\n"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.says);
-        const int entities = dolvi::fixtures::modelSpaceCount(db);
-        hostsdk::testing::clearTranscript();
-        Place(device, row.drop);
-        EXPECT_TRUE(transcript().contains(row.says)) << transcript().toStdString();
-        EXPECT_TRUE(InRack().empty());
-        EXPECT_EQ(dolvi::fixtures::modelSpaceCount(db), entities);
-        EXPECT_EQ(TagText(device, L"LOCATION"), "Hall");
-        EXPECT_EQ(Cables()[0].LocationOut, "Hall");
-        EXPECT_FALSE(TemporaryRectangleLeft());
+        ExpectRefusedDrop(row.drop, row.says);
     }
 }
 
@@ -246,15 +253,7 @@ TEST_F(FreeTest, AnItemThatRefusesItsLocationIsNotPlaced)
                 {P(600, 600), "\n\"SW\" is not placed: the block of \"SW\": it is in use elsewhere.\n"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.says);
-        const int entities = dolvi::fixtures::modelSpaceCount(db);
-        hostsdk::testing::clearTranscript();
-        Place(device, row.drop);
-        EXPECT_TRUE(transcript().contains(row.says)) << transcript().toStdString();
-        EXPECT_TRUE(InRack().empty());
-        EXPECT_EQ(dolvi::fixtures::modelSpaceCount(db), entities);
-        EXPECT_EQ(TagText(device, L"LOCATION"), "Hall");
-        EXPECT_EQ(Cables()[0].LocationOut, "Hall");
-        EXPECT_FALSE(TemporaryRectangleLeft());
+        ExpectRefusedDrop(row.drop, row.says);
     }
 }
 

@@ -419,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteRefusalCase{"ANumberTextOfItsCable", Refuses::NumberText,
                          "the number text of cable \"K2\": it is in use elsewhere"},
         WriteRefusalCase{"ACableRecordGrowingPastTheLimit", Refuses::LongRecord,
-                         "the record of the end of cable K2 at SW would be 260 bytes long; a record holds at most "
+                         "the record of the end of cable \"K2\" at SW would be 260 bytes long; a record holds at most "
                          "255 bytes"}),
     [](const ::testing::TestParamInfo<WriteRefusalCase>& info) { return std::string(info.param.name); });
 
