@@ -54,8 +54,23 @@ status=0
 # A build that registered no tests fails instead of passing empty.
 ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS" --timeout 1200 "$@" || status=$?
 
+# A process whose leaks were all suppressed still writes a file: the table of
+# the rules that matched (print_suppressions=1). Such a file is shown, not
+# counted; any other line makes the file a report.
+is_suppressions_only() {
+  ! grep -qvE '^(-+|Suppressions used:|[[:space:]]+count[[:space:]]+bytes[[:space:]]+template|[[:space:]]+[0-9]+[[:space:]]+[0-9]+[[:space:]]+.*|)$' "$1"
+}
+
 shopt -s nullglob
-reports=("$REPORTS"/*)
+reports=()
+for r in "$REPORTS"/*; do
+  if is_suppressions_only "$r"; then
+    echo "sanitize: suppressed in $(basename "$r"):"
+    grep -E '^[[:space:]]+[0-9]+[[:space:]]' "$r"
+  else
+    reports+=("$r")
+  fi
+done
 if [ ${#reports[@]} -gt 0 ]; then
   echo "sanitize: ${#reports[@]} sanitizer report(s):"
   for r in "${reports[@]}"; do

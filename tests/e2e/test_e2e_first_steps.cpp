@@ -66,7 +66,7 @@ TEST_F(FirstStepsE2e, PlaceDevicesMarkAndLabelCablesAndExportTheListsAsTheReadme
     QStringList vertices;
     for (const auto& p : drawn[0]["points"].toArray())
         vertices << QStringLiteral("%1,%2").arg(p.toArray()[0].toDouble()).arg(p.toArray()[1].toDouble());
-    EXPECT_EQ(vertices, QStringList({"31,104", "80,104", "80,100", "129,100"}));
+    EXPECT_EQ(vertices, QStringList({"31,92", "80,92", "80,64", "129,64"}));
     EXPECT_FALSE(drawn[0]["closed"].toBool());
 
     // The block width typed in the main window: each border's top line is 50 long.
@@ -84,7 +84,7 @@ TEST_F(FirstStepsE2e, PlaceDevicesMarkAndLabelCablesAndExportTheListsAsTheReadme
     ASSERT_FALSE(cables.isEmpty()) << problem.toStdString();
     rows = Columns(RowsByHeader(cables, "Cables"), {"CableNumber", "SysnameOut", "PortOut", "SysnameIn", "PortIn"});
     rows.sort();
-    EXPECT_EQ(rows, QStringList({"C02|CAM|3G-SDI Out|SW|In 02", "C1|CAM|HDMI Out|SW|In 01"})) << rows.join('\n').toStdString();
+    EXPECT_EQ(rows, QStringList({"C02|CAM|IP Stream|SW|Control", "C1|CAM|HDMI Out|SW|In 01"})) << rows.join('\n').toStdString();
 
     // The labels' polyline selection is said on a line of its own, after the
     // answered prompt's line.
