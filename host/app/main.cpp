@@ -46,7 +46,10 @@ Options:
   --script FILE     run the script FILE (see below); without it and without
                     --save, --save-as, --dump and --render the main window opens
                     for a person: the drawing, the command line, prompts answered
-                    with the mouse; the run ends when it is closed
+                    with the mouse; the run ends when it is closed.
+                    Besides the plug-in's commands the command line knows
+                    the host's PLINE (a lightweight polyline; Enter or
+                    Escape ends it, C closes it)
   --save            save the drawing to its file when the script succeeded
   --save-as FILE    save the drawing to FILE when the script succeeded
   --render FILE     write a PNG picture of the drawing's extents to FILE at the
