@@ -5,6 +5,7 @@
 // index, not a pass over its records. The ratios are printed at the end.
 #include "DxfFile.h"
 #include "benchreport.h"
+#include "manyblocks.h"
 
 #include <hostsdk/sdk.h>
 
@@ -25,23 +26,9 @@ QString BlocksFile(int blocks, bool nested)
     const QString path = folder->filePath(QStringLiteral("%1-%2.dxf").arg(nested ? "nested" : "flat").arg(blocks));
     if (QFile::exists(path))
         return path;
-    QByteArray dxf("0\nSECTION\n2\nBLOCKS\n");
-    for (int i = 0; i < blocks; ++i) {
-        dxf += "0\nBLOCK\n2\nB" + QByteArray::number(i) + "\n10\n0\n20\n0\n";
-        if (nested && i + 1 < blocks)
-            dxf += "0\nINSERT\n2\nB" + QByteArray::number(i + 1) + "\n10\n1\n20\n0\n";
-        else
-            dxf += "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
-        dxf += "0\nENDBLK\n";
-    }
-    dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
-    for (int i = 0; i < (nested ? 1 : blocks); ++i)
-        dxf += "0\nINSERT\n2\nB" + QByteArray::number(i) + "\n10\n" + QByteArray::number(i % 200) + "\n20\n" +
-               QByteArray::number(i / 200) + "\n";
-    dxf += "0\nENDSEC\n0\nEOF\n";
     QFile out(path);
     if (out.open(QIODevice::WriteOnly))
-        out.write(dxf);
+        out.write(dolvi::fixtures::manyBlocksDxf(blocks, nested));
     return path;
 }
 

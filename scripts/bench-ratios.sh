@@ -74,7 +74,7 @@ for program in programs:
         for line in lines:
             if line.startswith("# load at start:"):
                 loads.append(line.split(":")[1].strip())
-            elif "goal" in line and not line.startswith(" ") and line not in headings:
+            elif ("goal" in line or "target" in line) and not line.startswith(" ") and line not in headings:
                 headings.append(line)
             m = re.match(r'  (wall|cpu )\s+(.*)$', line)
             if not m:
@@ -84,7 +84,7 @@ for program in programs:
             subject = first if (first[:1].isupper() or first.startswith("BM_")) and not first.endswith(":") else ""
             start = 0
             for k, n in enumerate(number.finditer(text)):
-                label = text[start:n.start()].split(";")[-1].strip()
+                label = " ".join(text[start:n.start()].split(";")[-1].split())
                 if k > 0 and subject:
                     label = subject + " | " + label
                 values.setdefault((clock, label), []).append(float(n.group(1)))

@@ -3,6 +3,7 @@
 // thousands open within seconds and little memory.
 #include "DxfFile.h"
 #include "hosttestutil.h"
+#include "manyblocks.h"
 
 #include <hostsdk/dbinternal.h>
 #include <hostsdk/sdk.h>
@@ -26,25 +27,6 @@ struct ManyBlocksCase {
 
 void PrintTo(const ManyBlocksCase& c, std::ostream* os) { *os << c.name; }
 
-QByteArray ManyBlocksFile(const ManyBlocksCase& c)
-{
-    QByteArray dxf("0\nSECTION\n2\nBLOCKS\n");
-    for (int i = 0; i < c.blocks; ++i) {
-        dxf += "0\nBLOCK\n2\nB" + QByteArray::number(i) + "\n10\n0\n20\n0\n";
-        if (c.nested && i + 1 < c.blocks)
-            dxf += "0\nINSERT\n2\nB" + QByteArray::number(i + 1) + "\n10\n1\n20\n0\n";
-        else
-            dxf += "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
-        dxf += "0\nENDBLK\n";
-    }
-    dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
-    for (int i = 0; i < (c.nested ? 1 : c.blocks); ++i)
-        dxf += "0\nINSERT\n2\nB" + QByteArray::number(i) + "\n10\n" + QByteArray::number(i % 200) + "\n20\n" +
-               QByteArray::number(i / 200) + "\n";
-    dxf += "0\nENDSEC\n0\nEOF\n";
-    return dxf;
-}
-
 class ManyBlocksTest : public ::testing::TestWithParam<ManyBlocksCase> {
 protected:
     QTemporaryDir dir;
@@ -59,7 +41,7 @@ TEST_P(ManyBlocksTest, OpensWithinBoundedTimeAndMemory)
     ASSERT_TRUE(dir.isValid());
     QFile file(dir.filePath(QStringLiteral("blocks.dxf")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ManyBlocksFile(c));
+    file.write(dolvi::fixtures::manyBlocksDxf(c.blocks, c.nested));
     file.close();
 
     const hosttest::Run run = hosttest::runHost(
