@@ -158,7 +158,7 @@ answer "Yes"
 TEST_F(ProjectJournalE2e, RenameAndDeleteDroppedUnsavedArePutBack)
 {
     ASSERT_NO_FATAL_FAILURE(
-        Build({"SW", "DISP"}, {Room("SW", "Wall"), Room("DISP", "Stage"), Room("SW2", "Ceiling")}));
+        Build({"SW", "DISP"}, {Room("SW2", "Ceiling"), Room("SW", "Wall"), Room("DISP", "Stage")}));
     QString output;
     ASSERT_TRUE(Run("fixture.dxf",
                     kOpen + RenameSteps({"SW"}, "SW", "2") + ExportSteps("renamed.xlsx") + kDeleteDisp +
@@ -167,13 +167,13 @@ TEST_F(ProjectJournalE2e, RenameAndDeleteDroppedUnsavedArePutBack)
         << output.toStdString();
     QStringList rooms;
     ASSERT_TRUE(Exported("renamed.xlsx", rooms));
-    EXPECT_EQ(rooms, (QStringList{"DISP=Stage", "SW2=Wall"})) << output.toStdString();
+    EXPECT_EQ(rooms.join("|").toStdString(), "DISP=Stage|SW2=Wall") << output.toStdString();
     ASSERT_TRUE(Exported("deleted.xlsx", rooms));
-    EXPECT_EQ(rooms, QStringList{"SW2=Wall"}) << output.toStdString();
+    EXPECT_EQ(rooms.join("|").toStdString(), "SW2=Wall") << output.toStdString();
 
     EXPECT_EQ(Rows(), before) << output.toStdString();
     ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
-    EXPECT_EQ(rooms, (QStringList{"DISP=Stage", "SW=Wall"}));
+    EXPECT_EQ(rooms.join("|").toStdString(), "DISP=Stage|SW=Wall");
 }
 
 // A renumbering chain A -> B, B -> C with rows under each name (C's of an
@@ -181,8 +181,8 @@ TEST_F(ProjectJournalE2e, RenameAndDeleteDroppedUnsavedArePutBack)
 // the rows stay so.
 TEST_F(ProjectJournalE2e, RenumberingChainKeepsEachValueWithItsDevice)
 {
-    ASSERT_NO_FATAL_FAILURE(Build({"CAM1", "CAM2"}, {Room("CAM1", "Door"), Room("CAM2", "Stage"),
-                                                     Room("CAM3", "Gone")}));
+    ASSERT_NO_FATAL_FAILURE(Build({"CAM1", "CAM2"}, {Room("CAM3", "Gone"), Room("CAM1", "Door"),
+                                                     Room("CAM2", "Stage")}));
     QString output;
     ASSERT_TRUE(Run("fixture.dxf",
                     kOpen + RenameSteps({"CAM1", "CAM2"}, "CAM", "2") + ExportSteps("chain.xlsx") + "save\n",
@@ -190,11 +190,11 @@ TEST_F(ProjectJournalE2e, RenumberingChainKeepsEachValueWithItsDevice)
         << output.toStdString();
     QStringList rooms;
     ASSERT_TRUE(Exported("chain.xlsx", rooms));
-    EXPECT_EQ(rooms, (QStringList{"CAM2=Door", "CAM3=Stage"})) << output.toStdString();
+    EXPECT_EQ(rooms.join("|").toStdString(), "CAM2=Door|CAM3=Stage") << output.toStdString();
     ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
-    EXPECT_EQ(rooms, (QStringList{"CAM2=Door", "CAM3=Stage"}));
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"1:CAM2|Altamira Audio|AP-4250|Door|1",
-                                                "2:CAM3|Altamira Audio|AP-4250|Stage|1"}));
+    EXPECT_EQ(rooms.join("|").toStdString(), "CAM2=Door|CAM3=Stage");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"2:CAM2|Altamira Audio|AP-4250|Door|1",
+                                                "3:CAM3|Altamira Audio|AP-4250|Stage|1"}));
 }
 
 // Saved into another folder, the drawing left in the old one keeps SW: its
@@ -213,7 +213,7 @@ TEST_F(ProjectJournalE2e, SavedIntoAnotherFolderTheOldFileKeepsItsValues)
     EXPECT_EQ(Rows(), before) << output.toStdString();
     QStringList rooms;
     ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
-    EXPECT_EQ(rooms, (QStringList{"DISP=Stage", "SW=Wall"}));
+    EXPECT_EQ(rooms.join("|").toStdString(), "DISP=Stage|SW=Wall");
 }
 
 // The tab's own Save writes at once and is not undone by a run that ends
@@ -233,7 +233,7 @@ wait closed SchemesManager
         << output.toStdString();
     QStringList rooms;
     ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
-    EXPECT_EQ(rooms, (QStringList{"DISP=Backstage", "SW=Wall"}));
+    EXPECT_EQ(rooms.join("|").toStdString(), "DISP=Backstage|SW=Wall");
 }
 
 }  // namespace

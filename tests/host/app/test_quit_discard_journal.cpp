@@ -33,16 +33,16 @@ namespace test_quit_discard_journal {
 
 namespace {
 
-// Every project row as "id:sysname=value", by id; "!" and the message when
-// the file cannot be read.
-QStringList ProjectRows(const QString& path)
+// Every project row as "id:sysname=value", by id, joined by "|"; "!" and the
+// message when the file cannot be read.
+std::string ProjectRows(const QString& path)
 {
     QStringList rows;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         rows << QStringLiteral("!") + QString::fromUtf8(db ? sqlite3_errmsg(db) : "open");
         sqlite3_close(db);
-        return rows;
+        return rows.join('|').toStdString();
     }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT id || ':' || sysname || '=' || value FROM Devices ORDER BY id", -1, &st,
@@ -53,7 +53,7 @@ QStringList ProjectRows(const QString& path)
         rows << QStringLiteral("!") + QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(st);
     sqlite3_close(db);
-    return rows;
+    return rows.join('|').toStdString();
 }
 
 bool Exec(const QString& path, const char* sql)
@@ -185,7 +185,8 @@ protected:
     hostsdk::InteractiveInput input;
     std::unique_ptr<dolvihost::HostWindow> window;
     dolvihost::PluginModule module;
-    QStringList errors, before;
+    QStringList errors;
+    std::string before;
 };
 
 TEST_F(QuitDiscardJournal, RenameAndDeleteDiscardedOnQuitLeaveTheProjectRowsAsSaved)
@@ -203,7 +204,7 @@ menu SchemesManager EquipmentListTable "DISP"
 trigger "Delete"
 answer "Yes"
 )")));
-    ASSERT_EQ(ProjectRows(project()), QStringList{"1:SW2=Wall"});
+    ASSERT_EQ(ProjectRows(project()), "1:SW2=Wall");
     EXPECT_EQ(Quit(QStringLiteral("Discard")), QStringList{QStringLiteral("Save changes to %1?").arg(dir.filePath("d.dxf"))});
     EXPECT_EQ(ProjectRows(project()), before);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
@@ -219,7 +220,7 @@ edit SchemesManager pasFromSqliteTableView "Room" "Value" "Backstage"
 click SchemesManager SavePaBtn
 )")));
     EXPECT_EQ(Quit(QStringLiteral("Discard")), QStringList());
-    EXPECT_EQ(ProjectRows(project()), (QStringList{"1:SW=Wall", "2:DISP=Backstage", "3:SW2=Ceiling"}));
+    EXPECT_EQ(ProjectRows(project()), "1:SW=Wall|2:DISP=Backstage|3:SW2=Ceiling");
 }
 
 }  // namespace
