@@ -10,6 +10,7 @@
 #include "ScriptRunner.h"
 #include "WidgetActions.h"
 #include "drawingbuilders.h"
+#include "interactivetestutil.h"
 
 #include <hostsdk/host.h>
 #include <hostsdk/interactive.h>
@@ -64,27 +65,6 @@ bool Exec(const QString& path, const char* sql)
     sqlite3_close(db);
     return ok;
 }
-
-// Answers every message box with `button` and notes what each asked.
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(QString button) : button_(std::move(button))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            asked << box->text();
-            dolvihost::widgets::answerMessageBox(button_);
-        });
-        timer_.start();
-    }
-    QStringList asked;
-
-private:
-    QString button_;
-    QTimer timer_;
-};
 
 class QuitDiscardJournal : public ::testing::Test {
 protected:
@@ -173,7 +153,7 @@ protected:
     // questions asked.
     QStringList Quit(const QString& button)
     {
-        BoxAnswerer answerer(button);
+        hosttest::BoxAnswerer answerer(button);
         window->findChild<QAction*>(QStringLiteral("actionQuit"))->trigger();
         EXPECT_FALSE(window->isVisible());
         hostsdk::closeAllDocuments();
@@ -205,7 +185,7 @@ trigger "Delete"
 answer "Yes"
 )")));
     ASSERT_EQ(ProjectRows(project()), "1:SW2=Wall");
-    EXPECT_EQ(Quit(QStringLiteral("Discard")), QStringList{QStringLiteral("Save changes to %1?").arg(dir.filePath("d.dxf"))});
+    EXPECT_EQ(Quit(QStringLiteral("Discard")), QStringList{QStringLiteral("dolvi-host: Save changes to %1?").arg(dir.filePath("d.dxf"))});
     EXPECT_EQ(ProjectRows(project()), before);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
