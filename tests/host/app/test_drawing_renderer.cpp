@@ -268,6 +268,43 @@ OneByOne paintTextsOneByOne(const DrawingScene& scene, const std::vector<AcDbObj
     return out;
 }
 
+// `kinds` device definitions (one to `kinds` inputs) and `count` references to
+// them in rows of `across`, each with its own system name.
+std::vector<AcDbObjectId> placeDevices(AcDbDatabase* db, int kinds, int count, int across, double dx, double dy)
+{
+    std::vector<dolvi::fixtures::BlockSpec> specs;
+    std::vector<AcDbObjectId> blocks;
+    for (int k = 0; k < kinds; ++k) {
+        dolvi::fixtures::DeviceFixture d = dolvi::fixtures::hdmiInXlrOutDevice();
+        d.mod = QStringLiteral("MX-%1").arg(k);
+        d.inputs[0].count = 1 + k;
+        specs.push_back(dolvi::fixtures::deviceBlock(d));
+        blocks.push_back(dolvi::fixtures::buildBlock(db, specs.back()));
+    }
+    std::vector<AcDbObjectId> refs;
+    for (int i = 0; i < count; ++i)
+        refs.push_back(dolvi::fixtures::insertBlock(db, blocks[size_t(i % kinds)], specs[size_t(i % kinds)],
+                                                    AcGePoint3d((i % across) * dx, (i / across) * dy, 0),
+                                                    {{"SYSNAME", QStringLiteral("DEV%1").arg(i)}}));
+    return refs;
+}
+
+// A view of a picture of `size`: the fit zoomed about its middle and panned
+// by pixels.
+struct View {
+    const char* name;
+    double zoom;
+    QPointF pan;
+    QTransform of(const QTransform& fit, const QSize& size) const
+    {
+        QTransform z;
+        z.translate(size.width() / 2.0 + pan.x(), size.height() / 2.0 + pan.y());
+        z.scale(zoom, zoom);
+        z.translate(-size.width() / 2.0, -size.height() / 2.0);
+        return fit * z;
+    }
+};
+
 QImage paintScene(const DrawingScene& scene, const QTransform& toPixels, const QSize& size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -315,20 +352,7 @@ TEST_F(RendererTest, RedrawThatSkipsUnseenTextsPaintsWhatEveryTextPaints)
 {
     layer(db, L"RED", 1);
     layer(db, L"BLUE", 5);
-    std::vector<AcDbObjectId> order;
-    std::vector<dolvi::fixtures::BlockSpec> specs;
-    std::vector<AcDbObjectId> blocks;
-    for (int k = 0; k < 3; ++k) {
-        dolvi::fixtures::DeviceFixture d = dolvi::fixtures::hdmiInXlrOutDevice();
-        d.mod = QStringLiteral("MX-%1").arg(k);
-        d.inputs[0].count = 1 + k;
-        specs.push_back(dolvi::fixtures::deviceBlock(d));
-        blocks.push_back(dolvi::fixtures::buildBlock(db, specs.back()));
-    }
-    for (int i = 0; i < 24; ++i)
-        order.push_back(dolvi::fixtures::insertBlock(db, blocks[size_t(i % 3)], specs[size_t(i % 3)],
-                                                     AcGePoint3d((i % 6) * 40.0, (i / 6) * 45.0, 0),
-                                                     {{"SYSNAME", QStringLiteral("DEV%1").arg(i)}}));
+    std::vector<AcDbObjectId> order = placeDevices(db, 3, 24, 6, 40, 45);
     // Overlapping texts of two colours across two blocks, one turned, one tall.
     for (int i = 0; i < 4; ++i) {
         auto* t = new AcDbText(AcGePoint3d(30 + i * 1.5, 20 + i, 0), L"OVERLAP 0123", AcDbObjectId::kNull, 3 + i);
@@ -341,20 +365,11 @@ TEST_F(RendererTest, RedrawThatSkipsUnseenTextsPaintsWhatEveryTextPaints)
     scene.update();
     const QSize size(640, 400);
     const QTransform fit = dolvihost::fitTransform(scene.extents(), QSizeF(size));
-    struct View {
-        const char* name;
-        double zoom;
-        QPointF pan;  // pixels
-    };
     int glyphs = 0, bars = 0;
     for (const View& v : {View{"extents", 1, {}}, View{"zoom 4, overlap", 4, {-60, 30}},
                           View{"zoom 4, a corner", 4, {500, -300}}, View{"zoom 16, overlap", 16, {-300, 200}},
                           View{"zoom 16, edge of a block", 16, {1900, 1300}}, View{"zoom 1/4", 0.25, {}}}) {
-        QTransform z;
-        z.translate(size.width() / 2.0 + v.pan.x(), size.height() / 2.0 + v.pan.y());
-        z.scale(v.zoom, v.zoom);
-        z.translate(-size.width() / 2.0, -size.height() / 2.0);
-        const QTransform toPixels = fit * z;
+        const QTransform toPixels = v.of(fit, size);
         const OneByOne expected = paintTextsOneByOne(scene, order, toPixels, size);
         EXPECT_TRUE(paintScene(scene, toPixels, size) == expected.image) << v.name;
         glyphs += expected.glyphs;
@@ -372,24 +387,10 @@ TEST_F(RendererTest, CulledRedrawPaintsWhatEveryPathPaints)
     layer(db, L"RED", 1);
     layer(db, L"BLUE", 5);
     layer(db, L"GREEN", 3);
-    std::vector<AcDbObjectId> order;
-    std::vector<dolvi::fixtures::BlockSpec> specs;
-    std::vector<AcDbObjectId> blocks;
-    for (int k = 0; k < 4; ++k) {
-        dolvi::fixtures::DeviceFixture d = dolvi::fixtures::hdmiInXlrOutDevice();
-        d.mod = QStringLiteral("MX-%1").arg(k);
-        d.inputs[0].count = 1 + k;
-        specs.push_back(dolvi::fixtures::deviceBlock(d));
-        blocks.push_back(dolvi::fixtures::buildBlock(db, specs.back()));
-    }
-    for (int i = 0; i < 400; ++i) {
-        order.push_back(dolvi::fixtures::insertBlock(db, blocks[size_t(i % 4)], specs[size_t(i % 4)],
-                                                     AcGePoint3d((i % 20) * 60.0, (i / 20) * 50.0, 0),
-                                                     {{"SYSNAME", QStringLiteral("DEV%1").arg(i)}}));
-        if (i % 7 == 0) {
-            AcDbEntityPointer ref(order.back(), AcDb::kForWrite);
-            ref->setLayer(i % 2 ? L"BLUE" : L"GREEN");
-        }
+    std::vector<AcDbObjectId> order = placeDevices(db, 4, 400, 20, 60, 50);
+    for (size_t i = 0; i < order.size(); i += 7) {
+        AcDbEntityPointer ref(order[i], AcDb::kForWrite);
+        ref->setLayer(i % 2 ? L"BLUE" : L"GREEN");
     }
     // Across the tiles and over the blocks in other colours: long lines, wide
     // polylines, circles and a text, each in the middle of the drawing order.
@@ -420,18 +421,9 @@ TEST_F(RendererTest, CulledRedrawPaintsWhatEveryPathPaints)
     ASSERT_EQ(scene.extents().center(), mid);
     const QSize size(800, 500);
     const QTransform fit = dolvihost::fitTransform(scene.extents(), QSizeF(size));
-    struct View {
-        const char* name;
-        double zoom;
-        QPointF pan;  // pixels
-    };
     for (const View& v : {View{"extents", 1, {}}, View{"zoom 16", 16, {}}, View{"zoom 256", 256, {}},
                           View{"zoom 16, panned", 16, {2400, -1700}}, View{"zoom 16, panned again", 16, {-2900, 1900}}}) {
-        QTransform z;
-        z.translate(size.width() / 2.0 + v.pan.x(), size.height() / 2.0 + v.pan.y());
-        z.scale(v.zoom, v.zoom);
-        z.translate(-size.width() / 2.0, -size.height() / 2.0);
-        const QTransform toPixels = fit * z;
+        const QTransform toPixels = v.of(fit, size);
         const QImage expected = paintTextsOneByOne(scene, order, toPixels, size).image;
         const QImage culled = paintScene(scene, toPixels, size);
         int differ = 0;
@@ -462,13 +454,9 @@ TEST_F(RendererTest, ZoomedViewPaintsOnlyThePathsNearIt)
     const QSize size(800, 500);
     const QTransform fit = dolvihost::fitTransform(scene.extents(), QSizeF(size));
     auto recorded = [&](double zoom, const QPointF& pan) {
-        QTransform z;
-        z.translate(size.width() / 2.0 + pan.x(), size.height() / 2.0 + pan.y());
-        z.scale(zoom, zoom);
-        z.translate(-size.width() / 2.0, -size.height() / 2.0);
         QPicture picture;
         QPainter p(&picture);
-        scene.paint(p, fit * z, QRectF(QPointF(0, 0), QSizeF(size)));
+        scene.paint(p, View{"", zoom, pan}.of(fit, size), QRectF(QPointF(0, 0), QSizeF(size)));
         p.end();
         return picture.size();
     };
