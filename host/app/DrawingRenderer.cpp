@@ -564,7 +564,13 @@ private:
                 if (!pic->bounds.isNull())
                     out.bounds = out.bounds.isNull() ? t.mapRect(pic->bounds) : out.bounds.united(t.mapRect(pic->bounds));
                 out.blocks.insert(pic->blocks.begin(), pic->blocks.end());
-                place(*pic, t, out, budget_);
+                // The definition's own entities are drawn whole (there are
+                // as many as the file holds); what it nests counts against
+                // the limit.
+                for (const BlockPicture::Step& step : pic->steps) {
+                    if (step.nested) place(*step.nested, step.place * t, out, budget_);
+                    else appendPlaced(out, step.direct, t);
+                }
             }
         }
         // The reference's own attributes, already placed in the world; ByBlock
@@ -886,7 +892,8 @@ void DrawingScene::mergeTiles(const std::vector<const Drawable*>& drawn)
     const double cellHeight = std::max(extents_.height(), 1e-9) / across;
     std::vector<int> tileOfCell(static_cast<size_t>(across) * static_cast<size_t>(across), -1);
     auto cell = [across](double offset, double size) {
-        return std::clamp(static_cast<int>(std::floor(offset / size)), 0, across - 1);
+        const double at = std::floor(offset / size);
+        return at >= 0 ? static_cast<int>(std::min(at, static_cast<double>(across - 1))) : 0;  // NaN: 0
     };
     for (const Drawable* d : drawn) {
         const QPointF c = d->bounds.center();
@@ -955,12 +962,12 @@ bool meets(const QRectF& a, const QRectF& b)
 
 void DrawingScene::paintPaths(QPainter& p, const QTransform& worldToDevice, const QRectF& visible, double scale) const
 {
-    if (tiles_.empty()) {
+    // A one-pixel pen reaches past its line by under a pixel.
+    const double margin = 2 / scale;
+    if (tiles_.empty() || !std::isfinite(margin)) {
         paintPathsOnly(p, worldToDevice);
         return;
     }
-    // A one-pixel pen reaches past its line by under a pixel.
-    const double margin = 2 / scale;
     const QRectF near = visible.adjusted(-margin, -margin, margin, margin);
     std::vector<const Tile*> seen;
     double cost = 0;

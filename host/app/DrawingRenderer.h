@@ -12,8 +12,9 @@
 //
 // A block definition is read once per update for each way it is drawn (the
 // layer and colour its references pass on), and its references are placed by
-// their transforms; nested references are drawn while the picture stays under
-// kMaxPoints path points, and what is left out is said on the command line.
+// their transforms; references nested in definitions are drawn while they stay
+// under kMaxPoints path points, and what is left out is said on the command
+// line.
 //
 // The merged paths are kept twice: for the whole drawing, painted when most of
 // it is in view, and per tile of a grid over the extents, so that a view of a
@@ -119,9 +120,10 @@ public:
     int entityCount() const { return static_cast<int>(order_.size()); }
 
     // How many path points (and texts) a scene draws at most through block
-    // references; beyond it nested references are left out.
-    static constexpr double kMaxPoints = 2'000'000;
-    // Entities inside block references that the scene leaves out to stay
+    // references nested in the definitions its references show; beyond it
+    // nested references are left out.
+    static constexpr double kMaxPoints = 1'000'000;
+    // Entities of nested block references that the scene leaves out to stay
     // under kMaxPoints (0 when everything is drawn).
     double entitiesLeftOut() const { return leftOutTotal_; }
 

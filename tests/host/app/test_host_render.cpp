@@ -191,7 +191,7 @@ TEST_P(NestedBlocksTest, OpensAndDrawsInSecondsAndLittleMemory)
     EXPECT_EQ(r.out.contains(said), GetParam().leavesOut) << r.out.toStdString();
     if (GetParam().leavesOut)
         EXPECT_TRUE(r.out.contains(QStringLiteral("entities nested in block references: drawing them all would pass "
-                                                  "its limit of 2000000 points.")))
+                                                  "its limit of 1000000 points.")))
             << r.out.toStdString();
     // What fits is drawn in drawing order: the first reference's lines, from
     // the lower left corner of the extents on.
