@@ -71,8 +71,9 @@ public:
     // current document, stopped by an error, or a block of the row refused it.
     static bool UpdateEquipmentItem(EquipmentItem item, std::string newName);
     // A rack rename followed into the LOCATION of the blocks placed in that rack.
-    // item is not used.
-    static void UpdateLocationInItems(EquipmentItem item, QString newName, QString oldName,
+    // item is not used. False when the drawing could not be edited or a block or
+    // its LOCATION attribute refused the new text (said on the command line).
+    static bool UpdateLocationInItems(EquipmentItem item, QString newName, QString oldName,
                                       WriteCheck* check = nullptr);
     // Erases the blocks of the row (all views of a rack); with inRackOnly, only
     // its drawings inside rack elevations. space null: model space.
