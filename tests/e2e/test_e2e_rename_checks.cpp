@@ -132,10 +132,7 @@ struct Saved {
         } else if (e["type"] == "MTEXT") {
             saved.texts << e["text"].toString();
         }
-        const QJsonObject xdata = e["xdata"].toObject();
-        for (auto app = xdata.begin(); app != xdata.end(); ++app)
-            saved.records << app.key() + ":" +
-                                 QString::fromUtf8(QJsonDocument(app.value().toArray()).toJson(QJsonDocument::Compact));
+        saved.records << dolvi::e2e::RecordsOf(e);
     }
     saved.attributes.sort();
     saved.texts.sort();

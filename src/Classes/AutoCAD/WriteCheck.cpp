@@ -45,7 +45,7 @@ void WriteCheck::Refuse(const QString& why)
 QString WriteCheck::Refusal() const
 {
     if (!reasons_.isEmpty()) {
-        QStringList listed = reasons_.mid(0, kListedRefusals);
+        const QStringList listed = reasons_.mid(0, kListedRefusals);
         QString message = QStringLiteral("Nothing was changed: ") + listed.join('\n');
         if (const qsizetype more = reasons_.size() - listed.size(); more > 0)
             message += QStringLiteral("\nand %1 more.").arg(more);
