@@ -81,7 +81,7 @@ bool RenameRackLocations(const QList<QPair<EquipmentItem, QString>>& racks, Writ
     });
     bool ok = true;
     auto rename = [&ok](const EquipmentItem& rack, const QString& from, const QString& to) {
-        EquipmentListMethods::UpdateLocationInItems(rack, to, from);
+        ok = EquipmentListMethods::UpdateLocationInItems(rack, to, from) && ok;
         ok = CableListMethods::UpdateCableLocations(from.toStdString(), to.toStdString()) && ok;
     };
     if (!overlapping) {
