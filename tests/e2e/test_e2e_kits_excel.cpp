@@ -186,6 +186,56 @@ close KUVO
         << output.toStdString();
 }
 
+// A 63 KB workbook whose one inline string nests 9,000,000 elements (63 MB
+// unpacked, under the unpacked-size limit): "Load Excel" refuses it naming the
+// part, within 2 s of processor time and 256 MiB (four times that under the
+// sanitizers, as the suite's bound on the host).
+TEST_F(KitsExcelE2e, AWorkbookNestingMillionsOfElementsIsRefusedQuicklyInLittleMemory)
+{
+    QString log;
+    // The sheet part is written in pieces, so the writer itself stays small.
+    ASSERT_TRUE(dolvi::workbooks::runPython(
+        dir.filePath("nested.xlsx"),
+        "import openpyxl\n"
+        "wb = openpyxl.Workbook()\n"
+        "wb.active.append(['Manufacturer', 'Model', 'Quantity'])\n"
+        "wb.active.append(['Vireo', 'VF-TX1', 1])\n"
+        "buf = io.BytesIO(); wb.save(buf)\n"
+        "src = zipfile.ZipFile(io.BytesIO(buf.getvalue()))\n"
+        "sheet = 'xl/worksheets/sheet1.xml'\n"
+        "head, tail = src.read(sheet).split(b'<t>VF-TX1</t>')\n"
+        "n = 9000000\n"
+        "with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
+        "    for name in src.namelist():\n"
+        "        if name != sheet:\n"
+        "            z.writestr(name, src.read(name))\n"
+        "    with z.open(sheet, 'w') as out:\n"
+        "        out.write(head)\n"
+        "        for piece in (b'<r>', b'</r>'):\n"
+        "            for _ in range(n // 100000):\n"
+        "                out.write(piece * 100000)\n"
+        "        out.write(tail)\n",
+        &log))
+        << log.toStdString();
+    EXPECT_LT(QFileInfo(dir.filePath("nested.xlsx")).size(), 100 * 1024);
+    const char* const script = R"(command KUVO
+wait shown KUVO
+tab KUVO tabWidget "External Sources"
+click KUVO LoadExcelBtn
+file "%DIR%/nested.xlsx"
+answer "OK"
+close KUVO
+)";
+    QString output;
+    const long long cpuBefore = dolvi::e2e::ChildrenCpuMs();
+    ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
+    EXPECT_LT(dolvi::e2e::ChildrenCpuMs() - cpuBefore, 2000) << "processor time of the host run, in ms";
+    EXPECT_LT(dolvi::e2e::ChildrenPeakKiB(), dolvi::e2e::kHostPeakBoundKiB / 2) << "peak resident size in KiB";
+    EXPECT_TRUE(output.contains("The workbook part \"xl/worksheets/sheet1.xml\" nests its elements deeper than 256 "
+                                "levels; it is not read."))
+        << output.toStdString();
+}
+
 TEST_F(KitsExcelE2e, KitLinePlacedInTwoRunsAndTheAdditionalLineAssigned)
 {
     ASSERT_TRUE(dolvi::testlib::runSql(QString::fromStdString(SqliteMethods::ParametersDatabasePath()), kKitRows));

@@ -134,6 +134,45 @@ void RefuseDocumentType(const QByteArray& bytes, const std::string& part)
     }
 }
 
+// The XML of one part, read token by token with its element depth followed:
+// the parts a workbook holds nest fewer than ten levels, and a part nesting
+// millions (a few bytes each) would make the stream reader keep millions of
+// open elements. Past kMaxDepth the part is refused.
+class PartXml : public QXmlStreamReader {
+public:
+    static constexpr int kMaxDepth = 256;
+
+    PartXml(const QByteArray& bytes, const std::string& part) : QXmlStreamReader(bytes), part_(part) {}
+
+    TokenType next()
+    {
+        const TokenType token = readNext();
+        if (token == StartElement) {
+            if (++depth_ > kMaxDepth)
+                Fail(QStringLiteral("The workbook part %1 nests its elements deeper than %2 levels; it is not read.")
+                         .arg(Quoted(part_))
+                         .arg(kMaxDepth));
+        } else if (token == EndElement) {
+            --depth_;
+        }
+        return token;
+    }
+
+    // The text of the element the reader stands on (whose start next() counted),
+    // ending on its end element.
+    QString elementText()
+    {
+        QString text = readElementText();
+        if (isEndElement())
+            --depth_;
+        return text;
+    }
+
+private:
+    std::string part_;
+    int depth_ = 0;
+};
+
 void CheckXml(const QXmlStreamReader& xml, const std::string& part)
 {
     if (xml.hasError())
@@ -197,9 +236,9 @@ std::map<std::string, Relationship> ReadRelationships(Package& package, const st
     const QByteArray bytes = package.read(relsPart, false);
     if (bytes.isEmpty())
         return out;
-    QXmlStreamReader xml(bytes);
+    PartXml xml(bytes, relsPart);
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
+        if (xml.next() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
             continue;
         const QXmlStreamAttributes a = xml.attributes();
         if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
@@ -218,7 +257,7 @@ std::map<std::string, Relationship> ReadRelationships(Package& package, const st
 // and ends on its end element. Past what a cell holds only the length counts
 // (length is the whole text's): such a text is refused, and a copy of millions
 // of characters would only take memory.
-QString ReadStringItem(QXmlStreamReader& xml, qsizetype& length)
+QString ReadStringItem(PartXml& xml, qsizetype& length)
 {
     QString text;
     length = 0;
@@ -226,7 +265,7 @@ QString ReadStringItem(QXmlStreamReader& xml, qsizetype& length)
     int inText = 0;  // within a <t>
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
-        switch (xml.readNext()) {
+        switch (xml.next()) {
         case QXmlStreamReader::StartElement:
             ++depth;
             if (xml.name() == QLatin1String("rPh"))
@@ -271,9 +310,9 @@ SharedStrings ReadSharedStrings(Package& package, const std::string& part)
         return out;
     // The workbook names the part: a missing one is said as such.
     const QByteArray bytes = package.read(part);
-    QXmlStreamReader xml(bytes);
+    PartXml xml(bytes, part);
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
+        if (xml.next() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
             continue;
         qsizetype length = 0;
         const QString text = ReadStringItem(xml, length);
@@ -316,10 +355,10 @@ std::vector<std::string> ReadCellFormats(Package& package, const std::string& pa
         return out;
     const QByteArray bytes = package.read(part);
     std::map<int, std::string> custom;
-    QXmlStreamReader xml(bytes);
+    PartXml xml(bytes, part);
     bool inCellXfs = false;
     while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
+        const QXmlStreamReader::TokenType token = xml.next();
         if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
             inCellXfs = false;
         if (token != QXmlStreamReader::StartElement)
@@ -398,11 +437,11 @@ void ReadSheetCells(Package& package, const std::string& part, const SharedStrin
                     const std::vector<std::string>& formats, XlsxSheet& sheet)
 {
     const QByteArray bytes = package.read(part);
-    QXmlStreamReader xml(bytes);
+    PartXml xml(bytes, part);
     int row = -1;
     int column = -1;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+        if (xml.next() != QXmlStreamReader::StartElement)
             continue;
         const QStringView name = xml.name();
         if (name == QLatin1String("row")) {
@@ -444,12 +483,12 @@ void ReadSheetCells(Package& package, const std::string& part, const SharedStrin
         qsizetype length = 0;
         int depth = 1;
         while (depth > 0 && !xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
+            const QXmlStreamReader::TokenType token = xml.next();
             if (token == QXmlStreamReader::EndElement) {
                 --depth;
             } else if (token == QXmlStreamReader::StartElement) {
                 if (xml.name() == QLatin1String("v")) {
-                    text = xml.readElementText();
+                    text = xml.elementText();
                     length = text.size();
                     hasValue = true;
                 } else if (xml.name() == QLatin1String("is")) {
@@ -555,9 +594,9 @@ XlsxSheet XlsxReader::ReadActiveSheet(const std::string& path)
     int activeTab = 0;
     {
         const QByteArray bytes = package.read(workbookPart);
-        QXmlStreamReader xml(bytes);
+        PartXml xml(bytes, workbookPart);
         while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
+            if (xml.next() != QXmlStreamReader::StartElement)
                 continue;
             const QXmlStreamAttributes a = xml.attributes();
             if (xml.name() == QLatin1String("workbookView")) {
