@@ -28,7 +28,7 @@ QString Quoted(const std::string& part)
     return QStringLiteral("\"") + QString::fromStdString(part) + QStringLiteral("\"");
 }
 
-void RefuseDocumentType(const QByteArray& bytes, const std::string& part);
+[[noreturn]] void RefuseDocumentType(const std::string& part);
 
 // The archive of one workbook; every part read counts against one budget, so a
 // small file that unpacks to gigabytes stops at the limit instead of filling
@@ -103,7 +103,6 @@ public:
         }
         if (unzCloseCurrentFile(zip_) != UNZ_OK)
             Fail(QStringLiteral("The workbook is damaged: part %1 fails its check sum.").arg(Quoted(part)));
-        RefuseDocumentType(bytes, part);
         return bytes;
     }
 
@@ -119,34 +118,44 @@ private:
 
 // The parts of a workbook never declare a document type. One that does may
 // define entities that expand to gigabytes ("billion laughs"): such a part is
-// refused for what it is, before its elements are read.
-void RefuseDocumentType(const QByteArray& bytes, const std::string& part)
+// refused for what it is when the reader meets the declaration, before any
+// element is read and any entity expanded.
+void RefuseDocumentType(const std::string& part)
 {
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::DTD)
-            Fail(QStringLiteral("The workbook is refused: part %1 declares a document type with XML entities, which "
-                                "a workbook never holds; its entities were not expanded.")
-                     .arg(Quoted(part)));
-        if (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::Invalid)
-            return;
-    }
+    Fail(QStringLiteral("The workbook is refused: part %1 declares a document type with XML entities, which "
+                        "a workbook never holds; its entities were not expanded.")
+             .arg(Quoted(part)));
 }
 
-// The XML of one part, read token by token with its element depth followed:
-// the parts a workbook holds nest fewer than ten levels, and a part nesting
+// The XML of one part, read token by token with its element depth followed.
+// The parts a workbook holds nest fewer than ten levels; a part nesting
 // millions (a few bytes each) would make the stream reader keep millions of
-// open elements. Past kMaxDepth the part is refused.
+// open elements, so past kMaxDepth the part is refused. The bytes are handed
+// to the stream reader a piece at a time, so a part refused early is never
+// decoded whole, and a document type is refused where it stands, before any
+// element (see RefuseDocumentType).
 class PartXml : public QXmlStreamReader {
 public:
     static constexpr int kMaxDepth = 256;
 
-    PartXml(const QByteArray& bytes, const std::string& part) : QXmlStreamReader(bytes), part_(part) {}
+    PartXml(const QByteArray& bytes, const std::string& part) : bytes_(bytes), part_(part) { feed(); }
+
+    // Hides QXmlStreamReader::atEnd: the end of the bytes handed over so far is
+    // not the end of the part.
+    bool atEnd()
+    {
+        while (QXmlStreamReader::atEnd() && starved())
+            feed();
+        return QXmlStreamReader::atEnd();
+    }
 
     TokenType next()
     {
-        const TokenType token = readNext();
+        TokenType token = readNext();
+        while (token == Invalid && starved()) {
+            feed();
+            token = readNext();
+        }
         if (token == StartElement) {
             if (++depth_ > kMaxDepth)
                 Fail(QStringLiteral("The workbook part %1 nests its elements deeper than %2 levels; it is not read.")
@@ -154,22 +163,52 @@ public:
                          .arg(kMaxDepth));
         } else if (token == EndElement) {
             --depth_;
+        } else if (token == DTD) {
+            RefuseDocumentType(part_);
         }
         return token;
     }
 
-    // The text of the element the reader stands on (whose start next() counted),
-    // ending on its end element.
+    // The text of the element whose start next() just gave, ending on its end
+    // element; an element inside it is an error, as QXmlStreamReader's own
+    // readElementText says.
     QString elementText()
     {
-        QString text = readElementText();
-        if (isEndElement())
-            --depth_;
-        return text;
+        QString text;
+        for (;;) {
+            switch (next()) {
+            case Characters:
+            case EntityReference:
+                text += QXmlStreamReader::text();
+                break;
+            case EndElement:
+            case Invalid:
+                return text;
+            case StartElement:
+                raiseError(QStringLiteral("Expected character data."));
+                return text;
+            default:
+                break;
+            }
+        }
     }
 
 private:
+    static constexpr qsizetype kPiece = 256 * 1024;
+
+    // The reader ran out of the bytes it was given while more are left.
+    bool starved() const { return error() == PrematureEndOfDocumentError && fed_ < bytes_.size(); }
+
+    void feed()
+    {
+        const qsizetype n = std::min(kPiece, bytes_.size() - fed_);
+        addData(bytes_.mid(fed_, n));
+        fed_ += n;
+    }
+
+    const QByteArray& bytes_;
     std::string part_;
+    qsizetype fed_ = 0;
     int depth_ = 0;
 };
 
