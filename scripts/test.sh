@@ -7,7 +7,8 @@ scripts/setup.sh
 DOLVI_BUILD_BENCH=ON scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 300
+# A build that registered no tests fails instead of passing empty.
+ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300
 
 shopt -s nullglob
 benches=("$BUILD_DIR"/bench/bench_*)

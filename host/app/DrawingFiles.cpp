@@ -47,7 +47,7 @@ QString DrawingFiles::currentFile()
 QString DrawingFiles::busyReason() const
 {
     if (hostsdk::commandActive() || (input_ && input_->waiting()))
-        return QStringLiteral("a command is running: end it (Escape) first");
+        return QStringLiteral("A command is running: end it with Escape first.");
     return {};
 }
 
@@ -81,6 +81,7 @@ QString DrawingFiles::saveDrawing(SaveMode mode, const QString& path)
     const QString target = mode == SaveMode::Save || path.isEmpty() ? currentFile() : QFileInfo(path).absoluteFilePath();
     if (QString error = dxf::save(doc->database(), target); !error.isEmpty()) return error;
     acutPrintf(L"\nSaved %ls", target.toStdWString().c_str());
+    hostsdk::endLine();
     if (mode != SaveMode::Copy) {
         hostsdk::renameDocument(doc, target);
         modified_ = false;

@@ -132,6 +132,7 @@ void HostWindow::onIdle()
 void HostWindow::report(const QString& title, const QString& text)
 {
     acutPrintf(L"\n%ls", text.toStdWString().c_str());
+    hostsdk::endLine();
     commandLine_->refresh();
     if (reporter_) reporter_(title, text);
 }
@@ -242,8 +243,19 @@ QString HostWindow::currentFolder() const
     return doc ? QFileInfo(QString::fromWCharArray(doc->fileName())).absolutePath() : QString();
 }
 
+// The file dialogs open only when the action can be carried out: a person
+// who chose a file is not told afterwards that the choice was for nothing.
+bool HostWindow::refusedWhileBusy(const QString& title)
+{
+    const QString error = files_.busyReason();
+    if (error.isEmpty()) return false;
+    report(title, error);
+    return true;
+}
+
 void HostWindow::chooseNew()
 {
+    if (refusedWhileBusy(QStringLiteral("New drawing"))) return;
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("New drawing"), currentFolder(),
                                                       QString::fromLatin1(kDxfFilter));
     if (!path.isEmpty()) newDrawing(path);
@@ -251,6 +263,7 @@ void HostWindow::chooseNew()
 
 void HostWindow::chooseOpen()
 {
+    if (refusedWhileBusy(QStringLiteral("Open drawing"))) return;
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open drawing"), currentFolder(),
                                                       QString::fromLatin1(kDxfFilter));
     if (!path.isEmpty()) openDrawing(path);
@@ -258,6 +271,7 @@ void HostWindow::chooseOpen()
 
 void HostWindow::chooseSaveAs()
 {
+    if (refusedWhileBusy(QStringLiteral("Save drawing"))) return;
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save drawing as"), currentFolder(),
                                                       QString::fromLatin1(kDxfFilter));
     if (!path.isEmpty()) saveDrawingAs(path);

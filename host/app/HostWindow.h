@@ -69,6 +69,8 @@ private:
     // plug-in's windows closed; false while that is not done yet.
     bool readyToQuit();
     void onIdle();
+    // Reports the refusal when a command runs or a prompt waits; true then.
+    bool refusedWhileBusy(const QString& title);
     void chooseNew();
     void chooseOpen();
     void chooseSaveAs();

@@ -121,7 +121,7 @@ const Syntax kSyntax[] = {
     {"accept", Step::Kind::Accept, "accept [WINDOW]"},
     {"reject", Step::Kind::Reject, "reject [WINDOW]"},
     {"close", Step::Kind::Close, "close WINDOW"},
-    {"wait", Step::Kind::WaitShown, "wait shown|closed WINDOW [MILLISECONDS]"},
+    {"wait", Step::Kind::WaitShown, "wait shown|closed WINDOW [MILLISECONDS]\" or \"wait MILLISECONDS"},
     {"transcript", Step::Kind::Transcript, "transcript"},
     {"echo", Step::Kind::Echo, "echo TEXT..."},
 };
@@ -322,6 +322,10 @@ QString parseStep(const Syntax& syn, const QStringList& w, Step& s)
         s.window = w[1];
         return {};
     case Step::Kind::WaitShown:
+        if (n == 1 && parseTimeout(w[1], s.timeoutMs)) {
+            s.kind = Step::Kind::Pause;
+            return {};
+        }
         if (n < 2 || n > 3) return usage;
         if (w[1] == QLatin1String("shown")) s.kind = Step::Kind::WaitShown;
         else if (w[1] == QLatin1String("closed")) s.kind = Step::Kind::WaitClosed;
@@ -490,6 +494,8 @@ word, with \" and \\ inside):
     close WINDOW              close a window
     wait shown WINDOW [MS]    wait until the window is shown
     wait closed WINDOW [MS]   wait until no such window is shown
+    wait MS                   let MS milliseconds pass with the windows live, as a
+                              person who pauses (a dialog keeps its focus meanwhile)
   Item views (list, tree and table views and widgets; a WIDGET that holds exactly
   one item view, such as a filterable table, stands for that view)
     extend WINDOW VIEW ROW [ROW...]  add rows to the selection (as Ctrl+click)

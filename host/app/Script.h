@@ -29,7 +29,7 @@ struct Step {
         // widget steps: run from the event loop, also inside modal dialogs and drags
         Click, Type, Choose, Tick,
         Tab, Set, Key, Extend, DoubleClick, Sort, Edit, Check, Filter, Menu, Trigger, Answer, File,
-        Accept, Reject, Close, WaitShown, WaitClosed,
+        Accept, Reject, Close, Pause, WaitShown, WaitClosed,
         // anywhere
         Transcript, Echo,
     };
@@ -42,7 +42,7 @@ struct Step {
     AcGePoint3d p1, p2;   // points and window corners
     std::vector<Adesk::IntDbId> handles;  // Pick, Refuse
     bool on = true;       // Tick
-    int timeoutMs = -1;   // WaitShown/WaitClosed: -1 = the run's step time-out
+    int timeoutMs = -1;   // WaitShown/WaitClosed: -1 = the run's step time-out; Pause: its length
     std::vector<ItemRef> rows;  // item-view steps: the row(s)
     ItemRef column;             // Sort, Edit, Filter
     QStringList words;          // Trigger: the menu path

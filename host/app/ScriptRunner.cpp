@@ -40,23 +40,7 @@ hostsdk::InputAnswer toAnswer(const Step& s)
     }
 }
 
-void printOut(const QString& text)
-{
-    // With --echo the command line shares standard output: what the script
-    // prints starts a line of its own, not on a prompt still standing there.
-    static qsizetype brokenAt = -1;
-    QByteArray bytes;
-    if (hostsdk::echo()) {
-        const QString commandLine = hostsdk::transcript();
-        if (!commandLine.isEmpty() && !commandLine.endsWith(QLatin1Char('\n')) && commandLine.size() != brokenAt) {
-            bytes = "\n";
-            brokenAt = commandLine.size();
-        }
-    }
-    bytes += text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
+using widgets::printOut;
 
 }  // namespace
 
@@ -287,6 +271,7 @@ bool ScriptRunner::execute(const Step& s)
     case Step::Kind::Accept: return widgetResult(widgets::acceptDialog(s.window));
     case Step::Kind::Reject: return widgetResult(widgets::rejectDialog(s.window));
     case Step::Kind::Close: return widgetResult(widgets::closeWindow(s.window));
+    case Step::Kind::Pause:
     case Step::Kind::WaitShown: return waitFor(s, true);
     case Step::Kind::WaitClosed: return waitFor(s, false);
     default:
@@ -301,6 +286,15 @@ bool ScriptRunner::waitFor(const Step& s, bool shown)
     QElapsedTimer t;
     t.start();
     waiting_ = true;
+    if (s.kind == Step::Kind::Pause) {
+        while (t.elapsed() < s.timeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QThread::msleep(2);
+        }
+        waiting_ = false;
+        return true;
+    }
     while (widgets::windowShown(s.window) != shown) {
         if (t.elapsed() > limit) {
             waiting_ = false;

@@ -1,5 +1,7 @@
 #include "WidgetActions.h"
 
+#include <hostsdk/host.h>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -522,14 +524,17 @@ T* activeDialog()
     return nullptr;
 }
 
+}  // namespace
+
 void printOut(const QString& text)
 {
+    // With --echo the command line shares standard output: the host's text
+    // starts a line of its own, not on a prompt or message still standing there.
+    if (hostsdk::echo()) hostsdk::startLine();
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }
-
-}  // namespace
 
 QWidget* findWindow(const QString& windowName)
 {
@@ -985,7 +990,24 @@ QString answerFileDialog(const QString& path)
             return QStringLiteral("file dialog \"%1\": there is no folder %2").arg(dialog->windowTitle(), info.absolutePath());
         break;
     }
-    dialog->selectFile(abs);
+    // QFileDialog::selectFile leaves the name field alone once the shown
+    // dialog's field has the focus (a person may be typing there), and the
+    // dialog would then take the name it proposed: the folder and the name
+    // are set here, and what the dialog would return is checked before it is
+    // accepted.
+    const QString wanted = QDir::cleanPath(abs);
+    const QFileInfo target(wanted);
+    auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!nameField) return QStringLiteral("file dialog \"%1\" has no name field").arg(dialog->windowTitle());
+    dialog->setDirectory(target.absolutePath());
+    nameField->setText(target.fileName());
+    const QStringList chosen = dialog->selectedFiles();
+    auto sameFile = [](const QFileInfo& a, const QFileInfo& b) {
+        return a.fileName() == b.fileName() && QDir(a.absolutePath()).canonicalPath() == QDir(b.absolutePath()).canonicalPath();
+    };
+    if (chosen.size() != 1 || !sameFile(QFileInfo(chosen.front()), target))
+        return QStringLiteral("file dialog \"%1\" would give %2, not %3")
+            .arg(dialog->windowTitle(), chosen.isEmpty() ? QStringLiteral("no file") : chosen.join(QStringLiteral(", ")), wanted);
     // The dialog's own accept: it may ask first (replace a file?), which the next step answers.
     static_cast<QDialog*>(dialog)->accept();
     return {};

@@ -55,6 +55,10 @@ QString acceptDialog(const QString& window);
 QString rejectDialog(const QString& window);
 QString closeWindow(const QString& window);
 
+// Writes the host's own text to standard output; with the command line echoed
+// there (--echo) it starts on a line of its own.
+void printOut(const QString& text);
+
 // Closes open popup menus and rejects (or closes) every active modal widget;
 // the number closed. Used to unwind after a failed step.
 int rejectAllModal();

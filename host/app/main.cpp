@@ -4,10 +4,12 @@
 #include "DrawingFiles.h"
 #include "DrawingRenderer.h"
 #include "DxfFile.h"
+#include "HostCommands.h"
 #include "HostWindow.h"
 #include "PluginModule.h"
 #include "Script.h"
 #include "ScriptRunner.h"
+#include "WidgetActions.h"
 
 #include <hostsdk/documents.h>
 #include <hostsdk/host.h>
@@ -32,16 +34,22 @@ The stand-in host: loads a plug-in module, opens one drawing, runs a script of
 commands, prompt answers and widget actions, and keeps the drawing as DXF R2000.
 
 Options:
-  --new FILE        start a new drawing whose file is FILE (not read; written by --save)
+  --new FILE        start a new drawing whose file is FILE (not read; written by
+                    --save); a run that opens the window refuses a FILE that
+                    exists (open it with --open)
   --open FILE       load the drawing from the DXF file FILE
-                    (without --new or --open: a new drawing ./Drawing1.dxf)
+                    (without --new or --open: a new drawing ./Drawing1.dxf, as
+                    --new Drawing1.dxf)
   --module PATH     the plug-in module to load (default: dolvi-acad2025.so beside
                     this program)
   --no-module       load no plug-in
   --script FILE     run the script FILE (see below); without it and without
                     --save, --save-as, --dump and --render the main window opens
                     for a person: the drawing, the command line, prompts answered
-                    with the mouse; the run ends when it is closed
+                    with the mouse; the run ends when it is closed.
+                    Besides the plug-in's commands the command line knows
+                    the host's PLINE (a lightweight polyline; Enter or
+                    Escape ends it, C closes it)
   --save            save the drawing to its file when the script succeeded
   --save-as FILE    save the drawing to FILE when the script succeeded
   --render FILE     write a PNG picture of the drawing's extents to FILE at the
@@ -75,10 +83,23 @@ struct Options {
     QString newFile, openFile, module, script, saveAs, dump, render;
     bool noModule = false, save = false, echo = false, help = false;
     int timeoutMs = 10000;
+
+    // Without a script and without files to write the main window opens for a person.
+    bool opensWindow() const { return script.isEmpty() && !save && saveAs.isEmpty() && dump.isEmpty() && render.isEmpty(); }
+    // The file of the drawing a run starts new, empty when it opens one.
+    QString newDrawingFile() const
+    {
+        if (!openFile.isEmpty()) return {};
+        return QFileInfo(newFile.isEmpty() ? QStringLiteral("Drawing1.dxf") : newFile).absoluteFilePath();
+    }
 };
 
-// Parses the options; an error text when they do not make sense.
-QString parseOptions(const QStringList& args, Options& o)
+// Parses the options; an error text when they do not make sense. With
+// `leaveQtOptions` (before the Qt application exists) a word beginning with a
+// single '-', and a word after it that could be its value (-platform
+// offscreen), are left to Qt, which takes the ones it knows out of the
+// arguments; the rest are read again after it.
+QString parseOptions(const QStringList& args, Options& o, bool leaveQtOptions = false)
 {
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -105,12 +126,43 @@ QString parseOptions(const QStringList& args, Options& o)
             bool ok = false;
             o.timeoutMs = t.toInt(&ok);
             if (e.isEmpty() && (!ok || o.timeoutMs <= 0)) e = QStringLiteral("--timeout needs a positive number of milliseconds");
+        } else if (leaveQtOptions && a.startsWith(QLatin1Char('-')) && !a.startsWith(QLatin1String("--"))) {
+            if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1Char('-'))) ++i;
         } else e = QStringLiteral("unknown option %1 (see --help)").arg(a);
         if (!e.isEmpty()) return e;
     }
     if (!o.newFile.isEmpty() && !o.openFile.isEmpty()) return QStringLiteral("--new and --open exclude each other");
     if (o.noModule && !o.module.isEmpty()) return QStringLiteral("--module and --no-module exclude each other");
     return {};
+}
+
+// What ends the run before the window system starts (no display needed): the
+// help, bad options, and a window run whose new drawing would replace a file
+// that exists at its first save. A script run keeps writing its --new file:
+// there the file is what --save is asked to write. Returns the exit code, or
+// -1 to go on.
+int checkBeforeStart(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    Options o;
+    const QString error = parseOptions(args, o, true);
+    if (o.help) {
+        std::fputs(kUsageText, stdout);
+        std::fputs(qPrintable(dolvihost::scriptLanguageHelp()), stdout);
+        std::fputs("\n", stdout);
+        return kOk;
+    }
+    if (!error.isEmpty()) {
+        err(error);
+        return kUsage;
+    }
+    const QString file = o.newDrawingFile();
+    if (o.opensWindow() && !file.isEmpty() && QFileInfo::exists(file)) {
+        err(QStringLiteral("%1 exists: open it with --open %1, or choose another name with --new").arg(file));
+        return kUsage;
+    }
+    return -1;
 }
 
 bool writeText(const QString& path, const QString& text)
@@ -130,6 +182,7 @@ bool writeText(const QString& path, const QString& text)
 
 int main(int argc, char** argv)
 {
+    if (const int code = checkBeforeStart(argc, argv); code >= 0) return code;
     // File dialogs are Qt's own widgets, never the desktop's: a script answers
     // them with a file step, and they look the same with and without a display.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
@@ -138,19 +191,16 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("dolvi-host"));
     hostsdk::ensureUtf8Ctype();
 
+    // Read again without the options Qt took; a word Qt did not know is refused now.
     Options opt;
     const QString optionError = parseOptions(QCoreApplication::arguments(), opt);
-    if (opt.help) {
-        std::fputs(kUsageText, stdout);
-        std::fputs(qPrintable(dolvihost::scriptLanguageHelp()), stdout);
-        std::fputs("\n", stdout);
-        return kOk;
-    }
     if (!optionError.isEmpty()) {
         err(optionError);
         return kUsage;
     }
     hostsdk::setEcho(opt.echo);
+    // The host's own commands are there before the plug-in registers its.
+    dolvihost::registerHostCommands();
 
     dolvihost::ParsedScript script;
     if (!opt.script.isEmpty()) {
@@ -164,8 +214,7 @@ int main(int argc, char** argv)
     // The host's main window: the active window the plug-in parents its windows
     // to. Without a script a person answers the prompts in it.
     // Asked only for files (a conversion, a dump, a picture), it runs headless.
-    const bool interactive = opt.script.isEmpty() && !opt.save && opt.saveAs.isEmpty() && opt.dump.isEmpty() &&
-                             opt.render.isEmpty();
+    const bool interactive = opt.opensWindow();
     hostsdk::InteractiveInput interactiveInput;
     dolvihost::HostWindow mainWindow(interactive ? &interactiveInput : nullptr);
     // The File menu may replace the document: always ask for the current one.
@@ -198,8 +247,7 @@ int main(int argc, char** argv)
             hostsdk::closeAllDocuments();
             return kModule;
         }
-        std::printf("dolvi-host: loaded %s\n", qPrintable(QFileInfo(path).fileName()));
-        std::fflush(stdout);
+        dolvihost::widgets::printOut(QStringLiteral("dolvi-host: loaded %1\n").arg(QFileInfo(path).fileName()));
     }
 
     // A script's "save" and --save / --save-as save as the File menu does: to
@@ -208,8 +256,7 @@ int main(int argc, char** argv)
         const QString error = path.isEmpty() ? files.saveDrawing(dolvihost::DrawingFiles::SaveMode::Save)
                                              : files.saveDrawing(dolvihost::DrawingFiles::SaveMode::SaveAs, path);
         if (error.isEmpty()) {
-            std::printf("dolvi-host: saved %s\n", qPrintable(dolvihost::DrawingFiles::currentFile()));
-            std::fflush(stdout);
+            dolvihost::widgets::printOut(QStringLiteral("dolvi-host: saved %1\n").arg(dolvihost::DrawingFiles::currentFile()));
         }
         return error;
     };

@@ -222,4 +222,39 @@ inline ::testing::AssertionResult WriteRooms(const QTemporaryDir& folder,
     return ::testing::AssertionSuccess();
 }
 
+// The rows of a workbook's sheet as openpyxl reads them, each cell by its
+// column's header; an empty cell reads as "".
+inline QList<QMap<QString, QString>> RowsByHeader(const QJsonObject& book, const QString& sheet)
+{
+    QList<QMap<QString, QString>> rows;
+    const QJsonArray all = book["sheet"].toObject()[sheet].toObject()["rows"].toArray();
+    if (all.isEmpty())
+        return rows;
+    const QJsonArray header = all[0].toArray();
+    for (int r = 1; r < all.size(); ++r) {
+        QMap<QString, QString> row;
+        const QJsonArray cells = all[r].toArray();
+        for (int c = 0; c < header.size() && c < cells.size(); ++c) {
+            const QJsonValue value = cells[c].toObject()["value"];
+            row[header[c].toObject()["value"].toString()] = value.isDouble() ? QString::number(value.toDouble())
+                                                                               : value.toString();
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+// Chosen columns of every row, joined by "|".
+inline QStringList Columns(const QList<QMap<QString, QString>>& rows, const QStringList& columns)
+{
+    QStringList out;
+    for (const auto& row : rows) {
+        QStringList cells;
+        for (const QString& c : columns)
+            cells << row.value(c);
+        out << cells.join('|');
+    }
+    return out;
+}
+
 }  // namespace dolvi::e2e

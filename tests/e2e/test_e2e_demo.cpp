@@ -25,46 +25,13 @@ namespace test_e2e_demo {
 namespace {
 
 using dolvi::e2e::Attribs;
+using dolvi::e2e::Columns;
 using dolvi::e2e::InspectSaved;
+using dolvi::e2e::RowsByHeader;
 using dolvi::e2e::ReferencesByKind;
 using dolvi::e2e::SortReferences;
 using dolvi::fixtures::ezdxfAvailable;
 using dolvi::fixtures::inspectWithOpenpyxl;
-
-// The rows of a workbook's sheet as openpyxl reads them, each cell by its
-// column's header; an empty cell reads as "".
-QList<QMap<QString, QString>> RowsByHeader(const QJsonObject& book, const QString& sheet)
-{
-    QList<QMap<QString, QString>> rows;
-    const QJsonArray all = book["sheet"].toObject()[sheet].toObject()["rows"].toArray();
-    if (all.isEmpty())
-        return rows;
-    const QJsonArray header = all[0].toArray();
-    for (int r = 1; r < all.size(); ++r) {
-        QMap<QString, QString> row;
-        const QJsonArray cells = all[r].toArray();
-        for (int c = 0; c < header.size() && c < cells.size(); ++c) {
-            const QJsonValue value = cells[c].toObject()["value"];
-            row[header[c].toObject()["value"].toString()] = value.isDouble() ? QString::number(value.toDouble())
-                                                                               : value.toString();
-        }
-        rows << row;
-    }
-    return rows;
-}
-
-// Chosen columns of every row, joined by "|".
-QStringList Columns(const QList<QMap<QString, QString>>& rows, const QStringList& columns)
-{
-    QStringList out;
-    for (const auto& row : rows) {
-        QStringList cells;
-        for (const QString& c : columns)
-            cells << row.value(c);
-        out << cells.join('|');
-    }
-    return out;
-}
 
 // One run of the demo script for the whole suite: it is the slow part, and
 // every test reads a different part of what it left.

@@ -1,6 +1,7 @@
 // The input source the editor's prompts ask, the scripted queue, failures.
 #include <hostsdk/input.h>
 #include <hostsdk/database.h>
+#include <hostsdk/host.h>
 
 #include "svc_internal.h"
 
@@ -155,6 +156,8 @@ InputAnswer ask(const InputRequest& request)
     if (!request.prompt.isEmpty() && !cornerOfTheLastPoint) printPrompt(request.prompt.toStdWString());
     state().printsAfterLastPrompt = printCount();
     InputAnswer a = inputSource()->next(request);
+    // The answer ends the prompt's line (typed or clicked, as on the host).
+    endLine();
     if (a.kind == InputAnswer::Kind::None) {
         reportInputFailure(QStringLiteral("no answer for the %1").arg(request.describe()));
         return InputAnswer::escape();

@@ -21,6 +21,8 @@ struct PrinterState {
     // Whether the command line stands at the start of a line; not touched by
     // clearing the transcript, which does not take back what was echoed.
     bool atLineStart = true;
+    // endLine() was called: the next text that does not begin a line gets one.
+    bool lineEndOwed = false;
     unsigned long long prints = 0;
 };
 
@@ -185,6 +187,12 @@ bool echo()
     return state().echo == 1;
 }
 
+void endLine() { state().lineEndOwed = true; }
+void startLine()
+{
+    if (!state().atLineStart) detail::print(L"\n");
+}
+
 bool CommandToken::operator==(const CommandToken& o) const
 {
     return type == o.type && text == o.text && point.x == o.point.x && point.y == o.point.y &&
@@ -195,9 +203,12 @@ int postCommandPromptCount() { return state().postPrompts; }
 
 namespace detail {
 
-void print(const std::wstring& text)
+void print(const std::wstring& given)
 {
-    if (text.empty()) return;
+    if (given.empty()) return;
+    const bool owed = state().lineEndOwed && !state().atLineStart && given.front() != L'\n';
+    state().lineEndOwed = false;
+    const std::wstring text = owed ? L"\n" + given : given;
     state().transcript += text;
     state().atLineStart = text.back() == L'\n';
     ++state().prints;

@@ -25,9 +25,14 @@ struct Run {
     long peakKiB = 0;
 };
 
-enum class Display { Offscreen, Xvfb };
+// None: no display at all (no DISPLAY, no QT_QPA_PLATFORM), as a terminal
+// without a desktop; only what ends before the window system starts works there.
+enum class Display { Offscreen, Xvfb, None };
 
-inline const char* displayName(Display d) { return d == Display::Offscreen ? "offscreen" : "xvfb"; }
+inline const char* displayName(Display d)
+{
+    return d == Display::Offscreen ? "offscreen" : d == Display::Xvfb ? "xvfb" : "none";
+}
 
 // Test parameters print as the display's name, never as bytes.
 inline void PrintTo(Display d, std::ostream* os) { *os << displayName(d); }
@@ -86,6 +91,9 @@ inline Run runHostOnce(const QStringList& args, const QString& dir, Display disp
     std::unique_ptr<VirtualDisplay> screen;
     if (display == Display::Offscreen) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else if (display == Display::None) {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
+            env.remove(QString::fromLatin1(name));
     } else {
         screen = std::make_unique<VirtualDisplay>();
         if (screen->name().isEmpty()) {

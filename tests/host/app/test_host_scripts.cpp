@@ -260,7 +260,7 @@ TEST(HostProgram, HelpExplainsOptionsAndTheScriptLanguage)
     for (const char* word : {"--new", "--open", "--script", "--save", "--dump", "Script language", "wait shown", "tab WINDOW WIDGET", "set WINDOW",
                              "key WINDOW", "extend WINDOW", "doubleclick WINDOW", "sort WINDOW", "edit WINDOW",
                              "check WINDOW", "filter WINDOW", "menu WINDOW", "trigger \"ACTION\"", "answer \"BUTTON\"",
-                             "file \"PATH\"", "NAME#N", "refuse HANDLE"})
+                             "file \"PATH\"", "NAME#N", "refuse HANDLE", "wait MS", "PLINE"})
         EXPECT_TRUE(r.out.contains(word)) << word;
 }
 

@@ -327,6 +327,45 @@ INSTANTIATE_TEST_SUITE_P(Scripts, HostWidgetStepTest,
                                     hosttest::displayName(std::get<1>(info.param));
                          });
 
+// A file dialog answered a while after it opened, as a person's pause or a
+// slow machine leaves it: the name field has the focus by then, and the
+// answer still replaces the name the dialog proposed, in another folder.
+using DelayParam = std::tuple<int, Display>;
+
+class FileDialogAnsweredLate : public ::testing::TestWithParam<DelayParam> {};
+
+TEST_P(FileDialogAnsweredLate, WritesThePathTheStepNames)
+{
+    const auto [delayMs, display] = GetParam();
+    if (display == Display::Xvfb) ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("other")));
+    const QString script = hosttest::writeFile(dir, QStringLiteral("s.script"),
+                                               QStringLiteral("command PROBEWIDGETS\n"
+                                                              "tab ProbeWidgets tabs Files\n"
+                                                              "click ProbeWidgets saveButton\n"
+                                                              "wait %1\n"
+                                                              "file \"other/out.txt\"\n"
+                                                              "transcript\n")
+                                                   .arg(delayMs));
+    const hosttest::Run r = hosttest::runHost({QStringLiteral("--module"), QStringLiteral(DOLVI_PROBE_MODULE), QStringLiteral("--new"),
+                                               QStringLiteral("d.dxf"), QStringLiteral("--script"), script},
+                                              dir.path(), display);
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString folder = QDir(dir.path()).canonicalPath() + QStringLiteral("/other");
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Probe: saved %1/out.txt").arg(folder))) << r.out.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("out.txt")}) << "the proposed name was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, FileDialogAnsweredLate,
+                         ::testing::Combine(::testing::Values(0, 300, 1000),
+                                            ::testing::Values(Display::Offscreen, Display::Xvfb)),
+                         [](const ::testing::TestParamInfo<DelayParam>& info) {
+                             return "After" + std::to_string(std::get<0>(info.param)) + "ms_" +
+                                    hosttest::displayName(std::get<1>(info.param));
+                         });
+
 }  // namespace
 
 }  // namespace test_host_widget_steps

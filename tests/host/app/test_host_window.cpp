@@ -2,8 +2,9 @@
 // command typed on the command line, its prompts answered by clicks in the
 // view at a known view transform, a window selection by two clicks, a drag
 // that follows the mouse, Escape, keywords typed, completion and history, and
-// the File menu's refusals.
+// the File menu's refusals, the host's own PLINE.
 #include "DxfFile.h"
+#include "HostCommands.h"
 #include "drawingbuilders.h"
 #include "PluginModule.h"
 #include "WidgetActions.h"
@@ -61,6 +62,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         hostsdk::testing::reset();
+        ASSERT_TRUE(dolvihost::registerHostCommands());
         hostsdk::createDocument(dir.filePath("d.dxf"));
         hostsdk::setInputSource(&input);
         window = std::make_unique<dolvihost::HostWindow>(&input);
@@ -415,7 +417,7 @@ TEST_F(HostWindowTest, FileMenuRefusesWhatTheCommandLineRefusesWithItsMessages)
         key(view(), Qt::Key_Escape);
     });
     typeLine(commandLine(), QStringLiteral("PROBELINE"));
-    EXPECT_EQ(busyOpen, QStringLiteral("a command is running: end it (Escape) first"));
+    EXPECT_EQ(busyOpen, QStringLiteral("A command is running: end it with Escape first."));
     EXPECT_EQ(busyNew, busyOpen);
     EXPECT_EQ(busySave, busyOpen);
     EXPECT_EQ(db(), before);
@@ -439,6 +441,96 @@ TEST_F(HostWindowTest, FileMenuSavesOpensAndStartsDrawings)
     EXPECT_EQ(window->scene().entityCount(), 1);
     EXPECT_EQ(window->scene().extents().width(), 30);
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// ---------------------------------------------------------------- PLINE
+
+// A person's polyline: points clicked or typed, ended by Enter, Escape or C.
+struct PlineCase {
+    const char* name;
+    // Each answer in turn: "click X,Y", "type TEXT" (on the command line),
+    // "enter", "escape".
+    std::vector<const char*> answers;
+    std::vector<AcGePoint2d> vertices;  // empty: no polyline
+    bool closed;
+};
+
+class PlineTest : public HostWindowTest, public ::testing::WithParamInterface<PlineCase> {};
+
+TEST_P(PlineTest, DrawsALightweightPolylineOnTheCurrentLayer)
+{
+    const PlineCase& c = GetParam();
+    // A current layer of the drawing's own, as a DXF with $CLAYER gives it.
+    AcDbObjectId cables;
+    {
+        hostsdk::testing::TestLock lock;
+        AcDbLayerTable* layers = nullptr;
+        ASSERT_EQ(db()->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+        auto* record = new AcDbLayerTableRecord;
+        record->setName(L"Cables");
+        const Acad::ErrorStatus added = layers->add(cables, record);
+        layers->close();
+        ASSERT_EQ(added, Acad::eOk);
+        record->close();
+        ASSERT_EQ(db()->setClayer(cables), Acad::eOk);
+    }
+    hosttest::PromptDriver driver(input);
+    for (const char* answer : c.answers) {
+        const QString a = QString::fromUtf8(answer);
+        driver.then([this, a] {
+            if (a.startsWith("click ")) {
+                const QStringList xy = a.mid(6).split(',');
+                clickAt(view(), xy[0].toDouble(), xy[1].toDouble());
+            } else if (a.startsWith("type ")) {
+                typeLine(commandLine(), a.mid(5));
+            } else if (a == "enter") {
+                key(view(), Qt::Key_Return, QStringLiteral("\r"));
+            } else {
+                key(view(), Qt::Key_Escape);
+            }
+        });
+    }
+    typeLine(commandLine(), QStringLiteral("pline"));
+    EXPECT_EQ(driver.unexpected(), 0);
+    EXPECT_EQ(driver.pending(), 0);
+    EXPECT_FALSE(input.waiting());
+    EXPECT_EQ(hostsdk::testing::checkClean(), QString());
+
+    const auto ids = spaceEntities(db());
+    if (c.vertices.empty()) {
+        EXPECT_TRUE(ids.empty());
+        EXPECT_TRUE(hostsdk::transcript().contains(QStringLiteral("No polyline: it needs two points.")));
+        return;
+    }
+    ASSERT_EQ(ids.size(), 1u);
+    AcDbObjectPointer<AcDbPolyline> pl(ids.front(), AcDb::kForRead);
+    ASSERT_EQ(pl.openStatus(), Acad::eOk);
+    ASSERT_EQ(pl->numVerts(), c.vertices.size());
+    for (unsigned int i = 0; i < pl->numVerts(); ++i) {
+        AcGePoint2d p;
+        pl->getPointAt(i, p);
+        EXPECT_TRUE(p.isEqualTo(c.vertices[i])) << "vertex " << i << ": " << p.x << "," << p.y;
+    }
+    EXPECT_EQ(pl->isClosed(), c.closed);
+    EXPECT_EQ(pl->layerId(), cables);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PlineTest,
+    ::testing::Values(
+        PlineCase{"ClicksEndedByEnter", {"click 0,0", "click 10,0", "click 10,5", "enter"}, {{0, 0}, {10, 0}, {10, 5}}, false},
+        PlineCase{"TypedPointsClosedByC", {"type 0,0", "type 10,0", "type 10,5", "type C"}, {{0, 0}, {10, 0}, {10, 5}}, true},
+        PlineCase{"CloseTypedInFull", {"click 1,1", "type 4,1", "click 4,4", "type close"}, {{1, 1}, {4, 1}, {4, 4}}, true},
+        PlineCase{"EscapeKeepsTheSegmentsDrawn", {"click 0,0", "type 5,5", "escape"}, {{0, 0}, {5, 5}}, false},
+        PlineCase{"APointGivenTwiceIsOneVertex", {"click 0,0", "click 0,0", "click 3,0", "enter"}, {{0, 0}, {3, 0}}, false},
+        PlineCase{"OnePointDrawsNothing", {"click 2,2", "enter"}, {}, false}),
+    [](const ::testing::TestParamInfo<PlineCase>& info) { return std::string(info.param.name); });
+
+// The host's command is listed and completed with the plug-in's.
+TEST_F(HostWindowTest, PlineIsAHostCommandOfTheCommandLine)
+{
+    EXPECT_EQ(dolvihost::CommandLine::completions(QStringLiteral("pl")), QStringList{QStringLiteral("PLINE")});
+    EXPECT_FALSE(dolvihost::registerHostCommands()) << "registered once";
 }
 
 }  // namespace
@@ -593,6 +685,42 @@ TEST_F(UnsavedWorkTest, SaveAsMakesTheNewFileTheDrawingsFile)
     EXPECT_EQ(fileText(dir.filePath("d.dxf")), saved) << "the old file is left alone";
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
+
+// File > New, Open and Save As while a command waits for a point: refused with
+// the sentence before any file dialog opens, so nobody chooses a file for nothing.
+class BusyFileMenu : public HostWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BusyFileMenu, RefusesBeforeAnyFileDialogOpens)
+{
+    QStringList dialogs;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&dialogs] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialogs << d->windowTitle();
+            d->reject();
+        }
+    });
+    watch.start();
+    AcDbDatabase* before = db();
+    hosttest::PromptDriver driver(input);
+    driver.then([this] {
+        QAction* action = window->findChild<QAction*>(QString::fromLatin1(GetParam()));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        key(view(), Qt::Key_Escape);
+    });
+    typeLine(commandLine(), QStringLiteral("PROBELINE"));
+    EXPECT_EQ(driver.pending(), 0);
+    EXPECT_TRUE(dialogs.isEmpty()) << "a file dialog opened: " << dialogs.join("; ").toStdString();
+    const QString sentence = QStringLiteral("A command is running: end it with Escape first.");
+    EXPECT_EQ(errors, QStringList{sentence});
+    EXPECT_TRUE(hostsdk::transcript().contains(sentence));
+    EXPECT_EQ(db(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, BusyFileMenu, ::testing::Values("actionNew", "actionOpen", "actionSaveAs"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // File > Quit while a plug-in window's drag waits: the drag ends as with
 // Escape, the plug-in's window closes with the host's, and the program's

@@ -39,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"comment_after_step", "choose Win combo Beta   # the second", Step::Kind::Choose, "Win", "combo", "Beta"},
                       ParseCase{"keyword", "keyword Yes", Step::Kind::Keyword, "", "", "Yes"},
                       ParseCase{"wait_closed", "wait closed Win 200", Step::Kind::WaitClosed, "Win", "", ""},
+                      ParseCase{"wait_a_while", "wait 300   # a pause", Step::Kind::Pause, "", "", ""},
                       ParseCase{"accept_any", "accept", Step::Kind::Accept, "", "", ""},
                       ParseCase{"non_ascii_text", "text \"Zo\xc3\xab\"", Step::Kind::Text, "", "", "Zo\xc3\xab"},
                       ParseCase{"widget_path_with_number", "click Win Panel/strip#2/plusBtn  # a comment", Step::Kind::Click, "Win", "Panel/strip#2/plusBtn", ""},

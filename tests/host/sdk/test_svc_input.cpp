@@ -2,6 +2,8 @@
 // prompt left unanswered.
 #include "svc_fixture.h"
 
+#include <hostsdk/host.h>
+
 #include <functional>
 
 namespace test_svc_input {
@@ -138,6 +140,36 @@ const PromptLineCase promptLineCases[] = {
          acedGetCorner(p, L"Pick", q);
      },
      "Pick\nSnapped.\nPick"},
+    // The answer ends the prompt's line, as Enter does on the host: a text
+    // printed without a leading break starts a line of its own, once.
+    {"ATextAfterAnAnsweredPrompt",
+     [](hostsdk::ScriptedInput& in) {
+         in.point({0, 0, 0});
+         ads_point p;
+         acedGetPoint(nullptr, L"\nSelect objects: ", p);
+         acutPrintf(L"Number of polylines selected: %lu\n", 1UL);
+     },
+     "\nSelect objects: \nNumber of polylines selected: 1\n"},
+    {"ATextWithItsOwnBreakAfterAnAnsweredPrompt",
+     [](hostsdk::ScriptedInput& in) {
+         in.escape();
+         ads_point p;
+         acedGetPoint(nullptr, L"\nFirst point: ", p);
+         acutPrintf(L"\nCancelled.");
+         acutPrintf(L" Again.");
+     },
+     "\nFirst point: \nCancelled. Again."},
+    // The host's own message ends its line; the next text starts a new one.
+    {"AfterAHostMessage",
+     [](hostsdk::ScriptedInput&) {
+         acutPrintf(L"\nSaved a.dxf");
+         hostsdk::endLine();
+         acutPrintf(L"Next");
+         hostsdk::endLine();
+         hostsdk::startLine();
+         acutPrintf(L"Last");
+     },
+     "\nSaved a.dxf\nNext\nLast"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, PromptLines, ::testing::ValuesIn(promptLineCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -301,7 +301,9 @@ QWidget* makeFilesPage(QWidget* parent)
         say(QStringLiteral("opened %1 (%2 bytes)").arg(path).arg(f.size()));
     });
     QObject::connect(button("saveButton", "Save"), &QPushButton::clicked, page, [page] {
-        const QString path = QFileDialog::getSaveFileName(page, QStringLiteral("Save probe file"), QDir::homePath());
+        // A proposed name, as the plug-in's export dialogs have: an answer must replace it.
+        const QString path =
+            QFileDialog::getSaveFileName(page, QStringLiteral("Save probe file"), QDir::homePath() + QStringLiteral("/probe.txt"));
         if (path.isEmpty()) {
             say(QStringLiteral("save cancelled"));
             return;

@@ -65,6 +65,13 @@ void clearTranscript();
 // Echo of the printed text to standard output (also set by HOSTSDK_ECHO=1).
 void setEcho(bool on);
 bool echo();
+// Ends the command line's current line, as the host's does when a prompt is
+// answered and after its own messages: the next text starts on a line of its
+// own unless it begins one itself.
+void endLine();
+// Starts a new line now unless the command line stands at the start of one
+// (before the host writes a line of its own beside the echoed command line).
+void startLine();
 
 // One value of an acedCommandS call.
 struct CommandToken {
