@@ -1,5 +1,6 @@
 #include "Classes/Cables/CableNumbers.h"
 
+#include "Classes/AutoCAD/DeviceNaming.h"
 #include "Classes/AutoCAD/StaticGeometry.h"
 #include "Classes/AutoCAD/XDataClass.h"
 #include "Classes/Attributes/CommonMethods.h"
@@ -155,24 +156,15 @@ EndSide SideOfEnd(AcDbBlockReference* block, const AcGePoint3d& end)
                                                                                          : EndSide::Right;
 }
 
-qlonglong NextFreeNumber(const QList<CableItem>& cables, const QString& prefix, const QString& suffix)
+std::optional<qlonglong> NextFreeNumber(const QList<CableItem>& cables, const QString& prefix, const QString& suffix,
+                                        qlonglong limit)
 {
     // Counters of any length: reading only one or two digits would propose a
     // number that is in use once a counter has three.
-    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(prefix)
-                                     + QStringLiteral("([0-9]+)") + QRegularExpression::escape(suffix)
-                                     + QStringLiteral("$"));
-    qlonglong highest = 0;
-    for (const CableItem& cable : cables) {
-        const QRegularExpressionMatch match = pattern.match(cable.CableNumber);
-        if (!match.hasMatch())
-            continue;
-        bool ok = false;
-        const qlonglong counter = match.captured(1).toLongLong(&ok);
-        if (ok && counter > highest)
-            highest = counter;
-    }
-    return highest + 1;
+    QStringList numbers;
+    for (const CableItem& cable : cables)
+        numbers << cable.CableNumber;
+    return NextFreeCounter(numbers, prefix, suffix, limit);
 }
 
 }  // namespace CableNumbers

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 struct ConnectorInfo;
 
 namespace CableNumbers {
@@ -86,9 +88,14 @@ enum class EndSide { Left, Right, Unknown };
 // Left: the block lies to the right of the end (the probe is inside).
 EndSide SideOfEnd(AcDbBlockReference* block, const AcGePoint3d& end);
 
+// The largest start number the marking window takes.
+constexpr int kMaxStartNumber = 999999;
+
 // The next free start number for prefix + counter + suffix among the cable
 // numbers: one more than the largest counter of any length that matches
-// exactly, 1 when none does. Prefix and suffix match literally.
-qlonglong NextFreeNumber(const QList<CableItem>& cables, const QString& prefix, const QString& suffix);
+// exactly, 1 when none does. Prefix and suffix match literally. Nothing when
+// that number would pass `limit`: the count never wraps.
+std::optional<qlonglong> NextFreeNumber(const QList<CableItem>& cables, const QString& prefix, const QString& suffix,
+                                        qlonglong limit = kMaxStartNumber);
 
 }  // namespace CableNumbers
