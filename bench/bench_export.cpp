@@ -3,10 +3,13 @@
 // database and 2 project attributes per row in the project database. Timed:
 // the export with the file name given (reading both databases, writing and
 // closing the workbook). Floor: libxlsxwriter alone writing the same cells with
-// the same formats and widths (see FLOORS.md). A user exports once, so both run
-// a fixed number of iterations and print cold (the first, in a new process) and
-// warm (the median of the rest). Goals: export cold within 2x of the floor's
-// cold, warm within 1.3x of the floor's warm. The ratios are printed at the end.
+// the same formats and widths (see FLOORS.md). A user exports once, so the
+// cases that matter are cold: each cold run is the first and only one of a
+// child process this program starts, export and floor in turn, three pairs,
+// and the median of the three ratios is printed. Warm: in this process, a fixed
+// number of iterations, the median of all but the first. Goals: export cold
+// within 2x of the floor's cold, warm within 1.3x of the floor's warm. The
+// ratios are printed at the end.
 #include "benchreport.h"
 
 #include "Classes/Excel/ExcelExport.h"
@@ -17,12 +20,24 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -37,7 +52,9 @@ const char* const kTables =
     "model STRING, value STRING, parameter INTEGER, FOREIGN KEY(parameter) REFERENCES Parameters(id));";
 
 struct Fixture {
-    QTemporaryDir dir;
+    // The folder of the databases and the workbooks; a child process gets the
+    // folder of its parent's fixture.
+    QString folder;
     QString library;
     QString project;
     QList<EquipmentItem> items;
@@ -85,25 +102,10 @@ bool Fill(const QString& path, const std::vector<std::string>& names,
     return ok;
 }
 
-bool Build(Fixture& f)
+// The export's rows, as the equipment list gives them (no database is read).
+QList<EquipmentItem> Items()
 {
-    if (!f.dir.isValid())
-        return false;
-    f.library = f.dir.filePath("Parameters.sqlite3");
-    f.project = f.dir.filePath("DolviParameters.sqlite3");
-
-    std::vector<std::string> libraryNames, projectNames;
-    for (int p = 0; p < kLibraryParameters; ++p)
-        libraryNames.push_back("Library parameter " + std::to_string(p + 1));
-    for (int p = 0; p < kProjectAttributes; ++p)
-        projectNames.push_back("Project attribute " + std::to_string(p + 1));
-
-    std::vector<std::vector<std::string>> libraryRows;
-    for (int m = 0; m < kModels; ++m)
-        for (int p = 0; p < kLibraryParameters; ++p)
-            libraryRows.push_back({"", "Altamira Audio", ModelName(m).toStdString(),
-                                   std::to_string(m * 0.5 + p), std::to_string(p + 1)});
-    std::vector<std::vector<std::string>> projectRows;
+    QList<EquipmentItem> items;
     for (int i = 0; i < kRows; ++i) {
         EquipmentItem e;
         e.Type = "Device";
@@ -116,7 +118,80 @@ bool Build(Fixture& f)
         e.Power = "450";
         e.Location = QString::asprintf("Rack %d, Unit %d, FRONT", i / 40 + 1, i % 40 + 1);
         e.IP = QString::asprintf("10.0.%d.%d", i / 250, i % 250 + 1);
-        f.items << e;
+        items << e;
+    }
+    return items;
+}
+
+void SetPaths(Fixture& f, const QString& folder)
+{
+    f.folder = folder;
+    f.library = folder + "/Parameters.sqlite3";
+    f.project = folder + "/DolviParameters.sqlite3";
+}
+
+// The widths the export gives the columns: the longest text of each.
+void MeasureWidths(Fixture& f)
+{
+    f.widths.assign(f.cells.empty() ? 0 : f.cells[0].size(), 0);
+    for (const std::vector<std::string>& row : f.cells)
+        for (size_t c = 0; c < row.size() && c < f.widths.size(); ++c)
+            f.widths[c] = std::max(f.widths[c], double(row[c].size()));
+}
+
+// The floor's cells, one a line after a line with the rows and columns, for
+// the floor's child processes: they write them without reading any database.
+std::string CellsFile(const Fixture& f)
+{
+    return (f.folder + "/cells.txt").toStdString();
+}
+
+bool SaveCells(const Fixture& f)
+{
+    std::ofstream out(CellsFile(f), std::ios::binary);
+    out << f.cells.size() << ' ' << f.cells[0].size() << '\n';
+    for (const std::vector<std::string>& row : f.cells)
+        for (const std::string& cell : row) {
+            if (cell.find('\n') != std::string::npos || row.size() != f.cells[0].size())
+                return false;
+            out << cell << '\n';
+        }
+    return bool(out);
+}
+
+bool LoadCells(Fixture& f)
+{
+    std::ifstream in(CellsFile(f), std::ios::binary);
+    size_t rows = 0, columns = 0;
+    std::string line;
+    if (!(in >> rows >> columns) || !std::getline(in, line))
+        return false;
+    f.cells.assign(rows, std::vector<std::string>(columns));
+    for (std::vector<std::string>& row : f.cells)
+        for (std::string& cell : row)
+            if (!std::getline(in, cell))
+                return false;
+    MeasureWidths(f);
+    return true;
+}
+
+bool Build(Fixture& f)
+{
+    std::vector<std::string> libraryNames, projectNames;
+    for (int p = 0; p < kLibraryParameters; ++p)
+        libraryNames.push_back("Library parameter " + std::to_string(p + 1));
+    for (int p = 0; p < kProjectAttributes; ++p)
+        projectNames.push_back("Project attribute " + std::to_string(p + 1));
+
+    std::vector<std::vector<std::string>> libraryRows;
+    for (int m = 0; m < kModels; ++m)
+        for (int p = 0; p < kLibraryParameters; ++p)
+            libraryRows.push_back({"", "Altamira Audio", ModelName(m).toStdString(),
+                                   std::to_string(m * 0.5 + p), std::to_string(p + 1)});
+    std::vector<std::vector<std::string>> projectRows;
+    f.items = Items();
+    for (qsizetype i = 0; i < f.items.size(); ++i) {
+        const EquipmentItem& e = f.items.at(i);
         for (int p = 0; p < kProjectAttributes; ++p)
             projectRows.push_back({e.Sysname.toStdString(), e.Manufacturer.toStdString(), e.Model.toStdString(),
                                    "Room " + std::to_string(i % 17) + " note " + std::to_string(p),
@@ -134,9 +209,6 @@ bool Build(Fixture& f)
     for (const QString& h : ExcelExport::EquipmentHeaders() + libNames + projNames)
         header.push_back(h.toStdString());
     f.cells.push_back(header);
-    f.widths.assign(header.size(), 0);
-    for (size_t c = 0; c < header.size(); ++c)
-        f.widths[c] = double(header[c].size());
     for (const EquipmentItem& e : items) {
         std::vector<std::string> row;
         for (const QString* s : {&e.Type, &e.Number, &e.Sysname, &e.Manufacturer, &e.Model, &e.Description,
@@ -160,81 +232,193 @@ bool Build(Fixture& f)
                 }
             row.push_back(v);
         }
-        for (size_t c = 0; c < row.size(); ++c)
-            f.widths[c] = std::max(f.widths[c], double(row[c].size()));
         f.cells.push_back(std::move(row));
     }
-    return f.cells.size() == size_t(kRows + 1) && f.cells[1].size() == size_t(10 + kLibraryParameters + kProjectAttributes) &&
+    MeasureWidths(f);
+    return SaveCells(f) && f.cells.size() == size_t(kRows + 1) && f.cells[1].size() == size_t(10 + kLibraryParameters + kProjectAttributes) &&
            !f.cells[1][10].empty() && !f.cells[1].back().empty();
+}
+
+// The export leaves the items as they are: every run writes the same list.
+bool Export(const Fixture& f, const QString& file)
+{
+    return ExcelExport::ExportEquipmentList(f.items, f.library, f.project, file).written;
+}
+
+bool WriteFloor(const Fixture& f, const std::string& file)
+{
+    lxw_workbook* wb = workbook_new(file.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Equipment");
+    lxw_format* header = workbook_add_format(wb);
+    lxw_format* data = workbook_add_format(wb);
+    format_set_bold(header);
+    format_set_bg_color(header, 0xFF87CEEB);
+    format_set_font_color(header, LXW_COLOR_BLACK);
+    format_set_border(header, LXW_BORDER_THIN);
+    format_set_border(data, LXW_BORDER_THIN);
+    for (size_t r = 1; r < f.cells.size(); ++r)
+        for (size_t c = 0; c < f.cells[r].size(); ++c)
+            worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), f.cells[r][c].c_str(), data);
+    for (size_t c = 0; c < f.cells[0].size(); ++c) {
+        worksheet_write_string(ws, 0, lxw_col_t(c), f.cells[0][c].c_str(), header);
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), f.widths[c] + 2, nullptr);
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
 }
 
 void BM_ExportEquipment(benchmark::State& state)
 {
-    const QString file = fixture->dir.filePath("export.xlsx");
+    const QString file = fixture->folder + "/export.xlsx";
     for (auto _ : state) {
-        // The export leaves the items as they are: every run writes the same list.
-        ExcelExportResult result;
+        bool written = false;
         {
             benchreport::Lap lap("BM_ExportEquipment");
-            result = ExcelExport::ExportEquipmentList(fixture->items, fixture->library, fixture->project, file);
+            written = Export(*fixture, file);
         }
-        if (!result.written)
+        if (!written)
             state.SkipWithError("the export failed");
     }
 }
 
 void BM_LibxlsxwriterFloor(benchmark::State& state)
 {
-    const std::string file = fixture->dir.filePath("floor.xlsx").toStdString();
+    const std::string file = (fixture->folder + "/floor.xlsx").toStdString();
     for (auto _ : state) {
-        benchreport::Lap lap("BM_LibxlsxwriterFloor");
-        lxw_workbook* wb = workbook_new(file.c_str());
-        lxw_worksheet* ws = workbook_add_worksheet(wb, "Equipment");
-        lxw_format* header = workbook_add_format(wb);
-        lxw_format* data = workbook_add_format(wb);
-        format_set_bold(header);
-        format_set_bg_color(header, 0xFF87CEEB);
-        format_set_font_color(header, LXW_COLOR_BLACK);
-        format_set_border(header, LXW_BORDER_THIN);
-        format_set_border(data, LXW_BORDER_THIN);
-        for (size_t r = 1; r < fixture->cells.size(); ++r)
-            for (size_t c = 0; c < fixture->cells[r].size(); ++c)
-                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), fixture->cells[r][c].c_str(), data);
-        for (size_t c = 0; c < fixture->cells[0].size(); ++c) {
-            worksheet_write_string(ws, 0, lxw_col_t(c), fixture->cells[0][c].c_str(), header);
-            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), fixture->widths[c] + 2, nullptr);
+        bool written = false;
+        {
+            benchreport::Lap lap("BM_LibxlsxwriterFloor");
+            written = WriteFloor(*fixture, file);
         }
-        if (workbook_close(wb) != LXW_NO_ERROR)
+        if (!written)
             state.SkipWithError("the floor's workbook failed");
     }
 }
 
-// Fixed iterations: the first of each is its cold run. The export runs first,
-// so its cold run also pays for what the process does first (it is what a user
-// waits for).
+// Warm: fixed iterations, the first of each left out.
 BENCHMARK(BM_ExportEquipment)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_LibxlsxwriterFloor)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// ---- cold: the first and only run of a child process
+
+constexpr const char* kColdOption = "--cold";
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// In the child: `what` ("export" or "floor") once on the parent's fixture in
+// `folder`, its wall and processor seconds printed on one line. The export's
+// rows are made here and the floor's cells read from the parent's file before
+// the clock starts; nothing of the export runs before it.
+int RunColdChild(const std::string& what, const QString& folder)
+{
+    Fixture f;
+    SetPaths(f, folder);
+    bool ok = what == "export" || what == "floor";
+    if (what == "export")
+        f.items = Items();
+    else
+        ok = ok && LoadCells(f);
+    if (!ok)
+        return 2;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
+    ok = what == "export" ? Export(f, folder + "/cold-export.xlsx")
+                          : WriteFloor(f, (folder + "/cold-floor.xlsx").toStdString());
+    const double cpu = ProcessCpuSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ok)
+        return 1;
+    std::printf("%.6f %.6f\n", wall, cpu);
+    return 0;
+}
+
+struct ColdRun {
+    double wall = -1, cpu = -1;
+};
+
+// Starts this program as a child on one cold case and reads its line.
+ColdRun StartColdChild(const std::string& what)
+{
+    ColdRun run;
+    int out[2];
+    if (pipe(out) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string folder = fixture->folder.toStdString();
+    std::array<std::string, 4> args{"/proc/self/exe", kColdOption, what, folder};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string line;
+    char buffer[256];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        line.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(line.c_str(), "%lf %lf", &run.wall, &run.cpu) != 2)
+        return ColdRun{};
+    return run;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty() || *std::min_element(v.begin(), v.end()) < 0)
+        return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], kColdOption) == 0)
+        return RunColdChild(argv[2], QString::fromLocal8Bit(argv[3]));
+
+    QTemporaryDir dir;
     fixture = std::make_unique<Fixture>();
-    if (!Build(*fixture)) {
+    SetPaths(*fixture, dir.path());
+    if (!dir.isValid() || !Build(*fixture)) {
         std::fprintf(stderr, "bench_export: the fixture could not be built\n");
         return 1;
     }
     benchreport::RecordingReporter reporter;
     benchreport::RunBenchmarks(argc, argv, reporter);
+
+    // Cold: export and floor in turn, each the first run of a process of its own.
+    constexpr int kPairs = 3;
+    std::vector<ColdRun> exports, floors;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        exports.push_back(StartColdChild("export"));
+        floors.push_back(StartColdChild("floor"));
+    }
+
     using benchreport::Clock;
     const std::string e = "BM_ExportEquipment", f = "BM_LibxlsxwriterFloor";
     std::printf("\nExport / floor (goals: cold <= 2, warm <= 1.3)\n");
     for (const auto& [name, clock] : {std::make_pair("wall", Clock::Wall), std::make_pair("cpu ", Clock::Cpu)}) {
-        std::printf("  %s export cold %.1f ms, warm %.1f ms; floor cold %.1f ms, warm %.1f ms;"
-                    "   cold/cold: %6.2f   warm/warm: %6.2f\n",
-                    name, 1e3 * benchreport::Cold(e, clock), 1e3 * benchreport::Warm(e, clock),
-                    1e3 * benchreport::Cold(f, clock), 1e3 * benchreport::Warm(f, clock),
-                    benchreport::LapRatio(benchreport::Cold(e, clock), benchreport::Cold(f, clock)),
+        std::vector<double> ratios;
+        std::printf("  %s cold in %d pairs of child processes, export ms / floor ms = ratio", name, kPairs);
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const double x = clock == Clock::Wall ? exports[size_t(pair)].wall : exports[size_t(pair)].cpu;
+            const double y = clock == Clock::Wall ? floors[size_t(pair)].wall : floors[size_t(pair)].cpu;
+            ratios.push_back(benchreport::LapRatio(x, y));
+            std::printf("  %.1f / %.1f = %.2f", 1e3 * x, 1e3 * y, ratios.back());
+        }
+        std::printf("\n  %s export warm %.1f ms; floor warm %.1f ms;   cold/cold (median): %6.2f   "
+                    "warm/warm: %6.2f\n",
+                    name, 1e3 * benchreport::Warm(e, clock), 1e3 * benchreport::Warm(f, clock), Median(ratios),
                     benchreport::LapRatio(benchreport::Warm(e, clock), benchreport::Warm(f, clock)));
     }
     benchmark::Shutdown();

@@ -1,9 +1,13 @@
 // The host's view on a drawing of 10,000 device blocks: a full redraw (paper,
-// cached paths by colour, texts culled and sized for the zoom) beside painting
-// the same cached paths alone into a bare QImage (see FLOORS.md), at the
-// extents, where every text is under four pixels and drawn as a bar, and at
-// zoom 16, where the labels are legible and drawn as glyphs. Goals: the full
-// redraw within 3x of the bare paths at the extents, and within 2x at zoom 16.
+// cached paths by colour, texts culled and sized for the zoom) beside two
+// floors (see FLOORS.md). At the extents, where every text is under four
+// pixels and drawn as a bar, the floor is the same cached paths painted alone
+// into a bare QImage; goal: the redraw within 1.2x. At zoom 16, where about 80
+// blocks are in view and their labels are legible and drawn as glyphs, the
+// floor is the paper and then the paths and texts of just the drawables whose
+// boxes meet the view, found by one pass over a flat array of boxes; goal: the
+// redraw within 2x. The floor's picture is checked against the redraw's
+// before the run (pixels that differ are printed; 0 expected).
 // Panning and zooming must not read the database: the entities read are
 // counted and must stay as the first update left them. The ratios are printed
 // at the end.
@@ -23,6 +27,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,6 +38,7 @@ std::unique_ptr<QTemporaryDir> dir;
 AcDbDatabase* db = nullptr;
 std::unique_ptr<dolvihost::DrawingScene> scene;
 int readAfterLoad = 0;
+std::vector<AcDbObjectId> references;
 
 // 10,000 references of twenty device definitions (two to nine connectors), in
 // rows of a hundred, each with its own system name.
@@ -57,8 +63,9 @@ void buildDrawing()
     }
     for (int i = 0; i < kBlocks; ++i) {
         const Kind& kind = kinds[static_cast<size_t>(i % 20)];
-        dolvi::fixtures::insertBlock(db, kind.block, kind.spec, AcGePoint3d((i % 100) * 60.0, (i / 100) * 50.0, 0),
-                                     {{"SYSNAME", QStringLiteral("DEV%1").arg(i)}});
+        references.push_back(dolvi::fixtures::insertBlock(db, kind.block, kind.spec,
+                                                          AcGePoint3d((i % 100) * 60.0, (i / 100) * 50.0, 0),
+                                                          {{"SYSNAME", QStringLiteral("DEV%1").arg(i)}}));
     }
 }
 
@@ -106,9 +113,61 @@ void PathsOnly(benchmark::State& state, double zoom)
     }
 }
 
+// The least work for a view of part of the drawing: the boxes of the
+// drawables in one flat array, one pass over it, and the paths and texts of
+// those that meet the view painted one after the other.
+struct Boxes {
+    std::vector<QRectF> boxes;
+    std::vector<const dolvihost::Drawable*> drawables;
+};
+Boxes boxes;
+
+void collectBoxes()
+{
+    for (const AcDbObjectId& id : references)
+        if (const dolvihost::Drawable* d = scene->drawable(id)) {
+            boxes.boxes.push_back(d->bounds);
+            boxes.drawables.push_back(d);
+        }
+}
+
+void paintInView(QImage& image, const QTransform& t)
+{
+    QPainter p(&image);
+    p.fillRect(image.rect(), dolvihost::paperColor());
+    const QRectF rect(image.rect());
+    const QRectF visible = t.inverted().mapRect(rect);
+    for (size_t i = 0; i < boxes.boxes.size(); ++i)
+        if (visible.intersects(boxes.boxes[i]))
+            dolvihost::DrawingScene::paintDrawable(p, t, rect, *boxes.drawables[i]);
+}
+
 // At the extents every text is under four pixels; at zoom 16, around the
 // middle of the drawing, labels are read.
 constexpr double kLegibleZoom = 16;
+
+void BM_FloorZoom16(benchmark::State& state)
+{
+    QImage image(kViewSize, QImage::Format_RGB32);
+    const QTransform t = extentsView(kLegibleZoom);
+    for (auto _ : state) paintInView(image, t);
+}
+
+// Pixels of the floor's picture that differ from the redraw's at zoom 16.
+int floorDifference()
+{
+    QImage redraw(kViewSize, QImage::Format_RGB32), floor(kViewSize, QImage::Format_RGB32);
+    const QTransform t = extentsView(kLegibleZoom);
+    {
+        QPainter p(&redraw);
+        scene->paint(p, t, QRectF(redraw.rect()));
+    }
+    paintInView(floor, t);
+    int differ = 0;
+    for (int y = 0; y < redraw.height(); ++y)
+        for (int x = 0; x < redraw.width(); ++x) differ += redraw.pixel(x, y) != floor.pixel(x, y);
+    return differ;
+}
 
 void BM_FullRedraw(benchmark::State& state) { Redraw(state, 1); }
 void BM_BarePaths(benchmark::State& state) { PathsOnly(state, 1); }
@@ -136,6 +195,7 @@ BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawZoom16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePathsZoom16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorZoom16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanAndZoom)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -150,15 +210,22 @@ int main(int argc, char** argv)
     scene->setDatabase(db);
     scene->update();
     readAfterLoad = scene->entitiesRead();
-    std::printf("drawing: %d block references, %d entities read once\n", kBlocks, readAfterLoad);
+    std::printf("drawing: %d block references, %d entities read once, %.0f nested entities left out (0 expected)\n",
+                kBlocks, readAfterLoad, scene->entitiesLeftOut());
+    collectBoxes();
+    std::printf("pixels of the zoom 16 floor that differ from the redraw (expected 0): %d of %d\n", floorDifference(),
+                kViewSize.width() * kViewSize.height());
 
     benchreport::RecordingReporter reporter;
     benchreport::RunBenchmarks(argc, argv, reporter);
 
-    std::printf("\nFull redraw / bare cached paths (goals: <= 3 at the extents, <= 2 at zoom 16)\n");
+    std::printf("\nFull redraw against its floors (goals: <= 1.2 at the extents, <= 2 at zoom 16;\n"
+                "the cached paths alone at zoom 16 for comparison)\n");
     for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)})
-        std::printf("  %s extents: %6.2f   zoom 16: %6.2f\n", clock,
-                    benchreport::Ratio(*t, "BM_FullRedraw", "BM_BarePaths"),
+        std::printf("  %s extents / bare paths: %6.2f   zoom 16 / paths and texts in view: %6.2f"
+                    "   zoom 16 / bare paths: %6.2f\n",
+                    clock, benchreport::Ratio(*t, "BM_FullRedraw", "BM_BarePaths"),
+                    benchreport::Ratio(*t, "BM_RedrawZoom16", "BM_FloorZoom16"),
                     benchreport::Ratio(*t, "BM_RedrawZoom16", "BM_BarePathsZoom16"));
     std::printf("Entities read again while panning and zooming (target 0): %d\n",
                 scene->entitiesRead() - readAfterLoad);

@@ -7,13 +7,15 @@
 // ten times the blocks costing at most eleven times the time.
 //
 // The schemes manager on a drawing of 10,000 device blocks and 5,000 cables,
-// beside its floor: building the three lists and filling their rows into plain
-// item models. Opening it (until its three tables are filled, offscreen): goal
-// within 1.3x of the floor when warm. Deleting 100 selected equipment rows with
-// their cables (from the menu action, the confirmation answered, to the end of
-// the refill): goal within 2x of the floor. Both print cold (the first run in
-// the process) and warm (the median of the rest). The ratios are printed at
-// the end.
+// beside two references: the three lists alone, and the three lists with their
+// rows filled straight into plain item models (the floor of the goals; it
+// contains the product's three list readers, whose own floors are above).
+// Opening it (until its three tables are filled, offscreen): goal within 1.3x
+// of the floor when warm. Deleting 100 selected equipment rows with their
+// cables (from the menu action, the confirmation answered, to the end of the
+// refill): goal within 2x of the floor. Both print cold (the first run in the
+// process) and warm (the median of the rest). The ratios are printed at the
+// end.
 #include "bench_support.h"
 #include "benchreport.h"
 #include "demolibrary.h"
@@ -237,12 +239,41 @@ void BM_ManagerOpen(benchmark::State& state)
     }
 }
 
-// The three lists read and their rows put into plain models.
-void FillPlainModel(QStandardItemModel& model, const QList<QMap<QString, QVariant>>& rows,
-                    const QList<QString>& headers)
+// The fields each table shows, in the order of its columns.
+const std::vector<QString EquipmentItem::*> kEquipmentFields{
+    &EquipmentItem::Id,          &EquipmentItem::Type,     &EquipmentItem::Number, &EquipmentItem::Sysname,
+    &EquipmentItem::Manufacturer, &EquipmentItem::Model,   &EquipmentItem::Description, &EquipmentItem::Quantity,
+    &EquipmentItem::Power,       &EquipmentItem::Location, &EquipmentItem::IP};
+const std::vector<QString CableItem::*> kCableFields{
+    &CableItem::CableNumber, &CableItem::SysnameOut, &CableItem::ConnectorOut, &CableItem::PortOut,
+    &CableItem::LocationOut, &CableItem::ModelOut,   &CableItem::SysnameIn,    &CableItem::ConnectorIn,
+    &CableItem::PortIn,      &CableItem::LocationIn, &CableItem::ModelIn,      &CableItem::CableType,
+    &CableItem::CableLength};
+const std::vector<QString Assignment::*> kAssignmentFields{&Assignment::Family, &Assignment::Description,
+                                                           &Assignment::Quantity, &Assignment::Id};
+
+// A list's rows put straight into a plain model, a text item per shown field.
+template <typename Record>
+void FillStraight(QStandardItemModel& model, const QList<Record>& rows, const QList<QString>& headers,
+                  const std::vector<QString Record::*>& fields)
 {
     model.setColumnCount(static_cast<int>(headers.size()));
     model.setHorizontalHeaderLabels(headers);
+    for (const Record& row : rows) {
+        QList<QStandardItem*> items;
+        items.reserve(static_cast<qsizetype>(fields.size()));
+        for (QString Record::*field : fields)
+            items << new QStandardItem(row.*field);
+        model.appendRow(items);
+    }
+}
+
+// The same through the manager's maps, to check once that the floor shows what
+// the manager does.
+void FillThroughMaps(QStandardItemModel& model, const QList<QMap<QString, QVariant>>& rows,
+                     const QList<QString>& headers)
+{
+    model.setColumnCount(static_cast<int>(headers.size()));
     for (const QMap<QString, QVariant>& row : rows) {
         QList<QStandardItem*> items;
         for (const QString& h : headers)
@@ -251,17 +282,70 @@ void FillPlainModel(QStandardItemModel& model, const QList<QMap<QString, QVarian
     }
 }
 
-void BM_ManagerBaseline(benchmark::State& state)
+bool SameTexts(const QStandardItemModel& a, const QStandardItemModel& b)
+{
+    if (a.rowCount() != b.rowCount() || a.columnCount() != b.columnCount())
+        return false;
+    for (int r = 0; r < a.rowCount(); ++r)
+        for (int c = 0; c < a.columnCount(); ++c)
+            if (a.item(r, c)->text() != b.item(r, c)->text())
+                return false;
+    return true;
+}
+
+// The three lists the manager shows, read through the facade.
+struct ManagerLists {
+    QList<EquipmentItem> equipment;
+    QList<CableItem> cables;
+    QList<Assignment> assignments;
+};
+
+ManagerLists ReadManagerLists()
+{
+    return {AutoCAD_Get::GetEquipmentList(), AutoCAD_Get::GetCableList(), AutoCAD_Get::GetAssignmentList()};
+}
+
+void BM_ManagerLists(benchmark::State& state)
 {
     DrawingOf(kManagerDevices, kCableStep);
     for (auto _ : state) {
+        const ManagerLists lists = ReadManagerLists();
+        benchmark::DoNotOptimize(lists.equipment.size() + lists.cables.size() + lists.assignments.size());
+    }
+}
+
+void BM_ManagerBaseline(benchmark::State& state)
+{
+    DrawingOf(kManagerDevices, kCableStep);
+    {
+        const ManagerLists lists = ReadManagerLists();
+        QStandardItemModel straight, mapped;
+        FillStraight(straight, lists.equipment, SchemesManager::EquipmentColumns(), kEquipmentFields);
+        FillThroughMaps(mapped, ItemToMapConversion::ConvertToVariantMap(lists.equipment),
+                        SchemesManager::EquipmentColumns());
+        bool same = SameTexts(straight, mapped);
+        straight.clear();
+        mapped.clear();
+        FillStraight(straight, lists.cables, SchemesManager::CableColumns(), kCableFields);
+        FillThroughMaps(mapped, ItemToMapConversion::ConvertToVariantMap(lists.cables), SchemesManager::CableColumns());
+        same = same && SameTexts(straight, mapped);
+        straight.clear();
+        mapped.clear();
+        FillStraight(straight, lists.assignments, SchemesManager::AssignmentColumns(), kAssignmentFields);
+        FillThroughMaps(mapped, ItemToMapConversion::ConvertToVariantMap(lists.assignments),
+                        SchemesManager::AssignmentColumns());
+        same = same && SameTexts(straight, mapped);
+        if (!same) {
+            state.SkipWithError("the floor's tables differ from the manager's");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        const ManagerLists lists = ReadManagerLists();
         QStandardItemModel equipment, cables, assignments;
-        FillPlainModel(equipment, ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetEquipmentList()),
-                       SchemesManager::EquipmentColumns());
-        FillPlainModel(cables, ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetCableList()),
-                       SchemesManager::CableColumns());
-        FillPlainModel(assignments, ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetAssignmentList()),
-                       SchemesManager::AssignmentColumns());
+        FillStraight(equipment, lists.equipment, SchemesManager::EquipmentColumns(), kEquipmentFields);
+        FillStraight(cables, lists.cables, SchemesManager::CableColumns(), kCableFields);
+        FillStraight(assignments, lists.assignments, SchemesManager::AssignmentColumns(), kAssignmentFields);
         benchmark::DoNotOptimize(equipment.rowCount() + cables.rowCount() + assignments.rowCount());
     }
 }
@@ -314,6 +398,7 @@ void BM_ManagerDeleteHundred(benchmark::State& state)
 
 // Fixed iterations: the first is the cold one.
 BENCHMARK(BM_ManagerOpen)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ManagerLists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManagerBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManagerDeleteHundred)->Unit(benchmark::kMillisecond)->Iterations(4);
 
@@ -381,18 +466,23 @@ int main(int argc, char** argv)
                         benchreport::Ratio(*t, f + "100000", f + "10000"));
         }
     }
-    // The floor runs warm; the manager's cases are timed lap by lap.
+    // The references run warm; the manager's cases are timed lap by lap.
     using benchreport::Clock;
-    std::printf("\nSchemes manager at 10000 devices and 5000 cables, against the three lists filled into plain "
-                "models (goals: open warm <= 1.3, delete 100 rows warm <= 2)\n");
+    std::printf("\nSchemes manager at 10000 devices and 5000 cables, against the three lists filled straight into "
+                "plain models (the floor; goals: open warm <= 1.3, delete 100 rows warm <= 2) and against the "
+                "three lists alone\n");
     for (const auto& [clockName, clock, times] : {std::make_tuple("wall", Clock::Wall, &reporter.real),
                                                  std::make_tuple("cpu ", Clock::Cpu, &reporter.cpu)}) {
         const double* floor = benchreport::Time(*times, "BM_ManagerBaseline");
         const double floorSeconds = floor ? *floor / 1e3 : -1;  // reported in milliseconds
+        const double* lists = benchreport::Time(*times, "BM_ManagerLists");
+        const double listsSeconds = lists ? *lists / 1e3 : -1;
         for (const char* name : {"BM_ManagerOpen", "BM_ManagerDeleteHundred"})
-            std::printf("  %s %-24s cold/floor: %6.2f   warm/floor: %6.2f\n", clockName, name,
+            std::printf("  %s %-24s cold/floor: %6.2f   warm/floor: %6.2f   warm/lists: %6.2f\n", clockName, name,
                         benchreport::LapRatio(benchreport::Cold(name, clock), floorSeconds),
-                        benchreport::LapRatio(benchreport::Warm(name, clock), floorSeconds));
+                        benchreport::LapRatio(benchreport::Warm(name, clock), floorSeconds),
+                        benchreport::LapRatio(benchreport::Warm(name, clock), listsSeconds));
+        std::printf("  %s floor/lists: %6.2f\n", clockName, benchreport::LapRatio(floorSeconds, listsSeconds));
     }
     benchmark::Shutdown();
     drawings.clear();

@@ -1,13 +1,17 @@
 // Filling a rack with 40 devices in a generated drawing of 10,000 device blocks
 // and 5,000 cables, the selection answered by the stand-in's input source,
-// beside one build of the equipment list of the same drawing. Target: a fill
-// within 2x of the list build. The ratio is printed at the end.
+// beside one build of the equipment list of the same drawing. Each fill has a
+// fresh drawing of its own (made while the clock stands), as a user's fill
+// finds the drawing: a fill leaves new drawings and erased ones behind, which
+// the next fill would have to walk. Target: a fill (the median of all but the
+// first) within 2x of the list build. The ratio is printed at the end.
 #include "bench_support.h"
 #include "benchreport.h"
 #include "demolibrary.h"
 #include "drawingbuilders.h"
 #include "testenv.h"
 
+#include <hostsdk/host.h>
 #include <hostsdk/testing.h>
 #include "hostsdk.h"
 
@@ -25,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -37,12 +42,18 @@ constexpr int kFilled = 40;
 std::unique_ptr<QTemporaryDir> folder;
 AcApDocument* drawing = nullptr;
 std::vector<AcDbObjectId> toFill;
+int drawings = 0;
 
-// The drawing: device blocks in a grid, a cable between devices 2k and 2k + 1
-// (a number text with the report record at each end), and one rack of 99 units.
+// A fresh drawing, the current document in place of the one before: device
+// blocks in a grid, a cable between devices 2k and 2k + 1 (a number text with
+// the report record at each end), and one rack of 99 units.
 void MakeDrawing()
 {
-    AcApDocument& doc = hostsdk::testing::newDocument(folder->path() + "/racks.dwg");
+    if (drawing)
+        hostsdk::closeDocument(drawing);
+    toFill.clear();
+    AcApDocument& doc =
+        hostsdk::testing::newDocument(folder->path() + "/racks" + QString::number(++drawings) + ".dwg");
     drawing = &doc;
     AcDbDatabase* db = doc.database();
     hostsdk::testing::TestLock lock(&doc);
@@ -63,29 +74,50 @@ void MakeDrawing()
     dolvi::fixtures::RackFixture rack;
     rack.units = "99";
     dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(rack), AcGePoint3d(-500, 0, 0));
+    hostsdk::testing::setCurrentDocument(drawing);
+}
+
+// What the last fill left: its in-rack drawings, one per filled device.
+int InRackDrawings()
+{
+    int inRack = 0;
+    std::vector<AcDbObjectId> ids;
+    EquipmentListMethods::GetAllBlockReferences(ids, nullptr);
+    for (const AcDbObjectId& id : ids)
+        inRack += EquipmentListMethods::HandleItem(id).InRack;
+    return inRack;
 }
 
 void BM_FillRack40(benchmark::State& state)
 {
-    hostsdk::testing::setCurrentDocument(drawing);
     Rack rack;
     rack.name = "R1";
     for (auto _ : state) {
+        state.PauseTiming();
+        MakeDrawing();
         hostsdk::testing::input().pick(toFill).enter();
-        RackMethods::FillRack(rack, "1", "F");
+        state.ResumeTiming();
+        {
+            benchreport::Lap lap("BM_FillRack40");
+            RackMethods::FillRack(rack, "1", "F");
+        }
+        state.PauseTiming();
+        if (InRackDrawings() != kFilled)
+            state.SkipWithError("the fill did not draw every device");
+        state.ResumeTiming();
     }
 }
 
 void BM_EquipmentList(benchmark::State& state)
 {
-    hostsdk::testing::setCurrentDocument(drawing);
+    MakeDrawing();
     for (auto _ : state)
         benchmark::DoNotOptimize(EquipmentListMethods::GetEquipmentListFromDrawing());
 }
 
 BENCHMARK(BM_EquipmentList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillRack40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EquipmentList)->Unit(benchmark::kMillisecond);
+// Fixed iterations, each on a drawing of its own: the first is the cold one.
+BENCHMARK(BM_FillRack40)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 
@@ -96,23 +128,21 @@ int main(int argc, char** argv)
     if (!InstallDemoLibrary("bench_racks"))
         return 1;
     folder = std::make_unique<QTemporaryDir>();
-    MakeDrawing();
 
     benchreport::RecordingReporter reporter;
     benchreport::RunBenchmarks(argc, argv, reporter, "2");
 
-    // The list is measured before and after the fills (which add drawings and
-    // leave erased ones behind); the later, larger drawing is the one compared.
-    // What the fills left: the drawings of the last fill, one per device.
-    int inRack = 0;
-    std::vector<AcDbObjectId> ids;
-    EquipmentListMethods::GetAllBlockReferences(ids, nullptr);
-    for (const AcDbObjectId& id : ids)
-        inRack += EquipmentListMethods::HandleItem(id).InRack;
-    std::printf("\nIn-rack drawings after the fills: %d (one per filled device: %d)\n", inRack, kFilled);
-    std::printf("Ratio (target: fill of %d devices / equipment list build <= 2)\n", kFilled);
-    std::printf("  wall fill/list: %6.2f\n", benchreport::Ratio(reporter.real, "BM_FillRack40", "BM_EquipmentList"));
-    std::printf("  cpu  fill/list: %6.2f\n", benchreport::Ratio(reporter.cpu, "BM_FillRack40", "BM_EquipmentList"));
+    using benchreport::Clock;
+    std::printf("\nRatio (target: fill of %d devices, warm / equipment list build <= 2)\n", kFilled);
+    for (const auto& [name, clock, times] : {std::make_tuple("wall", Clock::Wall, &reporter.real),
+                                             std::make_tuple("cpu ", Clock::Cpu, &reporter.cpu)}) {
+        const double* list = benchreport::Time(*times, "BM_EquipmentList");
+        const double listSeconds = list ? *list / 1e3 : -1;  // reported in milliseconds
+        std::printf("  %s fill cold %.1f ms, warm %.1f ms; list %.1f ms;   fill warm/list: %6.2f\n", name,
+                    1e3 * benchreport::Cold("BM_FillRack40", clock), 1e3 * benchreport::Warm("BM_FillRack40", clock),
+                    1e3 * listSeconds,
+                    benchreport::LapRatio(benchreport::Warm("BM_FillRack40", clock), listSeconds));
+    }
     benchmark::Shutdown();
     toFill.clear();
     hostsdk::testing::reset();

@@ -85,6 +85,8 @@ QString DrawingFiles::saveDrawing(SaveMode mode, const QString& path)
     if (mode != SaveMode::Copy) {
         hostsdk::renameDocument(doc, target);
         modified_ = false;
+        // The drawing's own file now holds it: the host says so to whoever listens.
+        hostsdk::raiseSaveComplete(doc->database(), target);
     }
     return {};
 }

@@ -36,6 +36,7 @@ public:
         SaveAs,  // to `path`, which becomes the drawing's file
         Copy,    // to `path`, the drawing's file stays what it was
     };
+    // After a Save or Save As the editor's reactors hear saveComplete (not after a Copy).
     QString saveDrawing(SaveMode mode, const QString& path = QString());
 
     // The current drawing changed since it was opened, started or saved.

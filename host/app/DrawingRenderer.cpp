@@ -2,6 +2,7 @@
 
 #include <hostsdk/changes.h>
 #include <hostsdk/entities.h>
+#include <hostsdk/printer.h>
 #include <hostsdk/textmetrics.h>
 
 #include <QFont>
@@ -13,6 +14,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <tuple>
 
 namespace dolvihost {
 namespace {
@@ -22,6 +25,17 @@ constexpr int kMaxNesting = 16;  // deeper references (or a cycle) are not drawn
 // are drawn as a bar, larger ones with their characters.
 constexpr double kTinyTextPixels = 1.0;
 constexpr double kGreekPixels = 4.0;
+// What a text counts against the scene's limit of points: its item and
+// string weigh about as much as a path point does in the scene's copies of
+// the paths (the drawable's, the merged and the tile's), this many times.
+constexpr double kTextPoints = 4;
+// The cost of painting one path, in path points: the view paints the tiles it
+// meets when their points and calls cost less than the whole drawing.
+constexpr double kPathCallPoints = 64;
+// Tiles are made for drawings of at least this many drawables, about four
+// drawables to a tile, at most kMaxTilesAcross tiles across.
+constexpr size_t kTiledDrawables = 256;
+constexpr int kMaxTilesAcross = 128;
 
 QPointF pt(const AcGePoint3d& p) { return {p.x, p.y}; }
 
@@ -226,18 +240,37 @@ Drawable::Part& Drawable::part(QRgb color)
     return parts.back();
 }
 
-void Drawable::add(const Drawable& other, const QTransform& t)
+namespace {
+
+// The paths and texts of `other` placed by `t` into `out`; bounds and blocks
+// are left to the caller.
+void appendPlaced(Drawable& out, const Drawable& other, const QTransform& t)
 {
-    for (const Part& p : other.parts) {
-        Part& mine = part(p.color);
+    for (const Drawable::Part& p : other.parts) {
+        Drawable::Part& mine = out.part(p.color);
         if (!p.strokes.isEmpty()) mine.strokes.addPath(t.map(p.strokes));
         if (!p.fills.isEmpty()) mine.fills.addPath(t.map(p.fills));
     }
     for (TextItem ti : other.texts) {
         ti.place = ti.place * t;
         ti.bounds = textBounds(ti);
-        texts.push_back(std::move(ti));
+        out.texts.push_back(std::move(ti));
     }
+}
+
+// Path points and texts, as they count against the scene's limit.
+double pointsOf(const Drawable& d)
+{
+    double n = static_cast<double>(d.texts.size()) * kTextPoints;
+    for (const Drawable::Part& p : d.parts) n += p.strokes.elementCount() + p.fills.elementCount();
+    return n;
+}
+
+}  // namespace
+
+void Drawable::add(const Drawable& other, const QTransform& t)
+{
+    appendPlaced(*this, other, t);
     if (!other.bounds.isNull()) bounds = bounds.isNull() ? t.mapRect(other.bounds) : bounds.united(t.mapRect(other.bounds));
     blocks.insert(other.blocks.begin(), other.blocks.end());
 }
@@ -252,11 +285,94 @@ struct ReadContext {
     int depth = 0;
 };
 
+// A block definition as drawn in one context (the layer and colour its
+// reference passes on, its depth), read once: its entities in order, runs of
+// entities other than references drawn into one drawable, references to other
+// definitions kept as placements of their own pictures.
+struct BlockPicture {
+    struct Step {
+        Drawable direct;  // when nested is null
+        const BlockPicture* nested = nullptr;
+        QTransform place;     // the nested definition into this one
+        double points = 0;    // of direct
+        double entities = 0;  // read into direct
+    };
+    std::deque<Step> steps;  // a step stays where it is while later ones are added
+    QRectF bounds;           // everything, nested included, as Drawable::add unites them
+    std::set<Adesk::UInt64> blocks;
+    double points = 0;    // everything drawn in full
+    double entities = 0;  // everything read in full
+};
+
+struct DrawingScene::BlockPictures {
+    std::map<std::tuple<Adesk::UInt64, std::wstring, QRgb, int>, std::unique_ptr<BlockPicture>> byKey;
+};
+
+namespace {
+
+// What placing pictures may still draw; once something did not fit, the rest
+// is only counted.
+struct Budget {
+    double left = DrawingScene::kMaxPoints;
+    double used = 0, leftOut = 0;
+    bool full = false;
+
+    bool take(double points)
+    {
+        if (full || points > left) {
+            full = true;
+            return false;
+        }
+        left -= points;
+        used += points;
+        return true;
+    }
+};
+
+// The picture's paths and texts placed by `t` into `out`, in the order of its
+// entities.
+void placeAll(const BlockPicture& pic, const QTransform& t, Drawable& out)
+{
+    for (const BlockPicture::Step& step : pic.steps) {
+        if (step.nested) placeAll(*step.nested, step.place * t, out);
+        else appendPlaced(out, step.direct, t);
+    }
+}
+
+// As placeAll, in drawing order as far as the budget goes: a nested picture
+// that fits is placed whole, one that does not is entered, and from the first
+// entity that does not fit on the rest is only counted. The walk enters at
+// most one picture a level, so it costs what is drawn and what the file holds.
+void place(const BlockPicture& pic, const QTransform& t, Drawable& out, Budget& budget)
+{
+    if (budget.full) {
+        budget.leftOut += pic.entities;
+        return;
+    }
+    if (budget.take(pic.points)) {
+        placeAll(pic, t, out);
+        return;
+    }
+    budget.full = false;  // not all of it: as much as fits
+    for (const BlockPicture::Step& step : pic.steps) {
+        if (step.nested) place(*step.nested, step.place * t, out, budget);
+        else if (budget.take(step.points)) appendPlaced(out, step.direct, t);
+        else budget.leftOut += step.entities;
+    }
+}
+}  // namespace
+
 // Reads entities into drawables: colours by layer, ByBlock and layer "0" inside
 // a block taking the reference's, hidden layers and invisible attributes left out.
 class EntityReader {
 public:
-    explicit EntityReader(const DrawingScene& scene) : scene_(scene) {}
+    // The block pictures are the scene's while it updates, else the reader's own.
+    // `pointsLeft`: what references may still draw of the scene's limit.
+    explicit EntityReader(const DrawingScene& scene, double pointsLeft = DrawingScene::kMaxPoints)
+        : scene_(scene), pictures_(scene.pictures_ ? scene.pictures_.get() : &own_)
+    {
+        budget_.left = std::max(0.0, pointsLeft);
+    }
 
     using Context = ReadContext;
 
@@ -304,6 +420,8 @@ public:
     }
 
     int entitiesRead() const { return read_; }
+    // What the references read so far drew and left out.
+    const Budget& budget() const { return budget_; }
 
 private:
     std::wstring effectiveLayer(const AcDbEntity* ent, const Context& ctx) const
@@ -433,22 +551,28 @@ private:
         inner.blockLayer = layer;
         inner.blockColor = color;
         inner.depth = ctx.depth + 1;
-        Drawable def;
-        {
-            AcDbObjectPointer<AcDbBlockTableRecord> btr(ref->blockTableRecord(), AcDb::kForRead);
-            if (btr.openStatus() == Acad::eOk) {
-                def.blocks.insert(btr->objectId().handle());
-                AcDbBlockTableRecordIterator* raw = nullptr;
-                if (btr->newIterator(raw) == Acad::eOk && raw) {
-                    std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
-                    for (; !it->done(); it->step()) {
-                        AcDbObjectId id;
-                        if (it->getEntityId(id) == Acad::eOk) read(id, def, inner);
-                    }
+        const QTransform t = toQTransform(ref->blockTransform());
+        Drawable* attributesOut = &out;
+        if (const BlockPicture* pic = picture(ref->blockTableRecord(), inner)) {
+            if (building_) {
+                // Inside a definition: a placement, and its attributes after it.
+                BlockPicture::Step& step = building_->steps.emplace_back();
+                step.nested = pic;
+                step.place = t;
+                attributesOut = &building_->steps.emplace_back().direct;
+            } else {
+                if (!pic->bounds.isNull())
+                    out.bounds = out.bounds.isNull() ? t.mapRect(pic->bounds) : out.bounds.united(t.mapRect(pic->bounds));
+                out.blocks.insert(pic->blocks.begin(), pic->blocks.end());
+                // The definition's own entities are drawn whole (there are
+                // as many as the file holds); what it nests counts against
+                // the limit.
+                for (const BlockPicture::Step& step : pic->steps) {
+                    if (step.nested) place(*step.nested, step.place * t, out, budget_);
+                    else appendPlaced(out, step.direct, t);
                 }
             }
         }
-        out.add(def, toQTransform(ref->blockTransform()));
         // The reference's own attributes, already placed in the world; ByBlock
         // gives them the reference's colour, their layer stays their own.
         Context attributes = ctx;
@@ -456,12 +580,71 @@ private:
         attributes.inBlock = false;
         std::unique_ptr<AcDbObjectIterator> atts(ref->attributeIterator());
         for (; atts && !atts->done(); atts->step()) {
-            if (ref->isDatabaseResident()) read(atts->objectId(), out, attributes);
-            else if (AcDbEntity* e = atts->entity()) draw(e, out, attributes);
+            if (ref->isDatabaseResident()) read(atts->objectId(), *attributesOut, attributes);
+            else if (AcDbEntity* e = atts->entity()) draw(e, *attributesOut, attributes);
         }
     }
 
+    // The definition drawn in the context, read at its first use in this
+    // update; null when it cannot be opened.
+    const BlockPicture* picture(AcDbObjectId block, const Context& inner)
+    {
+        auto key = std::make_tuple(block.handle(), upper(inner.blockLayer), inner.blockColor, inner.depth);
+        auto found = pictures_->byKey.find(key);
+        if (found != pictures_->byKey.end()) return found->second.get();
+        AcDbObjectPointer<AcDbBlockTableRecord> btr(block, AcDb::kForRead);
+        if (btr.openStatus() != Acad::eOk) return nullptr;
+        auto pic = std::make_unique<BlockPicture>();
+        pic->blocks.insert(btr->objectId().handle());
+        // The entities of the definition count once, where they are drawn.
+        const int readBefore = read_;
+        BlockPicture* const outer = building_;
+        building_ = pic.get();
+        AcDbBlockTableRecordIterator* raw = nullptr;
+        if (btr->newIterator(raw) == Acad::eOk && raw) {
+            std::unique_ptr<AcDbBlockTableRecordIterator> it(raw);
+            for (; !it->done(); it->step()) {
+                AcDbObjectId id;
+                if (it->getEntityId(id) != Acad::eOk) continue;
+                if (pic->steps.empty() || pic->steps.back().nested) pic->steps.emplace_back();
+                BlockPicture::Step& into = pic->steps.back();
+                const int before = read_;
+                read(id, into.direct, inner);
+                // A reference added its placement and a step for its
+                // attributes after `into`: it and its attributes count there.
+                pic->steps.back().entities += read_ - before;
+            }
+        }
+        building_ = outer;
+        read_ = readBefore;
+        for (BlockPicture::Step& step : pic->steps) {
+            if (step.nested) {
+                const BlockPicture& child = *step.nested;
+                if (!child.bounds.isNull()) {
+                    const QRectF b = step.place.mapRect(child.bounds);
+                    pic->bounds = pic->bounds.isNull() ? b : pic->bounds.united(b);
+                }
+                pic->blocks.insert(child.blocks.begin(), child.blocks.end());
+                pic->points += child.points;
+                pic->entities += child.entities;
+                continue;
+            }
+            step.points = pointsOf(step.direct);
+            pic->points += step.points;
+            pic->entities += step.entities;
+            if (!step.direct.bounds.isNull())
+                pic->bounds = pic->bounds.isNull() ? step.direct.bounds : pic->bounds.united(step.direct.bounds);
+        }
+        const BlockPicture* result = pic.get();
+        pictures_->byKey.emplace(std::move(key), std::move(pic));
+        return result;
+    }
+
     const DrawingScene& scene_;
+    DrawingScene::BlockPictures own_;
+    DrawingScene::BlockPictures* pictures_;
+    BlockPicture* building_ = nullptr;  // the definition being read, if any
+    Budget budget_;
     int read_ = 0;
 };
 
@@ -529,25 +712,39 @@ void DrawingScene::syncOrder()
 
 void DrawingScene::rebuild(AcDbObjectId id)
 {
-    EntityReader reader(*this);
+    const Adesk::UInt64 handle = id.handle();
+    auto cost = costs_.find(handle);
+    const Cost old = cost == costs_.end() ? Cost() : cost->second;
+    EntityReader reader(*this, kMaxPoints - (pointsUsed_ - old.points));
     Drawable d;
     const Acad::ErrorStatus es = reader.read(id, d);
     if (es == Acad::eWasOpenForWrite) {
         pending_.push_back(id);  // held by a command just now: read it next time
         return;
     }
+    if (cost != costs_.end()) costs_.erase(cost);
+    pointsUsed_ -= old.points;
+    leftOutTotal_ -= old.leftOut;
     if (es != Acad::eOk) {
-        cache_.erase(id.handle());
+        cache_.erase(handle);
         order_.erase(std::remove(order_.begin(), order_.end(), id), order_.end());
         return;
     }
     ++entitiesRead_;
-    cache_[id.handle()] = std::move(d);
+    const Budget& spent = reader.budget();
+    if (spent.used > 0 || spent.leftOut > 0) {
+        costs_[handle] = Cost{spent.used, spent.leftOut};
+        pointsUsed_ += spent.used;
+        leftOutTotal_ += spent.leftOut;
+    }
+    cache_[handle] = std::move(d);
 }
 
 void DrawingScene::rebuildAll()
 {
     cache_.clear();
+    costs_.clear();
+    pointsUsed_ = leftOutTotal_ = 0;
     readLayers();
     syncOrder();
     const std::vector<AcDbObjectId> ids = order_;  // rebuild() drops what it cannot read
@@ -588,11 +785,19 @@ bool DrawingScene::update()
         if (!db_ && !order_.empty()) {
             order_.clear();
             cache_.clear();
+            costs_.clear();
             merge();
             return true;
         }
         return false;
     }
+    // Block definitions are read once for all the references this update
+    // draws, and let go with it.
+    pictures_ = std::make_unique<BlockPictures>();
+    struct Release {
+        std::unique_ptr<BlockPictures>& pictures;
+        ~Release() { pictures.reset(); }
+    } release{pictures_};
     if (all_) {
         all_ = false;
         pending_.clear();
@@ -642,10 +847,18 @@ void DrawingScene::merge()
     texts_.clear();
     textRuns_.clear();
     extents_ = QRectF();
+    points_ = pointsUsed_ = leftOutTotal_ = 0;
+    std::vector<const Drawable*> drawn;
     for (const AcDbObjectId& id : order_) {
         auto it = cache_.find(id.handle());
         if (it == cache_.end()) continue;
         const Drawable& d = it->second;
+        auto cost = costs_.find(id.handle());
+        if (cost != costs_.end()) {
+            pointsUsed_ += cost->second.points;
+            leftOutTotal_ += cost->second.leftOut;
+        }
+        if (!d.parts.empty() && !d.bounds.isNull()) drawn.push_back(&d);
         for (const Drawable::Part& p : d.parts) {
             auto& m = merged_[p.color];
             if (m.second.isEmpty()) m.second.setFillRule(Qt::WindingFill);
@@ -665,6 +878,59 @@ void DrawingScene::merge()
         }
         if (!d.bounds.isNull()) extents_ = extents_.isNull() ? d.bounds : extents_.united(d.bounds);
     }
+    for (const auto& [color, paths] : merged_) points_ += paths.first.elementCount() + paths.second.elementCount();
+    mergeTiles(drawn);
+    reportLeftOut();
+}
+
+void DrawingScene::mergeTiles(const std::vector<const Drawable*>& drawn)
+{
+    tiles_.clear();
+    if (drawn.size() < kTiledDrawables || extents_.isNull()) return;
+    const int across = std::clamp(static_cast<int>(std::ceil(std::sqrt(drawn.size() / 4.0))), 1, kMaxTilesAcross);
+    const double cellWidth = std::max(extents_.width(), 1e-9) / across;
+    const double cellHeight = std::max(extents_.height(), 1e-9) / across;
+    std::vector<int> tileOfCell(static_cast<size_t>(across) * static_cast<size_t>(across), -1);
+    auto cell = [across](double offset, double size) {
+        const double at = std::floor(offset / size);
+        return at >= 0 ? static_cast<int>(std::min(at, static_cast<double>(across - 1))) : 0;  // NaN: 0
+    };
+    for (const Drawable* d : drawn) {
+        const QPointF c = d->bounds.center();
+        int& index = tileOfCell[static_cast<size_t>(cell(c.y() - extents_.top(), cellHeight)) * static_cast<size_t>(across) +
+                                static_cast<size_t>(cell(c.x() - extents_.left(), cellWidth))];
+        if (index < 0) {
+            index = static_cast<int>(tiles_.size());
+            tiles_.emplace_back().bounds = d->bounds;
+        }
+        Tile& tile = tiles_[static_cast<size_t>(index)];
+        tile.bounds = tile.bounds.united(d->bounds);
+        for (const Drawable::Part& part : d->parts) {
+            auto at = std::lower_bound(tile.paths.begin(), tile.paths.end(), part.color,
+                                       [](const Tile::Paths& t, QRgb color) { return t.color < color; });
+            if (at == tile.paths.end() || at->color != part.color) {
+                at = tile.paths.insert(at, Tile::Paths{part.color, {}, {}});
+                at->fills.setFillRule(Qt::WindingFill);
+            }
+            if (!part.strokes.isEmpty()) at->strokes.addPath(part.strokes);
+            if (!part.fills.isEmpty()) at->fills.addPath(part.fills);
+        }
+    }
+    for (Tile& tile : tiles_)
+        for (const Tile::Paths& paths : tile.paths) tile.points += paths.strokes.elementCount() + paths.fills.elementCount();
+}
+
+void DrawingScene::reportLeftOut()
+{
+    if (leftOutTotal_ <= 0) {
+        leftOutReported_ = 0;
+        return;
+    }
+    if (leftOutTotal_ == leftOutReported_) return;
+    leftOutReported_ = leftOutTotal_;
+    acutPrintf(L"\nThe view leaves out %.0f entities nested in block references: drawing them all would pass its "
+               L"limit of %.0f points.",
+               leftOutTotal_, kMaxPoints);
 }
 
 void DrawingScene::paintPathsOnly(QPainter& p, const QTransform& worldToDevice) const
@@ -684,14 +950,70 @@ void DrawingScene::paintPathsOnly(QPainter& p, const QTransform& worldToDevice) 
     }
 }
 
+namespace {
+
+// Boxes that meet, edges included (a horizontal line's box has no height).
+bool meets(const QRectF& a, const QRectF& b)
+{
+    return b.left() <= a.right() && a.left() <= b.right() && b.top() <= a.bottom() && a.top() <= b.bottom();
+}
+
+}  // namespace
+
+void DrawingScene::paintPaths(QPainter& p, const QTransform& worldToDevice, const QRectF& visible, double scale) const
+{
+    // A one-pixel pen reaches past its line by under a pixel.
+    const double margin = 2 / scale;
+    if (tiles_.empty() || !std::isfinite(margin)) {
+        paintPathsOnly(p, worldToDevice);
+        return;
+    }
+    const QRectF near = visible.adjusted(-margin, -margin, margin, margin);
+    std::vector<const Tile*> seen;
+    double cost = 0;
+    for (const Tile& tile : tiles_) {
+        if (!meets(near, tile.bounds)) continue;
+        seen.push_back(&tile);
+        cost += tile.points + 2 * kPathCallPoints * static_cast<double>(tile.paths.size());
+    }
+    if (cost >= points_) {
+        paintPathsOnly(p, worldToDevice);
+        return;
+    }
+    // Colour after colour as paintPathsOnly paints them; within a colour the
+    // order of the tiles does not show.
+    p.setTransform(worldToDevice);
+    std::vector<size_t> next(seen.size(), 0);
+    for (const auto& [color, paths] : merged_) {
+        const QColor c = QColor::fromRgb(color);
+        std::vector<const Tile::Paths*> ofColor;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const std::vector<Tile::Paths>& tilePaths = seen[i]->paths;
+            if (next[i] < tilePaths.size() && tilePaths[next[i]].color == color) ofColor.push_back(&tilePaths[next[i]++]);
+        }
+        if (!paths.first.isEmpty()) {
+            p.setPen(QPen(c, 0));
+            p.setBrush(Qt::NoBrush);
+            for (const Tile::Paths* t : ofColor)
+                if (!t->strokes.isEmpty()) p.drawPath(t->strokes);
+        }
+        if (!paths.second.isEmpty()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            for (const Tile::Paths* t : ofColor)
+                if (!t->fills.isEmpty()) p.drawPath(t->fills);
+        }
+    }
+}
+
 void DrawingScene::paint(QPainter& p, const QTransform& worldToDevice, const QRectF& deviceRect) const
 {
     p.save();
     p.resetTransform();
     p.fillRect(deviceRect, paperColor());
-    paintPathsOnly(p, worldToDevice);
     const double scale = std::sqrt(std::abs(worldToDevice.determinant()));
     const QRectF visible = worldToDevice.inverted().mapRect(deviceRect);
+    paintPaths(p, worldToDevice, visible, scale);
     p.setBrush(Qt::NoBrush);
     TextPainter texts(p, worldToDevice);
     for (const TextRun& run : textRuns_) {

@@ -9,6 +9,18 @@
 // database; an object closed after a write marks what it affects for the next
 // update(): its entity, the reference owning an attribute, every reference of
 // a changed block definition, everything when a layer changed.
+//
+// A block definition is read once per update for each way it is drawn (the
+// layer and colour its references pass on), and its references are placed by
+// their transforms; references nested in definitions are drawn while they stay
+// under kMaxPoints path points, and what is left out is said on the command
+// line.
+//
+// The merged paths are kept twice: for the whole drawing, painted when most of
+// it is in view, and per tile of a grid over the extents, so that a view of a
+// small part paints only the tiles it meets. Both give the same pixels: colour
+// after colour, the strokes and then the fills, and painting the same opaque
+// colour twice changes nothing.
 #include <hostsdk/database.h>
 
 #include <QColor>
@@ -107,6 +119,14 @@ public:
     int entitiesRead() const { return entitiesRead_; }
     int entityCount() const { return static_cast<int>(order_.size()); }
 
+    // How many path points (and texts) a scene draws at most through block
+    // references nested in the definitions its references show; beyond it
+    // nested references are left out.
+    static constexpr double kMaxPoints = 1'000'000;
+    // Entities of nested block references that the scene leaves out to stay
+    // under kMaxPoints (0 when everything is drawn).
+    double entitiesLeftOut() const { return leftOutTotal_; }
+
 private:
     struct Layer {
         QRgb color = 0;
@@ -118,6 +138,9 @@ private:
     void classify(AcDbObjectId id, std::vector<AcDbObjectId>& entities, bool& all, std::set<Adesk::UInt64>& blocks);
     void syncOrder();
     void merge();
+    void mergeTiles(const std::vector<const Drawable*>& drawn);
+    void paintPaths(QPainter& p, const QTransform& worldToDevice, const QRectF& visible, double scale) const;
+    void reportLeftOut();
 
     AcDbDatabase* db_ = nullptr;
     AcDbObjectId space_;  // the space drawn
@@ -138,8 +161,31 @@ private:
         size_t first = 0, end = 0;
     };
     std::vector<TextRun> textRuns_;
+    // The merged paths of a cell of the grid: the drawables whose boxes'
+    // centres fall in it, by colour (ascending, as merged_).
+    struct Tile {
+        QRectF bounds;  // world, the union of its drawables' boxes
+        double points = 0;
+        struct Paths {
+            QRgb color = 0;
+            QPainterPath strokes, fills;
+        };
+        std::vector<Paths> paths;
+    };
+    std::vector<Tile> tiles_;
+    double points_ = 0;  // path points of merged_
     QRectF extents_;
     int entitiesRead_ = 0;
+    // What drawing through references took and left out, by entity handle.
+    struct Cost {
+        double points = 0, leftOut = 0;
+    };
+    std::unordered_map<Adesk::UInt64, Cost> costs_;
+    double pointsUsed_ = 0;
+    double leftOutTotal_ = 0, leftOutReported_ = 0;
+    // Block definitions read during one update (see EntityReader).
+    struct BlockPictures;
+    std::unique_ptr<BlockPictures> pictures_;
 
     friend class EntityReader;
 };

@@ -239,9 +239,13 @@ struct HostExtras {
     bool lockPosition = false;
 };
 
+// An XData chain the loader owns until the object it belongs to took a copy:
+// a record refused on the way frees its chain with it.
+using XData = std::unique_ptr<resbuf, int (*)(resbuf*)>;
+
 // Builds the XData chain of a record (without the host's application, whose
 // items go to extras). Null when there is none.
-resbuf* buildXData(const Record& r, HostExtras& extras)
+XData buildXData(const Record& r, HostExtras& extras)
 {
     resbuf* head = nullptr;
     resbuf** tail = &head;
@@ -292,7 +296,7 @@ resbuf* buildXData(const Record& r, HostExtras& extras)
         }
     }
     if (head && head->restype != 1001) throw LoadError(xs.front().line, "XData does not start with an application name");
-    resbuf* out = head;
+    XData out(head, acutRelRb);
     head = nullptr;
     return out;
 }
@@ -395,10 +399,11 @@ private:
         ensureLayouts();
     }
 
-    // Adds a record, keeping its handle when it is free.
-    AcDbObjectId addRecord(AcDbSymbolTableRecord* rec, Handle h, const Record& r)
+    // Adds a record, keeping its handle when it is free. The record is the
+    // loader's until the table took it, so a refused one is deleted.
+    AcDbObjectId addRecord(std::unique_ptr<AcDbSymbolTableRecord> owned, Handle h, const Record& r)
     {
-        std::unique_ptr<AcDbSymbolTableRecord> owned(rec);
+        AcDbSymbolTableRecord* rec = owned.get();
         AcDbObjectId id;
         Acad::ErrorStatus es = hostsdk::dbinternal::addRecordWithHandle(db_, rec, h, &id);
         if (es == Acad::eHandleInUse) {
@@ -433,14 +438,13 @@ private:
         // (taken wide: the size of the smallest int does not fit an int).
         c.setColorIndex(static_cast<Adesk::UInt16>(std::min(255LL, std::max(1LL, std::llabs(color)))));
         HostExtras extras;
-        resbuf* xd = buildXData(r, extras);
+        XData xd = buildXData(r, extras);
         if (extras.trueColor) c.setRGB((extras.rgb >> 16) & 255, (extras.rgb >> 8) & 255, extras.rgb & 255);
         rec->setColor(c);
         rec->setIsPlottable(r.integer(290, 1) != 0);
         rec->setLineWeight(lineWeight(r, AcDb::kLnWtByLwDefault));
-        guard.release();
-        const AcDbObjectId id = addRecord(rec, r.handle(), r);
-        setXData(id, xd, r);
+        const AcDbObjectId id = addRecord(std::move(guard), r.handle(), r);
+        setXData(id, std::move(xd), r);
         // Locked once everything is loaded: the XData of the entities on it is
         // attached through an open for write, which a locked layer refuses.
         if (flags & 4) lockedLayers_.emplace_back(id, r.line());
@@ -455,9 +459,9 @@ private:
         rec->setXScale(r.real(41, 1));
         rec->setFileName(r.text(3).c_str());
         HostExtras extras;
-        resbuf* xd = buildXData(r, extras);
-        guard.release();
-        setXData(addRecord(rec, r.handle(), r), xd, r);
+        XData xd = buildXData(r, extras);
+        const AcDbObjectId id = addRecord(std::move(guard), r.handle(), r);
+        setXData(id, std::move(xd), r);
     }
 
     void appid(const Record& r)
@@ -468,9 +472,9 @@ private:
         std::unique_ptr<AcDbRegAppTableRecord> guard(rec);
         setNameOrThrow(rec, name, r);
         HostExtras extras;
-        resbuf* xd = buildXData(r, extras);
-        guard.release();
-        setXData(addRecord(rec, r.handle(), r), xd, r);
+        XData xd = buildXData(r, extras);
+        const AcDbObjectId id = addRecord(std::move(guard), r.handle(), r);
+        setXData(id, std::move(xd), r);
     }
 
     AcDbObjectId blockRecord(const Record& r, const std::wstring& name, Handle h)
@@ -481,10 +485,9 @@ private:
         std::unique_ptr<AcDbBlockTableRecord> guard(rec);
         setNameOrThrow(rec, name, r);
         HostExtras extras;
-        resbuf* xd = r.type() == "BLOCK_RECORD" ? buildXData(r, extras) : nullptr;
-        guard.release();
-        const AcDbObjectId id = addRecord(rec, h, r);
-        setXData(id, xd, r);
+        XData xd = r.type() == "BLOCK_RECORD" ? buildXData(r, extras) : XData(nullptr, acutRelRb);
+        const AcDbObjectId id = addRecord(std::move(guard), h, r);
+        setXData(id, std::move(xd), r);
         blocks_.insert(key, id);
         return id;
     }
@@ -555,8 +558,7 @@ private:
         auto* rec = new AcDbLayerTableRecord();
         std::unique_ptr<AcDbLayerTableRecord> guard(rec);
         setNameOrThrow(rec, name, r);
-        guard.release();
-        addRecord(rec, 0, r);
+        addRecord(std::move(guard), 0, r);
     }
 
     void commonProperties(AcDbEntity* e, const Record& r, const HostExtras& extras)
@@ -610,7 +612,7 @@ private:
         if (r.has(11)) t->setAlignmentPoint(r.point(11));
     }
 
-    void append(AcDbEntity* e, const Record& r, AcDbObjectId owner, resbuf* xd, AcDbObjectId* newId = nullptr)
+    void append(AcDbEntity* e, const Record& r, AcDbObjectId owner, XData xd, AcDbObjectId* newId = nullptr)
     {
         std::unique_ptr<AcDbEntity> guard(e);
         AcDbObjectId id;
@@ -620,22 +622,19 @@ private:
                             .arg(r.line()).arg(r.handle(), 0, 16).arg(QString::fromStdString(r.type()));
             es = hostsdk::dbinternal::appendWithHandle(owner, e, 0, &id);
         }
-        if (es != Acad::eOk) {
-            if (xd) acutRelRb(xd);
+        if (es != Acad::eOk)
             throw LoadError(r.line(), r.type() + " cannot be added (status " + std::to_string(es) + ")");
-        }
         guard.release();
-        setXData(id, xd, r);
+        setXData(id, std::move(xd), r);
         if (newId) *newId = id;
     }
 
-    void setXData(AcDbObjectId id, resbuf* xd, const Record& r)
+    void setXData(AcDbObjectId id, XData xd, const Record& r)
     {
         if (!xd) return;
-        std::unique_ptr<resbuf, int (*)(resbuf*)> chain(xd, acutRelRb);
         AcDbObjectPointer<AcDbObject> obj(id, AcDb::kForWrite);
         if (obj.openStatus() != Acad::eOk) throw LoadError(r.line(), "object cannot be opened for its XData");
-        const Acad::ErrorStatus es = obj->setXData(xd);
+        const Acad::ErrorStatus es = obj->setXData(xd.get());
         if (es == Acad::eRegappIdNotFound)
             throw LoadError(r.xdata.front().line, "XData of " + r.type() + " names an application that the APPID table does not hold");
         if (es != Acad::eOk)
@@ -649,15 +648,15 @@ private:
         if (t == "LINE") {
             auto* e = new AcDbLine(r.point(10), r.point(11));
             std::unique_ptr<AcDbEntity> g(e);
-            resbuf* xd = buildXData(r, extras);
+            XData xd = buildXData(r, extras);
             commonProperties(e, r, extras);
-            append(g.release(), r, owner, xd);
+            append(g.release(), r, owner, std::move(xd));
         } else if (t == "CIRCLE") {
             auto* e = new AcDbCircle(r.point(10), AcGeVector3d::kZAxis, r.real(40));
             std::unique_ptr<AcDbEntity> g(e);
-            resbuf* xd = buildXData(r, extras);
+            XData xd = buildXData(r, extras);
             commonProperties(e, r, extras);
-            append(g.release(), r, owner, xd);
+            append(g.release(), r, owner, std::move(xd));
         } else if (t == "LWPOLYLINE") {
             auto* e = new AcDbPolyline();
             std::unique_ptr<AcDbEntity> g(e);
@@ -675,16 +674,16 @@ private:
                 else if (p.code == 42) vs.back().bulge = Record::toReal(p);
             }
             for (const V& v : vs) e->addVertexAt(e->numVerts(), AcGePoint2d(v.x, v.y), v.bulge, v.sw, v.ew);
-            resbuf* xd = buildXData(r, extras);
+            XData xd = buildXData(r, extras);
             commonProperties(e, r, extras);
-            append(g.release(), r, owner, xd);
+            append(g.release(), r, owner, std::move(xd));
         } else if (t == "TEXT") {
             auto* e = new AcDbText();
             std::unique_ptr<AcDbEntity> g(e);
             textProperties(e, r, 73);
-            resbuf* xd = buildXData(r, extras);
+            XData xd = buildXData(r, extras);
             commonProperties(e, r, extras);
-            append(g.release(), r, owner, xd);
+            append(g.release(), r, owner, std::move(xd));
         } else if (t == "ATTDEF") {
             auto* e = new AcDbAttributeDefinition();
             std::unique_ptr<AcDbEntity> g(e);
@@ -696,10 +695,10 @@ private:
             e->setConstant(flags & 2);
             e->setVerifiable(flags & 4);
             e->setPreset(flags & 8);
-            resbuf* xd = buildXData(r, extras);
+            XData xd = buildXData(r, extras);
             e->setLockPositionInBlock(extras.lockPosition);
             commonProperties(e, r, extras);
-            append(g.release(), r, owner, xd);
+            append(g.release(), r, owner, std::move(xd));
         } else if (t == "MTEXT") {
             auto* e = new AcDbMText();
             std::unique_ptr<AcDbEntity> g(e);
@@ -717,9 +716,9 @@ private:
             if (r.has(50)) e->setRotation(r.real(50));
             else if (r.has(11)) e->setRotation(std::atan2(r.real(21), r.real(11)));
             if (r.has(7)) e->setTextStyle(styleId(r.text(7)));
-            resbuf* xd = buildXData(r, extras);
+            XData xd = buildXData(r, extras);
             commonProperties(e, r, extras);
-            append(g.release(), r, owner, xd);
+            append(g.release(), r, owner, std::move(xd));
         } else if (t == "SEQEND" || t == "ATTRIB") {
             throw LoadError(r.line(), t + " outside a block reference");
         } else {
@@ -746,10 +745,10 @@ private:
         e->setScaleFactors(AcGeScale3d(r.real(41, 1), r.real(42, 1), r.real(43, 1)));
         e->setRotation(r.real(50) * kDegToRad);
         HostExtras extras;
-        resbuf* xd = buildXData(r, extras);
+        XData xd = buildXData(r, extras);
         commonProperties(e, r, extras);
         AcDbObjectId refId;
-        append(g.release(), r, owner, xd, &refId);
+        append(g.release(), r, owner, std::move(xd), &refId);
         references_[owner].push_back(Reference{blocks_.value(name.toUpper()), name, r.line()});
         if (r.integer(66) != 1) return k;
         size_t j = k + 1;
@@ -765,18 +764,16 @@ private:
             a->setVerifiable(flags & 4);
             a->setPreset(flags & 8);
             HostExtras ax;
-            resbuf* axd = buildXData(ar, ax);
+            XData axd = buildXData(ar, ax);
             a->setLockPositionInBlock(ax.lockPosition);
             commonProperties(a, ar, ax);
             AcDbObjectId aid;
             Acad::ErrorStatus es = hostsdk::dbinternal::appendAttributeWithHandle(refId, a, ar.handle(), &aid);
             if (es == Acad::eHandleInUse) es = hostsdk::dbinternal::appendAttributeWithHandle(refId, a, 0, &aid);
-            if (es != Acad::eOk) {
-                if (axd) acutRelRb(axd);
+            if (es != Acad::eOk)
                 throw LoadError(ar.line(), "ATTRIB cannot be added (status " + std::to_string(es) + ")");
-            }
             ag.release();
-            setXData(aid, axd, ar);
+            setXData(aid, std::move(axd), ar);
         }
         if (j >= to || rs[j].type() != "SEQEND")
             throw LoadError(j < to ? rs[j].line() : r.line(), "the attributes of INSERT are not closed by SEQEND");

@@ -302,14 +302,17 @@ int main(int argc, char** argv)
         if (code == kOk) code = kSave;
     }
 
+    // As a CAD host, the drawing is closed before the applications are
+    // unloaded: the plug-in still hears that it goes (unsaved or not).
+    hostsdk::closeAllDocuments();
+    mainWindow.showCurrentDocument();
     QString error;
     if (!module.unload(error)) {
         err(error);
         if (code == kOk) code = kModule;
     }
-    // Windows the plug-in closed at unload are deleted before the drawing goes.
+    // Windows the plug-in closed at unload are deleted while it is still mapped.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    hostsdk::closeAllDocuments();
     return code;
 }

@@ -1,7 +1,9 @@
 #include "GUI/itemtomapconversion.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,47 +49,79 @@ const std::initializer_list<Field<Assignment>> assignmentKeys{
     {"Quantity", &Assignment::Quantity},
 };
 
+// The keys of a record's map made once, in the map's own order, each beside
+// its field: a row's map is then built by adding each field at its end, with
+// no key text made and no key compared per field.
 template <typename Record>
-QMap<QString, QVariant> toMap(const Record& record, const std::initializer_list<Field<Record>>& keys)
-{
-    QMap<QString, QVariant> map;
-    for (const auto& [key, field] : keys)
-        map.insert(QString::fromLatin1(key), QVariant(record.*field));
-    return map;
-}
-
-// A new record with the keyed fields read from the row; a missing key reads as an
-// empty text (value() never inserts).
-template <typename Record>
-Record fromMap(const QMap<QString, QVariant>& row, const std::initializer_list<Field<Record>>& keys, bool readId)
-{
-    Record record;
-    for (const auto& [key, field] : keys) {
-        if (!readId && QLatin1String(key) == QLatin1String("Id"))
-            continue;
-        record.*field = row.value(QString::fromLatin1(key)).toString();
+class Keys {
+public:
+    explicit Keys(const std::initializer_list<Field<Record>>& fields)
+    {
+        for (const auto& [key, field] : fields)
+            sorted_.push_back({QString::fromLatin1(key), field});
+        std::sort(sorted_.begin(), sorted_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    return record;
+
+    QMap<QString, QVariant> ToMap(const Record& record) const
+    {
+        QMap<QString, QVariant> map;
+        for (const auto& [key, field] : sorted_)
+            map.insert(map.cend(), key, QVariant(record.*field));
+        return map;
+    }
+
+    // A new record with the keyed fields read from the row; a missing key reads
+    // as an empty text (value() never inserts).
+    Record FromMap(const QMap<QString, QVariant>& row, bool readId) const
+    {
+        Record record;
+        for (const auto& [key, field] : sorted_) {
+            if (!readId && key == QLatin1String("Id"))
+                continue;
+            record.*field = row.value(key).toString();
+        }
+        return record;
+    }
+
+private:
+    std::vector<std::pair<QString, QString Record::*>> sorted_;
+};
+
+const Keys<EquipmentItem>& EquipmentKeys()
+{
+    static const Keys<EquipmentItem> keys(equipmentKeys);
+    return keys;
+}
+
+const Keys<CableItem>& CableKeys()
+{
+    static const Keys<CableItem> keys(cableKeys);
+    return keys;
+}
+
+const Keys<Assignment>& AssignmentKeys()
+{
+    static const Keys<Assignment> keys(assignmentKeys);
+    return keys;
 }
 
 template <typename Record>
-QList<QMap<QString, QVariant>> toMaps(const QList<Record>& items, const std::initializer_list<Field<Record>>& keys)
+QList<QMap<QString, QVariant>> toMaps(const QList<Record>& items, const Keys<Record>& keys)
 {
     QList<QMap<QString, QVariant>> maps;
     maps.reserve(items.size());
     for (const Record& item : items)
-        maps.append(toMap(item, keys));
+        maps.append(keys.ToMap(item));
     return maps;
 }
 
 template <typename Record>
-QList<Record> fromMaps(const QList<QMap<QString, QVariant>>& rows, const std::initializer_list<Field<Record>>& keys,
-                       bool readId)
+QList<Record> fromMaps(const QList<QMap<QString, QVariant>>& rows, const Keys<Record>& keys, bool readId)
 {
     QList<Record> records;
     records.reserve(rows.size());
     for (const auto& row : rows)
-        records.append(fromMap(row, keys, readId));
+        records.append(keys.FromMap(row, readId));
     return records;
 }
 
@@ -97,61 +131,61 @@ ItemToMapConversion::ItemToMapConversion() = default;
 
 QList<QMap<QString, QVariant>> ItemToMapConversion::ConvertToVariantMap(const QList<EquipmentItem>& items)
 {
-    return toMaps(items, equipmentKeys);
+    return toMaps(items, EquipmentKeys());
 }
 
 QList<QMap<QString, QVariant>> ItemToMapConversion::ConvertToVariantMap(const QList<CableItem>& items)
 {
-    return toMaps(items, cableKeys);
+    return toMaps(items, CableKeys());
 }
 
 QList<QMap<QString, QVariant>> ItemToMapConversion::ConvertToVariantMap(const QList<Assignment>& items)
 {
-    return toMaps(items, assignmentKeys);
+    return toMaps(items, AssignmentKeys());
 }
 
 QMap<QString, QVariant> ItemToMapConversion::ConvertToVariantMap(const EquipmentItem& item)
 {
-    return toMap(item, equipmentKeys);
+    return EquipmentKeys().ToMap(item);
 }
 
 QMap<QString, QVariant> ItemToMapConversion::ConvertToVariantMap(const CableItem& item)
 {
-    return toMap(item, cableKeys);
+    return CableKeys().ToMap(item);
 }
 
 QMap<QString, QVariant> ItemToMapConversion::ConvertToVariantMap(const Assignment& item)
 {
-    return toMap(item, assignmentKeys);
+    return AssignmentKeys().ToMap(item);
 }
 
 EquipmentItem ItemToMapConversion::ConvertFromVariantMapToEquipmentItem(const QMap<QString, QVariant>& row)
 {
-    return fromMap(row, equipmentKeys, false);
+    return EquipmentKeys().FromMap(row, false);
 }
 
 CableItem ItemToMapConversion::ConvertFromVariantMapToCableItem(const QMap<QString, QVariant>& row)
 {
-    return fromMap(row, cableKeys, false);
+    return CableKeys().FromMap(row, false);
 }
 
 Assignment ItemToMapConversion::ConvertFromVariantMapToAssignment(const QMap<QString, QVariant>& row)
 {
-    return fromMap(row, assignmentKeys, true);
+    return AssignmentKeys().FromMap(row, true);
 }
 
 QList<EquipmentItem> ItemToMapConversion::ConvertFromVariantMapToEquipmentItemList(
     const QList<QMap<QString, QVariant>>& rows)
 {
-    return fromMaps(rows, equipmentKeys, false);
+    return fromMaps(rows, EquipmentKeys(), false);
 }
 
 QList<CableItem> ItemToMapConversion::ConvertFromVariantMapToCableItemList(const QList<QMap<QString, QVariant>>& rows)
 {
-    return fromMaps(rows, cableKeys, false);
+    return fromMaps(rows, CableKeys(), false);
 }
 
 QList<Assignment> ItemToMapConversion::ConvertFromVariantMapToAssignmentList(const QList<QMap<QString, QVariant>>& rows)
 {
-    return fromMaps(rows, assignmentKeys, true);
+    return fromMaps(rows, AssignmentKeys(), true);
 }

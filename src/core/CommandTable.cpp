@@ -2,6 +2,7 @@
 
 #include "core/CommandGuard.h"
 #include "core/Commands.h"
+#include "core/ProjectJournal.h"
 
 const ACHAR* const kCommandGroup = L"DOLVI";
 
@@ -68,6 +69,7 @@ bool unloadApp()
     CommandWindows::CloseAll();
     if (AcEdCommandStack* stack = commandStack())
         stack->removeGroup(kCommandGroup);
+    ProjectJournal::Detach();
     return true;
 }
 
@@ -80,6 +82,8 @@ AcRx::AppRetCode HandleAppMessage(AcRx::AppMsgCode msg, void* appId)
         if (AcRxDynamicLinker* linker = dynamicLinker())
             linker->registerAppMDIAware(appId);
         initApp();
+        // The project rows the manager changes follow the drawing's saves.
+        ProjectJournal::Attach();
         break;
     case AcRx::kUnloadAppMsg:
         if (!unloadApp())

@@ -154,6 +154,20 @@ TEST_P(FirstAvailableTest, ProposesOneMoreThanTheHighestNumber)
     EXPECT_EQ(Edit(dialog, "NumberTextBox")->text(), QString::fromUtf8(c.proposal));
 }
 
+// Past the largest number the dialog accepts nothing is proposed: the dialog
+// says so and keeps its number.
+TEST_F(FirstAvailableTest, StopsAtTheLargestNumberTheDialogAccepts)
+{
+    dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(dolvi::fixtures::hdmiInXlrOutDevice()),
+                                AcGePoint3d(0, 0, 0), {{"SYSNAME", "CAM2147483647"}});
+    dolvi::fixtures::ModalWatcher boxes;
+    CheckUniqueNameMultiple dialog("CAM");
+    Edit(dialog, "NumberTextBox")->setText("4");
+    Click(dialog, "GetFirstAvailableBtn");
+    EXPECT_EQ(boxes.texts(), QStringList{"No free number for \"CAM\" up to 2147483647."});
+    EXPECT_EQ(Edit(dialog, "NumberTextBox")->text(), "4");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Drawings, FirstAvailableTest,
     ::testing::Values(FirstCase{"DigitCountDoesNotMatter", {"CAM1", "CAM3", "CAM12"}, "CAM", "13"},
@@ -164,7 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstCase{"EmptyDrawing", {}, "CAM", "1"},
                       FirstCase{"PatternCharactersLiteral", {"A+B4", "AAB9", "AB7"}, "A+B", "5"},
                       FirstCase{"CaseSensitive", {"cam2", "CAM1"}, "CAM", "2"},
-                      FirstCase{"NameAloneIsNotANumber", {"CAM", "CAM 5", "CAM-6"}, "CAM", "1"}),
+                      FirstCase{"NameAloneIsNotANumber", {"CAM", "CAM 5", "CAM-6"}, "CAM", "1"},
+                      FirstCase{"OneBelowTheLargestInt", {"CAM2147483646"}, "CAM", "2147483647"},
+                      FirstCase{"TheLargest64BitNumberIsLeftOut", {"CAM9223372036854775807", "CAM2"}, "CAM", "3"}),
     [](const ::testing::TestParamInfo<FirstCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

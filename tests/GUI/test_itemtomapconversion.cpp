@@ -66,6 +66,47 @@ TEST(ItemToMapConversion, EquipmentMapHasExactlyTheElevenKeys)
     EXPECT_EQ(map.value("Id").toString(), "7");
 }
 
+// Each map holds every keyed field under its key and nothing else, the same
+// for a record alone and for each row of a list; a row's map changed later
+// leaves the other rows' maps as they were.
+TEST(ItemToMapConversion, MapsHoldExactlyTheKeyedFields)
+{
+    const QMap<QString, QVariant> equipment{
+        {"Id", "7"},           {"Type", "Device"},    {"Number", "00001.0"},
+        {"Sysname", "DSP1"},   {"Manufacturer", "Altamira Audio"}, {"Model", "AX-1608"},
+        {"Description", "16x8 conferencing DSP"}, {"Quantity", "1"}, {"Power", "60"},
+        {"Location", "Rack A"}, {"IP", "10.0.0.20"}};
+    const QMap<QString, QVariant> cable{
+        {"Id", "3"},          {"CableNumber", "C-003"}, {"SysnameOut", "VMX"},     {"ConnectorOut", "HDMI"},
+        {"PortOut", "Out 01"}, {"LocationOut", "Rack A"}, {"ModelOut", "VMX-88"},  {"SysnameIn", "DISP"},
+        {"ConnectorIn", "HDMI"}, {"PortIn", "In 01"},    {"LocationIn", "Wall"},   {"ModelIn", "VD-55Q"},
+        {"CableType", "HDMI 2.0"}, {"CableLength", "5"}};
+    const Assignment a{"12345", "Microphones", "Handheld transmitter", "2"};
+    const QMap<QString, QVariant> assignment{
+        {"Id", "12345"}, {"Family", "Microphones"}, {"Description", "Handheld transmitter"}, {"Quantity", "2"}};
+
+    EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(sampleEquipment()), equipment);
+    EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(sampleCable()), cable);
+    EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(a), assignment);
+
+    QList<EquipmentItem> items(3, sampleEquipment());
+    items[1].Sysname = "DSP2";
+    items[2].IP.clear();
+    QList<QMap<QString, QVariant>> maps = ItemToMapConversion::ConvertToVariantMap(items);
+    ASSERT_EQ(maps.size(), 3);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        EXPECT_EQ(maps[i], ItemToMapConversion::ConvertToVariantMap(items[i])) << i;
+    EXPECT_EQ(maps[1].value("Sysname").toString(), "DSP2");
+    EXPECT_EQ(maps[2].value("IP").toString(), "");
+    EXPECT_TRUE(maps[2].contains("IP"));
+    maps[0]["Sysname"] = "Changed";
+    maps[0].remove("IP");
+    EXPECT_EQ(maps[2].value("Sysname").toString(), "DSP1");
+    EXPECT_EQ(maps[1].keys(), equipment.keys());
+    EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(QList<CableItem>{sampleCable()}).value(0), cable);
+    EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(QList<Assignment>{a}).value(0), assignment);
+}
+
 TEST(ItemToMapConversion, EquipmentBackKeepsMappedFieldsButNotIdOrUnmappedOnes)
 {
     const EquipmentItem e = sampleEquipment();

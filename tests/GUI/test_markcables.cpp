@@ -203,6 +203,41 @@ TEST_P(NextFree, OneMoreThanTheLargestMatchingCounter)
 INSTANTIATE_TEST_SUITE_P(Numbers, NextFree, ::testing::ValuesIn(kNext),
                          [](const ::testing::TestParamInfo<NextCase>& info) { return std::string(info.param.name); });
 
+// At the window's largest start number the count stops instead of wrapping;
+// counters past it (even past 64 bits) are left out.
+struct NextLimitCase {
+    const char* name;
+    QStringList numbers;
+    std::optional<qlonglong> next;
+};
+
+void PrintTo(const NextLimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NextFreeLimit : public ::testing::TestWithParam<NextLimitCase> {};
+
+TEST_P(NextFreeLimit, NeverWrapsNorPassesTheWindowsLargestNumber)
+{
+    QList<CableItem> cables;
+    for (const QString& n : GetParam().numbers) {
+        CableItem item;
+        item.CableNumber = n;
+        cables << item;
+    }
+    EXPECT_EQ(CableNumbers::NextFreeNumber(cables, "C", ""), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, NextFreeLimit,
+    ::testing::Values(NextLimitCase{"OneBelowTheLargest", {"C999998"}, 999999},
+                      NextLimitCase{"TheLargest", {"C999999", "C5"}, std::nullopt},
+                      NextLimitCase{"OnePastTheLargest", {"C1000000", "C7"}, 8},
+                      NextLimitCase{"TheLargest64BitNumber", {"C9223372036854775807"}, 1},
+                      NextLimitCase{"PastThe64BitRange", {"C99999999999999999999", "C3"}, 4}),
+    [](const ::testing::TestParamInfo<NextLimitCase>& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- buttons
 
 // Records whether the window was visible when the operation first asked.
@@ -241,6 +276,29 @@ TEST_F(MarkCablesDrawing, GetFirstAvailableReadsTheDrawing)
     Child<QLineEdit>(&w, "FirstPart_TextBox_2")->setText("W");
     Click(&w, "GetFirstAvailbaleButton_2");
     EXPECT_EQ(Child<QSpinBox>(&w, "StartNumber_TextBox_2")->value(), 101);
+}
+
+// The window's largest start number is the limit of "Get First Available":
+// past it the window says so and keeps its number; a number past 64 bits in
+// the drawing never makes it propose 0.
+TEST_F(MarkCablesDrawing, GetFirstAvailableStopsAtTheWindowsLargestNumber)
+{
+    AddCableNumber(db, "C9223372036854775807");
+    {
+        MarkCables w;
+        EXPECT_EQ(Child<QSpinBox>(&w, "StartNumber_TextBox_2")->maximum(), CableNumbers::kMaxStartNumber);
+        Child<QLineEdit>(&w, "FirstPart_TextBox_2")->setText("C");
+        Click(&w, "GetFirstAvailbaleButton_2");
+        EXPECT_EQ(Child<QSpinBox>(&w, "StartNumber_TextBox_2")->value(), 1);
+    }
+    AddCableNumber(db, "C999999");
+    dolvi::fixtures::ModalWatcher boxes;
+    MarkCables w;
+    Child<QLineEdit>(&w, "FirstPart_TextBox_2")->setText("C");
+    Child<QSpinBox>(&w, "StartNumber_TextBox_2")->setValue(12);
+    Click(&w, "GetFirstAvailbaleButton_2");
+    EXPECT_EQ(boxes.texts(), QStringList{"No free cable number up to 999999."});
+    EXPECT_EQ(Child<QSpinBox>(&w, "StartNumber_TextBox_2")->value(), 12);
 }
 
 // Each shape button hands its shape and the pattern to feather marking while

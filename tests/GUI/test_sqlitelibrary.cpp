@@ -360,6 +360,21 @@ TEST_F(Library, ManufacturerNamesThatAreNotPlainFileNamesFindNoFile)
     EXPECT_EQ(SqliteMethods::GetDatabasePath(" Vireo"), libraryFolder().toStdString() + "/ Vireo.xml");
 }
 
+// Whatever the name, the path lies in the library folder as the name's own
+// file, or the name is refused: a name another reader takes for an absolute
+// path (":" first, a drive, a resource) stays a plain file name in the folder.
+TEST_F(Library, EveryPathLiesInTheLibraryFolder)
+{
+    for (const std::string name : {":Evil", "::Evil", ":", "C:Evil", "C:", "qrc:Evil", "file:Evil", ":memory:", "~",
+                                   "~Evil", "$HOME", "a:b:c", ".:", "..:", " ..", "Evil "}) {
+        const QString path = QString::fromStdString(SqliteMethods::GetDatabasePath(name));
+        EXPECT_EQ(path, libraryFolder() + "/" + QString::fromStdString(name) + ".xml") << name;
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(libraryFolder()).absoluteFilePath()) << name;
+    }
+    for (const std::string name : {":/Evil", ":\\Evil", "C:\\Evil", "C:/Evil", "\\\\server\\share", "//server/share"})
+        EXPECT_EQ(SqliteMethods::GetDatabasePath(name), "") << name;
+}
+
 // Dots inside a name are ordinary characters: only "." and ".." themselves, a
 // path separator or a NUL make a name that could leave the folder.
 TEST_F(Library, NamesWithDotsInsideFindTheirLibrary)

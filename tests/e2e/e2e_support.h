@@ -157,6 +157,18 @@ inline QMap<QString, QString> Attribs(const QJsonObject& insert)
     return out;
 }
 
+// The records (extended data) of an entity read by ezdxf, each as
+// "application:values".
+inline QStringList RecordsOf(const QJsonObject& entity)
+{
+    QStringList records;
+    const QJsonObject xdata = entity["xdata"].toObject();
+    for (auto app = xdata.begin(); app != xdata.end(); ++app)
+        records << app.key() + ":" +
+                       QString::fromUtf8(QJsonDocument(app.value().toArray()).toJson(QJsonDocument::Compact));
+    return records;
+}
+
 // The lengths of the horizontal border lines of a block definition read by
 // ezdxf (its top and bottom: the block's width), in drawing order.
 inline QList<double> BorderWidths(const QJsonObject& doc, const QString& block)

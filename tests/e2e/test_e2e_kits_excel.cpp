@@ -122,6 +122,25 @@ protected:
                                    output);
     }
 
+    // "Load Excel" of the main window on the workbook `name` of the test's
+    // folder, its box answered. The host's processor time in ms, or -1 when the
+    // run failed (output says why).
+    long long LoadExcel(const char* name, QString& output)
+    {
+        const QString script = QStringLiteral("command KUVO\n"
+                                              "wait shown KUVO\n"
+                                              "tab KUVO tabWidget \"External Sources\"\n"
+                                              "click KUVO LoadExcelBtn\n"
+                                              "file \"%DIR%/%1\"\n"
+                                              "answer \"OK\"\n"
+                                              "close KUVO\n")
+                                   .arg(QString::fromUtf8(name));
+        const long long cpuBefore = dolvi::e2e::ChildrenCpuMs();
+        if (!RunHost(script.toUtf8().constData(), output))
+            return -1;
+        return dolvi::e2e::ChildrenCpuMs() - cpuBefore;
+    }
+
     QJsonArray SavedModelSpace()
     {
         QJsonObject doc;
@@ -168,21 +187,63 @@ TEST_F(KitsExcelE2e, AWorkbookWithAHugeCellTextIsRefusedQuicklyInLittleMemory)
         &log))
         << log.toStdString();
     EXPECT_LT(QFileInfo(dir.filePath("huge.xlsx")).size(), 100 * 1024);
-    const char* const script = R"(command KUVO
-wait shown KUVO
-tab KUVO tabWidget "External Sources"
-click KUVO LoadExcelBtn
-file "%DIR%/huge.xlsx"
-answer "OK"
-close KUVO
-)";
     QString output;
-    const long long cpuBefore = dolvi::e2e::ChildrenCpuMs();
-    ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
-    EXPECT_LT(dolvi::e2e::ChildrenCpuMs() - cpuBefore, 30000) << "processor time of the host run, in ms";
+    const long long cpuMs = LoadExcel("huge.xlsx", output);
+    ASSERT_GE(cpuMs, 0) << output.toStdString();
+    EXPECT_LT(cpuMs, 30000) << "processor time of the host run, in ms";
     EXPECT_LT(dolvi::e2e::ChildrenPeakKiB(), dolvi::e2e::kHostPeakBoundKiB) << "peak resident size in KiB";
     EXPECT_TRUE(output.contains("Cell B2 of sheet \"Sheet\" holds a text of 60000000 characters; a cell holds at "
                                 "most 32767"))
+        << output.toStdString();
+}
+
+// The processor time the host may take to refuse the deeply nested workbook:
+// 2 s, and four times that under the sanitizers, as the memory bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long long kNestedCpuBoundMs = 4 * 2000;
+#else
+constexpr long long kNestedCpuBoundMs = 2000;
+#endif
+
+// A 63 KB workbook whose one inline string nests 9,000,000 elements (63 MB
+// unpacked, under the unpacked-size limit): "Load Excel" refuses it naming the
+// part, within 2 s of processor time and 256 MiB (four times that under the
+// sanitizers, as the suite's bound on the host).
+TEST_F(KitsExcelE2e, AWorkbookNestingMillionsOfElementsIsRefusedQuicklyInLittleMemory)
+{
+    QString log;
+    // The sheet part is written in pieces, so the writer itself stays small.
+    ASSERT_TRUE(dolvi::workbooks::runPython(
+        dir.filePath("nested.xlsx"),
+        "import openpyxl\n"
+        "wb = openpyxl.Workbook()\n"
+        "wb.active.append(['Manufacturer', 'Model', 'Quantity'])\n"
+        "wb.active.append(['Vireo', 'VF-TX1', 1])\n"
+        "buf = io.BytesIO(); wb.save(buf)\n"
+        "src = zipfile.ZipFile(io.BytesIO(buf.getvalue()))\n"
+        "sheet = 'xl/worksheets/sheet1.xml'\n"
+        "head, tail = src.read(sheet).split(b'<t>VF-TX1</t>')\n"
+        "n = 9000000\n"
+        "with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
+        "    for name in src.namelist():\n"
+        "        if name != sheet:\n"
+        "            z.writestr(name, src.read(name))\n"
+        "    with z.open(sheet, 'w') as out:\n"
+        "        out.write(head)\n"
+        "        for piece in (b'<r>', b'</r>'):\n"
+        "            for _ in range(n // 100000):\n"
+        "                out.write(piece * 100000)\n"
+        "        out.write(tail)\n",
+        &log))
+        << log.toStdString();
+    EXPECT_LT(QFileInfo(dir.filePath("nested.xlsx")).size(), 100 * 1024);
+    QString output;
+    const long long cpuMs = LoadExcel("nested.xlsx", output);
+    ASSERT_GE(cpuMs, 0) << output.toStdString();
+    EXPECT_LT(cpuMs, kNestedCpuBoundMs) << "processor time of the host run, in ms";
+    EXPECT_LT(dolvi::e2e::ChildrenPeakKiB(), dolvi::e2e::kHostPeakBoundKiB / 2) << "peak resident size in KiB";
+    EXPECT_TRUE(output.contains("The workbook part \"xl/worksheets/sheet1.xml\" nests its elements deeper than 256 "
+                                "levels; it is not read."))
         << output.toStdString();
 }
 

@@ -199,10 +199,7 @@ struct SavedLists {
         } else if (e["type"] == "MTEXT") {
             saved.texts << e["text"].toString();
         }
-        const QJsonObject xdata = e["xdata"].toObject();
-        for (auto app = xdata.begin(); app != xdata.end(); ++app)
-            saved.records << app.key() + ":" +
-                                 QString::fromUtf8(QJsonDocument(app.value().toArray()).toJson(QJsonDocument::Compact));
+        saved.records << dolvi::e2e::RecordsOf(e);
     }
     saved.names.sort();
     saved.texts.sort();

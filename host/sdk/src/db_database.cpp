@@ -2,6 +2,10 @@
 // iterator, the working database and the stand-in's database hooks.
 #include "db_internal.h"
 
+#include <QChar>
+
+#include <algorithm>
+
 using namespace hostsdk;
 
 // ---------------------------------------------------------------- working database
@@ -10,6 +14,14 @@ namespace {
 AcDbDatabase*& workingDb() {
     static AcDbDatabase* db = nullptr;
     return db;
+}
+
+// The name with its case folded as namesEqual folds it: two names are equal
+// exactly when their folded forms are, so the folded form keys a table's index.
+std::wstring foldedName(const std::wstring& name) {
+    std::wstring folded(name);
+    for (wchar_t& c : folded) c = static_cast<wchar_t>(QChar::toCaseFolded(static_cast<char32_t>(c)));
+    return folded;
 }
 
 template <class T>
@@ -135,25 +147,44 @@ Acad::ErrorStatus AcDbSymbolTableRecord::getName(AcString& name) const {
 
 Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
     if (!validSymbolName(name, allowsLeadingStar())) return Acad::eInvalidSymbolTableName;
-    if (auto* table = peekAs<AcDbSymbolTable>(ownerId())) {
+    auto* table = peekAs<AcDbSymbolTable>(ownerId());
+    if (table) {
         AcDbObjectId other = table->findRecord(name);
         if (!other.isNull() && other != objectId()) return Acad::eDuplicateRecordName;
     }
     assertWriteEnabled();
+    std::wstring old = std::move(name_);
     name_ = name;
+    if (table) table->reindex(objectId(), old, name_);
     return Acad::eOk;
 }
 
 // ---------------------------------------------------------------- symbol tables
 
+// A table is looked up by name on every add, so a pass over all its records
+// would make loading a drawing of many blocks take the square of their number.
 AcDbObjectId AcDbSymbolTable::findRecord(const ACHAR* name, bool includeErased) const {
     if (!name) return AcDbObjectId::kNull;
-    std::wstring n = name;
-    for (const AcDbObjectId& id : records_) {
-        if (!includeErased && id.isErased()) continue;
-        if (namesEqual(peekAs<AcDbSymbolTableRecord>(id)->nameRef(), n)) return id;
+    const auto named = byName_.find(foldedName(name));
+    if (named == byName_.end()) return AcDbObjectId::kNull;
+    for (size_t position : named->second) {
+        const AcDbObjectId& id = records_[position];
+        if (includeErased || !id.isErased()) return id;
     }
     return AcDbObjectId::kNull;
+}
+
+void AcDbSymbolTable::reindex(const AcDbObjectId& id, const std::wstring& from, const std::wstring& to) {
+    const auto named = byName_.find(foldedName(from));
+    if (named == byName_.end()) return;
+    std::vector<size_t>& positions = named->second;
+    const auto at = std::find_if(positions.begin(), positions.end(), [&](size_t p) { return records_[p] == id; });
+    if (at == positions.end()) return;
+    const size_t position = *at;
+    positions.erase(at);
+    if (positions.empty()) byName_.erase(named);
+    std::vector<size_t>& moved = byName_[foldedName(to)];
+    moved.insert(std::lower_bound(moved.begin(), moved.end(), position), position);
 }
 
 Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbObjectId& id, bool getErased) const {
@@ -193,6 +224,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
     ObjectStub* s = database()->impl()->add(rec, objectId());
     if (!s) return Acad::eOutOfRange;  // no handle left to give
     records_.push_back(AcDbObjectId(s));
+    byName_[foldedName(rec->nameRef())].push_back(records_.size() - 1);
     openNewForWrite(s);
     id = AcDbObjectId(s);
     return Acad::eOk;

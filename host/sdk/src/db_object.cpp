@@ -2,10 +2,12 @@
 #include "db_internal.h"
 #include "svc_internal.h"
 #include <hostsdk/changes.h>
+#include <hostsdk/testing.h>
 #include <QChar>
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <atomic>
 #include <set>
 #include <sstream>
 #include <unordered_set>
@@ -273,14 +275,23 @@ Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::Op
 
 // ---------------------------------------------------------------- AcDbObject
 
-AcDbObject::AcDbObject() = default;
+namespace {
+// Objects made and not yet deleted, for the tests' leak checks.
+std::atomic<int> liveObjectCount{0};
+}  // namespace
+
+int hostsdk::testing::liveObjects() { return liveObjectCount.load(); }
+
+AcDbObject::AcDbObject() { ++liveObjectCount; }
 
 AcDbObject::AcDbObject(const AcDbObject& other) : AcRxObject() {
+    ++liveObjectCount;
     for (const resbuf* rb : other.xdata_) xdata_.push_back(acutDupChain(rb));
 }
 
 AcDbObject::~AcDbObject() {
     for (resbuf* rb : xdata_) acutRelRb(rb);
+    --liveObjectCount;
 }
 
 AcDbObject* AcDbObject::clone() const { return new AcDbObject(*this); }

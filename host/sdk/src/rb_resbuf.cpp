@@ -1,6 +1,8 @@
 // Result buffers, host strings and the string helpers of the SDK.
 #include <hostsdk/resbuf.h>
 #include <hostsdk/printer.h>
+#include <hostsdk/testing.h>
+#include <atomic>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -139,8 +141,16 @@ int resbufLength(const resbuf* rb) {
 
 using hostsdk::RbKind;
 
+namespace {
+// Result buffers made and not yet released, for the tests' leak checks.
+std::atomic<int> liveResbufCount{0};
+}  // namespace
+
+int hostsdk::testing::liveResbufs() { return liveResbufCount.load(); }
+
 resbuf* acutNewRb(int type) {
     auto* rb = static_cast<resbuf*>(std::calloc(1, sizeof(resbuf)));
+    ++liveResbufCount;
     rb->restype = static_cast<short>(type);
     return rb;
 }
@@ -158,6 +168,7 @@ int acutRelRb(resbuf* rb) {
         resbuf* next = rb->rbnext;
         freeValue(rb);
         std::free(rb);
+        --liveResbufCount;
         rb = next;
     }
     return RTNORM;

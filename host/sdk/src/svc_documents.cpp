@@ -192,6 +192,9 @@ AcApDocument* createDocument(const QString& fileName, AcDbDatabase* db, bool mak
 void closeDocument(AcApDocument* doc)
 {
     if (!doc || !isOpen(doc)) return;
+    detail::raiseDocumentToBeDestroyed(doc);
+    // A reactor may have closed it meanwhile.
+    if (!isOpen(doc)) return;
     if (state().current == doc) setCurrentDocument(nullptr);
     auto& q = state().queue;
     q.erase(std::remove_if(q.begin(), q.end(), [doc](const QueuedLine& l) { return l.doc == doc; }), q.end());

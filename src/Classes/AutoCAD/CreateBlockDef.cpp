@@ -24,15 +24,18 @@ using EntityList = std::vector<std::unique_ptr<AcDbEntity>>;
 // Settings beyond this many drawing units are typing slips, not blocks anyone
 // draws; they would make blocks the host cannot show and loops that never end.
 // Below one whole unit (zero or negative after truncation) they would mirror the
-// block: inputs on the right, stubs pointing inward.
+// block: inputs on the right, stubs pointing inward. A half width below two puts
+// the input port names (one unit inside the left border) on or right of the insertion
+// point, where the connector reader takes them for the output side's.
 constexpr double kLargestSetting = 1000.0;
 constexpr double kSmallestSetting = 1.0;
+constexpr double kSmallestHalfWidth = 2.0;
 constexpr double kDefaultBlockWidth = 16.0;
 constexpr double kDefaultSpaceHeight = 4.0;
 
-double SaneSetting(double value, double fallback)
+double SaneSetting(double value, double fallback, double smallest = kSmallestSetting)
 {
-    return std::isfinite(value) && value >= kSmallestSetting && value <= kLargestSetting ? value : fallback;
+    return std::isfinite(value) && value >= smallest && value <= kLargestSetting ? value : fallback;
 }
 
 // The three settings that shape a device block, read once per build.
@@ -48,7 +51,8 @@ struct BlockSettings {
     {
         AppSettings settings;
         BlockSettings s;
-        s.halfWidth = static_cast<int>(std::trunc(SaneSetting(settings.blockWidth(), kDefaultBlockWidth)));
+        s.halfWidth =
+            static_cast<int>(std::trunc(SaneSetting(settings.blockWidth(), kDefaultBlockWidth, kSmallestHalfWidth)));
         s.pitch = static_cast<int>(std::trunc(SaneSetting(settings.spaceHeight(), kDefaultSpaceHeight)));
         s.firstLastSpace = settings.addFirstLastSpace();
         return s;

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -84,19 +85,37 @@ DeviceNaming DeviceNaming::Read(const QString& numberText, const QString& quanti
     return naming;
 }
 
-qint64 NextFreeNumber(const QString& sysname, const QStringList& existingNames)
+std::optional<qint64> NextFreeCounter(const QStringList& texts, const QString& prefix, const QString& suffix,
+                                      qint64 limit)
 {
-    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(sysname) +
-                                     QStringLiteral("([0-9]+)$"));
+    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(prefix) +
+                                     QStringLiteral("0*([0-9]*)") + QRegularExpression::escape(suffix) +
+                                     QStringLiteral("$"));
     qint64 highest = 0;
-    for (const QString& name : existingNames) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        if (!match.hasMatch())
+    for (const QString& text : texts) {
+        const QRegularExpressionMatch match = pattern.match(text);
+        // At least one digit: the prefix and suffix alone are no counter.
+        if (!match.hasMatch() || match.capturedLength(0) == prefix.size() + suffix.size())
             continue;
-        bool ok = false;
-        const qint64 value = match.captured(1).toLongLong(&ok);
-        if (ok && value > highest)
-            highest = value;
+        // A counter past the limit is one nobody can make again: it never
+        // conflicts with a number up to the limit, so it is left out (read
+        // without wrapping, however many digits it has).
+        const QStringView digits = match.capturedView(1);
+        if (digits.size() > 18)
+            continue;
+        const qint64 value = digits.isEmpty() ? 0 : digits.toLongLong();
+        if (value <= limit)
+            highest = std::max(highest, value);
     }
+    if (highest >= limit)
+        return std::nullopt;
     return highest + 1;
+}
+
+std::optional<int> NextFreeNumber(const QString& sysname, const QStringList& existingNames)
+{
+    const std::optional<qint64> next = NextFreeCounter(existingNames, sysname, QString(), INT_MAX);
+    if (!next)
+        return std::nullopt;
+    return static_cast<int>(*next);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct DeviceNaming {
     QString error;        // empty when the texts are usable; else what is wrong, for the user
     int copies = 0;       // how many copies to place (0 or more)
@@ -26,6 +28,15 @@ struct DeviceNaming {
     static DeviceNaming Read(const QString& numberText, const QString& quantityText);
 };
 
-// "^" + the escaped system name + "([0-9]+)$" over the given names: one more than the
-// highest number that follows the system name exactly (case-sensitive); 1 when none.
-qint64 NextFreeNumber(const QString& sysname, const QStringList& existingNames);
+// One more than the highest counter among the texts that are exactly prefix,
+// decimal digits (any count, leading zeros allowed) and suffix, compared
+// case-sensitively; 1 when none is. Counters past `limit` are left out (nobody
+// can make them, so they never conflict); nothing when the highest counter is
+// the limit itself. The count never wraps.
+std::optional<qint64> NextFreeCounter(const QStringList& texts, const QString& prefix, const QString& suffix,
+                                      qint64 limit);
+
+// The number "Get First Available" proposes for a system name: one more than the
+// highest number that follows the name exactly in the given names, 1 when none;
+// nothing when that would pass the largest number the dialog accepts (INT_MAX).
+std::optional<int> NextFreeNumber(const QString& sysname, const QStringList& existingNames);

@@ -219,35 +219,44 @@ const std::wstring* StaticGeometry::BlockAttributes::Known(std::wstring_view tag
 
 bool StaticGeometry::SetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, const wchar_t* value)
 {
-    if (!reference || !tag || !value)
+    if (!value)
         return false;
+    // The first attribute with the tag is the one meant: when it refuses the
+    // text, the caller hears so; a later attribute with the same tag is not
+    // written in its place.
+    const AcDbObjectId id = FindAttribute(reference, tag);
+    return !id.isNull() && SetAttributeText(id, value) == Acad::eOk;
+}
+
+AcDbObjectId StaticGeometry::FindAttribute(AcDbBlockReference* reference, const wchar_t* tag, std::wstring* text)
+{
+    AcDbObjectId found;
+    if (!reference || !tag)
+        return found;
     const std::wstring wanted(tag);
-    // Opened for read first: the write open is taken only for the one that matches.
-    std::unique_ptr<AcDbObjectIterator> iterator(reference->attributeIterator());
-    if (!iterator)
-        return false;
-    for (iterator->start(); !iterator->done(); iterator->step()) {
-        const AcDbObjectId id = iterator->objectId();
-        bool matches = false;
-        {
-            AcDbAttribute* raw = nullptr;
-            if (acdbOpenObject(raw, id, AcDb::kForRead) != Acad::eOk || !raw)
-                continue;
-            OpenedObject<AcDbAttribute> attribute(raw);
-            matches = TagOf(*attribute) == wanted;
-        }
-        if (!matches)
-            continue;
-        AcDbAttribute* raw = nullptr;
-        if (acdbOpenObject(raw, id, AcDb::kForWrite) != Acad::eOk || !raw)
+    ForEachAttribute(reference, AcDb::kForRead, [&](AcDbAttribute& attribute) {
+        if (TagOf(attribute) != wanted)
             return false;
-        OpenedObject<AcDbAttribute> attribute(raw);
-        // The first attribute with the tag is the one meant: when it refuses the
-        // text, the caller hears so; a later attribute with the same tag is not
-        // written in its place.
-        return attribute->setTextString(value) == Acad::eOk;
-    }
-    return false;
+        found = attribute.objectId();
+        if (text) {
+            const ACHAR* value = attribute.textStringConst();
+            text->assign(value ? value : L"");
+        }
+        return true;
+    });
+    return found;
+}
+
+Acad::ErrorStatus StaticGeometry::SetAttributeText(const AcDbObjectId& id, const wchar_t* value)
+{
+    if (!value)
+        return Acad::eInvalidInput;
+    AcDbAttribute* raw = nullptr;
+    const Acad::ErrorStatus opened = acdbOpenObject(raw, id, AcDb::kForWrite);
+    if (opened != Acad::eOk || !raw)
+        return opened != Acad::eOk ? opened : Acad::eNullObjectPointer;
+    OpenedObject<AcDbAttribute> attribute(raw);
+    return attribute->setTextString(value);
 }
 
 AcString StaticGeometry::CheckBlockType(AcDbBlockReference* reference)

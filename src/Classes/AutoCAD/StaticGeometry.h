@@ -80,6 +80,14 @@ public:
     // Sets the text of the first attribute tagged exactly tag; false when none,
     // or when that attribute refuses the write (no other attribute is tried).
     static bool SetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, const wchar_t* value);
+    // The first attribute tagged exactly tag (the one SetAttributeValue writes),
+    // its text into text when given; the null id when the reference carries
+    // none. Each attribute is opened for read only.
+    static AcDbObjectId FindAttribute(AcDbBlockReference* reference, const wchar_t* tag,
+                                      std::wstring* text = nullptr);
+    // Sets the text of the attribute id, opened for write here; the host's
+    // status (of the open, else of the change).
+    static Acad::ErrorStatus SetAttributeText(const AcDbObjectId& id, const wchar_t* value);
 
     // "Device", "PP", "TP", "Rack" or "Chassis" by the first attribute tagged
     // SYSNAME, PATCHNAME, TERMNAME, RACKNAME or FRAMENAME; "" otherwise.

@@ -36,6 +36,12 @@ void WriteCheck::Add(const AcDbObjectId& id, const QString& what, Change change)
     objects_.push_back({id, what, std::move(change)});
 }
 
+void WriteCheck::Refuse(const QString& why)
+{
+    if (!reasons_.contains(why))
+        reasons_ << why;
+}
+
 QStringList WriteCheck::Refusals() const
 {
     QStringList refused;
@@ -53,6 +59,13 @@ QStringList WriteCheck::Refusals() const
 
 QString WriteCheck::Refusal() const
 {
+    if (!reasons_.isEmpty()) {
+        const QStringList listed = reasons_.mid(0, kListedRefusals);
+        QString message = QStringLiteral("Nothing was changed: ") + listed.join('\n');
+        if (const qsizetype more = reasons_.size() - listed.size(); more > 0)
+            message += QStringLiteral("\nand %1 more.").arg(more);
+        return message;
+    }
     QStringList refused = Refusals();
     if (refused.isEmpty())
         return QString();

@@ -29,12 +29,17 @@ public:
     void Add(const AcDbObjectId& id, const QString& what);
     // The same, with the change the edit makes to it (see ApplyNoted).
     void Add(const AcDbObjectId& id, const QString& what, Change change);
+    // Notes why the edit cannot be made whatever the host allows (a string too
+    // long for the record it goes into): Refusal then gives it before anything
+    // else. The same reason noted twice is given once.
+    void Refuse(const QString& why);
     bool IsEmpty() const { return objects_.empty(); }
     int Count() const { return static_cast<int>(objects_.size()); }
 
     // Opens every noted object for write and closes it again unchanged. The
     // message for the user when one or more refuse, naming each and why; empty
-    // when all can be written. The caller holds the document lock.
+    // when all can be written. With reasons noted by Refuse, the message gives
+    // those and no object is opened. The caller holds the document lock.
     QString Refusal() const;
     // The same check: one line per refusing object, what it is and why
     // ("the block of \"AMP1\": it is in use elsewhere"); none when all can be
@@ -60,5 +65,6 @@ private:
         Change change;
     };
     std::vector<Noted> objects_;
+    QStringList reasons_;
     std::unordered_set<Adesk::IntDbId> noted_;  // old ids of objects_
 };

@@ -5,6 +5,7 @@
 #include "Classes/AutoCAD/StaticGeometry.h"
 #include "Classes/AutoCAD/WriteCheck.h"
 #include "Classes/AutoCAD/XDataClass.h"
+#include "Classes/Cables/CableNumbers.h"
 
 #include <QHash>
 #include <QSet>
@@ -63,6 +64,21 @@ bool AcceptCableField(const QString& value)
         return true;
     const QString line = QStringLiteral("\n") + error + QStringLiteral(" Nothing was changed.\n");
     CommonMethods::PrintLine(line);
+    return false;
+}
+
+// Refuses a cable whose records, written as they stand, would outgrow what a
+// record holds: given a check, the check is told (and refuses the whole edit);
+// without one the command line says why. True when the records fit.
+bool AcceptRecordLength(const CableItem& cable, WriteCheck* check)
+{
+    const QString refusal = CableNumbers::RecordLengthRefusal(cable);
+    if (refusal.isEmpty())
+        return true;
+    if (check)
+        check->Refuse(refusal);
+    else
+        CommonMethods::PrintLine(QStringLiteral("\nNothing was changed: ") + refusal + QLatin1Char('\n'));
     return false;
 }
 
@@ -453,7 +469,9 @@ bool CableListMethods::UpdateCableLocations(std::string oldLocation, std::string
     DrawingScopes::DocumentLock lock(WorkingDocument());
     if (!lock.locked())
         return false;
-    bool allWritten = true;
+    // Every changed record is known, and fits, before the first is written.
+    std::vector<std::pair<AcDbObjectId, CableItem>> changes;
+    bool fits = true;
     ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
         CableItem cable;
         if (!ReadCableText(id, cable))
@@ -466,11 +484,22 @@ bool CableListMethods::UpdateCableLocations(std::string oldLocation, std::string
                 changed = true;
             }
         }
-        if (changed && check)
+        if (!changed)
+            return;
+        // Both texts of a cable hold the same record: one refusal says it.
+        if (fits || check)
+            fits = AcceptRecordLength(cable, check) && fits;
+        if (check)
             check->Add(id, NumberTextOf(cable.CableNumber));
-        else if (changed && !WriteReport(id, cable))
-            allWritten = false;
+        else
+            changes.emplace_back(id, std::move(cable));
     });
+    if (check || !fits)
+        return fits;
+    bool allWritten = true;
+    for (const auto& [id, cable] : changes)
+        if (!WriteReport(id, cable))
+            allWritten = false;
     return allWritten;
 }
 
@@ -500,6 +529,8 @@ bool CableListMethods::UpdateCableItem(Placements& placements, CableItem cable, 
         if (!AcceptCableField(field))
             return false;
     }
+    if (!AcceptRecordLength(cable, check))
+        return check != nullptr;
     if (check) {
         for (const AcDbObjectId& id : placement.objects)
             check->Add(id, NumberTextOf(cable.CableNumber));
@@ -691,6 +722,17 @@ bool CableListMethods::RenameCableNumbers(const QMap<QString, QString>& newByOld
     }
     if (newByOld.isEmpty())
         return true;
+    // The ends stay as they are; the new number goes into every record.
+    bool fits = true;
+    for (const QString& number : newByOld) {
+        CableItem renumbered;
+        renumbered.CableNumber = number;
+        fits = AcceptRecordLength(renumbered, check) && fits;
+        if (!fits && !check)
+            return false;
+    }
+    if (!fits)
+        return true;
 
     // Each object's new records are made from what it holds now and noted with it.
     return NoteChangesInCurrentDrawing(check, [&](const AcDbObjectId& id, WriteCheck& noted) {
@@ -736,41 +778,71 @@ void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QStrin
 {
     if (newByOld.isEmpty())
         return;
+    // A label names one end of its cable: "name port" on one line, or
+    // "name\Pport" (the paragraph break) on two. Names may hold blanks, so a
+    // label is known by its cable, not by how its text begins: it is rewritten
+    // only when the cable of its number has a renamed device at one end and the
+    // label reads that end's name and port ("CAM 2 In 1" stays when "CAM" is
+    // renamed, unless the cable's end really is "CAM" at port "2 In 1").
+    struct LabelText {
+        AcDbObjectId id;
+        QString contents;
+        QString number;
+    };
+    std::vector<LabelText> labels;
+    QHash<QString, CableItem> cables;  // by number, from the first number text met
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return;
+    const bool walked = ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
+        EntityRecords records;
+        if (!ReadEntity(id, records, EntityParts::ContentsAndCabling) || !records.isMText)
+            return;
+        if (records.report) {
+            CableItem cable;
+            if (CableFromReport(records.report.get(), cable) && !cables.contains(cable.CableNumber))
+                cables.insert(cable.CableNumber, cable);
+        }
+        if (records.cabling && IsStringItem(records.cabling->rbnext))
+            labels.push_back({id, ToQString(records.contents.kwszPtr()),
+                              ToQString(records.cabling->rbnext->resval.rstring)});
+    });
+    if (!walked)
+        return;
+
+    static const QString kSeparators[] = {QStringLiteral(" "), QStringLiteral("\\P")};
     // Each label is noted with its new contents. A label that cannot be
     // written keeps its text, as it always has: the result is not needed.
-    NoteChangesInCurrentDrawing(check, [&](const AcDbObjectId& id, WriteCheck& noted) {
-        EntityRecords records;
-        if (!ReadEntity(id, records, EntityParts::ContentsAndCabling) || !records.isMText || !records.cabling)
-            return;
-        const QString contents = ToQString(records.contents.kwszPtr());
-        // A label reads "name port" on one line, or "name\Pport" (the paragraph
-        // break) on two; the name ends at either.
-        static const QString kSeparators[] = {QStringLiteral(" "), QStringLiteral("\\P")};
-        const QString* oldName = nullptr;
-        const QString* newName = nullptr;
-        const QString* separator = nullptr;
-        for (auto it = newByOld.constBegin(); it != newByOld.constEnd(); ++it) {
-            if (oldName && it.key().size() <= oldName->size())
+    WriteCheck own;
+    WriteCheck& noted = check ? *check : own;
+    for (const LabelText& label : labels) {
+        const auto cable = cables.constFind(label.number);
+        if (cable == cables.constEnd())
+            continue;
+        QString renamed;
+        for (const auto& [name, port] : {std::pair{&cable->SysnameOut, &cable->PortOut},
+                                         std::pair{&cable->SysnameIn, &cable->PortIn}}) {
+            const auto newName = newByOld.constFind(*name);
+            if (newName == newByOld.constEnd())
                 continue;
-            for (const QString& sep : kSeparators) {
-                if (contents.startsWith(it.key() + sep, Qt::CaseSensitive)) {
-                    oldName = &it.key();
-                    newName = &it.value();
-                    separator = &sep;
-                    break;
-                }
-            }
+            for (const QString& separator : kSeparators)
+                if (label.contents == *name + separator + *port)
+                    renamed = newName.value() + separator + *port;
+            if (!renamed.isNull())
+                break;
         }
-        if (!oldName)
-            return;
-        const AcString renamed = ToAcString(*newName + *separator + contents.mid(oldName->size() + separator->size()));
-        noted.Add(id,
+        if (renamed.isNull())
+            continue;
+        const AcString contents = ToAcString(renamed);
+        noted.Add(label.id,
                   QStringLiteral("the cable label \"%1\"")
-                      .arg(QString(contents).replace(QStringLiteral("\\P"), QStringLiteral(" "))),
-                  [renamed](AcDbEntity& entity) {
+                      .arg(QString(label.contents).replace(QStringLiteral("\\P"), QStringLiteral(" "))),
+                  [contents](AcDbEntity& entity) {
                       if (AcDbMText* text = AcDbMText::cast(&entity))
-                          text->setContents(renamed.kwszPtr());
+                          text->setContents(contents.kwszPtr());
                       return true;
                   });
-    });
+    }
+    if (!check)
+        own.ApplyNoted();
 }

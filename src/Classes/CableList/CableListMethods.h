@@ -13,7 +13,10 @@
 // and gives it back on every exit (locks nest, so a caller's lock is fine).
 // Editors that would store a cable field holding "|" refuse: "|" separates the
 // fields of the stored record, so such a value would shift every field after
-// it. They print why on the command line, change nothing and return false.
+// it. They print why on the command line, change nothing and return false. So
+// do editors whose records would outgrow what the host keeps of one record
+// string (CableNumbers::RecordLengthRefusal); given a check, they tell the
+// check instead, which then refuses the whole edit.
 //
 // The editors that take a WriteCheck change nothing when given one: they note
 // in it every object they would open for write (and return true), so that an
@@ -98,8 +101,11 @@ public:
     static bool ReplaceMTextIfHasReportXData(const AcString& oldText, const AcString& newText);
     // Replaces oldNumber by newNumber in every advanced cabling record. False when refused.
     static bool ReplaceCableNumberInXData(const AcString& oldNumber, const AcString& newNumber);
-    // Label texts (advanced cabling data) reading oldName + " " + rest become
-    // newName + " " + rest; two-line labels (oldName + "\P" + rest) likewise.
+    // The labels of oldName's cable ends take newName: a label text (advanced
+    // cabling data) is rewritten only when the cable of its number has oldName
+    // at one end and the label reads that end's name and port, "name port" or,
+    // on two lines, "name\Pport". A label that merely begins with oldName and a
+    // blank ("CAM 2 In 1" when "CAM" is renamed) names another device and stays.
     static void ReplaceMTextPrefixByVariable(const AcString& oldName, const AcString& newName);
 
     // ---- the same edits for several rows in one scan of the drawing
@@ -121,8 +127,8 @@ public:
     // changed) when a new number holds "|"; false too when the drawing could not
     // be edited or an object refused its change.
     static bool RenameCableNumbers(const QMap<QString, QString>& newByOld, WriteCheck* check = nullptr);
-    // ReplaceMTextPrefixByVariable for several names in one scan; a label whose
-    // contents begin with more than one old name takes the longest.
+    // ReplaceMTextPrefixByVariable for several names in one scan; each label
+    // follows the end of its cable that it reads.
     static void ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld, WriteCheck* check = nullptr);
 
 private:

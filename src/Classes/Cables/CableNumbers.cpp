@@ -1,5 +1,6 @@
 #include "Classes/Cables/CableNumbers.h"
 
+#include "Classes/AutoCAD/DeviceNaming.h"
 #include "Classes/AutoCAD/StaticGeometry.h"
 #include "Classes/AutoCAD/XDataClass.h"
 #include "Classes/Attributes/CommonMethods.h"
@@ -31,8 +32,51 @@ bool StopOnPatternError(const QString& prefix, const QString& suffix)
     return true;
 }
 
+namespace {
+
+// The refusal of one string that outgrows a record, what names it first; empty
+// when it fits.
+QString LengthProblem(const QString& text, const QString& what)
+{
+    const qsizetype bytes = text.toUtf8().size();
+    if (bytes <= kLongestRecordBytes)
+        return QString();
+    return QStringLiteral("%1 would be %2 bytes long; a record holds at most %3 bytes.")
+        .arg(what)
+        .arg(bytes)
+        .arg(kLongestRecordBytes);
+}
+
+// The text of one end as the report record stores it (CommonMethods::MakeXDataString).
+QString StoredEndText(const QString& name, const QString& connector, const QString& port, const QString& location,
+                const QString& model)
+{
+    return name + QLatin1Char('|') + connector + QLatin1Char('|') + port + QLatin1String("||") + location
+           + QLatin1Char('|') + model;
+}
+
+}  // namespace
+
+QString RecordLengthRefusal(const CableItem& cable)
+{
+    const QString number = QStringLiteral("\"%1\"").arg(cable.CableNumber);
+    QString problem = LengthProblem(cable.CableNumber, QStringLiteral("the number of cable ") + number);
+    const std::pair<QString, QString> ends[] = {
+        {cable.SysnameOut,
+         StoredEndText(cable.SysnameOut, cable.ConnectorOut, cable.PortOut, cable.LocationOut, cable.ModelOut)},
+        {cable.SysnameIn, StoredEndText(cable.SysnameIn, cable.ConnectorIn, cable.PortIn, cable.LocationIn, cable.ModelIn)}};
+    for (const auto& [device, text] : ends) {
+        if (problem.isEmpty())
+            problem = LengthProblem(text, QStringLiteral("the record of the end of cable %1 at %2").arg(number, device));
+    }
+    return problem;
+}
+
 QString RecordRefusal(const QString& number, const ConnectorInfo& out, const ConnectorInfo& in)
 {
+    // The number goes into every record of the cable, its shapes' and labels' too.
+    if (const QString problem = LengthProblem(number, QStringLiteral("its number")); !problem.isEmpty())
+        return QStringLiteral("The cable %1 was not marked: %2").arg(number, problem);
     for (const ConnectorInfo* end : {&out, &in}) {
         const QString device = CommonMethods::WideToQString(end->name.wstring());
         const std::pair<const AcString*, const char*> fields[] = {
@@ -45,13 +89,9 @@ QString RecordRefusal(const QString& number, const ConnectorInfo& out, const Con
                     .arg(number, QString::fromLatin1(what), device);
         }
         const QString record = CommonMethods::WideToQString(CommonMethods::MakeXDataString(*end).wstring());
-        const qsizetype bytes = record.toUtf8().size();
-        if (bytes > kLongestRecordBytes)
-            return QStringLiteral("The cable %1 was not marked: the record of its end at %2 would be %3 bytes long; "
-                                  "a record holds at most %4 bytes.")
-                .arg(number, device)
-                .arg(bytes)
-                .arg(kLongestRecordBytes);
+        if (const QString problem = LengthProblem(record, QStringLiteral("the record of its end at ") + device);
+            !problem.isEmpty())
+            return QStringLiteral("The cable %1 was not marked: %2").arg(number, problem);
     }
     return QString();
 }
@@ -116,24 +156,15 @@ EndSide SideOfEnd(AcDbBlockReference* block, const AcGePoint3d& end)
                                                                                          : EndSide::Right;
 }
 
-qlonglong NextFreeNumber(const QList<CableItem>& cables, const QString& prefix, const QString& suffix)
+std::optional<qlonglong> NextFreeNumber(const QList<CableItem>& cables, const QString& prefix, const QString& suffix,
+                                        qlonglong limit)
 {
     // Counters of any length: reading only one or two digits would propose a
     // number that is in use once a counter has three.
-    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(prefix)
-                                     + QStringLiteral("([0-9]+)") + QRegularExpression::escape(suffix)
-                                     + QStringLiteral("$"));
-    qlonglong highest = 0;
-    for (const CableItem& cable : cables) {
-        const QRegularExpressionMatch match = pattern.match(cable.CableNumber);
-        if (!match.hasMatch())
-            continue;
-        bool ok = false;
-        const qlonglong counter = match.captured(1).toLongLong(&ok);
-        if (ok && counter > highest)
-            highest = counter;
-    }
-    return highest + 1;
+    QStringList numbers;
+    for (const CableItem& cable : cables)
+        numbers << cable.CableNumber;
+    return NextFreeCounter(numbers, prefix, suffix, limit);
 }
 
 }  // namespace CableNumbers

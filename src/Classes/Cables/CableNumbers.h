@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 struct ConnectorInfo;
 
 namespace CableNumbers {
@@ -35,9 +37,20 @@ constexpr int kLongestRecordBytes = 255;
 // Why the records of one cable cannot be written, or empty. Read from the
 // drawing, a field may hold "|" by another road than typing (a model text from
 // a library row, an attribute edited by hand): it would shift every field after
-// it. A record longer than one string may hold would be cut by the host. The
-// message names the cable, the device and the field.
+// it. A string longer than a record holds (the number, which the shapes and
+// labels carry too, or an end's text) would be cut by the host. The message
+// names the cable, the device and the field.
 QString RecordRefusal(const QString& number, const ConnectorInfo& out, const ConnectorInfo& in);
+
+// Why the records a cable's objects will carry once an edit has written them
+// cannot be written: the first of their strings (the number, the out end's
+// text, the in end's text) longer than kLongestRecordBytes, in the words of the
+// marking refusal, naming the cable: "the record of the end of cable "C1" at DST
+// would be 266 bytes long; a record holds at most 255 bytes."; empty when every
+// string fits. Every edit that rewrites records asks it of the cable as it will
+// be written (renumbering, renames, rack renames, fills, free drops), before it
+// changes anything.
+QString RecordLengthRefusal(const CableItem& cable);
 
 // Writes the report record of one cable (its number, its out end, its in end)
 // onto the number text at each of its ends, where the cable list reads it back.
@@ -75,9 +88,14 @@ enum class EndSide { Left, Right, Unknown };
 // Left: the block lies to the right of the end (the probe is inside).
 EndSide SideOfEnd(AcDbBlockReference* block, const AcGePoint3d& end);
 
+// The largest start number the marking window takes.
+constexpr int kMaxStartNumber = 999999;
+
 // The next free start number for prefix + counter + suffix among the cable
 // numbers: one more than the largest counter of any length that matches
-// exactly, 1 when none does. Prefix and suffix match literally.
-qlonglong NextFreeNumber(const QList<CableItem>& cables, const QString& prefix, const QString& suffix);
+// exactly, 1 when none does. Prefix and suffix match literally. Nothing when
+// that number would pass `limit`: the count never wraps.
+std::optional<qlonglong> NextFreeNumber(const QList<CableItem>& cables, const QString& prefix, const QString& suffix,
+                                        qlonglong limit = kMaxStartNumber);
 
 }  // namespace CableNumbers

@@ -190,34 +190,109 @@ QString BlockOf(const QString& sysname)
     return QStringLiteral("the block of \"%1\"").arg(sysname);
 }
 
-// The blocks every row will write, for a check before anything is written.
-void NoteBlocks(const std::vector<Rename>& rows, const std::vector<FoundBlock>& blocks, const RenamePlan& plan,
-                WriteCheck& check)
+QString AttributeOf(const wchar_t* tag, const QString& sysname)
 {
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (const size_t i : plan.blocksOfRow[r])
-            check.Add(blocks[i].id, BlockOf(rows[r].item.Sysname));
+    return QStringLiteral("the attribute %1 of \"%2\"").arg(QString::fromWCharArray(tag), sysname);
 }
 
-// Location, IP and (unless kept) the name into every block of every row; a block
-// that cannot be opened for write after all keeps its texts, and its row is not done.
-void WriteBlocks(const std::vector<Rename>& rows, const std::vector<FoundBlock>& blocks, const RenamePlan& plan,
-                 const std::vector<AcString>& newNames, std::vector<bool>& updated)
+// One attribute an edit gives a new text: the first of its block with the tag.
+struct AttributeWrite {
+    AcDbObjectId id;
+    QString what;  // "the attribute SYSNAME of \"DISP\""
+    std::wstring text;
+};
+
+// The attribute of the block tagged tag when its text is not text already: an
+// attribute that keeps its text is not written, so that a layer locked for
+// other reasons stops no edit that leaves it as it is.
+void NoteAttributeWrite(AcDbBlockReference* reference, const wchar_t* tag, const std::wstring& text,
+                        const QString& sysname, std::vector<AttributeWrite>& writes)
 {
+    std::wstring now;
+    const AcDbObjectId id = StaticGeometry::FindAttribute(reference, tag, &now);
+    if (!id.isNull() && now != text)
+        writes.push_back({id, AttributeOf(tag, sysname), text});
+}
+
+// Writes the attributes; each one that refuses is said on the command line.
+// False when one did.
+bool WriteAttributes(const std::vector<AttributeWrite>& writes)
+{
+    bool all = true;
+    for (const AttributeWrite& write : writes) {
+        const Acad::ErrorStatus status = StaticGeometry::SetAttributeText(write.id, write.text.c_str());
+        if (status == Acad::eOk)
+            continue;
+        all = false;
+        CommonMethods::PrintLine(QStringLiteral("\nThe drawing refused to change %1: %2.\n")
+                                     .arg(write.what, WriteCheck::Reason(status)));
+    }
+    return all;
+}
+
+// What a rename writes into the blocks of one row.
+struct BlockWrites {
+    size_t block;  // index into the scan
+    std::vector<AttributeWrite> attributes;
+};
+
+// Per row, the attributes its blocks take new texts in: location, IP and
+// (unless kept) the name, each only where its text changes.
+std::vector<std::vector<BlockWrites>> DecideAttributes(const std::vector<Rename>& rows,
+                                                       const std::vector<FoundBlock>& blocks,
+                                                       const RenamePlan& plan,
+                                                       const std::vector<AcString>& newNames)
+{
+    std::vector<std::vector<BlockWrites>> writes(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
-        const std::vector<wchar_t> location = CommonMethods::QStringToWCharBuffer(rows[r].item.Location);
-        const std::vector<wchar_t> ip = CommonMethods::QStringToWCharBuffer(rows[r].item.IP);
+        const std::wstring location = CommonMethods::QStringToWCharBuffer(rows[r].item.Location).data();
+        const std::wstring ip = CommonMethods::QStringToWCharBuffer(rows[r].item.IP).data();
         for (const size_t i : plan.blocksOfRow[r]) {
-            AcDbObjectPointer<AcDbBlockReference> reference(blocks[i].id, AcDb::kForWrite);
+            BlockWrites block{i, {}};
+            AcDbObjectPointer<AcDbBlockReference> reference(blocks[i].id, AcDb::kForRead);
+            if (reference.openStatus() == Acad::eOk) {
+                const QString& sysname = rows[r].item.Sysname;
+                NoteAttributeWrite(reference.object(), L"LOCATION", location, sysname, block.attributes);
+                NoteAttributeWrite(reference.object(), L"IP", ip, sysname, block.attributes);
+                if (!KeepsName(rows[r]))
+                    if (const wchar_t* tag = NameTag(blocks[i].item.Type))
+                        NoteAttributeWrite(reference.object(), tag, newNames[r].kwszPtr(), sysname,
+                                           block.attributes);
+            }
+            writes[r].push_back(std::move(block));
+        }
+    }
+    return writes;
+}
+
+// The blocks every row will write and the attributes whose texts change, for a
+// check before anything is written.
+void NoteBlocks(const std::vector<Rename>& rows, const std::vector<FoundBlock>& blocks,
+                const std::vector<std::vector<BlockWrites>>& writes, WriteCheck& check)
+{
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (const BlockWrites& block : writes[r]) {
+            check.Add(blocks[block.block].id, BlockOf(rows[r].item.Sysname));
+            for (const AttributeWrite& attribute : block.attributes)
+                check.Add(attribute.id, attribute.what);
+        }
+}
+
+// The decided attribute texts into every block of every row; a block or an
+// attribute that cannot be written after all keeps its texts, is said on the
+// command line, and its row is not done.
+void WriteBlocks(const std::vector<FoundBlock>& blocks, const std::vector<std::vector<BlockWrites>>& writes,
+                 std::vector<bool>& updated)
+{
+    for (size_t r = 0; r < writes.size(); ++r) {
+        for (const BlockWrites& block : writes[r]) {
+            AcDbObjectPointer<AcDbBlockReference> reference(blocks[block.block].id, AcDb::kForWrite);
             if (reference.openStatus() != Acad::eOk) {
                 updated[r] = false;
                 continue;
             }
-            StaticGeometry::SetAttributeValue(reference.object(), L"LOCATION", location.data());
-            StaticGeometry::SetAttributeValue(reference.object(), L"IP", ip.data());
-            if (!KeepsName(rows[r]))
-                if (const wchar_t* tag = NameTag(blocks[i].item.Type))
-                    StaticGeometry::SetAttributeValue(reference.object(), tag, newNames[r].constPtr());
+            if (!WriteAttributes(block.attributes))
+                updated[r] = false;
         }
     }
 }
@@ -242,15 +317,16 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<R
         if (!ScanBlocks(nullptr, blocks))
             return updated;
         const RenamePlan plan = DecideRows(rows, blocks, updated, check == nullptr);
+        const std::vector<std::vector<BlockWrites>> writes = DecideAttributes(rows, blocks, plan, newNames);
         if (check) {
-            NoteBlocks(rows, blocks, plan, *check);
+            NoteBlocks(rows, blocks, writes, *check);
             RenameLabels(plan.labelRenames, check);
             return updated;
         }
-        // A device's blocks and labels never disagree: when one of them cannot
-        // be written, none is.
+        // A device's blocks, their attributes and its labels never disagree:
+        // when one of them cannot be written, none is.
         WriteCheck own;
-        NoteBlocks(rows, blocks, plan, own);
+        NoteBlocks(rows, blocks, writes, own);
         RenameLabels(plan.labelRenames, &own);
         if (const QString refusal = own.Refusal(); !refusal.isEmpty()) {
             CommonMethods::PrintLine(QLatin1Char('\n') + refusal + QLatin1Char('\n'));
@@ -260,7 +336,7 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<R
         // The labels were noted with their new texts; the blocks carry no
         // change in the check and are written next.
         own.ApplyNoted();
-        WriteBlocks(rows, blocks, plan, newNames, updated);
+        WriteBlocks(blocks, writes, updated);
     } catch (const std::exception& e) {
         acutPrintf(L"\nException in UpdateEquipmentItem: %hs", e.what());
         std::fill(updated.begin(), updated.end(), false);
@@ -271,28 +347,40 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<R
     return updated;
 }
 
-void EquipmentListMethods::UpdateLocationInItems(EquipmentItem, QString newName, QString oldName, WriteCheck* check)
+bool EquipmentListMethods::UpdateLocationInItems(EquipmentItem, QString newName, QString oldName, WriteCheck* check)
 {
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
-        return;
+        return false;
     std::vector<FoundBlock> blocks;
     if (!ScanBlocks(nullptr, blocks))
-        return;
+        return false;
+    bool all = true;
     for (const FoundBlock& b : blocks) {
         QString location;
         if (!CommonMethods::ReplaceLocationName(b.item.Location, oldName, newName, location))
             continue;
+        std::vector<AttributeWrite> writes;
+        {
+            AcDbObjectPointer<AcDbBlockReference> reference(b.id, AcDb::kForRead);
+            if (reference.openStatus() != Acad::eOk) {
+                all = false;
+                continue;
+            }
+            NoteAttributeWrite(reference.object(), L"LOCATION",
+                               CommonMethods::QStringToWCharBuffer(location).data(), b.item.Sysname, writes);
+        }
         if (check) {
             check->Add(b.id, BlockOf(b.item.Sysname));
+            for (const AttributeWrite& write : writes)
+                check->Add(write.id, write.what);
             continue;
         }
         AcDbObjectPointer<AcDbBlockReference> reference(b.id, AcDb::kForWrite);
-        if (reference.openStatus() != Acad::eOk)
-            continue;
-        const std::vector<wchar_t> text = CommonMethods::QStringToWCharBuffer(location);
-        StaticGeometry::SetAttributeValue(reference.object(), L"LOCATION", text.data());
+        if (reference.openStatus() != Acad::eOk || !WriteAttributes(writes))
+            all = false;
     }
+    return all;
 }
 
 void EquipmentListMethods::RemoveEquipmentItem(EquipmentItem item, bool inRackOnly, AcDbBlockTableRecord* space)

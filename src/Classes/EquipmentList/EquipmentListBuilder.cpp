@@ -37,7 +37,7 @@ bool IsListed(const EquipmentItem& item)
 // its system name, and the assignments of every entity in model-space order.
 // Each entity is opened once for both.
 struct DrawingReading {
-    std::vector<EquipmentItem> rows;
+    QList<EquipmentItem> rows;
     std::vector<unsigned __int128> sysnameKeys;  // CommonMethods::OrderKey of each row's Sysname
     QList<Assignment> assignments;
 };
@@ -47,14 +47,16 @@ struct DrawingReading {
 // row would be taken and given back all over a long list's memory.
 class KeptRows {
 public:
-    explicit KeptRows(const std::vector<EquipmentItem>& rows) : rows_(rows) {}
+    explicit KeptRows(const QList<EquipmentItem>& rows) : rows_(rows) {}
 
     // Keeps rows[index] unless a kept row has its key; true when kept.
     bool Keep(size_t index)
     {
-        const EquipmentItem& row = rows_[index];
+        const EquipmentItem& row = rows_[static_cast<qsizetype>(index)];
         const auto hash = static_cast<uint32_t>(qHashMulti(0, row.Manufacturer, row.Model, row.Sysname));
-        return table_.FindOrAdd(hash, index, [&](size_t kept) { return SameKey(rows_[kept], row); }) == index;
+        return table_.FindOrAdd(hash, index, [&](size_t kept) {
+                   return SameKey(rows_[static_cast<qsizetype>(kept)], row);
+               }) == index;
     }
 
 private:
@@ -63,7 +65,7 @@ private:
         return x.Sysname == y.Sysname && x.Model == y.Model && x.Manufacturer == y.Manufacturer;
     }
 
-    const std::vector<EquipmentItem>& rows_;
+    const QList<EquipmentItem>& rows_;
     CommonMethods::IndexTable table_;
 };
 
@@ -82,13 +84,14 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
     context.sharedTexts = &sharedTexts;
     // The ids first: the rows then go into memory taken once, never moved
     // about while the list grows (a long list is the bulk of the build's memory).
+    // That memory becomes the list itself: there is room for a row per entity.
     std::vector<AcDbObjectId> ids;
     Acad::ErrorStatus es = Acad::eOk;
     DrawingScopes::ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) { ids.push_back(id); }, &es);
     // A model space that cannot be read lists nothing.
     if (es != Acad::eOk)
         return reading;
-    reading.rows.reserve(ids.size());
+    reading.rows.reserve(static_cast<qsizetype>(ids.size()));
     CommonMethods::AdviseHugePages(reading.rows);
 
     KeptRows kept(reading.rows);
@@ -110,57 +113,87 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
         // Added, and taken back when a row of the same key is kept already. The
         // order key is taken while the name is at hand.
         reading.rows.push_back(std::move(item));
-        if (kept.Keep(reading.rows.size() - 1))
+        if (kept.Keep(static_cast<size_t>(reading.rows.size() - 1)))
             reading.sysnameKeys.push_back(CommonMethods::OrderKey(reading.rows.back().Sysname));
         else
-            reading.rows.pop_back();
+            reading.rows.removeLast();
     }
     return reading;
 }
 
-// The rows ordered by system name: stable, so rows with the same name keep their
-// drawing order from build to build. The rows stay where they are; only their
-// places are sorted, each beside the start of its name, so that most
-// comparisons need not reach into the rows (which lie all over a long list's
-// memory).
-std::vector<EquipmentItem*> SortedBySysname(DrawingReading& reading)
+// Where each row stands when ordered by system name: stable, so rows with the
+// same name keep their drawing order from build to build. The rows stay where
+// they are; only their places are sorted, each beside the start of its name, so
+// that most comparisons need not reach into the rows (which lie all over a long
+// list's memory).
+std::vector<size_t> SortedBySysname(const DrawingReading& reading)
 {
     struct Place {
         unsigned __int128 key;
-        EquipmentItem* row;
+        size_t row;
     };
     std::vector<Place> places;
-    places.reserve(reading.rows.size());
-    for (size_t i = 0; i < reading.rows.size(); ++i)
-        places.push_back({reading.sysnameKeys[i], &reading.rows[i]});
-    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    places.reserve(static_cast<size_t>(reading.rows.size()));
+    for (size_t i = 0; i < static_cast<size_t>(reading.rows.size()); ++i)
+        places.push_back({reading.sysnameKeys[i], i});
+    std::stable_sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
         if (a.key != b.key)
             return a.key < b.key;
-        return a.row->Sysname < b.row->Sysname;
+        return reading.rows[static_cast<qsizetype>(a.row)].Sysname < reading.rows[static_cast<qsizetype>(b.row)].Sysname;
     });
-    std::vector<EquipmentItem*> order;
+    std::vector<size_t> order;
     order.reserve(places.size());
     for (const Place& place : places)
         order.push_back(place.row);
     return order;
 }
 
-// The rows in list order, each device followed by a row per hard option and
-// then a row per soft option. The rows are moved into the list.
-QList<EquipmentItem> ExpandOptions(const std::vector<EquipmentItem*>& rows, LibraryContext& library)
+qsizetype OptionCount(const EquipmentItem& row)
 {
-    qsizetype total = 0;
-    for (const EquipmentItem* row : rows)
-        total += 1 + (row->Type == kDevice ? row->HardOptions.size() + row->SoftOptions.size() : 0);
-    QList<EquipmentItem> expanded;
-    expanded.reserve(total);
-    CommonMethods::AdviseHugePages(expanded);
+    return row.Type == kDevice ? row.HardOptions.size() + row.SoftOptions.size() : 0;
+}
+
+// The rows become the list where they are, in list order (`order`), each
+// device followed by a row per hard option and then a row per soft option.
+// Rows move within their own memory, each once into its place, rather than
+// into a second list as long as the first. `room` more rows can be appended
+// afterwards without the list growing.
+void ExpandOptions(QList<EquipmentItem>& rows, const std::vector<size_t>& order, qsizetype room,
+                   LibraryContext& library)
+{
+    const qsizetype read = rows.size();
+    qsizetype total = read;
+    for (const EquipmentItem& row : rows)
+        total += OptionCount(row);
+    if (total + room > rows.capacity()) {
+        rows.reserve(total + room);
+        CommonMethods::AdviseHugePages(rows);
+    }
+    // The option rows start empty at the end, then take the places left between
+    // the devices.
+    rows.resize(total);
+    std::vector<size_t> target(static_cast<size_t>(total));
+    size_t next = 0;
+    size_t spare = static_cast<size_t>(read);
+    for (size_t row : order) {
+        target[row] = next++;
+        for (qsizetype o = OptionCount(rows[static_cast<qsizetype>(row)]); o > 0; --o)
+            target[spare++] = next++;
+    }
+    for (size_t i = 0; i < target.size(); ++i)
+        while (target[i] != i) {
+            const size_t j = target[i];
+            std::swap(rows[static_cast<qsizetype>(i)], rows[static_cast<qsizetype>(j)]);
+            std::swap(target[i], target[j]);
+        }
+
     // The texts of each option, made once: the many rows of one option share them.
     struct OptionTexts {
         QString manufacturer, model, description;
     };
     std::map<std::pair<std::string, std::string>, OptionTexts> optionTexts;
-    auto addOption = [&](const QString& type, const std::string& manufacturer, const std::string& name) {
+    auto fillOption = [&](EquipmentItem& option, const QString& type, const std::string& manufacturer,
+                          const std::string& name) {
         auto known = optionTexts.find({manufacturer, name});
         if (known == optionTexts.end()) {
             const std::optional<std::string> description = library.GetOptionDescription(manufacturer, name);
@@ -170,27 +203,22 @@ QList<EquipmentItem> ExpandOptions(const std::vector<EquipmentItem*>& rows, Libr
                                              description ? QString::fromStdString(*description) : kNoDescription})
                         .first;
         }
-        EquipmentItem option;
         option.Type = type;
         option.Manufacturer = known->second.manufacturer;
         option.Model = known->second.model;
         option.Description = known->second.description;
-        expanded.append(std::move(option));
     };
-    for (EquipmentItem* row : rows) {
-        expanded.append(std::move(*row));
-        const EquipmentItem& device = expanded.back();
-        if (device.Type != kDevice)
+    for (qsizetype at = 0; at < total; ++at) {
+        const EquipmentItem& device = rows[at];
+        if (OptionCount(device) == 0)
             continue;
-        // Copies of the lists (shared, not duplicated): appending may move the device.
-        const QList<HardOption> hard = device.HardOptions;
-        const QList<SoftOption> soft = device.SoftOptions;
-        for (const HardOption& o : hard)
-            addOption(kHardOption, o.Manufacturer, o.OptName);
-        for (const SoftOption& o : soft)
-            addOption(kSoftOption, o.Manufacturer, o.OptName);
+        qsizetype option = at;
+        for (const HardOption& o : device.HardOptions)
+            fillOption(rows[++option], kHardOption, o.Manufacturer, o.OptName);
+        for (const SoftOption& o : device.SoftOptions)
+            fillOption(rows[++option], kSoftOption, o.Manufacturer, o.OptName);
+        at = option;
     }
-    return expanded;
 }
 
 void AppendPanelConnectorRows(QList<EquipmentItem>& list, const std::vector<std::wstring>& connectors)
@@ -321,7 +349,12 @@ QList<EquipmentItem> EquipmentListMethods::GetEquipmentListFromDrawing()
     std::vector<std::wstring> connectors;
 
     DrawingReading reading = ReadDrawing(library, connectors);
-    QList<EquipmentItem> list = ExpandOptions(SortedBySysname(reading), library);
+    const std::vector<size_t> order = SortedBySysname(reading);
+    QList<EquipmentItem> list = std::move(reading.rows);
+    // Room for the rows appended after the options: at most a row per
+    // connector and per assignment.
+    const auto room = static_cast<qsizetype>(connectors.size()) + reading.assignments.size();
+    ExpandOptions(list, order, room, library);
     AppendPanelConnectorRows(list, connectors);
     AppendAssignmentRows(list, reading.assignments);
     NumberRows(list);

@@ -71,8 +71,9 @@ public:
     // current document, stopped by an error, or a block of the row refused it.
     static bool UpdateEquipmentItem(EquipmentItem item, std::string newName);
     // A rack rename followed into the LOCATION of the blocks placed in that rack.
-    // item is not used.
-    static void UpdateLocationInItems(EquipmentItem item, QString newName, QString oldName,
+    // item is not used. False when the drawing could not be edited or a block or
+    // its LOCATION attribute refused the new text (said on the command line).
+    static bool UpdateLocationInItems(EquipmentItem item, QString newName, QString oldName,
                                       WriteCheck* check = nullptr);
     // Erases the blocks of the row (all views of a rack); with inRackOnly, only
     // its drawings inside rack elevations. space null: model space.
@@ -88,9 +89,12 @@ public:
     // A new name is free when, after the whole batch, no block outside its row
     // carries it: names the batch itself vacates count as free, so a renumbering
     // that overlaps itself (AMP1 -> AMP2 while AMP2 -> AMP3) is applied in full.
-    // One flag per row, as UpdateEquipmentItem's result. When one block or cable
-    // label of the batch cannot be opened for write, nothing changes (the
-    // command line says which and why) and no row is done.
+    // One flag per row, as UpdateEquipmentItem's result. Only the attributes
+    // whose texts change are written (name, LOCATION, IP). When one block, one
+    // such attribute or one cable label of the batch cannot be opened for
+    // write, nothing changes (the command line says which and why) and no row
+    // is done; an attribute that refuses its text after all is said on the
+    // command line and its row is not done.
     static std::vector<bool> UpdateEquipmentItems(const std::vector<Rename>& rows, WriteCheck* check = nullptr);
     // False when the drawing could not be edited (no current document, no lock,
     // model space unreadable) or a block of the rows refused to be erased; when
@@ -100,7 +104,8 @@ public:
     //
     // Given a check, UpdateEquipmentItems, UpdateLocationInItems and
     // RemoveEquipmentItems change nothing and say nothing: they note in it every
-    // block (and, for a rename, every cable label) they would write, so that an
+    // block (and, for a rename or a location, every attribute whose text would
+    // change and every cable label) they would write, so that an
     // edit made of several of them can find out first whether all can be written.
     // RemoveEquipmentItems notes exactly the blocks it would erase, each with its
     // erasing: once the check has passed, WriteCheck::ApplyNoted erases them

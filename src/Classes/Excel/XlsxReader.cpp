@@ -28,7 +28,7 @@ QString Quoted(const std::string& part)
     return QStringLiteral("\"") + QString::fromStdString(part) + QStringLiteral("\"");
 }
 
-void RefuseDocumentType(const QByteArray& bytes, const std::string& part);
+[[noreturn]] void RefuseDocumentType(const std::string& part);
 
 // The archive of one workbook; every part read counts against one budget, so a
 // small file that unpacks to gigabytes stops at the limit instead of filling
@@ -103,7 +103,6 @@ public:
         }
         if (unzCloseCurrentFile(zip_) != UNZ_OK)
             Fail(QStringLiteral("The workbook is damaged: part %1 fails its check sum.").arg(Quoted(part)));
-        RefuseDocumentType(bytes, part);
         return bytes;
     }
 
@@ -119,20 +118,99 @@ private:
 
 // The parts of a workbook never declare a document type. One that does may
 // define entities that expand to gigabytes ("billion laughs"): such a part is
-// refused for what it is, before its elements are read.
-void RefuseDocumentType(const QByteArray& bytes, const std::string& part)
+// refused for what it is when the reader meets the declaration, before any
+// element is read and any entity expanded.
+void RefuseDocumentType(const std::string& part)
 {
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::DTD)
-            Fail(QStringLiteral("The workbook is refused: part %1 declares a document type with XML entities, which "
-                                "a workbook never holds; its entities were not expanded.")
-                     .arg(Quoted(part)));
-        if (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::Invalid)
-            return;
-    }
+    Fail(QStringLiteral("The workbook is refused: part %1 declares a document type with XML entities, which "
+                        "a workbook never holds; its entities were not expanded.")
+             .arg(Quoted(part)));
 }
+
+// The XML of one part, read token by token with its element depth followed.
+// The parts a workbook holds nest fewer than ten levels; a part nesting
+// millions (a few bytes each) would make the stream reader keep millions of
+// open elements, so past kMaxDepth the part is refused. The bytes are handed
+// to the stream reader a piece at a time, so a part refused early is never
+// decoded whole, and a document type is refused where it stands, before any
+// element (see RefuseDocumentType).
+class PartXml : public QXmlStreamReader {
+public:
+    static constexpr int kMaxDepth = 256;
+
+    PartXml(const QByteArray& bytes, const std::string& part) : bytes_(bytes), part_(part) { feed(); }
+
+    // Hides QXmlStreamReader::atEnd: the end of the bytes handed over so far is
+    // not the end of the part.
+    bool atEnd()
+    {
+        while (QXmlStreamReader::atEnd() && starved())
+            feed();
+        return QXmlStreamReader::atEnd();
+    }
+
+    TokenType next()
+    {
+        TokenType token = readNext();
+        while (token == Invalid && starved()) {
+            feed();
+            token = readNext();
+        }
+        if (token == StartElement) {
+            if (++depth_ > kMaxDepth)
+                Fail(QStringLiteral("The workbook part %1 nests its elements deeper than %2 levels; it is not read.")
+                         .arg(Quoted(part_))
+                         .arg(kMaxDepth));
+        } else if (token == EndElement) {
+            --depth_;
+        } else if (token == DTD) {
+            RefuseDocumentType(part_);
+        }
+        return token;
+    }
+
+    // The text of the element whose start next() just gave, ending on its end
+    // element; an element inside it is an error, as QXmlStreamReader's own
+    // readElementText says.
+    QString elementText()
+    {
+        QString text;
+        for (;;) {
+            switch (next()) {
+            case Characters:
+            case EntityReference:
+                text += QXmlStreamReader::text();
+                break;
+            case EndElement:
+            case Invalid:
+                return text;
+            case StartElement:
+                raiseError(QStringLiteral("Expected character data."));
+                return text;
+            default:
+                break;
+            }
+        }
+    }
+
+private:
+    static constexpr qsizetype kPiece = 256 * 1024;
+
+    // The reader ran out of the bytes it was given while more are left.
+    bool starved() const { return error() == PrematureEndOfDocumentError && fed_ < bytes_.size(); }
+
+    void feed()
+    {
+        const qsizetype n = std::min(kPiece, bytes_.size() - fed_);
+        addData(bytes_.mid(fed_, n));
+        fed_ += n;
+    }
+
+    const QByteArray& bytes_;
+    std::string part_;
+    qsizetype fed_ = 0;
+    int depth_ = 0;
+};
 
 void CheckXml(const QXmlStreamReader& xml, const std::string& part)
 {
@@ -197,9 +275,9 @@ std::map<std::string, Relationship> ReadRelationships(Package& package, const st
     const QByteArray bytes = package.read(relsPart, false);
     if (bytes.isEmpty())
         return out;
-    QXmlStreamReader xml(bytes);
+    PartXml xml(bytes, relsPart);
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
+        if (xml.next() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
             continue;
         const QXmlStreamAttributes a = xml.attributes();
         if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
@@ -218,7 +296,7 @@ std::map<std::string, Relationship> ReadRelationships(Package& package, const st
 // and ends on its end element. Past what a cell holds only the length counts
 // (length is the whole text's): such a text is refused, and a copy of millions
 // of characters would only take memory.
-QString ReadStringItem(QXmlStreamReader& xml, qsizetype& length)
+QString ReadStringItem(PartXml& xml, qsizetype& length)
 {
     QString text;
     length = 0;
@@ -226,7 +304,7 @@ QString ReadStringItem(QXmlStreamReader& xml, qsizetype& length)
     int inText = 0;  // within a <t>
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
-        switch (xml.readNext()) {
+        switch (xml.next()) {
         case QXmlStreamReader::StartElement:
             ++depth;
             if (xml.name() == QLatin1String("rPh"))
@@ -271,9 +349,9 @@ SharedStrings ReadSharedStrings(Package& package, const std::string& part)
         return out;
     // The workbook names the part: a missing one is said as such.
     const QByteArray bytes = package.read(part);
-    QXmlStreamReader xml(bytes);
+    PartXml xml(bytes, part);
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
+        if (xml.next() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
             continue;
         qsizetype length = 0;
         const QString text = ReadStringItem(xml, length);
@@ -316,10 +394,10 @@ std::vector<std::string> ReadCellFormats(Package& package, const std::string& pa
         return out;
     const QByteArray bytes = package.read(part);
     std::map<int, std::string> custom;
-    QXmlStreamReader xml(bytes);
+    PartXml xml(bytes, part);
     bool inCellXfs = false;
     while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
+        const QXmlStreamReader::TokenType token = xml.next();
         if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
             inCellXfs = false;
         if (token != QXmlStreamReader::StartElement)
@@ -398,11 +476,11 @@ void ReadSheetCells(Package& package, const std::string& part, const SharedStrin
                     const std::vector<std::string>& formats, XlsxSheet& sheet)
 {
     const QByteArray bytes = package.read(part);
-    QXmlStreamReader xml(bytes);
+    PartXml xml(bytes, part);
     int row = -1;
     int column = -1;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+        if (xml.next() != QXmlStreamReader::StartElement)
             continue;
         const QStringView name = xml.name();
         if (name == QLatin1String("row")) {
@@ -444,12 +522,12 @@ void ReadSheetCells(Package& package, const std::string& part, const SharedStrin
         qsizetype length = 0;
         int depth = 1;
         while (depth > 0 && !xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
+            const QXmlStreamReader::TokenType token = xml.next();
             if (token == QXmlStreamReader::EndElement) {
                 --depth;
             } else if (token == QXmlStreamReader::StartElement) {
                 if (xml.name() == QLatin1String("v")) {
-                    text = xml.readElementText();
+                    text = xml.elementText();
                     length = text.size();
                     hasValue = true;
                 } else if (xml.name() == QLatin1String("is")) {
@@ -555,9 +633,9 @@ XlsxSheet XlsxReader::ReadActiveSheet(const std::string& path)
     int activeTab = 0;
     {
         const QByteArray bytes = package.read(workbookPart);
-        QXmlStreamReader xml(bytes);
+        PartXml xml(bytes, workbookPart);
         while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
+            if (xml.next() != QXmlStreamReader::StartElement)
                 continue;
             const QXmlStreamAttributes a = xml.attributes();
             if (xml.name() == QLatin1String("workbookView")) {

@@ -13,8 +13,9 @@
 // user can act on; nothing here crashes or loops on a damaged or hostile file:
 // the archive's inflated parts together may not exceed 64 MiB, encrypted
 // entries are refused, cell references beyond the sheet's limits are refused,
-// cell texts longer than a cell can hold are refused, and a part that declares
-// XML entities (a document type) is refused before any entity is expanded.
+// cell texts longer than a cell can hold are refused, a part that declares
+// XML entities (a document type) is refused before any entity is expanded, and
+// a part whose elements nest deeper than 256 levels is refused at that depth.
 #include <cstdint>
 #include <map>
 #include <stdexcept>

@@ -45,37 +45,6 @@ std::optional<std::pair<double, double>> OutlineExtent(const AcDbBlockReference*
     return std::nullopt;
 }
 
-// The attribute of the reference tagged exactly tag, with its text; null id
-// when it has none.
-std::pair<AcDbObjectId, QString> AttributeOf(const AcDbObjectId& block, const wchar_t* tag)
-{
-    AcDbObjectPointer<AcDbBlockReference> reference(block, AcDb::kForRead);
-    if (reference.openStatus() != Acad::eOk)
-        return {};
-    std::unique_ptr<AcDbObjectIterator> iterator(reference->attributeIterator());
-    if (!iterator)
-        return {};
-    for (iterator->start(); !iterator->done(); iterator->step()) {
-        AcDbObjectPointer<AcDbAttribute> attribute(iterator->objectId(), AcDb::kForRead);
-        if (attribute.openStatus() == Acad::eOk && std::wstring(attribute->tagConst()) == tag)
-            return {iterator->objectId(), CommonMethods::WideToQString(attribute->textStringConst())};
-    }
-    return {};
-}
-
-// The record of one cable end, as the number texts carry it.
-QString EndRecord(const QString& name, const QString& connector, const QString& port, const QString& location,
-                  const QString& model)
-{
-    ConnectorInfo end;
-    end.name = CommonMethods::formatQStringToAcString(name);
-    end.connector = CommonMethods::formatQStringToAcString(connector);
-    end.port = CommonMethods::formatQStringToAcString(port);
-    end.location = CommonMethods::formatQStringToAcString(location);
-    end.model = CommonMethods::formatQStringToAcString(model);
-    return CommonMethods::WideToQString(CommonMethods::MakeXDataString(end).kwszPtr());
-}
-
 }  // namespace
 
 namespace RackScan {
@@ -268,8 +237,14 @@ QStringList WriteRefusals(const EquipmentItem& item, const QString& location, co
         check.Add(id, QStringLiteral("the block of %1").arg(Quoted(item.Sysname)));
         // The attribute itself may refuse (a locked layer of its own) where
         // its block does not; one whose text stays is not written.
-        const auto [attribute, text] = AttributeOf(id, L"LOCATION");
-        if (!attribute.isNull() && text != location)
+        AcDbObjectId attribute;
+        std::wstring text;
+        {
+            AcDbObjectPointer<AcDbBlockReference> reference(id, AcDb::kForRead);
+            if (reference.openStatus() == Acad::eOk)
+                attribute = StaticGeometry::FindAttribute(reference.object(), L"LOCATION", &text);
+        }
+        if (!attribute.isNull() && CommonMethods::WideToQString(text) != location)
             check.Add(attribute, QStringLiteral("the attribute LOCATION of %1").arg(Quoted(item.Sysname)));
     }
     QStringList refused;
@@ -281,20 +256,17 @@ QStringList WriteRefusals(const EquipmentItem& item, const QString& location, co
                 continue;
             for (const AcDbObjectId& id : cables.placements.value(cable.CableNumber).objects)
                 check.Add(id, QStringLiteral("the number text of cable %1").arg(Quoted(cable.CableNumber)));
-            const QString ends[] = {
-                out ? EndRecord(cable.SysnameOut, cable.ConnectorOut, cable.PortOut, location, cable.ModelOut)
-                    : QString(),
-                in ? EndRecord(cable.SysnameIn, cable.ConnectorIn, cable.PortIn, location, cable.ModelIn)
-                   : QString()};
-            for (const QString& record : ends) {
-                const qsizetype bytes = record.toUtf8().size();
-                if (bytes > CableNumbers::kLongestRecordBytes)
-                    refused << QStringLiteral("the record of the end of cable %1 at %2 would be %3 bytes long; a "
-                                              "record holds at most %4 bytes")
-                                   .arg(Quoted(cable.CableNumber), item.Sysname)
-                                   .arg(bytes)
-                                   .arg(CableNumbers::kLongestRecordBytes);
-            }
+            // The records the cable's texts will carry once the item has moved.
+            CableItem moved = cable;
+            if (out)
+                moved.LocationOut = location;
+            if (in)
+                moved.LocationIn = location;
+            QString tooLong = CableNumbers::RecordLengthRefusal(moved);
+            if (tooLong.endsWith(QLatin1Char('.')))
+                tooLong.chop(1);
+            if (!tooLong.isEmpty())
+                refused << tooLong;
         }
     }
     // The two number texts of one cable refuse alike: said once.

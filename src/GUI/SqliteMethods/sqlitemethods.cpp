@@ -105,8 +105,10 @@ std::string SqliteMethods::GetDatabasePath(const std::string& manufacturer)
 {
     if (!isPlainFileName(manufacturer))
         return {};
-    const QDir folder(QString::fromStdString(LibraryFolder()));
-    return folder.filePath(QString::fromStdString(manufacturer + ".xml")).toStdString();
+    // Joined as text, never through QDir::filePath: that keeps a name that looks
+    // absolute (":Evil" is a resource path to Qt, "C:x" a drive on Windows) as it
+    // stands, and SQLite would then open it in the working folder.
+    return LibraryFolder() + "/" + manufacturer + ".xml";
 }
 
 bool SqliteMethods::IsLibraryFile(const std::string& path)

@@ -6,9 +6,9 @@
 #include "Classes/AutoCAD/WriteCheck.h"
 #include "Classes/CableList/CableListMethods.h"
 #include "Classes/EquipmentList/EquipmentListMethods.h"
-#include "GUI/SqliteMethods/projectattributerows.h"
 #include "GUI/checkuniquenamemultiple/checkuniquenamemultiple.h"
 #include "GUI/renameitem/renameitem.h"
+#include "core/ProjectJournal.h"
 
 #include <QMap>
 #include <QSet>
@@ -81,7 +81,7 @@ bool RenameRackLocations(const QList<QPair<EquipmentItem, QString>>& racks, Writ
     });
     bool ok = true;
     auto rename = [&ok](const EquipmentItem& rack, const QString& from, const QString& to) {
-        EquipmentListMethods::UpdateLocationInItems(rack, to, from);
+        ok = EquipmentListMethods::UpdateLocationInItems(rack, to, from) && ok;
         ok = CableListMethods::UpdateCableLocations(from.toStdString(), to.toStdString()) && ok;
     };
     if (!overlapping) {
@@ -181,7 +181,7 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
     for (const auto& rename : renames)
         if (!rename.item.Sysname.isEmpty())
             attributeMoves.insert(rename.item.Sysname, QString::fromStdString(rename.newName));
-    if (const QString error = ProjectAttributeRows::Rename(projectDatabase, attributeMoves); !error.isEmpty())
+    if (const QString error = ProjectJournal::Rename(projectDatabase, attributeMoves); !error.isEmpty())
         return Result::with(Outcome::Failed, error + QStringLiteral(" Nothing was renamed."));
 
     const std::vector<bool> updated = EquipmentListMethods::UpdateEquipmentItems(renames);
@@ -261,7 +261,7 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
             return Result::with(Outcome::Failed, kNotWritten);
         if (const QString refusal = check.Refusal(); !refusal.isEmpty())
             return Result::with(Outcome::Failed, refusal);
-        if (const QString error = ProjectAttributeRows::Remove(projectDatabase, names); !error.isEmpty())
+        if (const QString error = ProjectJournal::Remove(projectDatabase, names); !error.isEmpty())
             return Result::with(Outcome::Failed, error + QStringLiteral(" Nothing was deleted."));
 
         const bool ok = check.ApplyNoted();

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <climits>
+
 namespace {
 
 // The dialog's own settings object, made on first use (see BlocksAlign).
@@ -98,5 +100,11 @@ void CheckUniqueNameMultiple::on_GetFirstAvailableBtn_clicked()
     });
     if (!read)
         return;
-    ui->NumberTextBox->setText(QString::number(NextFreeNumber(ui->SysnameTextBox->text(), names)));
+    const std::optional<int> next = NextFreeNumber(ui->SysnameTextBox->text(), names);
+    if (!next) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("No free number for \"%1\" up to %2.").arg(ui->SysnameTextBox->text()).arg(INT_MAX));
+        return;
+    }
+    ui->NumberTextBox->setText(QString::number(*next));
 }

@@ -125,16 +125,16 @@ void MarkCables::on_OK_2_clicked()
 void MarkCables::on_GetFirstAvailbaleButton_2_clicked()
 {
     SafeExecute(QStringLiteral("MarkCables"), [this] {
-        const qlonglong next = CableNumbers::NextFreeNumber(AutoCAD_Get::GetCableList(),
-                                                            ui->FirstPart_TextBox_2->text(),
-                                                            ui->Suffix_TextBox_2->text());
-        if (next > ui->StartNumber_TextBox_2->maximum()) {
+        const std::optional<qlonglong> next =
+            CableNumbers::NextFreeNumber(AutoCAD_Get::GetCableList(), ui->FirstPart_TextBox_2->text(),
+                                         ui->Suffix_TextBox_2->text(), ui->StartNumber_TextBox_2->maximum());
+        if (!next) {
             QMessageBox::warning(this, QStringLiteral("Mark Cables"),
                                  QStringLiteral("No free cable number up to %1.").arg(ui->StartNumber_TextBox_2->maximum()),
                                  QMessageBox::Ok);
             return;
         }
-        ui->StartNumber_TextBox_2->setValue(int(next));
+        ui->StartNumber_TextBox_2->setValue(int(*next));
     });
 }
 

@@ -422,6 +422,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingsCase{"WidthZero", 0, 4, 16, -10},
                       SettingsCase{"WidthNegative", -16, 4, 16, -10},
                       SettingsCase{"WidthBelowOneUnit", 0.5, 4, 16, -10},
+                      // one unit would put the input port names on the axis, taken for outputs'
+                      SettingsCase{"WidthOne", 1, 4, 16, -10},
+                      SettingsCase{"WidthJustBelowTwo", 1.9, 4, 16, -10},
+                      SettingsCase{"WidthTwoStays", 2, 4, 2, -10},
                       SettingsCase{"PitchZero", 16, 0, 16, -10},
                       SettingsCase{"PitchNegative", 16, -4, 16, -10}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });

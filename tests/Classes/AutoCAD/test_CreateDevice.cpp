@@ -3,6 +3,7 @@
 // configurable ones go, custom layers, and runs that end early. Every test ends
 // with nothing open and no lock held (the fixture checks).
 #include "Classes/AutoCAD/CreateDevice.h"
+#include "Classes/AutoCAD/StaticGeometry.h"
 #include "GUI/appsettings.h"
 #include "GUI/autocad_create/AutoCAD_Create.h"
 #include "device_support.h"
@@ -354,6 +355,31 @@ TEST_F(PlacementTest, ReferenceGetsTheDevicesVariableTexts)
     EXPECT_EQ(placed[0].value("USER"), "AV team");
     EXPECT_TRUE(placed[0].attribute("MODEL")->invisible);
     EXPECT_TRUE(placed[0].attribute("USER")->invisible);
+}
+
+// A half width of 1 read from the settings file (the main window stores at
+// least 16) falls back to 16, as values below 1 do: the input port names stay
+// left of the insertion point, where the connector reader looks for them.
+// Before, a half width of 1 put them on the axis and every input lost its name.
+TEST_F(PlacementTest, HalfWidthOfOneKeepsTheInputPortNames)
+{
+    AppSettings().setBlockWidth(1);
+    Device device = HdmiInXlrOut();
+    input().dragTo({}, P(0, 0));
+    EXPECT_EQ(AutoCAD_Create::CreateDolviDeviceNoCheck(device, {}), 0);
+    std::vector<AcDbObjectId> references;
+    for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(db))
+        if (AcDbObjectPointer<AcDbBlockReference>(id, AcDb::kForRead).openStatus() == Acad::eOk)
+            references.push_back(id);
+    ASSERT_EQ(references.size(), 1u);
+    AcDbObjectPointer<AcDbBlockReference> reference(references[0], AcDb::kForRead);
+    ASSERT_EQ(reference.openStatus(), Acad::eOk);
+    // The outer end of the first input's stub: 6 left of the border at -16.
+    const ConnectorInfo first = StaticGeometry::GetConnectorInfo(reference.object(), AcGePoint2d(-22, -6));
+    const ConnectorInfo second = StaticGeometry::GetConnectorInfo(reference.object(), AcGePoint2d(-22, -10));
+    EXPECT_EQ(QString::fromStdWString(first.port.wstring()), "In 01");
+    EXPECT_EQ(QString::fromStdWString(second.port.wstring()), "In 02");
+    EXPECT_EQ(QString::fromStdWString(first.connector.wstring()), "HDMI");
 }
 
 TEST_F(PlacementTest, ConnectorsNamedLikeDeviceTagsAddNoAttributes)

@@ -65,6 +65,34 @@ TEST(NextFreeNumber, HighestFollowingNumberPlusOne)
     EXPECT_EQ(NextFreeNumber("CAM", {"CAM99999999999999999999999"}), 1) << "a number no one can place is ignored";
 }
 
+// At the top of the range the count stops instead of wrapping: the largest
+// number the dialog accepts is proposed once, then nothing; numbers past it
+// (even past 64 bits) are left out.
+struct LimitCase {
+    const char* name;
+    QStringList names;
+    std::optional<int> next;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class NextFreeNumberLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(NextFreeNumberLimit, NeverWrapsNorPassesTheLargestInt)
+{
+    EXPECT_EQ(NextFreeNumber("CAM", GetParam().names), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, NextFreeNumberLimit,
+    ::testing::Values(LimitCase{"OneBelowTheLargestInt", {"CAM2147483646"}, 2147483647},
+                      LimitCase{"TheLargestInt", {"CAM2147483647", "CAM5"}, std::nullopt},
+                      LimitCase{"TheLargestIntWithLeadingZeros", {"CAM0002147483647"}, std::nullopt},
+                      LimitCase{"OnePastTheLargestInt", {"CAM2147483648", "CAM7"}, 8},
+                      LimitCase{"TheLargest64BitNumber", {"CAM9223372036854775807"}, 1},
+                      LimitCase{"PastThe64BitRange", {"CAM9223372036854775808", "CAM3"}, 4}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 }  // namespace test_DeviceNaming

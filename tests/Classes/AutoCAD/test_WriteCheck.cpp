@@ -61,4 +61,19 @@ TEST_F(BlankDrawingTest, ApplyNotedSaysWhenAnObjectStays)
     EXPECT_TRUE(WriteCheck().ApplyNoted());
 }
 
+// A reason noted by the edit (a record too long for the host) refuses it
+// whatever the host allows, each reason said once.
+TEST_F(BlankDrawingTest, ANotedReasonRefusesTheEditAndIsSaidOnce)
+{
+    hostsdk::testing::TestLock lock(doc);
+    const AcDbObjectId line = addLine(db, {0, 0, 0}, {1, 0, 0});
+    WriteCheck check;
+    check.Add(line, "a line", WriteCheck::Erase());
+    EXPECT_TRUE(check.Refusal().isEmpty());
+    check.Refuse("the number of cable \"K1\" is too long.");
+    check.Refuse("the number of cable \"K1\" is too long.");
+    EXPECT_EQ(check.Refusal(), "Nothing was changed: the number of cable \"K1\" is too long.");
+    EXPECT_FALSE(line.isErased());
+}
+
 }  // namespace test_WriteCheck

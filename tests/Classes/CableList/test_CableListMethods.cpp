@@ -737,6 +737,66 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     [](const auto& info) { return info.param.name; });
 
+// An edit whose records would outgrow the 255 bytes one record string holds on
+// the host: a long new number, a device renamed to a long name, a rack renamed
+// to a long one. Before, the strings were written and the host cut them; now
+// the edit changes nothing and says why in the words of the marking refusal.
+struct LongRecordCase {
+    const char* name;
+    std::function<bool(CableListMethods::Placements&, const QList<CableItem>&)> edit;
+    QString says;
+};
+PRINTS_AS_ITS_NAME(LongRecordCase)
+
+class LongRecord : public CableRemoval, public ::testing::WithParamInterface<LongRecordCase> {};
+
+TEST_P(LongRecord, ChangesNothingAndSaysWhy)
+{
+    const QString report = ReportOf(k1.first);
+    CableListMethods::Placements placements;
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+    hostsdk::testing::clearTranscript();
+    EXPECT_FALSE(GetParam().edit(placements, cables));
+    EXPECT_TRUE(transcript().contains("\nNothing was changed: " + GetParam().says)) << qPrintable(transcript());
+    EXPECT_EQ(ContentsOf(k1.first), "K1");
+    EXPECT_EQ(ReportOf(k1.first), report);
+    EXPECT_EQ(ReportOf(k1.second), report);
+    EXPECT_EQ(RecordOf(k1Shape, XDataClass::kAdvancedCablingApp), QStringList{"K1"});
+    ExpectUnlocked();
+}
+
+EquipmentItem DeviceNamed(const QString& name, const QString& location)
+{
+    EquipmentItem device;
+    device.Sysname = name;
+    device.Location = location;
+    return device;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongRecord,
+    ::testing::ValuesIn(std::vector<LongRecordCase>{
+        {"NewNumber",
+         [](CableListMethods::Placements&, const QList<CableItem>&) {
+             return CableListMethods::RenameCableNumbers({{"K1", "K" + QString(300, '1')}});
+         },
+         "the number of cable \"K" + QString(300, '1') + "\" would be 301 bytes long; a record holds at most 255 "
+         "bytes."},
+        {"DeviceRenamed",
+         [](CableListMethods::Placements& placements, const QList<CableItem>& cables) {
+             return CableListMethods::UpdateCableItem(placements, cables[0], DeviceNamed("A", "Hall"), "K1",
+                                                      QString(250, 'A').toStdString());
+         },
+         "the record of the end of cable \"K1\" at " + QString(250, 'A') +
+             " would be 264 bytes long; a record holds at most 255 bytes."},
+        {"RackRenamed",
+         [](CableListMethods::Placements&, const QList<CableItem>&) {
+             return CableListMethods::UpdateCableLocations("Hall", QString(250, 'R').toStdString());
+         },
+         "the record of the end of cable \"K1\" at A would be 261 bytes long; a record holds at most 255 bytes."},
+    }),
+    [](const auto& info) { return info.param.name; });
+
 // ---------------------------------------------------------------- label prefixes
 
 struct PrefixCase {
@@ -744,6 +804,8 @@ struct PrefixCase {
     QString contents;
     bool cablingRecord;
     QString expected;
+    QString endName = "CAM1";  // the out end of the label's cable K1
+    QString endPort = "Out 2";
 };
 PRINTS_AS_ITS_NAME(PrefixCase)
 
@@ -752,6 +814,7 @@ class LabelPrefix : public CableDrawing, public ::testing::WithParamInterface<Pr
 TEST_P(LabelPrefix, RenamesTheSystemNameAtTheStartOfALabel)
 {
     const PrefixCase& c = GetParam();
+    Cable("K1", End(c.endName, "Hall", c.endPort), End("MON", "Hall", "In 1"));
     const AcDbObjectId label = c.cablingRecord ? Label(c.contents, "K1") : addMText(db, AcGePoint3d(), c.contents);
     CableListMethods::ReplaceMTextPrefixByVariable(L"CAM1", L"CAM7");
     ExpectUnlocked();
@@ -761,18 +824,54 @@ TEST_P(LabelPrefix, RenamesTheSystemNameAtTheStartOfALabel)
 INSTANTIATE_TEST_SUITE_P(Cases, LabelPrefix,
                          ::testing::ValuesIn(std::vector<PrefixCase>{
                              {"Renamed", "CAM1 Out 2", true, "CAM7 Out 2"},
-                             {"LongerNameLeftAlone", "CAM12 Out 2", true, "CAM12 Out 2"},
+                             {"LongerNameLeftAlone", "CAM12 Out 2", true, "CAM12 Out 2", "CAM12"},
                              {"NoBlankAfterTheName", "CAM1", true, "CAM1"},
                              {"NotALabel", "CAM1 Out 2", false, "CAM1 Out 2"},
-                             {"OnlyTheStart", "X CAM1 Out", true, "X CAM1 Out"},
-                             {"TwoLineLabelRenamed", "CAM1\\P2", true, "CAM7\\P2"},
-                             {"TwoLineLongerNameLeftAlone", "CAM12\\P2", true, "CAM12\\P2"},
-                             {"TwoLineNotALabel", "CAM1\\P2", false, "CAM1\\P2"},
+                             {"OnlyTheStart", "X CAM1 Out", true, "X CAM1 Out", "CAM1", "Out"},
+                             {"TwoLineLabelRenamed", "CAM1\\P2", true, "CAM7\\P2", "CAM1", "2"},
+                             {"TwoLineLongerNameLeftAlone", "CAM12\\P2", true, "CAM12\\P2", "CAM12", "2"},
+                             {"TwoLineNotALabel", "CAM1\\P2", false, "CAM1\\P2", "CAM1", "2"},
+                             // Names may hold blanks: this label names the device "CAM1 2".
+                             {"AnotherDeviceWhoseNameBeginsWithIt", "CAM1 2 In 1", true, "CAM1 2 In 1", "CAM1 2",
+                              "In 1"},
+                             {"TwoLineAnotherDevice", "CAM1 2\\PIn 1", true, "CAM1 2\\PIn 1", "CAM1 2", "In 1"},
+                             // A label whose number no cable carries names no end to follow.
+                             {"CableNotInTheDrawing", "CAM1 Out 2", true, "CAM1 Out 2", "CAM5"},
                          }),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(CableDrawing, SeveralLabelRenamesInOneEditTakeTheLongestName)
+// "CAM" renamed "CAMX" beside "CAM 2" and "CAMERA": only the labels that read
+// CAM's own ends follow, on one line or two (before, "CAM 2 In 1" became
+// "CAMX 2 In 1" while the device "CAM 2" and its records kept their name).
+TEST_F(CableDrawing, ARenameRewritesOnlyTheLabelsOfTheRenamedDevicesEnds)
 {
+    Cable("K1", End("CAM", "Hall", "Out 1"), End("CAM 2", "Hall", "In 1"));
+    Cable("K2", End("CAM", "Hall", "Out 2"), End("CAM 2", "Hall", "In 2"));
+    Cable("K3", End("CAMERA", "Hall", "Out 1"), End("CAM", "Hall", "In 1"));
+    const AcDbObjectId atCam2 = Label("CAM Out 1", "K1");
+    const AcDbObjectId atCam = Label("CAM 2 In 1", "K1");
+    const AcDbObjectId twoLinesAtCam2 = Label("CAM\\POut 2", "K2");
+    const AcDbObjectId twoLinesAtCam = Label("CAM 2\\PIn 2", "K2");
+    const AcDbObjectId atCamera = Label("CAM In 1", "K3");
+    const AcDbObjectId atCamAgain = Label("CAMERA Out 1", "K3");
+    CableListMethods::ReplaceMTextPrefixesByVariable({{"CAM", "CAMX"}});
+    ExpectUnlocked();
+    EXPECT_EQ(ContentsOf(atCam2), "CAMX Out 1");
+    EXPECT_EQ(ContentsOf(atCam), "CAM 2 In 1");
+    EXPECT_EQ(ContentsOf(twoLinesAtCam2), "CAMX\\POut 2");
+    EXPECT_EQ(ContentsOf(twoLinesAtCam), "CAM 2\\PIn 2");
+    EXPECT_EQ(ContentsOf(atCamera), "CAMX In 1");
+    EXPECT_EQ(ContentsOf(atCamAgain), "CAMERA Out 1");
+}
+
+// Several names in one edit: each label follows the end it reads, also where
+// one old name begins another.
+TEST_F(CableDrawing, SeveralLabelRenamesInOneEditFollowTheEndsTheyRead)
+{
+    Cable("K1", End("CAM 1", "Hall", "Out 2"), End("MON", "Hall", "In 1"));
+    Cable("K2", End("CAM", "Hall", "Out 3"), End("MON", "Hall", "In 2"));
+    Cable("K3", End("MON", "Hall", "Out 1"), End("CAM1", "Hall", "In 1"));
+    Cable("K4", End("CAM 1", "Hall", "2"), End("MON", "Hall", "In 4"));
     const AcDbObjectId a = Label("CAM 1 Out 2", "K1");
     const AcDbObjectId b = Label("CAM Out 3", "K2");
     const AcDbObjectId c = Label("CAM1 In 1", "K3");
@@ -783,5 +882,5 @@ TEST_F(CableDrawing, SeveralLabelRenamesInOneEditTakeTheLongestName)
     EXPECT_EQ(ContentsOf(c), "CAM1 A In 1") << "renamed once, the new name not inserted twice";
     const AcDbObjectId d = Label("CAM 1\\P2", "K4");
     CableListMethods::ReplaceMTextPrefixesByVariable({{"CAM", "VID"}, {"CAM 1", "CAM 2"}});
-    EXPECT_EQ(ContentsOf(d), "CAM 2\\P2") << "a two-line label takes the longest name too";
+    EXPECT_EQ(ContentsOf(d), "CAM 2\\P2") << "a two-line label follows its end too";
 }

@@ -341,6 +341,24 @@ TEST_F(MarkingTest, RecordOfExactly255BytesIsWritten)
     EXPECT_EQ(Cables()[0].LocationIn, QString(232, 'x'));
 }
 
+// The number goes into every record of the cable, its shapes' and labels'
+// too: a number longer than a record holds is refused like a long end (before,
+// a 300-character prefix wrote 301-byte strings into every record).
+TEST_F(MarkingTest, NumberLongerThanARecordHoldsIsRefused)
+{
+    PlaceDevices(db, 1, 1);
+    const int before = modelSpaceCount(db);
+    const QString prefix(300, 'C');
+    Passes({kAllOutputs}, {kAllInputs});
+    Run("Feather", prefix, "1");
+    EXPECT_EQ(modelSpaceCount(db), before) << "no shape, no number text, no mark left";
+    EXPECT_TRUE(Cables().isEmpty());
+    EXPECT_TRUE(transcript().contains("\nThe cable " + prefix +
+                                      "1 was not marked: its number would be 301 bytes long; a record holds at "
+                                      "most 255 bytes."))
+        << transcript().toStdString();
+}
+
 // A shape name none of the five knows still numbers the cables, without shapes.
 TEST_F(MarkingTest, UnknownShapeGivesNumbersWithoutShapes)
 {

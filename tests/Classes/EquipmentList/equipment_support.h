@@ -148,6 +148,48 @@ inline void LockLayerOf(AcApDocument* doc, AcDbDatabase* db, const AcDbObjectId&
     layer->close();
 }
 
+// Locks the layer of that name, as a user does to keep what lies on it from
+// changing.
+inline void LockLayerNamed(AcApDocument* doc, AcDbDatabase* db, const wchar_t* name)
+{
+    DrawingScopes::DocumentLock lock(doc);
+    AcDbLayerTable* table = nullptr;
+    ASSERT_EQ(db->getLayerTable(table, AcDb::kForRead), Acad::eOk);
+    AcDbLayerTableRecord* layer = nullptr;
+    const Acad::ErrorStatus status = table->getAt(name, layer, AcDb::kForWrite);
+    table->close();
+    ASSERT_EQ(status, Acad::eOk);
+    layer->setIsLocked(true);
+    layer->close();
+}
+
+// The first attribute of the block reference tagged exactly tag; null when none.
+inline AcDbObjectId AttributeTagged(const AcDbObjectId& block, const wchar_t* tag)
+{
+    AcDbObjectPointer<AcDbBlockReference> ref(block, AcDb::kForRead);
+    if (ref.openStatus() != Acad::eOk)
+        return AcDbObjectId::kNull;
+    std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
+    for (it->start(); !it->done(); it->step()) {
+        AcDbObjectPointer<AcDbAttribute> att(it->objectId(), AcDb::kForRead);
+        if (att.openStatus() == Acad::eOk && std::wstring(att->tagConst()) == tag)
+            return it->objectId();
+    }
+    return AcDbObjectId::kNull;
+}
+
+// The layer an entity lies on.
+inline std::wstring LayerOfEntity(const AcDbObjectId& id)
+{
+    AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+    if (entity.openStatus() != Acad::eOk)
+        return std::wstring();
+    ACHAR* name = entity->layer();
+    const std::wstring layer = name ? name : L"";
+    acutDelString(name);
+    return layer;
+}
+
 // Contents of every live multiline text of model space, in drawing order.
 inline QStringList MTexts(AcDbDatabase* db)
 {

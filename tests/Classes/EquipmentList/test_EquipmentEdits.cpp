@@ -4,6 +4,7 @@
 // is left open or locked.
 #include "equipment_support.h"
 
+#include "Classes/AutoCAD/WriteCheck.h"
 #include "Classes/CableList/CableListMethods.h"
 #include "Classes/EquipmentList/EquipmentListMethods.h"
 
@@ -269,6 +270,115 @@ TEST_F(LibraryDrawingTest, RackRenameKeepsTheUnitNumber)
                                        {{"LOCATION", "1, Unit 1, FRONT"}});
     EquipmentListMethods::UpdateLocationInItems({}, "2", "1");
     EXPECT_EQ(TagText(id, L"LOCATION"), "2, Unit 1, FRONT");
+}
+
+// ---------------------------------------------------------------- attributes held
+
+// How the drawing holds one attribute of a device's block.
+enum class Held {
+    LayerLocked,   // its layer is locked
+    OpenRefused,   // another application holds it
+    TextRefused,   // it opens for write but refuses the new text
+};
+
+struct HeldAttributeCase {
+    const char* name;
+    Held held;
+    size_t block;        // index into the scene's blocks
+    const wchar_t* tag;  // the attribute held (its layer, when locked)
+    EquipmentItem row;
+    std::string newName;
+    bool updated;
+    QString says;  // on the command line; empty: nothing refused
+};
+void PrintTo(const HeldAttributeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeldAttributeTest : public SceneTest, public ::testing::WithParamInterface<HeldAttributeCase> {};
+
+// An attribute that would take a new text and cannot stops the rename before
+// anything changes, named in the message (before, the block kept its old name
+// while its labels took the new one, and the row counted as done). An
+// attribute whose text stays is not written, so holding it stops nothing.
+TEST_P(HeldAttributeTest, StopsTheRenameOnlyWhenItsTextWouldChange)
+{
+    const HeldAttributeCase& c = GetParam();
+    const AcDbObjectId attribute = AttributeTagged(blocks[c.block], c.tag);
+    ASSERT_FALSE(attribute.isNull());
+    switch (c.held) {
+    case Held::LayerLocked:
+        ASSERT_NO_FATAL_FAILURE(LockLayerNamed(doc, db, LayerOfEntity(attribute).c_str()));
+        break;
+    case Held::OpenRefused:
+        hostsdk::testing::refuseWriteOpens(attribute, Acad::eWasOpenForWrite);
+        break;
+    case Held::TextRefused:
+        hostsdk::testing::refuseTextChanges(attribute, Acad::eWasOpenForWrite);
+        break;
+    }
+    const QStringList labels = Labels();
+    EXPECT_EQ(EquipmentListMethods::UpdateEquipmentItem(c.row, c.newName), c.updated);
+    EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
+    EXPECT_EQ(hostsdk::testing::checkClean(), QString());
+    if (c.says.isEmpty()) {
+        EXPECT_FALSE(transcript().contains("refuse")) << transcript().toStdString();
+        return;
+    }
+    EXPECT_TRUE(transcript().contains(c.says)) << transcript().toStdString();
+    if (c.held != Held::TextRefused) {
+        EXPECT_EQ(Names(), kNames);
+        EXPECT_EQ(Locations(3), kOldLocations);
+        EXPECT_EQ(Labels(), labels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, HeldAttributeTest,
+    ::testing::Values(
+        HeldAttributeCase{"SysnameLayerLocked", Held::LayerLocked, 0, L"SYSNAME", RowOf("CP1", "Device", "Hall", "10.0.0.1"),
+                          "CP9", false, "the attribute SYSNAME of \"CP1\": it is on a locked layer"},
+        HeldAttributeCase{"SysnameRefused", Held::OpenRefused, 1, L"SYSNAME", RowOf("CP1", "Device", "Hall", "10.0.0.1"),
+                          "CP9", false, "the attribute SYSNAME of \"CP1\": it is in use elsewhere"},
+        HeldAttributeCase{"ChangedLocationRefused", Held::OpenRefused, 3, L"LOCATION",
+                          RowOf("AMP1", "Device", "Studio", "10.0.0.1"), "AMP9", false,
+                          "the attribute LOCATION of \"AMP1\": it is in use elsewhere"},
+        HeldAttributeCase{"ChangedIpOnALockedLayer", Held::LayerLocked, 3, L"IP",
+                          RowOf("AMP1", "Device", "Hall", "10.0.0.2"), kKeepName, false,
+                          "the attribute IP of \"AMP1\": it is on a locked layer"},
+        // A locked "Comment" layer (location and address) stops no rename that
+        // leaves them as they are.
+        HeldAttributeCase{"UnchangedLocationOnALockedLayer", Held::LayerLocked, 3, L"LOCATION",
+                          RowOf("AMP1", "Device", "Hall", "10.0.0.1"), "AMP9", true, ""},
+        HeldAttributeCase{"UnchangedLocationRefused", Held::OpenRefused, 3, L"LOCATION",
+                          RowOf("AMP1", "Device", "Hall", "10.0.0.1"), "AMP9", true, ""},
+        // Refused only when written: the failure is said and the row is not done.
+        HeldAttributeCase{"TextOfTheNameRefused", Held::TextRefused, 3, L"SYSNAME",
+                          RowOf("AMP1", "Device", "Hall", "10.0.0.1"), "AMP9", false,
+                          "The drawing refused to change the attribute SYSNAME of \"AMP1\": it is in use elsewhere."}),
+    [](const ::testing::TestParamInfo<HeldAttributeCase>& info) { return std::string(info.param.name); });
+
+// A rack rename notes, besides each block placed in the rack, its LOCATION
+// attribute, so that a held one stops the rename before anything changes; a
+// write that still fails is reported (before, it was ignored).
+TEST_F(SceneTest, RackRenameChecksTheLocationAttributesOfItsDevices)
+{
+    const AcDbObjectId location = AttributeTagged(blocks[1], L"LOCATION");
+    hostsdk::testing::refuseWriteOpens(location, Acad::eWasOpenForWrite);
+    {
+        hostsdk::testing::TestLock lock(doc);  // the caller of a check holds the lock
+        WriteCheck check;
+        EXPECT_TRUE(EquipmentListMethods::UpdateLocationInItems({}, "R9", "R1", &check));
+        EXPECT_TRUE(check.Refusal().contains("the attribute LOCATION of \"CP1\": it is in use elsewhere"))
+            << check.Refusal().toStdString();
+    }
+    EXPECT_EQ(Locations(3), kOldLocations);
+    EXPECT_FALSE(EquipmentListMethods::UpdateLocationInItems({}, "R9", "R1"));
+    EXPECT_EQ(Locations(3), QStringList({"Hall", "R1, Unit 3, FRONT", "R9, Unit 3, REAR"}));
+    EXPECT_TRUE(transcript().contains("The drawing refused to change the attribute LOCATION of \"CP1\""))
+        << transcript().toStdString();
+    EXPECT_EQ(hostsdk::testing::checkClean(), QString());
 }
 
 // ---------------------------------------------------------------- removals

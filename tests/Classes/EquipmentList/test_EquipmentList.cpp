@@ -232,6 +232,69 @@ TEST_F(EquipmentListTest, LongListsKeepTheFirstBlockOfEachKey)
     EXPECT_EQ(rows, expected);
 }
 
+// Devices placed in no order of their names, each twice, half of them with
+// options: the rows come in name order, each device's hard and then soft
+// options under it, each row as the first block of its device says; with more
+// rows than model space holds entities, and with many other entities.
+struct OptionRowsCase {
+    const char* name;
+    int devices;
+    int lines;  // other entities of model space
+};
+
+void PrintTo(const OptionRowsCase& c, std::ostream* os) { *os << c.name; }
+
+class OptionRowsTest : public LibraryDrawingTest, public ::testing::WithParamInterface<OptionRowsCase> {};
+
+TEST_P(OptionRowsTest, FollowTheirDevicesInNameOrder)
+{
+    const OptionRowsCase& c = GetParam();
+    DeviceFixture dsp = DeviceOf("DSP", "Altamira Audio", "AX-1608");
+    dsp.hardOptions = {"AX-CARD-AEC8", "AX-CARD-AES4"};
+    dsp.softOptions = {"AX-LIC-AEC16"};
+    const BlockSpec dspSpec = deviceBlock(dsp);
+    const AcDbObjectId dspBlock = buildBlock(db, dspSpec);
+    const BlockSpec camSpec = deviceBlock(DeviceOf("CAM", "Vireo", "VC-30X"));
+    const AcDbObjectId camBlock = buildBlock(db, camSpec);
+    for (int l = 0; l < c.lines; ++l)
+        dolvi::fixtures::addLine(db, {0, 0, 0}, {1.0 + l, 1, 0});
+    double y = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < c.devices; ++i) {
+            const int n = (i * 7) % c.devices;
+            const bool withOptions = n % 2 == 0;
+            insertBlock(db, withOptions ? dspBlock : camBlock, withOptions ? dspSpec : camSpec, {0, y += 10, 0},
+                        {{"SYSNAME", QString::asprintf("D%03d", n)}, {"LOCATION", QString::asprintf("pass %d", pass)}});
+        }
+
+    QStringList expected;
+    for (int n = 0; n < c.devices; ++n) {
+        const QString number = QString::asprintf("%05d", n + 1);
+        const QString name = QString::asprintf("D%03d", n);
+        if (n % 2 != 0) {
+            expected << number + ".0 | Device | " + name +
+                            " | Vireo | VC-30X | PTZ camera, 30x optical zoom, SDI/HDMI/IP | 1 | pass 0";
+            continue;
+        }
+        expected << number + ".0 | Device | " + name +
+                        " | Altamira Audio | AX-1608 | 16x8 conferencing DSP with Dante, 2 card slots | 1 | pass 0"
+                 << number + ".1 | Hard Option |  | Altamira Audio | AX-CARD-AEC8 | "
+                             "8-channel mic input card with AEC |  | "
+                 << number + ".2 | Hard Option |  | Altamira Audio | AX-CARD-AES4 | AES3 digital audio I/O card |  | "
+                 << number + ".3 | Soft Option |  | Altamira Audio | AX-LIC-AEC16 | "
+                             "Acoustic echo cancellation on 16 channels |  | ";
+    }
+    QStringList rows;
+    for (const EquipmentItem& r : EquipmentListMethods::GetEquipmentListFromDrawing())
+        rows << Row(r) + " | " + r.Location;
+    EXPECT_EQ(rows, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionRowsTest,
+                         ::testing::Values(OptionRowsCase{"MoreRowsThanEntities", 30, 0},
+                                           OptionRowsCase{"ManyOtherEntities", 300, 2000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A row whose type reads as an option (an assignment's family may) is numbered
 // under the row before it; with no row before it, it has no item number.
 TEST_F(EquipmentListTest, OptionTypedRowsAreNumberedUnderTheRowBefore)

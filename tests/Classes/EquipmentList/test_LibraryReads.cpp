@@ -8,7 +8,16 @@
 #include "Classes/EquipmentList/EquipmentListMethods.h"
 #include "GUI/SqliteMethods/librarycontext.h"
 
+#include "Classes/Excel/ExcelExport.h"
+#include "GUI/SqliteMethods/sqlitemethods.h"
+
 #include "fileopens.h"
+#include "xlsxcheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 
 using namespace equipmenttest;
 using dolvi::fixtures::DeviceFixture;
@@ -133,6 +142,50 @@ TEST_F(LibraryReadsTest, AlignmentOpensEachManufacturersFileOnce)
     EXPECT_EQ(watch.take(".xml"), QStringList({"Altamira Audio.xml: 1", "Vireo.xml: 1"}));
     EXPECT_EQ(openFilesUnder(libraryFolder()), QStringList());
     EXPECT_EQ(hostsdk::testing::lockDepth(doc), 0);
+}
+
+// A manufacturer whose name another reader of paths takes for an absolute one
+// (":" first is a resource to Qt, "C:" a drive on Windows) still has its file
+// inside the library folder: the list and its workbook say what that file says,
+// never what a file of that name in the working folder says.
+TEST_F(LibraryReadsTest, NamesThatLookAbsoluteReadTheirFileInTheLibraryFolder)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    double y = 0;
+    for (const QString maker : {":Evil", "C:Evil"}) {
+        for (const QString& folder : {libraryFolder(), work.path()}) {
+            const QString file = folder + "/" + maker + ".xml";
+            ASSERT_TRUE(QFile::copy(libraryFolder() + "/Vireo.xml", file));
+            ASSERT_TRUE(dolvi::testlib::runSql(
+                file, ("UPDATE Full_Table SET Manufacturer = '" + maker + "', Comment = 'read from " +
+                       (folder == work.path() ? "the working folder" : "the library") + "';")
+                          .toStdString()));
+        }
+        // The manufacturer is read from the device's MODEL text (maker, a blank, model).
+        placeBlock(db, deviceBlock(DeviceOf("EV" + QString::number(y), "Vireo", "VC-30X")), {1200, y += 100, 0},
+                   {{"MODEL", maker + " VC-30X"}});
+    }
+    QStringList described;
+    const QList<EquipmentItem> list = EquipmentListMethods::GetEquipmentListFromDrawing();
+    for (const EquipmentItem& row : list)
+        if (row.Manufacturer.contains("Evil"))
+            described << row.Manufacturer + ": " + row.Description;
+    EXPECT_EQ(described, QStringList({":Evil: read from the library", "C:Evil: read from the library"}));
+
+    const QString workbook = work.filePath("equipment.xlsx");
+    ASSERT_TRUE(ExcelExport::ExportEquipmentList(list, QString::fromStdString(SqliteMethods::ParametersDatabasePath()),
+                                                 work.filePath("none.sqlite3"), workbook)
+                    .written);
+    QString problem;
+    const QJsonObject book = dolvi::fixtures::inspectWithOpenpyxl(workbook, problem);
+    ASSERT_FALSE(book.isEmpty()) << problem.toStdString();
+    const QString text = QString::fromUtf8(QJsonDocument(book).toJson());
+    EXPECT_TRUE(text.contains("read from the library"));
+    EXPECT_FALSE(text.contains("read from the working folder"));
+    EXPECT_TRUE(QDir::setCurrent(previous));
 }
 
 }  // namespace

@@ -257,6 +257,30 @@ std::string Laughs(const char* part, const char* text)
                              "parts['" + part + "'] = p\nwrite(parts)\n";
     return Rewritten(code.c_str());
 }
+// The part's root element made to hold `levels` more levels of elements
+// nested in one another, so the deepest element lies at 1 + levels.
+std::string Nested(const char* part, int levels)
+{
+    const std::string code = std::string(dolvi::workbooks::toSharedStrings()) + "import re\np = parts['" + part +
+                             "']\nm = re.search(rb'<[A-Za-z][^>]*[^/]>', p)\n"
+                             "p = p[:m.end()] + b'<x>' * " + std::to_string(levels) + " + b'</x>' * " +
+                             std::to_string(levels) + " + p[m.end():]\nparts['" + part + "'] = p\nwrite(parts)\n";
+    return Rewritten(code.c_str());
+}
+std::string NestedReason(const char* part)
+{
+    return std::string("The workbook part \"") + part + "\" nests its elements deeper than 256 levels; it is not read.";
+}
+struct ReadPart {
+    const char* name;
+    const char* part;
+};
+const ReadPart kReadParts[] = {{"RootRelationships", "_rels/.rels"},
+                               {"Workbook", "xl/workbook.xml"},
+                               {"WorkbookRelationships", "xl/_rels/workbook.xml.rels"},
+                               {"SharedStrings", "xl/sharedStrings.xml"},
+                               {"Styles", "xl/styles.xml"},
+                               {"Sheet", "xl/worksheets/sheet1.xml"}};
 const std::string kMissingSharedStrings = Rewritten(
     (std::string(dolvi::workbooks::toSharedStrings()) + "del parts['xl/sharedStrings.xml']\nwrite(parts)\n").c_str());
 const std::string kUndeclaredEntity = Rewritten(
@@ -298,6 +322,21 @@ const std::vector<FailCase> kFailCases = {
     {"MissingSharedStringsPart", Python(kMissingSharedStrings), "part \"xl/sharedStrings.xml\" is missing"},
 };
 
+// Every part the reader reads is refused one level past 256, and read at 256.
+std::vector<FailCase> NestedCases()
+{
+    static std::vector<std::string> names, reasons;
+    if (names.empty())
+        for (const ReadPart& p : kReadParts) {
+            names.push_back(std::string("NestedPast256In") + p.name);
+            reasons.push_back(NestedReason(p.part));
+        }
+    std::vector<FailCase> out;
+    for (size_t i = 0; i < names.size(); ++i)
+        out.push_back({names[i].c_str(), Python(Nested(kReadParts[i].part, 256)), reasons[i].c_str()});
+    return out;
+}
+
 class FailTest : public ::testing::TestWithParam<FailCase> {
 protected:
     QTemporaryDir dir;
@@ -321,6 +360,22 @@ TEST_P(FailTest, EmptyListAndTheReason)
 
 INSTANTIATE_TEST_SUITE_P(Files, FailTest, ::testing::ValuesIn(kFailCases),
                          [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Nesting, FailTest, ::testing::ValuesIn(NestedCases()),
+                         [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+// 256 levels, the most a part may nest, are read in every part.
+TEST(ExcelImportLimits, PartsNestingTwoHundredFiftySixLevelsAreRead)
+{
+    for (const ReadPart& p : kReadParts) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("nested.xlsx");
+        QString log;
+        ASSERT_TRUE(runPython(path, QString::fromStdString(Nested(p.part, 255)), &log)) << log.toStdString();
+        EXPECT_EQ(Rows(ExcelImport::ReadDevicesFromExcel(path.toStdString())),
+                  std::vector<std::string>({"Vireo|VF-TX1|1"}))
+            << p.part;
+    }
+}
 
 // The longest text a cell can hold is read whole, shared or inline.
 TEST(ExcelImportLimits, CellTextsAtTheLimitAreRead)

@@ -23,7 +23,27 @@ struct Run {
     // The largest peak resident size of the test's children reaped so far (the
     // host among them), in KiB: an upper bound for the host's own.
     long peakKiB = 0;
+    // The processor time (user and system) of this run, in ms; -1 when it did
+    // not finish.
+    long long cpuMs = -1;
 };
+
+// How much longer and larger a run may be in an address-sanitizer build, whose
+// checks, shadow memory and quarantine of freed blocks add to everything.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSanitizerScale = 4;
+#else
+inline constexpr int kSanitizerScale = 1;
+#endif
+
+// The processor time of the test's children reaped so far, in ms.
+inline long long childrenCpuMs()
+{
+    struct rusage usage {};
+    if (getrusage(RUSAGE_CHILDREN, &usage) != 0) return -1;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
 
 // None: no display at all (no DISPLAY, no QT_QPA_PLATFORM), as a terminal
 // without a desktop; only what ends before the window system starts works there.
@@ -105,6 +125,7 @@ inline Run runHostOnce(const QStringList& args, const QString& dir, Display disp
         env.remove(QStringLiteral("XAUTHORITY"));
     }
     p.setProcessEnvironment(env);
+    const long long cpuBefore = childrenCpuMs();
     p.start(QStringLiteral(DOLVI_HOST_BIN), args);
     if (!p.waitForFinished(limitMs)) {
         p.kill();
@@ -114,6 +135,7 @@ inline Run runHostOnce(const QStringList& args, const QString& dir, Display disp
     }
     struct rusage usage {};
     if (getrusage(RUSAGE_CHILDREN, &usage) == 0) r.peakKiB = usage.ru_maxrss;
+    r.cpuMs = childrenCpuMs() - cpuBefore;
     r.finished = p.exitStatus() == QProcess::NormalExit;
     r.exitCode = p.exitCode();
     r.out = QString::fromUtf8(p.readAllStandardOutput());

@@ -5,13 +5,16 @@
 #include "CommandLine.h"
 #include "DrawingView.h"
 #include "HostWindow.h"
+#include "WidgetActions.h"
 
 #include <hostsdk/interactive.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 #include <deque>
 #include <functional>
 
@@ -91,6 +94,28 @@ private:
     hostsdk::InteractiveInput& input_;
     std::deque<std::function<void(const hostsdk::InputRequest&)>> actions_;
     int unexpected_ = 0;
+};
+
+// Answers every message box that opens with the button `button`, noting what
+// each asked ("title: text").
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(QString button) : button_(std::move(button))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            asked << box->windowTitle() + ": " + box->text();
+            dolvihost::widgets::answerMessageBox(button_);
+        });
+        timer_.start();
+    }
+    QStringList asked;
+
+private:
+    QString button_;
+    QTimer timer_;
 };
 
 }  // namespace hosttest

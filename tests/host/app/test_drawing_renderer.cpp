@@ -4,11 +4,13 @@
 #include "DrawingRenderer.h"
 #include "drawingbuilders.h"
 
+#include <hostsdk/host.h>
 #include <hostsdk/sdk.h>
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPicture>
 #include <cmath>
 #include <memory>
 #include <gtest/gtest.h>
@@ -266,6 +268,43 @@ OneByOne paintTextsOneByOne(const DrawingScene& scene, const std::vector<AcDbObj
     return out;
 }
 
+// `kinds` device definitions (one to `kinds` inputs) and `count` references to
+// them in rows of `across`, each with its own system name.
+std::vector<AcDbObjectId> placeDevices(AcDbDatabase* db, int kinds, int count, int across, double dx, double dy)
+{
+    std::vector<dolvi::fixtures::BlockSpec> specs;
+    std::vector<AcDbObjectId> blocks;
+    for (int k = 0; k < kinds; ++k) {
+        dolvi::fixtures::DeviceFixture d = dolvi::fixtures::hdmiInXlrOutDevice();
+        d.mod = QStringLiteral("MX-%1").arg(k);
+        d.inputs[0].count = 1 + k;
+        specs.push_back(dolvi::fixtures::deviceBlock(d));
+        blocks.push_back(dolvi::fixtures::buildBlock(db, specs.back()));
+    }
+    std::vector<AcDbObjectId> refs;
+    for (int i = 0; i < count; ++i)
+        refs.push_back(dolvi::fixtures::insertBlock(db, blocks[size_t(i % kinds)], specs[size_t(i % kinds)],
+                                                    AcGePoint3d((i % across) * dx, (i / across) * dy, 0),
+                                                    {{"SYSNAME", QStringLiteral("DEV%1").arg(i)}}));
+    return refs;
+}
+
+// A view of a picture of `size`: the fit zoomed about its middle and panned
+// by pixels.
+struct View {
+    const char* name;
+    double zoom;
+    QPointF pan;
+    QTransform of(const QTransform& fit, const QSize& size) const
+    {
+        QTransform z;
+        z.translate(size.width() / 2.0 + pan.x(), size.height() / 2.0 + pan.y());
+        z.scale(zoom, zoom);
+        z.translate(-size.width() / 2.0, -size.height() / 2.0);
+        return fit * z;
+    }
+};
+
 QImage paintScene(const DrawingScene& scene, const QTransform& toPixels, const QSize& size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -313,20 +352,7 @@ TEST_F(RendererTest, RedrawThatSkipsUnseenTextsPaintsWhatEveryTextPaints)
 {
     layer(db, L"RED", 1);
     layer(db, L"BLUE", 5);
-    std::vector<AcDbObjectId> order;
-    std::vector<dolvi::fixtures::BlockSpec> specs;
-    std::vector<AcDbObjectId> blocks;
-    for (int k = 0; k < 3; ++k) {
-        dolvi::fixtures::DeviceFixture d = dolvi::fixtures::hdmiInXlrOutDevice();
-        d.mod = QStringLiteral("MX-%1").arg(k);
-        d.inputs[0].count = 1 + k;
-        specs.push_back(dolvi::fixtures::deviceBlock(d));
-        blocks.push_back(dolvi::fixtures::buildBlock(db, specs.back()));
-    }
-    for (int i = 0; i < 24; ++i)
-        order.push_back(dolvi::fixtures::insertBlock(db, blocks[size_t(i % 3)], specs[size_t(i % 3)],
-                                                     AcGePoint3d((i % 6) * 40.0, (i / 6) * 45.0, 0),
-                                                     {{"SYSNAME", QStringLiteral("DEV%1").arg(i)}}));
+    std::vector<AcDbObjectId> order = placeDevices(db, 3, 24, 6, 40, 45);
     // Overlapping texts of two colours across two blocks, one turned, one tall.
     for (int i = 0; i < 4; ++i) {
         auto* t = new AcDbText(AcGePoint3d(30 + i * 1.5, 20 + i, 0), L"OVERLAP 0123", AcDbObjectId::kNull, 3 + i);
@@ -339,20 +365,11 @@ TEST_F(RendererTest, RedrawThatSkipsUnseenTextsPaintsWhatEveryTextPaints)
     scene.update();
     const QSize size(640, 400);
     const QTransform fit = dolvihost::fitTransform(scene.extents(), QSizeF(size));
-    struct View {
-        const char* name;
-        double zoom;
-        QPointF pan;  // pixels
-    };
     int glyphs = 0, bars = 0;
     for (const View& v : {View{"extents", 1, {}}, View{"zoom 4, overlap", 4, {-60, 30}},
                           View{"zoom 4, a corner", 4, {500, -300}}, View{"zoom 16, overlap", 16, {-300, 200}},
                           View{"zoom 16, edge of a block", 16, {1900, 1300}}, View{"zoom 1/4", 0.25, {}}}) {
-        QTransform z;
-        z.translate(size.width() / 2.0 + v.pan.x(), size.height() / 2.0 + v.pan.y());
-        z.scale(v.zoom, v.zoom);
-        z.translate(-size.width() / 2.0, -size.height() / 2.0);
-        const QTransform toPixels = fit * z;
+        const QTransform toPixels = v.of(fit, size);
         const OneByOne expected = paintTextsOneByOne(scene, order, toPixels, size);
         EXPECT_TRUE(paintScene(scene, toPixels, size) == expected.image) << v.name;
         glyphs += expected.glyphs;
@@ -360,6 +377,157 @@ TEST_F(RendererTest, RedrawThatSkipsUnseenTextsPaintsWhatEveryTextPaints)
     }
     EXPECT_GT(glyphs, 20) << "the views show legible texts";
     EXPECT_GT(bars, 20) << "the views show texts as bars";
+}
+
+// A view of part of a large drawing paints only the tiles of merged paths it
+// meets: the picture is still the one that paints every cached path and then
+// every text, at the extents, zoomed in 16 and 256 times and after two pans.
+TEST_F(RendererTest, CulledRedrawPaintsWhatEveryPathPaints)
+{
+    layer(db, L"RED", 1);
+    layer(db, L"BLUE", 5);
+    layer(db, L"GREEN", 3);
+    std::vector<AcDbObjectId> order = placeDevices(db, 4, 400, 20, 60, 50);
+    for (size_t i = 0; i < order.size(); i += 7) {
+        AcDbEntityPointer ref(order[i], AcDb::kForWrite);
+        ref->setLayer(i % 2 ? L"BLUE" : L"GREEN");
+    }
+    // Across the tiles and over the blocks in other colours: long lines, wide
+    // polylines, circles and a text, each in the middle of the drawing order.
+    for (int i = 0; i < 12; ++i) {
+        order.push_back(line(db, i * 97.0, -20, 1200 - i * 53.0, 1000 + i * 7.0, i % 2 ? L"RED" : L"BLUE"));
+        auto* pl = new AcDbPolyline;
+        pl->addVertexAt(0, AcGePoint2d(i * 90.0, 10 + i * 80.0), 0.4, 6, 2);
+        pl->addVertexAt(1, AcGePoint2d(i * 90.0 + 300, 40 + i * 80.0), 0, 3, 3);
+        pl->addVertexAt(2, AcGePoint2d(i * 90.0 + 320, 300 + i * 60.0));
+        order.push_back(append(db, pl, i % 3 ? L"GREEN" : L"RED"));
+        order.push_back(append(db, new AcDbCircle(AcGePoint3d(100 + i * 85.0, 500, 0), AcGeVector3d::kZAxis, 30 + i),
+                               L"BLUE"));
+    }
+    DrawingScene scene;
+    scene.setDatabase(db);
+    scene.update();
+    // In view at zoom 256: a text, a circle and a wide bend at the middle.
+    const QPointF mid = scene.extents().center();
+    order.push_back(append(db, new AcDbText(AcGePoint3d(mid.x() - 1.5, mid.y() - 0.5, 0), L"MIDDLE", AcDbObjectId::kNull, 0.4),
+                           L"RED"));
+    append(db, new AcDbCircle(AcGePoint3d(mid.x(), mid.y(), 0), AcGeVector3d::kZAxis, 1.2), L"BLUE");
+    auto* bend = new AcDbPolyline;
+    bend->addVertexAt(0, AcGePoint2d(mid.x() - 3, mid.y() + 2), 0, 0.3, 0.3);
+    bend->addVertexAt(1, AcGePoint2d(mid.x() + 0.5, mid.y() - 0.2), 0, 0.3, 0.1);
+    bend->addVertexAt(2, AcGePoint2d(mid.x() + 3, mid.y() + 3));
+    append(db, bend, L"GREEN");
+    ASSERT_TRUE(scene.update());
+    ASSERT_EQ(scene.extents().center(), mid);
+    const QSize size(800, 500);
+    const QTransform fit = dolvihost::fitTransform(scene.extents(), QSizeF(size));
+    for (const View& v : {View{"extents", 1, {}}, View{"zoom 16", 16, {}}, View{"zoom 256", 256, {}},
+                          View{"zoom 16, panned", 16, {2400, -1700}}, View{"zoom 16, panned again", 16, {-2900, 1900}}}) {
+        const QTransform toPixels = v.of(fit, size);
+        const QImage expected = paintTextsOneByOne(scene, order, toPixels, size).image;
+        const QImage culled = paintScene(scene, toPixels, size);
+        int differ = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) differ += culled.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differ, 0) << v.name;
+        int ink = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) ink += expected.pixel(x, y) != dolvihost::paperColor().rgb();
+        EXPECT_GT(ink, 50) << v.name << ": the view shows something";
+    }
+}
+
+// What a view zoomed in on a large drawing paints is a small part of the
+// whole: the paths recorded at zoom 16 are under an eighth of those at the
+// extents, and a view beside the drawing paints next to nothing.
+TEST_F(RendererTest, ZoomedViewPaintsOnlyThePathsNearIt)
+{
+    layer(db, L"RED", 1);
+    for (int i = 0; i < 1600; ++i) {
+        const double x = (i % 40) * 10.0, y = (i / 40) * 10.0;
+        line(db, x, y, x + 6, y + 3, i % 3 ? L"0" : L"RED");
+        if (i % 5 == 0) append(db, new AcDbCircle(AcGePoint3d(x + 3, y + 6, 0), AcGeVector3d::kZAxis, 2));
+    }
+    DrawingScene scene;
+    scene.setDatabase(db);
+    scene.update();
+    const QSize size(800, 500);
+    const QTransform fit = dolvihost::fitTransform(scene.extents(), QSizeF(size));
+    auto recorded = [&](double zoom, const QPointF& pan) {
+        QPicture picture;
+        QPainter p(&picture);
+        scene.paint(p, View{"", zoom, pan}.of(fit, size), QRectF(QPointF(0, 0), QSizeF(size)));
+        p.end();
+        return picture.size();
+    };
+    const uint whole = recorded(1, {});
+    EXPECT_LT(recorded(16, {}) * 8, whole);
+    EXPECT_LT(recorded(16, {3000, -2000}) * 8, whole);
+    EXPECT_LT(recorded(1, {5000, 0}) * 50, whole) << "a view beside the drawing";
+}
+
+// A definition holding ten references to itself nests to the drawing limit of
+// sixteen levels, 10^16 lines in full. The definition is read once for each
+// level and the references placed by their transforms; the scene draws what
+// fits its limit of points, counts the rest, says so on the command line
+// once, and its extents are those of everything.
+TEST_F(RendererTest, SelfNestedDefinitionDrawsWhatFitsAndSaysWhatItLeftOut)
+{
+    AcDbObjectId block;
+    {
+        AcDbBlockTable* table = nullptr;
+        ASSERT_EQ(db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+        auto* rec = new AcDbBlockTableRecord;
+        rec->setName(L"SELF");
+        ASSERT_EQ(table->add(block, rec), Acad::eOk);
+        table->close();
+        auto* l = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
+        ASSERT_EQ(rec->appendAcDbEntity(l), Acad::eOk);
+        l->close();
+        for (int i = 0; i < 10; ++i) {
+            auto* ref = new AcDbBlockReference(AcGePoint3d(1 + i * 0.1, 0, 0), block);
+            ref->setScaleFactors(AcGeScale3d(0.1, 0.1, 1));
+            ASSERT_EQ(rec->appendAcDbEntity(ref), Acad::eOk);
+            ref->close();
+        }
+        rec->close();
+    }
+    append(db, new AcDbBlockReference(AcGePoint3d(0, 0, 0), block));
+    const std::wstring before = hostsdk::transcriptW();
+
+    DrawingScene scene;
+    scene.setDatabase(db);
+    ASSERT_TRUE(scene.update());
+    EXPECT_GT(scene.entitiesLeftOut(), 1e15);
+    const std::wstring said = hostsdk::transcriptW().substr(before.size());
+    EXPECT_NE(said.find(L"The view leaves out "), std::wstring::npos) << QString::fromStdWString(said).toStdString();
+    // The line of the definition and its first nested copies: from (0,0) to
+    // (2,1), the copies of copies reaching a little further to the right.
+    EXPECT_EQ(scene.extents().topLeft(), QPointF(0, 0));
+    EXPECT_GT(scene.extents().right(), 2);
+    EXPECT_LT(scene.extents().right(), 2.2);
+    EXPECT_DOUBLE_EQ(scene.extents().bottom(), 1);
+    // What fits is drawn in drawing order: the definition's line, then its
+    // first copy with the copies of that copy, and so on down; the later
+    // copies are what is left out.
+    const QSize size(400, 300);
+    const QTransform toPixels = dolvihost::fitTransform(scene.extents(), QSizeF(size));
+    const QImage image = paintScene(scene, toPixels, size);
+    auto ink = [&](double x, double y) {  // in the pixel at the point or a neighbour
+        const QPoint at = toPixels.map(QPointF(x, y)).toPoint();
+        int n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) n += image.pixel(at + QPoint(dx, dy)) != dolvihost::paperColor().rgb();
+        return n;
+    };
+    EXPECT_GT(ink(0.5, 0.5), 0);
+    EXPECT_GT(ink(1.05, 0.05), 0);
+    EXPECT_EQ(ink(1.95, 0.05), 0);
+
+    // Updating again after a change elsewhere says nothing new.
+    line(db, 0, -1, 2, -1);
+    ASSERT_TRUE(scene.update());
+    EXPECT_EQ(hostsdk::transcriptW().substr(before.size()), said);
 }
 
 // The view shows the current space: model space, or the paper-space layout

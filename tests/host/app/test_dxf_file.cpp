@@ -435,6 +435,63 @@ QString writeDxf(const QTemporaryDir& dir, const QString& name, const QByteArray
     return out.fileName();
 }
 
+// A record refused on the way is freed with its XData chain: after the refusal
+// no object and no result buffer of the load is left alive.
+struct RefusedRecord {
+    const char* name;
+    QByteArray content;
+    const char* message;
+};
+
+class RefusedRecordTest : public DxfFileTest, public ::testing::WithParamInterface<RefusedRecord> {};
+
+TEST_P(RefusedRecordTest, IsFreedWithItsXData)
+{
+    const QString file = writeDxf(dir, QStringLiteral("refused.dxf"), GetParam().content);
+    QString error;
+    // A first load makes whatever the loader keeps for the life of the program.
+    std::unique_ptr<AcDbDatabase>(dolvihost::dxf::load(file, error));
+    const int objects = hostsdk::testing::liveObjects();
+    const int resbufs = hostsdk::testing::liveResbufs();
+    std::unique_ptr<AcDbDatabase> db(dolvihost::dxf::load(file, error));
+    EXPECT_FALSE(db);
+    EXPECT_TRUE(error.contains(QString::fromLatin1(GetParam().message))) << error.toStdString();
+    EXPECT_EQ(hostsdk::testing::liveObjects(), objects);
+    EXPECT_EQ(hostsdk::testing::liveResbufs(), resbufs);
+}
+
+const QByteArray kTables = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nAPPID\n0\nAPPID\n2\nAPP\n0\nENDTAB\n";
+const QByteArray kXData = "1001\nAPP\n1000\nkept\n1070\n3\n";
+QByteArray table(const QByteArray& kind, const QByteArray& record)
+{
+    return kTables + "0\nTABLE\n2\n" + kind + "\n0\n" + kind + "\n" + record + "0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
+}
+QByteArray entities(const QByteArray& entity)
+{
+    return kTables + "0\nENDSEC\n" + kHead + "0\n" + entity + "0\nENDSEC\n0\nEOF\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedRecordTest,
+    ::testing::Values(RefusedRecord{"layer_handle_not_a_number", table("LAYER", "5\nZZ\n2\nL1\n"), "is not a handle"},
+                      RefusedRecord{"layer_with_xdata_handle_not_a_number",
+                                    table("LAYER", "5\nZZ\n2\nL1\n" + kXData), "is not a handle"},
+                      RefusedRecord{"style_handle_not_a_number", table("STYLE", "5\nZZ\n2\nS1\n" + kXData),
+                                    "is not a handle"},
+                      RefusedRecord{"appid_handle_not_a_number", table("APPID", "5\nZZ\n2\nOTHER\n" + kXData),
+                                    "is not a handle"},
+                      RefusedRecord{"line_with_xdata_handle_not_a_number", entities("LINE\n5\nZZ\n" + kXData),
+                                    "is not a handle"},
+                      RefusedRecord{"line_with_xdata_weight_out_of_range", entities("LINE\n370\n12\n" + kXData),
+                                    "line weight 12 out of range"},
+                      RefusedRecord{"insert_with_xdata_handle_not_a_number",
+                                    entities("INSERT\n5\nZZ\n2\n*Paper_Space\n" + kXData), "is not a handle"},
+                      RefusedRecord{"attrib_with_xdata_handle_not_a_number",
+                                    entities("INSERT\n2\n*Paper_Space\n66\n1\n0\nATTRIB\n5\nZZ\n2\nT\n" + kXData +
+                                             "0\nSEQEND\n"),
+                                    "is not a handle"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The bounds themselves load: a polyline that holds every vertex it claims, and
 // the first and last line weights.
 TEST_F(DxfFileTest, CountsAndWeightsAtTheirBoundsLoad)

@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <sys/resource.h>
 #include "testpaths.h"
 
 namespace test_host_render {
@@ -103,6 +106,111 @@ TEST_P(RenderOptionTest, UnwritablePictureIsReported)
 
 INSTANTIATE_TEST_SUITE_P(Displays, RenderOptionTest, ::testing::Values(Display::Offscreen, Display::Xvfb),
                          [](const auto& info) { return info.param == Display::Offscreen ? "offscreen" : "xvfb"; });
+
+// A small file whose blocks nest ten references to the next block, level after
+// level: a thousand lines per reference of the last level but one, and ten
+// times more with every level above it. The host reads each definition once
+// and draws what fits the picture's limit, saying on the command line what it
+// left out; opening and drawing stay within seconds and half a gigabyte
+// (four times that under the address sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kPeakBoundKiB = 4L * 512 * 1024;
+#else
+constexpr long kPeakBoundKiB = 512L * 1024;
+#endif
+constexpr long long kCpuBoundMs = 5000;
+
+// Levels L1..Ln: each holds ten references to the next in a row of five over
+// two, the last ten lines; model space holds ten references to L1.
+QByteArray nestedBlocks(int levels)
+{
+    QByteArray dxf = "0\nSECTION\n2\nBLOCKS\n";
+    auto insert = [](int level, int i, double step) {
+        return QByteArray("0\nINSERT\n2\nL") + QByteArray::number(level) + "\n10\n" + QByteArray::number((i % 5) * step) +
+               "\n20\n" + QByteArray::number((i / 5) * step) + "\n";
+    };
+    for (int level = 1; level <= levels; ++level) {
+        dxf += "0\nBLOCK\n2\nL" + QByteArray::number(level) + "\n10\n0\n20\n0\n";
+        const double step = std::pow(6.0, levels - level);
+        for (int i = 0; i < 10; ++i) {
+            if (level < levels) dxf += insert(level + 1, i, step);
+            else dxf += "0\nLINE\n10\n" + QByteArray::number(i % 5) + "\n20\n" + QByteArray::number(i / 5) +
+                        "\n11\n" + QByteArray::number(i % 5 + 0.8) + "\n21\n" + QByteArray::number(i / 5 + 0.8) + "\n";
+        }
+        dxf += "0\nENDBLK\n";
+    }
+    dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 10; ++i) dxf += insert(1, i, std::pow(6.0, levels));
+    return dxf + "0\nENDSEC\n0\nEOF\n";
+}
+
+long long childrenCpuMs()
+{
+    struct rusage usage {};
+    if (getrusage(RUSAGE_CHILDREN, &usage) != 0) return -1;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+struct NestingCase {
+    int levels;
+    bool leavesOut;  // the picture's limit is passed
+};
+
+void PrintTo(const NestingCase& c, std::ostream* os) { *os << c.levels << " levels"; }
+
+class NestedBlocksTest : public ::testing::TestWithParam<NestingCase> {};
+
+TEST_P(NestedBlocksTest, OpensAndDrawsInSecondsAndLittleMemory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray dxf = nestedBlocks(GetParam().levels);
+    ASSERT_LT(dxf.size(), 4000) << "a small file";
+    QFile file(dir.filePath(QStringLiteral("nested.dxf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dxf);
+    file.close();
+    // The window draws the drawing while the script runs; --render draws it again.
+    QFile script(dir.filePath(QStringLiteral("s.script")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("space model\n");
+    script.close();
+    const long long cpuBefore = childrenCpuMs();
+    const hosttest::Run r = hosttest::runHost(
+        {QStringLiteral("--no-module"), QStringLiteral("--open"), QStringLiteral("nested.dxf"), QStringLiteral("--script"),
+         script.fileName(), QStringLiteral("--render"), QStringLiteral("nested.png"), QStringLiteral("--echo")},
+        dir.path(), Display::Offscreen, 120000);
+    const long long cpuMs = childrenCpuMs() - cpuBefore;
+    ASSERT_TRUE(r.finished) << "not ended within two minutes: " << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_LE(cpuMs, kCpuBoundMs) << "processor time in ms";
+    EXPECT_GT(r.peakKiB, 0);
+    EXPECT_LT(r.peakKiB, kPeakBoundKiB) << "peak resident size in KiB";
+    const QString said = QStringLiteral("The view leaves out ");
+    EXPECT_EQ(r.out.contains(said), GetParam().leavesOut) << r.out.toStdString();
+    if (GetParam().leavesOut)
+        EXPECT_TRUE(r.out.contains(QStringLiteral("entities nested in block references: drawing them all would pass "
+                                                  "its limit of 1000000 points.")))
+            << r.out.toStdString();
+    // What fits is drawn in drawing order: the first reference's lines, from
+    // the lower left corner of the extents on.
+    const QImage image(dir.filePath(QStringLiteral("nested.png")));
+    ASSERT_EQ(image.size(), QSize(1600, 1200));
+    int ink = 0, inkLeftBelow = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != dolvihost::paperColor().rgb()) {
+                ++ink;
+                inkLeftBelow += x < image.width() / 2 && y > image.height() / 2;
+            }
+    EXPECT_GT(ink, 0);
+    if (GetParam().leavesOut) EXPECT_EQ(inkLeftBelow, ink) << "the first lines in drawing order";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, NestedBlocksTest,
+                         ::testing::Values(NestingCase{4, false}, NestingCase{7, true}, NestingCase{10, true}),
+                         [](const auto& info) { return std::to_string(info.param.levels) + "Levels"; });
 
 // The README's demo under a virtual display, its picture kept for a person to look at.
 TEST(DemoPicture, DemoDrawingIsRenderedUnderXvfbIntoTheTestOutput)

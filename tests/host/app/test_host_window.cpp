@@ -537,27 +537,7 @@ TEST_F(HostWindowTest, PlineIsAHostCommandOfTheCommandLine)
 
 namespace {
 
-// Answers every message box that opens with the button `button`, noting what
-// each asked ("title: text").
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(QString button) : button_(std::move(button))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            asked << box->windowTitle() + ": " + box->text();
-            dolvihost::widgets::answerMessageBox(button_);
-        });
-        timer_.start();
-    }
-    QStringList asked;
-
-private:
-    QString button_;
-    QTimer timer_;
-};
+using hosttest::BoxAnswerer;
 
 // Answers the next file dialog with `path`.
 void answerFileDialogSoon(const QString& path)

@@ -105,6 +105,66 @@ TEST_F(Tables, DuplicateIgnoringCaseIsRefusedAndExistingLayerUntouched) {
     EXPECT_EQ(layer->color().blue(), 30);
 }
 
+// Names are found as they are now: a renamed record by its new name only (in
+// any case), never by its old one. An erased record's name may be given again;
+// the live record is then the one found, and the erased one, first in the
+// table, when erased records are asked for too.
+TEST_F(Tables, LookUpFollowsRenamesAndErasures) {
+    const AcDbObjectId alpha = addLayer(L"Alpha");
+    const AcDbObjectId beta = addLayer(L"Beta");
+    {
+        AcDbObjectPointer<AcDbLayerTableRecord> layer(beta, AcDb::kForWrite);
+        ASSERT_EQ(layer.openStatus(), Acad::eOk);
+        EXPECT_EQ(layer->setName(L"ALPHA"), Acad::eDuplicateRecordName);
+        EXPECT_EQ(layer->setName(L"Gamma"), Acad::eOk);
+        EXPECT_EQ(layer->setName(L"GAMMA"), Acad::eOk) << "a record may change the case of its own name";
+    }
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(db->getLayerTable(layers, AcDb::kForRead), Acad::eOk);
+    EXPECT_FALSE(layers->has(L"beta"));
+    EXPECT_EQ(layers->findRecord(L"gamma"), beta);
+    EXPECT_EQ(layers->findRecord(L"alpha"), alpha);
+    layers->close();
+    {
+        AcDbObjectPointer<AcDbLayerTableRecord> layer(alpha, AcDb::kForWrite);
+        ASSERT_EQ(layer.openStatus(), Acad::eOk);
+        ASSERT_EQ(layer->erase(), Acad::eOk);
+    }
+    const AcDbObjectId again = addLayer(L"aLPHA");
+    ASSERT_FALSE(again.isNull());
+    ASSERT_EQ(db->getLayerTable(layers, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(layers->findRecord(L"Alpha"), again);
+    EXPECT_EQ(layers->findRecord(L"Alpha", true), alpha);
+    layers->close();
+    {
+        AcDbObjectPointer<AcDbLayerTableRecord> layer(again, AcDb::kForWrite);
+        ASSERT_EQ(layer.openStatus(), Acad::eOk);
+        ASSERT_EQ(layer->setName(L"Delta"), Acad::eOk);
+    }
+    // The name of an erased record that stands after it, for an earlier record.
+    const AcDbObjectId epsilon = addLayer(L"Epsilon");
+    {
+        AcDbObjectPointer<AcDbLayerTableRecord> layer(epsilon, AcDb::kForWrite);
+        ASSERT_EQ(layer.openStatus(), Acad::eOk);
+        ASSERT_EQ(layer->erase(), Acad::eOk);
+    }
+    {
+        AcDbObjectPointer<AcDbLayerTableRecord> layer(beta, AcDb::kForWrite);
+        ASSERT_EQ(layer.openStatus(), Acad::eOk);
+        ASSERT_EQ(layer->setName(L"EPSILON"), Acad::eOk);
+    }
+    ASSERT_EQ(db->getLayerTable(layers, AcDb::kForRead), Acad::eOk);
+    EXPECT_TRUE(layers->findRecord(L"alpha").isNull());
+    EXPECT_EQ(layers->findRecord(L"alpha", true), alpha);
+    EXPECT_EQ(layers->findRecord(L"DELTA"), again);
+    EXPECT_EQ(layers->findRecord(L"epsilon"), beta);
+    EXPECT_EQ(layers->findRecord(L"epsilon", true), beta);
+    EXPECT_TRUE(layers->findRecord(L"Gamma", true).isNull());
+    AcDbObjectId found;
+    EXPECT_EQ(layers->getAt(L"Beta", found, true), Acad::eKeyNotFound);
+    layers->close();
+}
+
 TEST_F(Tables, AddNeedsTheTableOpenForWrite) {
     AcDbLayerTable* layers = nullptr;
     ASSERT_EQ(db->getLayerTable(layers, AcDb::kForRead), Acad::eOk);

@@ -35,6 +35,7 @@
 #include <hostsdk/rxobject.h>
 #include <hostsdk/resbuf.h>
 #include <memory>
+#include <unordered_map>
 
 class AcDbObject;
 class AcDbEntity;
@@ -322,7 +323,15 @@ protected:
     }
 
 private:
+    friend class AcDbSymbolTableRecord;
+    // A renamed record moves in the index of names.
+    void reindex(const AcDbObjectId& id, const std::wstring& from, const std::wstring& to);
+
     std::vector<AcDbObjectId> records_;
+    // Where in records_ the records of each name stand, in table order, by the
+    // name with its case folded (names are compared without case). More than one
+    // only when all but one of them are erased.
+    std::unordered_map<std::wstring, std::vector<size_t>> byName_;
 };
 
 // Typed getAt/add/newIterator of one kind of table.

@@ -81,8 +81,21 @@ private:
     size_t i_ = 0;
 };
 
+// A reactor of the document manager's events; the stand-in raises
+// documentToBeDestroyed only: when the host closes a document (File > New and
+// Open replace it, the program ends), before anything of it goes; the document
+// and its database are still whole and still open then.
+class AcApDocManagerReactor : public AcRxObject {
+public:
+    virtual void documentToBeDestroyed(AcApDocument* /*pDocToDestroy*/) {}
+};
+
 class AcApDocManager : public AcRxObject {
 public:
+    // Reactors are called in the order added; one added twice is called once.
+    void addReactor(AcApDocManagerReactor* reactor);
+    void removeReactor(AcApDocManagerReactor* reactor);
+
     // Null when no document is open (or none is current).
     AcApDocument* curDocument() const;
     AcApDocument* mdiActiveDocument() const { return curDocument(); }

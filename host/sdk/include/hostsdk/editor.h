@@ -31,6 +31,7 @@
 // Sets live until acedSSFree; the live ones are counted (hostsdk/testing.h).
 #include <hostsdk/core.h>
 #include <hostsdk/resbuf.h>
+#include <hostsdk/rxobject.h>
 
 int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss);
 int acedSSFree(const ads_name ss);
@@ -82,3 +83,30 @@ int acedGetString(int cronly, const ACHAR* prompt, ACHAR (&result)[N]) { return 
 
 // The user's break key: never pressed in the stand-in.
 int acedUsrBrk();
+
+// ---- editor notifications
+// A reactor of the editor's events; the stand-in raises saveComplete only:
+// after a successful Save or Save As of a drawing (not after a copy saved
+// elsewhere), with the file actually written. Reactors are called in the
+// order added; one added twice is called once.
+class AcDbDatabase;
+
+class AcRxEventReactor : public AcRxObject {
+    HOSTSDK_DECLARE_RX(AcRxEventReactor)
+};
+
+class AcEditorReactor : public AcRxEventReactor {
+    HOSTSDK_DECLARE_RX(AcEditorReactor)
+public:
+    virtual void saveComplete(AcDbDatabase* /*pDwg*/, const ACHAR* /*pActualName*/) {}
+};
+
+class AcEditor : public AcRxObject {
+public:
+    // A reactor that is not an AcEditorReactor is kept but never called.
+    void addReactor(AcRxEventReactor* reactor);
+    void removeReactor(AcRxEventReactor* reactor);
+};
+
+AcEditor* acedEditorPtr();
+#define acedEditor acedEditorPtr()

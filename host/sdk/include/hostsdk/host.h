@@ -18,7 +18,8 @@ namespace hostsdk {
 // current document and its database the working database.
 AcApDocument* createDocument(const QString& fileName, AcDbDatabase* db = nullptr, bool makeCurrent = true);
 // Closes the document and deletes its database; the current document becomes
-// none when it was this one.
+// none when it was this one. The document manager's reactors hear
+// documentToBeDestroyed first.
 void closeDocument(AcApDocument* doc);
 void closeAllDocuments();
 // Null: no current document and no working database.
@@ -26,6 +27,10 @@ void setCurrentDocument(AcApDocument* doc);
 // The host's Save As: the document's drawing file becomes `fileName` (its
 // title and folder with it); the drawing itself is unchanged.
 void renameDocument(AcApDocument* doc, const QString& fileName);
+// What the host does after it saved a drawing to its own file (Save, or Save
+// As, after which `fileName` is its file): the editor's reactors hear
+// saveComplete with the file written.
+void raiseSaveComplete(AcDbDatabase* db, const QString& fileName);
 
 // ---- layouts
 // The layouts of a drawing as the host shows them: "Model" (model space) and

@@ -1,0 +1,208 @@
+// The host window's Quit as a person uses it, on a drawing whose devices the
+// schemes manager renamed and deleted: answered "Discard", the drawing file
+// keeps the old names and so does its project database once the host has
+// closed the drawing (before it unloads the plug-in). The project-attributes
+// tab's own Save changes no drawing: Quit asks nothing and the value stays.
+#include "DxfFile.h"
+#include "HostWindow.h"
+#include "PluginModule.h"
+#include "Script.h"
+#include "ScriptRunner.h"
+#include "WidgetActions.h"
+#include "drawingbuilders.h"
+#include "interactivetestutil.h"
+
+#include <hostsdk/host.h>
+#include <hostsdk/interactive.h>
+#include <hostsdk/sdk.h>
+#include <hostsdk/testing.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include "testpaths.h"
+
+namespace test_quit_discard_journal {
+
+namespace {
+
+// Every project row as "id:sysname=value", by id, joined by "|"; "!" and the
+// message when the file cannot be read.
+std::string ProjectRows(const QString& path)
+{
+    QStringList rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        rows << QStringLiteral("!") + QString::fromUtf8(db ? sqlite3_errmsg(db) : "open");
+        sqlite3_close(db);
+        return rows.join('|').toStdString();
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT id || ':' || sysname || '=' || value FROM Devices ORDER BY id", -1, &st,
+                           nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    else
+        rows << QStringLiteral("!") + QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows.join('|').toStdString();
+}
+
+bool Exec(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    const bool opened = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK;
+    const bool ok = opened && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+class QuitDiscardJournal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        hostsdk::testing::reset();
+        {
+            AcApDocument* doc = hostsdk::createDocument(dir.filePath("d.dxf"));
+            hostsdk::testing::TestLock lock(doc);
+            double y = 0;
+            for (const char* name : {"SW", "DISP"}) {
+                dolvi::fixtures::DeviceFixture d;
+                d.sysname = name;
+                d.manuf = "Altamira Audio";
+                d.mod = "AP-4250";
+                d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
+                d.outputs = {{"VideoD", "HDMI", "Out", 1, false}};
+                dolvi::fixtures::placeBlock(doc->database(), dolvi::fixtures::deviceBlock(d), {0, y, 0},
+                                            {{"SYSNAME", name}});
+                y += 100;
+            }
+            ASSERT_EQ(dolvihost::dxf::save(doc->database(), dir.filePath("d.dxf")), QString());
+        }
+        hostsdk::testing::reset();
+        ASSERT_TRUE(Exec(project(),
+                         "CREATE TABLE Parameters (id INTEGER PRIMARY KEY AUTOINCREMENT, parameter VARCHAR(200)); "
+                         "CREATE TABLE Devices (id INTEGER PRIMARY KEY AUTOINCREMENT, sysname STRING, manufacturer "
+                         "STRING, model STRING, value STRING, parameter INTEGER); INSERT INTO Parameters(parameter) "
+                         "VALUES ('Room'); INSERT INTO Devices(sysname, manufacturer, model, value, parameter) VALUES "
+                         "('SW', 'Altamira Audio', 'AP-4250', 'Wall', 1), ('DISP', 'Altamira Audio', 'AP-4250', "
+                         "'Stage', 1), ('SW2', 'Altamira Audio', 'AP-4250', 'Ceiling', 1);"));
+        before = ProjectRows(project());
+
+        hostsdk::setInputSource(&input);
+        window = std::make_unique<dolvihost::HostWindow>(&input);
+        window->setErrorReporter([this](const QString&, const QString& text) { errors << text; });
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_EQ(window->openDrawing(dir.filePath("d.dxf")), QString());
+        QString error;
+        ASSERT_TRUE(module.load(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-acad2025.so"), error)) << error.toStdString();
+        ASSERT_TRUE(module.init(error)) << error.toStdString();
+    }
+
+    void TearDown() override
+    {
+        // What the host program does at its end: the drawing closed, then the
+        // plug-in unloaded.
+        hostsdk::closeAllDocuments();
+        window->showCurrentDocument();
+        QString error;
+        module.unload(error);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        input.shutDown();
+        window.reset();
+        hostsdk::setInputSource(nullptr);
+        hostsdk::testing::reset();
+    }
+
+    QString project() const { return dir.filePath("DolviParameters.sqlite3"); }
+
+    // Runs the steps as a script, the window's input source put back after.
+    void RunSteps(const QString& text)
+    {
+        const dolvihost::ParsedScript script = dolvihost::parseScript(text);
+        ASSERT_TRUE(script.ok()) << script.error.toStdString();
+        dolvihost::ScriptRunner::Options options;
+        options.stepTimeoutMs = 20000;
+        bool ok = false;
+        {
+            dolvihost::ScriptRunner runner(script.steps, options);
+            QEventLoop loop;
+            QObject::connect(&runner, &dolvihost::ScriptRunner::finished, &loop, [&](bool done) {
+                ok = done;
+                loop.quit();
+            });
+            runner.start();
+            loop.exec();
+            ASSERT_TRUE(ok) << runner.failure().toStdString();
+        }
+        hostsdk::setInputSource(&input);
+    }
+
+    // Quit from the File menu, each question answered with `button`; the
+    // questions asked.
+    QStringList Quit(const QString& button)
+    {
+        hosttest::BoxAnswerer answerer(button);
+        window->findChild<QAction*>(QStringLiteral("actionQuit"))->trigger();
+        EXPECT_FALSE(window->isVisible());
+        hostsdk::closeAllDocuments();
+        window->showCurrentDocument();
+        return answerer.asked;
+    }
+
+    QTemporaryDir dir;
+    hostsdk::InteractiveInput input;
+    std::unique_ptr<dolvihost::HostWindow> window;
+    dolvihost::PluginModule module;
+    QStringList errors;
+    std::string before;
+};
+
+TEST_F(QuitDiscardJournal, RenameAndDeleteDiscardedOnQuitLeaveTheProjectRowsAsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(RunSteps(QStringLiteral(R"(command SchemesManager
+wait shown SchemesManager
+choose SchemesManager EquipmentListTable "SW"
+menu SchemesManager EquipmentListTable "SW"
+trigger "Rename"
+type CheckUniqueNameMultiple SysnameTextBox "SW"
+type CheckUniqueNameMultiple NumberTextBox "2"
+click CheckUniqueNameMultiple pushButton_2
+choose SchemesManager EquipmentListTable "DISP"
+menu SchemesManager EquipmentListTable "DISP"
+trigger "Delete"
+answer "Yes"
+)")));
+    ASSERT_EQ(ProjectRows(project()), "1:SW2=Wall");
+    EXPECT_EQ(Quit(QStringLiteral("Discard")), QStringList{QStringLiteral("dolvi-host: Save changes to %1?").arg(dir.filePath("d.dxf"))});
+    EXPECT_EQ(ProjectRows(project()), before);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+TEST_F(QuitDiscardJournal, TheTabsSaveAloneIsKeptAndQuitAsksNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(RunSteps(QStringLiteral(R"(command SchemesManager
+wait shown SchemesManager
+tab SchemesManager tabWidget "Project Attributes"
+choose SchemesManager ProjectAttributesTableView "DISP"
+edit SchemesManager pasFromSqliteTableView "Room" "Value" "Backstage"
+click SchemesManager SavePaBtn
+)")));
+    EXPECT_EQ(Quit(QStringLiteral("Discard")), QStringList());
+    EXPECT_EQ(ProjectRows(project()), "1:SW=Wall|2:DISP=Backstage|3:SW2=Ceiling");
+}
+
+}  // namespace
+
+}  // namespace test_quit_discard_journal
