@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -235,6 +236,31 @@ TEST_F(ManagerTest, EmptyDrawingGivesEmptyTables)
     EXPECT_EQ(cables->GetSourceModel()->rowCount(), 1);
     EXPECT_EQ(assignments->GetSourceModel()->rowCount(), 1);
     EXPECT_EQ(window->findChild<QTableView*>("ParametersTableView")->model()->rowCount(), 0);
+}
+
+// Another program keeps the project database locked: the window opens after
+// one wait for it and says so once; the lists show all the same. Before, it
+// waited twice (10 s) and said nothing.
+TEST_F(ManagerTest, ALockedProjectDatabaseIsWaitedForOnceAndSaidOnce)
+{
+    Open().reset();  // the project database and its tables
+    const QString project = dir.path() + "/DolviParameters.sqlite3";
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &other), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(other, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ModalWatcher watch;
+    QElapsedTimer waited;
+    waited.start();
+    auto window = Open();
+    EXPECT_GE(waited.elapsed(), 4500) << "waits for the lock first";
+    EXPECT_LT(waited.elapsed(), 9000) << "and only once";
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    ASSERT_EQ(watch.boxes.size(), 1u) << watch.texts().join("\n").toStdString();
+    EXPECT_EQ(watch.boxes[0].title, "Schemes Manager");
+    EXPECT_TRUE(watch.boxes[0].text.contains(QStringLiteral("\"%1\" is in use by another program").arg(project)))
+        << watch.boxes[0].text.toStdString();
+    EXPECT_EQ(Column(equipment, "Sysname").mid(0, 4), QStringList({"AMP1", "AMP2", "AMP3", "DSP1"}));
 }
 
 TEST_F(ManagerTest, CommandNeedsADocumentAndASavedDrawing)

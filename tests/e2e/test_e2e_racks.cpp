@@ -68,6 +68,10 @@ protected:
         // 1 unit; a second block of the switcher when asked
         sw = Hex(place("SW", "Northlake", "NL-S2428P", swLocation, swTwice ? std::vector<double>{100, 400}
                                                                              : std::vector<double>{100}));
+        if (withExtenders) {
+            tx = Hex(place("TX", "Vireo", "VF-TX1", "Hall", {700}));  // 95 mm deep
+            rx = Hex(place("RX", "Vireo", "VF-RX1", "Hall", {800}));  // 95 mm deep
+        }
         if (withCable)
             ASSERT_NO_FATAL_FAILURE(equipmenttest::DrawCable(
                 &doc, db, {"K1", "SW", "Out 1", swLocation, "NL-S2428P", "AMP", "In 1", ampLocation, "VMX-88"}, 500));
@@ -79,6 +83,10 @@ protected:
             dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(rack), AcGePoint3d(0, 0, 0));
             rack.side = "Side";
             dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(rack), AcGePoint3d(200, 0, 0));
+            if (withRear) {
+                rack.side = "Rear";
+                dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(rack), AcGePoint3d(100, 0, 0));
+            }
         }
         ASSERT_EQ(dolvihost::dxf::save(db, dir.filePath("fixture.dxf")), QString());
         hostsdk::testing::reset();
@@ -102,8 +110,10 @@ protected:
         return InspectSaved(dir.filePath("result.dxf"), doc);
     }
 
-    QString amp, sw;
+    QString amp, sw, tx, rx;
     bool withRack = false;
+    // A rear view of R2 beside its front and side views; two shallow extenders.
+    bool withRear = false, withExtenders = false;
     // What the fixture's devices stand at, whether the switcher has a second
     // block, and whether cable K1 runs from the switcher to the amplifier.
     QString ampLocation = "Hall", swLocation = "Hall";
@@ -375,6 +385,103 @@ INSTANTIATE_TEST_SUITE_P(Placements, RackRefusalE2e, ::testing::ValuesIn(kRackRe
                          [](const ::testing::TestParamInfo<RackRefusalCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---------------------------------------------------------------- an item whose writes are refused
+
+class FillRefusedWritesE2e : public DrawFreeE2e {
+protected:
+    void SetUp() override
+    {
+        withCable = true;
+        DrawFreeE2e::SetUp();
+    }
+};
+
+// The switcher's block is held by another application: the fill through the
+// window draws the amplifier whole (its block, its in-rack drawing, its cable
+// end) and nothing of the switcher, and says so. Before, the switcher was
+// drawn too and both cable ends moved while both blocks kept "Hall".
+TEST_F(FillRefusedWritesE2e, TheRefusedItemIsLeftWholeAndTheOtherDrawn)
+{
+    const QString script = QStringLiteral("refuse %2\n"
+                                          "command DrawRack\n"
+                                          "wait shown Racks\n"
+                                          "tab Racks tabWidget \"Rack Elevations\"\n"
+                                          "click Racks FillRackBtn\n"
+                                          "wait closed Racks\n"
+                                          "wait shown FillRack\n"
+                                          "choose FillRack RacksListView \"R2\"\n"
+                                          "choose FillRack StartUnitComboBox \"3\"\n"
+                                          "tick FillRack FrontViewCheckBox on\n"
+                                          "click FillRack AddToRackBtn\n"
+                                          "pick %1 %2\n"
+                                          "enter\n"
+                                          "wait closed FillRack\n")
+                               .arg(amp, sw);
+    QString output;
+    QJsonObject doc;
+    ASSERT_TRUE(RunAndInspect(script, output, doc));
+    EXPECT_TRUE(output.contains("\"SW\" is not drawn into rack \"R2\": the block of \"SW\": it is in use elsewhere.\n"))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("\n1 item drawn into rack R2 from unit 3.\n")) << output.toStdString();
+    EXPECT_FALSE(output.contains("Nothing was changed")) << output.toStdString();
+
+    const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
+    EXPECT_EQ(refs.inRack, QStringList({"AMP_1 AMP R2, Unit 3, FRONT"}));
+    EXPECT_EQ(refs.devices, QStringList({"AMP R2, Unit 3, FRONT", "SW Hall"}));
+    for (const QString& block : doc["blocks"].toObject().keys())
+        EXPECT_FALSE(block.startsWith("SW_")) << block.toStdString();
+    QStringList ends;
+    for (const QJsonValue& v : doc["modelspace"].toArray()) {
+        const QJsonArray report = v.toObject()["xdata"].toObject()["KUVOMarkCablesReport"].toArray();
+        for (const QJsonValue& item : report)
+            if (item.toArray().size() == 2 && item.toArray()[1].toString().contains("|HDMI|"))
+                ends << item.toArray()[1].toString();
+    }
+    EXPECT_EQ(ends, QStringList({"SW|HDMI|Out 1||Hall|NL-S2428P", "AMP|HDMI|In 1||R2, Unit 3, FRONT|VMX-88",
+                                 "SW|HDMI|Out 1||Hall|NL-S2428P", "AMP|HDMI|In 1||R2, Unit 3, FRONT|VMX-88"}))
+        << ends.join("\n").toStdString();
+}
+
+// ---------------------------------------------------------------- front and rear in depth
+
+class DepthE2e : public DrawFreeE2e {
+protected:
+    void SetUp() override
+    {
+        withRear = true;
+        withExtenders = true;
+        DrawFreeE2e::SetUp();
+    }
+};
+
+// A 95 mm transmitter filled "Front + Side" and a 95 mm receiver filled "Rear +
+// Side" at unit 3 of the 600 mm rack: their side outlines do not meet, so both
+// are drawn. Before, the receiver was refused as taking the transmitter's unit.
+TEST_F(DepthE2e, ShallowItemsFrontAndRearShareAUnit)
+{
+    const QString fill = QStringLiteral("command FillRack\n"
+                                        "wait shown FillRack\n"
+                                        "choose FillRack RacksListView \"R2\"\n"
+                                        "choose FillRack StartUnitComboBox \"3\"\n"
+                                        "tick FillRack FrontViewCheckBox %1\n"
+                                        "tick FillRack RearViewCheckBox %2\n"
+                                        "tick FillRack SideViewCheckBox on\n"
+                                        "click FillRack AddToRackBtn\n"
+                                        "pick %3\n"
+                                        "enter\n"
+                                        "wait closed FillRack\n");
+    const QString script = fill.arg("on", "off", tx) + fill.arg("off", "on", rx);
+    QString output;
+    QJsonObject doc;
+    ASSERT_TRUE(RunAndInspect(script, output, doc));
+    EXPECT_EQ(output.count("\n1 item drawn into rack R2 from unit 3.\n"), 2) << output.toStdString();
+    const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
+    EXPECT_EQ(refs.inRack, QStringList({"TX_1 TX R2, Unit 3, FRONT", "TX_2 TX R2, Unit 3, FRONT",
+                                        "RX_1 RX R2, Unit 3, REAR", "RX_2 RX R2, Unit 3, REAR"}));
+    EXPECT_EQ(refs.devices,
+              QStringList({"AMP Hall", "SW Hall", "TX R2, Unit 3, FRONT", "RX R2, Unit 3, REAR"}));
+}
 
 // ---------------------------------------------------------------- a drop outside every rack
 

@@ -19,6 +19,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
 
 namespace test_e2e_schemes_export {
 
@@ -130,6 +133,34 @@ TEST_F(SchemesExportE2e, BothListsThroughTheFileDialog)
     EXPECT_EQ(cableRows[1].value(0), "K1");
     EXPECT_EQ(cableRows[1].value(1), "TV1");
     EXPECT_EQ(cableRows[1].value(6), "TV2");
+}
+
+// Another program holds the project database locked: the manager opens after
+// one wait for it and says so, and the equipment export says so again and
+// writes no workbook. Before, the manager waited 10 s without a word and the
+// export wrote the workbook without the project attribute columns.
+TEST_F(SchemesExportE2e, ALockedProjectDatabaseIsSaidAndNoWorkbookWritten)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath("DolviParameters.sqlite3").toUtf8().constData(), &other), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(other, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString script = QStringLiteral(
+        "command SchemesManager\n"
+        "answer \"OK\"\n"
+        "wait shown SchemesManager\n"
+        "click SchemesManager ExportEquip_BTN\n"
+        "file \"%1\"\n"
+        "answer \"OK\"\n"
+        "close SchemesManager\n"
+        "wait closed SchemesManager\n")
+                               .arg(dir.filePath("equipment.xlsx"));
+    QString output;
+    const bool ran = RunHost(script, output);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(ran) << output.toStdString();
+    EXPECT_EQ(output.count("is in use by another program"), 2) << output.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("equipment.xlsx")));
 }
 
 }  // namespace

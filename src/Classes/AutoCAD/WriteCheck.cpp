@@ -42,6 +42,21 @@ void WriteCheck::Refuse(const QString& why)
         reasons_ << why;
 }
 
+QStringList WriteCheck::Refusals() const
+{
+    QStringList refused;
+    for (const Noted& noted : objects_) {
+        Acad::ErrorStatus status;
+        {
+            AcDbObjectPointer<AcDbObject> object(noted.id, AcDb::kForWrite);
+            status = object.openStatus();
+        }
+        if (status != Acad::eOk)
+            refused << noted.what + QStringLiteral(": ") + Reason(status);
+    }
+    return refused;
+}
+
 QString WriteCheck::Refusal() const
 {
     if (!reasons_.isEmpty()) {
@@ -51,23 +66,12 @@ QString WriteCheck::Refusal() const
             message += QStringLiteral("\nand %1 more.").arg(more);
         return message;
     }
-    QStringList refused;
-    int more = 0;
-    for (const Noted& noted : objects_) {
-        Acad::ErrorStatus status;
-        {
-            AcDbObjectPointer<AcDbObject> object(noted.id, AcDb::kForWrite);
-            status = object.openStatus();
-        }
-        if (status == Acad::eOk)
-            continue;
-        if (refused.size() < kListedRefusals)
-            refused << noted.what + QStringLiteral(": ") + Reason(status);
-        else
-            ++more;
-    }
+    QStringList refused = Refusals();
     if (refused.isEmpty())
         return QString();
+    const qsizetype more = refused.size() - kListedRefusals;
+    if (more > 0)
+        refused.erase(refused.begin() + kListedRefusals, refused.end());
     QString message = QStringLiteral("Nothing was changed: the drawing refuses to change\n") + refused.join('\n');
     if (more > 0)
         message += QStringLiteral("\nand %1 more %2.").arg(more).arg(more == 1 ? QStringLiteral("object")

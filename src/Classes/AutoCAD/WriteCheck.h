@@ -41,6 +41,10 @@ public:
     // when all can be written. With reasons noted by Refuse, the message gives
     // those and no object is opened. The caller holds the document lock.
     QString Refusal() const;
+    // The same check: one line per refusing object, what it is and why
+    // ("the block of \"AMP1\": it is in use elsewhere"); none when all can be
+    // written.
+    QStringList Refusals() const;
 
     // Makes the changes noted with the objects, in the order noted, each object
     // opened for write once; objects noted without a change stay as they are.

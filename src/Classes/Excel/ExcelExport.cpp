@@ -178,13 +178,6 @@ std::vector<Parameter> LibraryRows(const QString& database)
     return SqliteMethods::ReturnParameters(database.toStdString(), "SELECT * FROM Devices", SqlValues{});
 }
 
-std::vector<ProjectAttribute> ProjectRows(const QString& database)
-{
-    if (database.isEmpty() || !QFileInfo(database).isFile())
-        return {};
-    return SqliteMethods::ReturnProjectAttributes(database.toStdString(), "SELECT * FROM Devices", SqlValues{});
-}
-
 // The columns of each name, in order (a name listed twice fills both).
 std::unordered_map<std::string, std::vector<size_t>> ColumnsByName(const QStringList& names)
 {
@@ -235,13 +228,13 @@ const T* FindModel(const ByModel<T>& map, const std::string& manufacturer, const
 // databases' order.
 class Records {
 public:
-    Records(const QString& libraryDatabase, const QString& projectDatabase)
+    Records(const QString& libraryDatabase, std::vector<ProjectAttribute> projectRows)
     {
         for (Parameter& p : LibraryRows(libraryDatabase)) {
             Group& group = models_[p.manufacturer][p.model];
             group.library.push_back(std::move(p));
         }
-        for (ProjectAttribute& a : ProjectRows(projectDatabase)) {
+        for (ProjectAttribute& a : projectRows) {
             Group& group = models_[a.manufacturer][a.model];
             std::vector<ProjectAttribute>& own = group.project[a.sysname];
             own.push_back(std::move(a));
@@ -288,11 +281,11 @@ private:
 // let go before the sheet is written.
 class ColumnValues {
 public:
-    ColumnValues(const QString& libraryDatabase, const QString& projectDatabase, const QStringList& libraryNames,
-                 const QStringList& projectNames)
+    ColumnValues(const QString& libraryDatabase, std::vector<ProjectAttribute> projectRows,
+                 const QStringList& libraryNames, const QStringList& projectNames)
         : libraryCount_(size_t(libraryNames.size())), projectCount_(size_t(projectNames.size()))
     {
-        const Records records(libraryDatabase, projectDatabase);
+        const Records records(libraryDatabase, std::move(projectRows));
         const auto libraryColumns = ColumnsByName(libraryNames);
         const auto projectColumns = ColumnsByName(projectNames);
         std::vector<const std::string*> found;
@@ -426,7 +419,7 @@ ExcelExportResult ExcelExport::WriteCableList(const QList<CableItem>& list, cons
 void ExcelExport::FillParameters(QList<EquipmentItem>& items, const QString& libraryDatabase,
                                  const QString& projectDatabase)
 {
-    const Records records(libraryDatabase, projectDatabase);
+    const Records records(libraryDatabase, SqliteMethods::ReadProjectDatabase(projectDatabase).rows);
     for (EquipmentItem& item : items) {
         const Records::Of own =
             records.of(item.Manufacturer.toStdString(), item.Model.toStdString(), item.Sysname.toStdString());
@@ -463,10 +456,17 @@ ExcelExportResult ExcelExport::WriteEquipmentList(const QList<EquipmentItem>& it
 ExcelExportResult ExcelExport::ExportEquipmentList(const QList<EquipmentItem>& items, const QString& libraryDatabase,
                                                    const QString& projectDatabase, const QString& file)
 {
+    // A project database another program keeps locked is not taken for one
+    // without attributes: the workbook would lack their columns unsaid.
+    ProjectDatabaseRows project = SqliteMethods::ReadProjectDatabase(projectDatabase);
+    if (!project.error.isEmpty())
+        return {false, project.error};
+    QStringList projectNames;
+    for (const std::string& name : project.names)
+        projectNames << QString::fromStdString(name);
     // Each model's values are taken once; the rows only point at them.
     const QStringList libraryNames = ParameterNames(libraryDatabase);
-    const QStringList projectNames = ParameterNames(projectDatabase);
-    const ColumnValues values(libraryDatabase, projectDatabase, libraryNames, projectNames);
+    const ColumnValues values(libraryDatabase, std::move(project.rows), libraryNames, projectNames);
     return WriteEquipmentRows(items, libraryNames, projectNames, file,
                               [&values](const EquipmentItem&, const std::string& manufacturer, const std::string& model,
                                         const std::string& sysname, std::vector<const std::string*>& library,

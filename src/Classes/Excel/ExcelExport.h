@@ -57,7 +57,9 @@ public:
 
     // WriteEquipmentList with ParameterNames of both databases, each row's
     // columns taken from the rows FillParameters would give it. Both databases
-    // are read once; the items are left as they are.
+    // are read once; the items are left as they are. A project database that
+    // exists but stays locked by another program past the busy timeout writes
+    // no workbook: the result says why.
     static ExcelExportResult ExportEquipmentList(const QList<EquipmentItem>& items, const QString& libraryDatabase,
                                                  const QString& projectDatabase, const QString& file);
 

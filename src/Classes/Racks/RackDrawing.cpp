@@ -229,10 +229,11 @@ AcDbObjectId DrawItemBlock(AcDbDatabase* db, const EquipmentItem& item, const QS
     return placed->objectId();
 }
 
-std::vector<AcDbObjectId> InRackDrawingsOf(const EquipmentItem& item, LibraryContext& library)
+double OutlineX(const RackView& view, const EquipmentItem& item, bool rightAligned)
 {
-    const RackScan::Found found = RackScan::Read(QString(), {item.Sysname}, library);
-    return found.InRackDrawingsOf(item);
+    if (!rightAligned)
+        return view.lowerLeft.x;
+    return view.lowerLeft.x + view.frameWidth - OutlineWidth(item, view.word);
 }
 
 }  // namespace RackDrawing

@@ -115,18 +115,36 @@ void RackMethods::FillRack(Rack rack, QString unit, QString side)
         }
         const std::optional<int> rackSize = RackScan::RackSize(found.views);
         const RackScan::TakenUnits taken(found.views, library);
+        RackScan::Cables cables = RackScan::Cables::Read();
 
         int units = 0;  // rack units taken by the items drawn so far
         std::vector<EquipmentListMethods::Rename> rows;
         std::vector<EquipmentItem> placed;
         for (EquipmentItem& item : items) {
+            auto xIn = [&](const RackDrawing::RackView& view) {
+                return RackDrawing::OutlineX(view, item, view.word == QLatin1String("SIDE") && code.sideRightAligned);
+            };
             QString refusal = Refusal(item, start + units, rack.name, rackSize);
             // Units another item takes in a view are not drawn over.
             for (const RackDrawing::RackView& view : found.views)
                 if (refusal.isEmpty() && code.Draws(view.word))
-                    refusal = taken.Refusal(item, start + units, view, rack.name);
+                    refusal = taken.Refusal(item, start + units, view, xIn(view), rack.name);
             if (!refusal.isEmpty()) {
                 Say(QLatin1Char('\n') + refusal + QLatin1Char('\n'));
+                continue;
+            }
+            // The item ends with the location of the last view drawn. Whatever
+            // it will change must take it, or nothing of it is drawn: its blocks
+            // and cable ends never disagree about where it is.
+            QString location;
+            for (const RackDrawing::RackView& view : found.views)
+                if (code.Draws(view.word))
+                    location = RackDrawing::LocationText(rack.name, start + units, code.LocationWord(view.word));
+            if (const QStringList refused = RackScan::WriteRefusals(item, location, found, cables);
+                !refused.isEmpty()) {
+                Say(QLatin1Char('\n') + Quoted(item.Sysname) + QStringLiteral(" is not drawn into rack ")
+                    + Quoted(rack.name) + QStringLiteral(": ") + refused.join(QStringLiteral("; "))
+                    + QStringLiteral(".\n"));
                 continue;
             }
             const QString oldLocation = item.Location;
@@ -135,9 +153,7 @@ void RackMethods::FillRack(Rack rack, QString unit, QString side)
             for (const RackDrawing::RackView& view : found.views) {
                 if (!code.Draws(view.word))
                     continue;
-                AcGePoint3d at(view.lowerLeft.x, view.lowerLeft.y + (start - 1 + units) * RackDrawing::kUnitSize, 0);
-                if (view.word == QLatin1String("SIDE") && code.sideRightAligned)
-                    at.x += view.frameWidth - RackDrawing::OutlineWidth(item, view.word);
+                const AcGePoint3d at(xIn(view), view.lowerLeft.y + (start - 1 + units) * RackDrawing::kUnitSize, 0);
                 item.Location = RackDrawing::LocationText(rack.name, start + units, code.LocationWord(view.word));
                 const AcDbObjectId id = RackDrawing::DrawItemBlock(db, item, view.word, at, false);
                 if (id.isNull()) {
@@ -165,7 +181,7 @@ void RackMethods::FillRack(Rack rack, QString unit, QString side)
             return;
         }
         EquipmentListMethods::UpdateEquipmentItems(rows);
-        RackScan::UpdateCables(placed);
+        RackScan::UpdateCables(placed, cables);
         Say(Summary(static_cast<int>(placed.size()), rack.name, start));
     } catch (...) {
         // Ends quietly; every scope above has given back what it held.

@@ -153,7 +153,8 @@ void RackMethods::DrawFree()
         }
         // Taken before anything is drawn: these, and only these, go once the
         // new drawings exist.
-        const std::vector<AcDbObjectId> earlier = RackDrawing::InRackDrawingsOf(item, library);
+        const RackScan::Found own = RackScan::Read(QString(), {item.Sysname}, library);
+        const std::vector<AcDbObjectId> earlier = own.InRackDrawingsOf(item);
 
         TemporaryRectangle rectangle(db, size.W, size.H);
         if (rectangle.definition().isNull())
@@ -171,12 +172,25 @@ void RackMethods::DrawFree()
         const AcGePoint3d at(point.x, point.y, 0);
 
         std::vector<AcDbObjectId> drawn;
+        RackScan::Cables cables = RackScan::Cables::Read();
+        // Whatever the placement will change must take the item's new location,
+        // or nothing of it is drawn: its blocks and cable ends never disagree.
+        auto refusedWrites = [&](const QString& location, const QString& where) {
+            const QStringList refused = RackScan::WriteRefusals(item, location, own, cables);
+            if (refused.isEmpty())
+                return false;
+            Say(QLatin1Char('\n') + RackParts::Quoted(item.Sysname) + where + QStringLiteral(": ")
+                + refused.join(QStringLiteral("; ")) + QStringLiteral(".\n"));
+            return true;
+        };
         const AcDbObjectId rackId = CheckIfDeviceIsInsideRack(db, p);
         if (rackId.isNull()) {
             // Out of every rack the item is no longer in one; a place the user
             // typed ("Hall 1") is no rack place and stays.
             if (RackScan::IsRackLocation(item.Location, library))
                 item.Location.clear();
+            if (refusedWrites(item.Location, QStringLiteral(" is not placed")))
+                return;
             drawn.push_back(RackDrawing::DrawItemBlock(db, item, QStringLiteral("FRONT"), at, true));
         } else {
             const EquipmentItem rack = EquipmentListMethods::HandleItem(rackId, library);
@@ -201,13 +215,28 @@ void RackMethods::DrawFree()
             // another item takes in the dropped view or the side view it shows in.
             QString refusal = RackScan::FitRefusal(item, unit, rack.Sysname, RackScan::RackSize(found.views));
             const RackScan::TakenUnits taken(found.views, library);
-            for (const RackDrawing::RackView& view : found.views)
-                if (refusal.isEmpty() && (view.id == rackId || (withSide && code.Draws(view.word))))
-                    refusal = taken.Refusal(item, unit, view, rack.Sysname);
+            for (const RackDrawing::RackView& view : found.views) {
+                if (!refusal.isEmpty())
+                    break;
+                if (view.id == rackId)
+                    refusal = taken.Refusal(item, unit, view, p.x, rack.Sysname);
+                else if (withSide && code.Draws(view.word))
+                    refusal = taken.Refusal(item, unit, view, RackDrawing::OutlineX(view, item, code.sideRightAligned),
+                                            rack.Sysname);
+            }
             if (!refusal.isEmpty()) {
                 Say(QLatin1Char('\n') + refusal + QLatin1Char('\n'));
                 return;
             }
+            // The location the item ends with: that of the side view when it is
+            // drawn there too.
+            bool sideDrawn = false;
+            for (const RackDrawing::RackView& view : found.views)
+                sideDrawn = sideDrawn || (withSide && code.Draws(view.word));
+            const QString finalLocation =
+                RackDrawing::LocationText(rack.Sysname, unit, sideDrawn ? code.LocationWord(QStringLiteral("SIDE")) : word);
+            if (refusedWrites(finalLocation, QStringLiteral(" is not drawn into rack ") + RackParts::Quoted(rack.Sysname)))
+                return;
             item.Location = RackDrawing::LocationText(rack.Sysname, unit, word);
             drawn.push_back(RackDrawing::DrawItemBlock(db, item, word, at, true));
 
@@ -215,9 +244,8 @@ void RackMethods::DrawFree()
                 for (const RackDrawing::RackView& view : found.views) {
                     if (!code.Draws(view.word))
                         continue;
-                    AcGePoint3d sideAt(view.lowerLeft.x, view.lowerLeft.y + (unit - 1) * RackDrawing::kUnitSize, 0);
-                    if (code.sideRightAligned)
-                        sideAt.x += view.frameWidth - RackDrawing::OutlineWidth(item, view.word);
+                    const AcGePoint3d sideAt(RackDrawing::OutlineX(view, item, code.sideRightAligned),
+                                             view.lowerLeft.y + (unit - 1) * RackDrawing::kUnitSize, 0);
                     item.Location = RackDrawing::LocationText(rack.Sysname, unit, code.LocationWord(view.word));
                     drawn.push_back(RackDrawing::DrawItemBlock(db, item, view.word, sideAt, false));
                 }
@@ -234,7 +262,7 @@ void RackMethods::DrawFree()
         }
         RackScan::Erase(earlier);
         EquipmentListMethods::UpdateEquipmentItem(item, CommonMethods::kNameNotChanged);
-        RackScan::UpdateCables({item});
+        RackScan::UpdateCables({item}, cables);
     } catch (...) {
         // Ends quietly; every scope above has given back what it held.
     }

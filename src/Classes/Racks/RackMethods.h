@@ -102,6 +102,10 @@ struct RackView {
     QString size;           // its SIZE text
 };
 
+// Where the item's outline starts in x in the view: at the frame's left side,
+// or, right-aligned, ending at its right side.
+double OutlineX(const RackView& view, const EquipmentItem& item, bool rightAligned);
+
 // One drawing of an item in one view: the outline block named from the item's
 // system name with its attributes, referenced in model space at `at`. The item's
 // Location is written to its LOCATION attribute. nameVisible shows the name in
@@ -109,10 +113,6 @@ struct RackView {
 // (nothing of it stays but an empty definition).
 AcDbObjectId DrawItemBlock(AcDbDatabase* db, const EquipmentItem& item, const QString& viewWord,
                            const AcGePoint3d& at, bool nameVisible);
-
-// The model-space references that are earlier in-rack drawings of the item
-// (same system name and type, carrying RACK), read with the operation's library.
-std::vector<AcDbObjectId> InRackDrawingsOf(const EquipmentItem& item, LibraryContext& library);
 
 // Whether the drawing accepts blocks named from this system name.
 bool AcceptsBlockName(const QString& sysname);

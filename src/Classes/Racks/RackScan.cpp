@@ -7,13 +7,45 @@
 #include "Classes/AutoCAD/AutoCADBlocksAlign.h"
 #include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/AutoCAD/StaticGeometry.h"
+#include "Classes/AutoCAD/WriteCheck.h"
 #include "Classes/CableList/CableListMethods.h"
+#include "Classes/Cables/CableNumbers.h"
 #include "Classes/EquipmentList/EquipmentListMethods.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+namespace {
+
+// The x extent in model space of an in-rack drawing's outline (its closed
+// polyline on the outline layer), as the reference shows it; none without one.
+std::optional<std::pair<double, double>> OutlineExtent(const AcDbBlockReference* reference)
+{
+    DrawingScopes::ExplodedPieces pieces;
+    if (!pieces.explode(reference))
+        return std::nullopt;
+    for (int i = 0; i < pieces.length(); ++i) {
+        const AcDbPolyline* outline = AcDbPolyline::cast(pieces.at(i));
+        if (!outline || !outline->isClosed())
+            continue;
+        ACHAR* layer = outline->layer();
+        const bool border = layer && std::wstring(layer) == L"RackDeviceBorder";
+        if (layer)
+            acutDelString(layer);
+        if (!border)
+            continue;
+        AcDbExtents extents;
+        if (outline->getGeomExtents(extents) != Acad::eOk)
+            continue;
+        return std::make_pair(extents.minPoint().x, extents.maxPoint().x);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 namespace RackScan {
 
@@ -24,6 +56,15 @@ std::vector<AcDbObjectId> Found::InRackDrawingsOf(const EquipmentItem& item) con
     std::vector<AcDbObjectId> ids;
     for (const auto& [id, drawing] : inRack)
         if (drawing.Sysname == item.Sysname && drawing.Type == item.Type)
+            ids.push_back(id);
+    return ids;
+}
+
+std::vector<AcDbObjectId> Found::BlocksOf(const EquipmentItem& item) const
+{
+    std::vector<AcDbObjectId> ids;
+    for (const auto& [id, block] : blocks)
+        if (block.Sysname == item.Sysname && block.Type == item.Type)
             ids.push_back(id);
     return ids;
 }
@@ -43,8 +84,12 @@ Found Read(const QString& rackName, const QSet<QString>& names, LibraryContext& 
         const StaticGeometry::BlockAttributes attributes(reference.object());
         const std::wstring* rack = attributes.Known(L"RACKNAME", TagMatch::Exact);
         const bool view = !rackName.isNull() && rack && CommonMethods::WideToQString(*rack) == rackName;
-        const bool marked = !names.isEmpty() && attributes.Known(L"RACK", TagMatch::Exact);
-        if (view || marked)
+        bool named = false;
+        if (!names.isEmpty())
+            for (const wchar_t* tag : {L"SYSNAME", L"PATCHNAME", L"TERMNAME"})
+                if (const std::wstring* name = attributes.Known(tag, TagMatch::Exact))
+                    named = named || names.contains(CommonMethods::WideToQString(*name));
+        if (view || named)
             candidates.push_back(id);
     });
     for (const AcDbObjectId& id : candidates) {
@@ -62,8 +107,8 @@ Found Read(const QString& rackName, const QSet<QString>& names, LibraryContext& 
             v.lowerLeft = RackDrawing::GetLowerXCoordinate(reference.object());
             v.frameWidth = AutoCADBlocksAlign::GetDistanceBetweenLeftAndRightVerticalLines(reference.object());
             found.views.push_back(v);
-        } else if (read.InRack && names.contains(read.Sysname)) {
-            found.inRack.emplace_back(id, read);
+        } else if (names.contains(read.Sysname)) {
+            (read.InRack ? found.inRack : found.blocks).emplace_back(id, read);
         }
     }
     return found;
@@ -105,17 +150,22 @@ TakenUnits::TakenUnits(const std::vector<RackDrawing::RackView>& views, LibraryC
         if (reference.openStatus() == Acad::eOk && reference->getGeomExtents(frame.extents) == Acad::eOk)
             frames.push_back(frame);
     }
-    std::vector<std::pair<AcDbObjectId, AcGePoint3d>> marked;
+    struct Marked {
+        AcDbObjectId id;
+        AcGePoint3d at;
+        std::optional<std::pair<double, double>> outline;  // x extent
+    };
+    std::vector<Marked> marked;
     DrawingScopes::ForEachModelSpaceEntity(DrawingScopes::WorkingDatabase(), [&](const AcDbObjectId& id) {
         AcDbObjectPointer<AcDbBlockReference> reference(id, AcDb::kForRead);
         if (reference.openStatus() != Acad::eOk)
             return;
         if (StaticGeometry::GetAttributeValue(reference.object(), L"RACK", StaticGeometry::TagMatch::Exact)
             != StaticGeometry::kNotFound)
-            marked.emplace_back(id, reference->position());
+            marked.push_back({id, reference->position(), OutlineExtent(reference.object())});
     });
     constexpr double kTolerance = 1e-6;
-    for (const auto& [id, at] : marked) {
+    for (const auto& [id, at, outline] : marked) {
         for (const Frame& frame : frames) {
             const AcGePoint3d& lo = frame.extents.minPoint();
             const AcGePoint3d& hi = frame.extents.maxPoint();
@@ -128,20 +178,31 @@ TakenUnits::TakenUnits(const std::vector<RackDrawing::RackView>& views, LibraryC
             const int first =
                 static_cast<int>(std::round((at.y - frame.lowerLeft.y) / RackDrawing::kUnitSize)) + 1;
             const int units = std::max(1, RackDrawing::UnitsTaken(read));
-            taken_.push_back({frame.id, read.Sysname, read.Type, first, first + units - 1});
+            Taken t{frame.id, read.Sysname, read.Type, first, first + units - 1};
+            if (outline) {
+                t.known = true;
+                t.left = outline->first;
+                t.right = outline->second;
+            }
+            taken_.push_back(t);
             break;
         }
     }
 }
 
-QString TakenUnits::Refusal(const EquipmentItem& item, int first, const RackDrawing::RackView& view,
+QString TakenUnits::Refusal(const EquipmentItem& item, int first, const RackDrawing::RackView& view, double x,
                             const QString& rackName) const
 {
     const int last = first + std::max(1, RackDrawing::UnitsTaken(item)) - 1;
+    const bool inDepth = view.word == QLatin1String("SIDE");
+    const double right = x + RackDrawing::OutlineWidth(item, view.word);
+    constexpr double kTouching = 1e-6;  // outlines that only touch do not clash
     for (const Taken& t : taken_) {
         if (t.view != view.id || (t.sysname == item.Sysname && t.type == item.Type))
             continue;
         if (t.last < first || t.first > last)
+            continue;
+        if (inDepth && t.known && (t.right <= x + kTouching || right <= t.left + kTouching))
             continue;
         return Quoted(item.Sysname) + QStringLiteral(" would take units %1-%2 of rack ").arg(first).arg(last)
                + Quoted(rackName) + QStringLiteral(", where ") + Quoted(t.sysname)
@@ -159,17 +220,70 @@ bool IsRackLocation(const QString& location, LibraryContext& library)
     return !Read(match.captured(1), {}, library).views.empty();
 }
 
-void UpdateCables(const std::vector<EquipmentItem>& items)
+Cables Cables::Read()
 {
-    CableListMethods::Placements placements;
-    QList<CableItem> cables = CableListMethods::GetCableList(placements);
+    Cables cables;
+    cables.list = CableListMethods::GetCableList(cables.placements);
+    return cables;
+}
+
+QStringList WriteRefusals(const EquipmentItem& item, const QString& location, const Found& found,
+                          const Cables& cables)
+{
+    WriteCheck check;
+    for (const AcDbObjectId& id : found.InRackDrawingsOf(item))
+        check.Add(id, QStringLiteral("the in-rack drawing of %1").arg(Quoted(item.Sysname)));
+    for (const AcDbObjectId& id : found.BlocksOf(item)) {
+        check.Add(id, QStringLiteral("the block of %1").arg(Quoted(item.Sysname)));
+        // The attribute itself may refuse (a locked layer of its own) where
+        // its block does not; one whose text stays is not written.
+        AcDbObjectId attribute;
+        std::wstring text;
+        {
+            AcDbObjectPointer<AcDbBlockReference> reference(id, AcDb::kForRead);
+            if (reference.openStatus() == Acad::eOk)
+                attribute = StaticGeometry::FindAttribute(reference.object(), L"LOCATION", &text);
+        }
+        if (!attribute.isNull() && CommonMethods::WideToQString(text) != location)
+            check.Add(attribute, QStringLiteral("the attribute LOCATION of %1").arg(Quoted(item.Sysname)));
+    }
+    QStringList refused;
+    if (!item.Sysname.isEmpty()) {
+        for (const CableItem& cable : cables.list) {
+            const bool out = cable.SysnameOut == item.Sysname;
+            const bool in = cable.SysnameIn == item.Sysname;
+            if (!out && !in)
+                continue;
+            for (const AcDbObjectId& id : cables.placements.value(cable.CableNumber).objects)
+                check.Add(id, QStringLiteral("the number text of cable %1").arg(Quoted(cable.CableNumber)));
+            // The records the cable's texts will carry once the item has moved.
+            CableItem moved = cable;
+            if (out)
+                moved.LocationOut = location;
+            if (in)
+                moved.LocationIn = location;
+            QString tooLong = CableNumbers::RecordLengthRefusal(moved);
+            if (tooLong.endsWith(QLatin1Char('.')))
+                tooLong.chop(1);
+            if (!tooLong.isEmpty())
+                refused << tooLong;
+        }
+    }
+    // The two number texts of one cable refuse alike: said once.
+    QStringList all = check.Refusals() + refused;
+    all.removeDuplicates();
+    return all;
+}
+
+void UpdateCables(const std::vector<EquipmentItem>& items, Cables& cables)
+{
     for (const EquipmentItem& item : items) {
         if (item.Sysname.isEmpty())
             continue;
-        for (CableItem& cable : cables) {
+        for (CableItem& cable : cables.list) {
             if (cable.SysnameIn != item.Sysname && cable.SysnameOut != item.Sysname)
                 continue;
-            CableListMethods::UpdateCableItem(placements, cable, item, CableListMethods::kNotChanged,
+            CableListMethods::UpdateCableItem(cables.placements, cable, item, CableListMethods::kNotChanged,
                                               CableListMethods::kNotChanged);
             // The list was read once: it follows what was written, so a cable
             // between two items of the fill keeps both new locations.

@@ -4,6 +4,8 @@
 // src/Classes/Racks.
 #include "Classes/Racks/RackMethods.h"
 
+#include "Classes/CableList/CableListMethods.h"
+
 #include <QSet>
 
 #include <optional>
@@ -18,10 +20,31 @@ struct Found {
     std::vector<RackDrawing::RackView> views;
     // In-rack drawings of the items asked about, as the block reader reads them.
     std::vector<std::pair<AcDbObjectId, EquipmentItem>> inRack;
+    // The other blocks of the items asked about (those that take the new
+    // location), as the block reader reads them.
+    std::vector<std::pair<AcDbObjectId, EquipmentItem>> blocks;
 
     // The ids of the item's earlier in-rack drawings (same name and type).
     std::vector<AcDbObjectId> InRackDrawingsOf(const EquipmentItem& item) const;
+    // The ids of the item's blocks outside racks (same name and type).
+    std::vector<AcDbObjectId> BlocksOf(const EquipmentItem& item) const;
 };
+
+// The cable list as an operation read it before drawing: what it checks an
+// item's cable ends against and what it rewrites them from.
+struct Cables {
+    CableListMethods::Placements placements;
+    QList<CableItem> list;
+    static Cables Read();
+};
+
+// Why the item cannot be placed at `location`: what of it refuses to be
+// written (its blocks and their LOCATION attributes, its earlier in-rack
+// drawings, the number texts of its cables), each with why, or a cable record
+// that the location would make too long. Empty when every one can be written.
+// Nothing is changed; the caller holds the document lock.
+QStringList WriteRefusals(const EquipmentItem& item, const QString& location, const Found& found,
+                          const Cables& cables);
 
 // The rack's height in units from the first view that states it; none when no
 // view does.
@@ -36,10 +59,13 @@ QString FitRefusal(const EquipmentItem& item, int first, const QString& rackName
 class TakenUnits {
 public:
     TakenUnits(const std::vector<RackDrawing::RackView>& views, LibraryContext& library);
-    // Why item cannot take units first.. in the view: another item's drawing
-    // takes one of them there (the item's own earlier drawings do not count,
-    // they are replaced); empty when all are free.
-    QString Refusal(const EquipmentItem& item, int first, const RackDrawing::RackView& view,
+    // Why item cannot take units first.. in the view with its outline's left
+    // side at x: another item's drawing takes one of them there (the item's own
+    // earlier drawings do not count, they are replaced); empty when all are
+    // free. In a side view the outlines must meet in depth as well: an item at
+    // the front and one at the rear of the same unit clash only when together
+    // they are deeper than the rack.
+    QString Refusal(const EquipmentItem& item, int first, const RackDrawing::RackView& view, double x,
                     const QString& rackName) const;
 
 private:
@@ -49,6 +75,11 @@ private:
         QString type;
         int first = 0;
         int last = 0;
+        // The x extent of its outline as drawn; unknown (no outline found):
+        // it takes the whole depth.
+        bool known = false;
+        double left = 0;
+        double right = 0;
     };
     std::vector<Taken> taken_;
 };
@@ -62,9 +93,9 @@ bool IsRackLocation(const QString& location, LibraryContext& library);
 // drawings of the items named in names, read with the operation's library.
 Found Read(const QString& rackName, const QSet<QString>& names, LibraryContext& library);
 
-// Every cable end on one of the items takes the item's Location; the cable list
-// is read once for all of them.
-void UpdateCables(const std::vector<EquipmentItem>& items);
+// Every cable end on one of the items takes the item's Location, written from
+// the cable list as read before the drawing.
+void UpdateCables(const std::vector<EquipmentItem>& items, Cables& cables);
 
 // Erases the entities that can be opened for write.
 void Erase(const std::vector<AcDbObjectId>& ids);

@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <string>
+#include <vector>
+
+#include "GUI/listrecords/parameterrecords.h"
 
 // One row of table Assignments: a device assignment template. UTF-8 texts.
 struct DeviceAssignment {
@@ -48,4 +51,12 @@ struct AllParametersResult {
     QList<QString> names;               // names in row order, repeats kept
     QMap<QString, QString> idsByName;   // name -> id (the last row wins)
     QString error;                      // why the database could not be read; empty when it was
+};
+
+// A project database read whole for an export: its attribute names and every
+// row of its devices.
+struct ProjectDatabaseRows {
+    std::vector<std::string> names;       // table Parameters, in the order it yields them
+    std::vector<ProjectAttribute> rows;   // table Devices, each name looked up by its id
+    QString error;                        // why the database could not be read; empty when it was
 };

@@ -140,6 +140,21 @@ public:
     static AllParametersResult GetAllProjectAttributes(const QString& path, const QString& manufacturer,
                                                        const QString& model, const QString& sysname);
 
+    // ---- the project database as an export and the schemes manager open it ----
+    // Another program's lock on an existing file is waited for once, up to the
+    // busy timeout; one kept past it is said in error (the reason, for the
+    // user), never read as an empty database.
+
+    // The attribute names (table Parameters, in the order it yields them) and
+    // every row of table Devices, read in one connection and one read
+    // transaction. A missing file gives none, silently, and is not created.
+    static ProjectDatabaseRows ReadProjectDatabase(const QString& path);
+    // Runs createSql (constant statements that create the project tables) on
+    // path unless both tables are there; a missing file is created when its
+    // folder exists. Empty when done or when it failed otherwise (said on
+    // standard error); the reason for the user when the file stayed locked.
+    static QString EnsureProjectTables(const QString& path, const std::string& createSql);
+
     static std::vector<Kit> ReturnKits(const std::string& path, const std::string& sql);
     static std::vector<Kit> ReturnKits(const std::string& path, const std::string& sql, const SqlValues& values);
     static std::vector<KitDevice> ReturnKitDevices(const std::string& path, const std::string& sql);

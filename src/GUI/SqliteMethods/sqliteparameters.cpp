@@ -4,6 +4,8 @@
 
 #include "GUI/SqliteMethods/sqlitehandles.h"
 
+#include <QFileInfo>
+
 #include <cstring>
 #include <iostream>
 #include <unordered_map>
@@ -144,6 +146,34 @@ void checkAssignmentTable(const std::string& path, const std::string& table, con
               << std::flush;
 }
 
+// What the user is told of a database another program kept locked past the
+// busy timeout.
+QString inUseMessage(const QString& path)
+{
+    return QStringLiteral("The database \"%1\" is in use by another program: it stayed locked for %2 "
+                          "seconds. Close that program or wait until it has finished, then try again.")
+        .arg(path)
+        .arg(Connection::kBusyTimeoutMs / 1000);
+}
+
+// The rows of a Devices table as project attributes, each name looked up in
+// Parameters by the row's id, on the caller's connection.
+std::vector<ProjectAttribute> projectAttributes(const Connection& db, const std::string& sql,
+                                                const SqlValues& values)
+{
+    ParameterNames names(db);
+    NamedColumns columns({"sysname", "manufacturer", "model", "value", "parameter"});
+    return readRows<ProjectAttribute>(db, sql, values, [&](sqlite3_stmt* s) {
+        ProjectAttribute a;
+        a.sysname = columns.text(s, 0);
+        a.manufacturer = columns.text(s, 1);
+        a.model = columns.text(s, 2);
+        a.value = columns.text(s, 3);
+        a.name = names.nameOf(columns.text(s, 4));
+        return a;
+    });
+}
+
 // A database another program keeps locked past the busy timeout reads as
 // nothing, with the reason for the user.
 AllParametersResult allParameters(const QString& path, const std::string& valuesSql, const SqlValues& values)
@@ -157,10 +187,7 @@ AllParametersResult allParameters(const QString& path, const std::string& values
         if (!db.busy())
             return false;
         result = AllParametersResult();
-        result.error = QStringLiteral("The database \"%1\" is in use by another program: it stayed locked for %2 "
-                                      "seconds. Close that program or wait until it has finished, then try again.")
-                           .arg(path)
-                           .arg(Connection::kBusyTimeoutMs / 1000);
+        result.error = inUseMessage(path);
         return true;
     };
     {
@@ -318,18 +345,62 @@ std::vector<ProjectAttribute> SqliteMethods::ReturnProjectAttributes(const std::
 std::vector<ProjectAttribute> SqliteMethods::ReturnProjectAttributes(const std::string& path, const std::string& sql,
                                                                      const SqlValues& values)
 {
-    Connection db(path, accessFor(path));
-    ParameterNames names(db);
-    NamedColumns columns({"sysname", "manufacturer", "model", "value", "parameter"});
-    return readRows<ProjectAttribute>(db, sql, values, [&](sqlite3_stmt* s) {
-        ProjectAttribute a;
-        a.sysname = columns.text(s, 0);
-        a.manufacturer = columns.text(s, 1);
-        a.model = columns.text(s, 2);
-        a.value = columns.text(s, 3);
-        a.name = names.nameOf(columns.text(s, 4));
-        return a;
-    });
+    return projectAttributes(Connection(path, accessFor(path)), sql, values);
+}
+
+ProjectDatabaseRows SqliteMethods::ReadProjectDatabase(const QString& path)
+{
+    ProjectDatabaseRows result;
+    const std::string file = path.toStdString();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return result;
+    const Connection db(file, Access::ReadWrite);
+    if (!db.ok())
+        return result;
+    // One read transaction: a lock is waited for at the first read only, and
+    // names and rows are read from one state of the file.
+    sqlite3_exec(db.get(), "BEGIN;", nullptr, nullptr, nullptr);
+    {
+        Statement st(db, "SELECT * FROM Parameters;");
+        NamedColumns columns({"parameter"});
+        while (st.ok() && st.step() == SQLITE_ROW)
+            result.names.push_back(columns.text(st.get(), 0));
+    }
+    if (!db.busy())
+        result.rows = projectAttributes(db, "SELECT * FROM Devices;", {});
+    if (db.busy()) {
+        result = ProjectDatabaseRows();
+        result.error = inUseMessage(path);
+    }
+    sqlite3_exec(db.get(), "COMMIT;", nullptr, nullptr, nullptr);
+    return result;
+}
+
+QString SqliteMethods::EnsureProjectTables(const QString& path, const std::string& createSql)
+{
+    const std::string file = path.toStdString();
+    const Connection db(file, accessFor(file));
+    if (!db.ok())
+        return QString();
+    // Tables that are there need no write, so a reader's lock does not hold
+    // the window up; a lock that keeps even reading out is waited for once.
+    std::string tables;
+    {
+        Statement st(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('Parameters', "
+                         "'Devices');");
+        if (st.ok() && st.step() == SQLITE_ROW)
+            tables = st.text(0);
+    }
+    if (db.busy())
+        return inUseMessage(path);
+    if (tables == "2")
+        return QString();
+    char* message = nullptr;
+    const bool ok = sqlite3_exec(db.get(), createSql.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+    if (!ok)
+        std::cerr << "SQLite Error: " << (message ? message : db.error().c_str()) << std::endl;
+    sqlite3_free(message);
+    return !ok && db.busy() ? inUseMessage(path) : QString();
 }
 
 void SqliteMethods::CheckIfTableExistsDeviceAssignments(const std::string& path)

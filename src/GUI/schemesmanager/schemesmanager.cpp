@@ -203,9 +203,12 @@ SchemesManager::~SchemesManager()
 
 void SchemesManager::CreateProjectTables()
 {
-    const std::string path = databasePath.toStdString();
-    SqliteMethods::RunQuery(path, kCreateParameters);
-    SqliteMethods::RunQuery(path, kCreateDevices);
+    // One wait at most for another program's lock, and one word of it: the
+    // window opens all the same.
+    const QString problem =
+        SqliteMethods::EnsureProjectTables(databasePath, std::string(kCreateParameters) + kCreateDevices);
+    if (!problem.isEmpty())
+        QMessageBox::warning(this, kWindowTitle, problem);
 }
 
 void SchemesManager::FillEquipment()

@@ -8,10 +8,13 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -33,6 +36,48 @@ TEST_F(EquipmentExport, MissingDatabasesGiveNoExtraColumnsAndAreNotCreated)
     const QJsonObject book = inspectWithOpenpyxl(file, problem);
     ASSERT_FALSE(book.isEmpty()) << problem.toStdString();
     EXPECT_EQ(Values(book["sheet"].toObject()["Equipment"].toObject()).value(0), ExcelExport::EquipmentHeaders());
+}
+
+// A project database another program keeps locked: the export waits for it
+// once, then writes no workbook and says why in a box. Before, it waited twice
+// and wrote the workbook without the project columns, unsaid.
+TEST_F(EquipmentExport, ALockedProjectDatabaseWritesNoWorkbookAndSaysWhy)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(project.toUtf8().constData(), &other), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(other, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QList<EquipmentItem> items = {Item("Device", "TV1", "Acme", "M1")};
+    const QString inUse = QStringLiteral("\"%1\" is in use by another program").arg(project);
+
+    const QString file = path("equipment.xlsx");
+    QElapsedTimer waited;
+    waited.start();
+    const ExcelExportResult result = ExcelExport::ExportEquipmentList(items, library, project, file);
+    EXPECT_GE(waited.elapsed(), 4500) << "waits for the lock first";
+    EXPECT_LT(waited.elapsed(), 9000) << "and only once";
+    EXPECT_FALSE(result.written);
+    EXPECT_TRUE(result.error.contains(inUse)) << result.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    // Through the dialog: one box, and no workbook.
+    ModalWatcher watch;
+    watch.answerFileDialog(file);
+    QList<EquipmentItem> list = items;
+    ExcelExport::CreateExcelEquipmentList(list, project, nullptr);
+    ASSERT_EQ(watch.boxes.size(), 1u);
+    EXPECT_TRUE(watch.boxes[0].text.contains(inUse)) << watch.boxes[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    // Once the lock is gone, the same export writes the project columns.
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(ExcelExport::ExportEquipmentList(items, library, project, file).written);
+    QString problem;
+    const QJsonObject book = inspectWithOpenpyxl(file, problem);
+    ASSERT_FALSE(book.isEmpty()) << problem.toStdString();
+    const QList<QStringList> rows = Values(book["sheet"].toObject()["Equipment"].toObject());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].mid(10), (QStringList{"2", "black", "3 kg on site", "Hall"}));
 }
 
 // The export takes each model's values once instead of copying the rows into

@@ -47,6 +47,21 @@ protected:
 
     bool TemporaryRectangleLeft() { return dolvi::fixtures::hasBlock(db, "drawfree_temp_rectangle_1"); }
 
+    // A drop of the device that is refused with `says`: nothing is drawn or
+    // recorded, and nothing of the dragged rectangle stays.
+    void ExpectRefusedDrop(const AcGePoint3d& drop, const char* says)
+    {
+        const int entities = dolvi::fixtures::modelSpaceCount(db);
+        hostsdk::testing::clearTranscript();
+        Place(device, drop);
+        EXPECT_TRUE(transcript().contains(says)) << transcript().toStdString();
+        EXPECT_TRUE(InRack().empty());
+        EXPECT_EQ(dolvi::fixtures::modelSpaceCount(db), entities);
+        EXPECT_EQ(TagText(device, L"LOCATION"), "Hall");
+        EXPECT_EQ(Cables()[0].LocationOut, "Hall");
+        EXPECT_FALSE(TemporaryRectangleLeft());
+    }
+
     AcDbObjectId device;
 };
 
@@ -163,15 +178,7 @@ TEST_F(FreeTest, UnitsOutsideTheRackAreRefused)
                 {P(-20, -kRackHeight - 2.3), "\n\"SW\" does not fit into rack \"R1\" from unit 0; it is not drawn.\n"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.says);
-        const int entities = dolvi::fixtures::modelSpaceCount(db);
-        hostsdk::testing::clearTranscript();
-        Place(device, row.drop);
-        EXPECT_TRUE(transcript().contains(row.says)) << transcript().toStdString();
-        EXPECT_TRUE(InRack().empty());
-        EXPECT_EQ(dolvi::fixtures::modelSpaceCount(db), entities);
-        EXPECT_EQ(TagText(device, L"LOCATION"), "Hall");
-        EXPECT_EQ(Cables()[0].LocationOut, "Hall");
-        EXPECT_FALSE(TemporaryRectangleLeft());
+        ExpectRefusedDrop(row.drop, row.says);
     }
 }
 
@@ -192,6 +199,62 @@ TEST_F(FreeTest, UnitsAnotherItemTakesAreRefused)
     // Above SW the units are free.
     Place(tv, P(-20, -kRackHeight + 2.1 + 4.4));
     EXPECT_EQ(TagText(tv, L"LOCATION"), "R1, Unit 2, SIDE");
+}
+
+// Dropped at the front and at the rear of one unit, two items share it when
+// their outlines in the side view do not meet (95 + 95 mm of a 600 mm rack);
+// two deeper than half the rack (320 and 300 mm) clash there. Before, the side
+// view refused any two items at one unit.
+TEST_F(FreeTest, FrontAndRearShareAUnitWhenTheyFitInDepth)
+{
+    const struct {
+        Model front, rear;
+        int unit;
+        bool shared;
+    } rows[] = {{{"Vireo", "VF-TX1"}, {"Vireo", "VF-RX1"}, 3, true}, {kTwoUnits, kOneUnit, 10, false}};
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.unit);
+        const QString frontName = QString("F%1").arg(n), rearName = QString("B%1").arg(n);
+        const AcDbObjectId front = PlaceDevice(frontName, row.front, P(500, 100.0 * n));
+        const AcDbObjectId rear = PlaceDevice(rearName, row.rear, P(600, 100.0 * n));
+        ++n;
+        const double y = -kRackHeight + (row.unit - 1) * 4.4 + 0.1;
+        Place(front, P(-20, y));
+        hostsdk::testing::clearTranscript();
+        Place(rear, P(80, y));
+        const QString at = QString("R1, Unit %1, SIDE").arg(row.unit);
+        EXPECT_EQ(TagText(front, L"LOCATION"), at);
+        EXPECT_EQ(TagText(rear, L"LOCATION"), row.shared ? at : QString("Hall"));
+        if (!row.shared) {
+            EXPECT_TRUE(transcript().contains(QString("\n\"%1\" would take units %2-%2 of rack \"R1\", where \"%3\" "
+                                                      "is; it is not drawn.\n")
+                                                  .arg(rearName)
+                                                  .arg(row.unit)
+                                                  .arg(frontName)))
+                << transcript().toStdString();
+        }
+        EXPECT_FALSE(TemporaryRectangleLeft());
+    }
+    EXPECT_EQ(InRack().size(), 2u + 2u + 2u);
+}
+
+// A drop whose item has a block that refuses the new location draws and
+// records nothing and says why; before, the outlines were drawn and the cable
+// end moved while the block kept its old location.
+TEST_F(FreeTest, AnItemThatRefusesItsLocationIsNotPlaced)
+{
+    hostsdk::testing::refuseWriteOpens(device, Acad::eWasOpenForWrite);
+    const struct {
+        AcGePoint3d drop;
+        const char* says;
+    } rows[] = {{P(-20, -kRackHeight + 2.1),
+                 "\n\"SW\" is not drawn into rack \"R1\": the block of \"SW\": it is in use elsewhere.\n"},
+                {P(600, 600), "\n\"SW\" is not placed: the block of \"SW\": it is in use elsewhere.\n"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.says);
+        ExpectRefusedDrop(row.drop, row.says);
+    }
 }
 
 TEST_F(FreeTest, PickingWhatIsNoDeviceDrawsNothing)

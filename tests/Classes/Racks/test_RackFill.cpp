@@ -316,6 +316,160 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"NoItemSelected", {"R1"}, "1", "", "\nNo item was drawn into rack R1.\n"}),
     [](const ::testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.name); });
 
+// ---- an item some of whose objects refuse the fill's writes
+
+enum class Refuses { Block, LocationAttribute, EarlierDrawing, NumberText, LongRecord };
+
+struct WriteRefusalCase {
+    const char* name;
+    Refuses what;
+    const char* says;  // after "\"SW\" is not drawn into rack \"R1\": "
+};
+
+void PrintTo(const WriteRefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteRefusals : public FillTest, public ::testing::WithParamInterface<WriteRefusalCase> {};
+
+// A fill of two items, one of which has an object that refuses to change: that
+// item draws and records nothing and says why; the other is drawn whole, its
+// block and its cable end included. Before, the refused item was drawn and its
+// cable ends moved while its block kept the old location, every other item of
+// the fill kept its old location on its block, and the summary counted both.
+TEST_P(WriteRefusals, LeaveThatItemWholeAndDrawTheOthers)
+{
+    const WriteRefusalCase& c = GetParam();
+    PlaceRack("Front", P(0, 0));
+    const AcDbObjectId amp = PlaceDevice("AMP", kTwoUnits, P(300, 0));
+    const AcDbObjectId sw = PlaceDevice("SW", kOneUnit, P(400, 0));
+    equipmenttest::DrawCable(doc, db, {"K1", "AMP", "Out 1", "Hall", "VMX-88", "SW", "In 1", "Hall", "NL"}, -50);
+    // SW's end of K2 holds 247 bytes in the hall; at "R1, Unit 5, FRONT", 260.
+    const QString port = c.what == Refuses::LongRecord ? QString(230, 'P') : QStringLiteral("Out 2");
+    equipmenttest::DrawCable(doc, db, {"K2", "SW", port, "Hall", "NL", "TV", "In 1", "Lobby", "X"}, -80);
+
+    switch (c.what) {
+    case Refuses::Block:
+        hostsdk::testing::refuseWriteOpens(sw, Acad::eWasOpenForWrite);
+        break;
+    case Refuses::LocationAttribute: {
+        AcDbObjectId location;
+        {
+            AcDbObjectPointer<AcDbBlockReference> ref(sw, AcDb::kForRead);
+            std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
+            for (it->start(); !it->done(); it->step()) {
+                AcDbObjectPointer<AcDbAttribute> att(it->objectId(), AcDb::kForRead);
+                if (std::wstring(att->tagConst()) == L"LOCATION")
+                    location = it->objectId();
+            }
+        }
+        ASSERT_FALSE(location.isNull());
+        equipmenttest::LockLayerOf(doc, db, location);
+        break;
+    }
+    case Refuses::EarlierDrawing:
+        Fill({sw}, "20", "F");
+        ASSERT_EQ(InRack().size(), 1u);
+        hostsdk::testing::refuseWriteOpens(InRack()[0].id, Acad::eWasOpenForWrite);
+        break;
+    case Refuses::NumberText:
+        for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(db)) {
+            AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
+            if (text.openStatus() == Acad::eOk && QString::fromStdWString(text->contentsConst()) == "K2")
+                hostsdk::testing::refuseWriteOpens(id, Acad::eWasOpenForWrite);
+        }
+        break;
+    case Refuses::LongRecord:
+        break;
+    }
+    const std::vector<PlacedBlock> before = InRack();
+    const QString swBefore = TagText(sw, L"LOCATION");
+    hostsdk::testing::clearTranscript();
+
+    Fill({amp, sw}, "3", "F");
+
+    const QString said = transcript();
+    EXPECT_TRUE(said.contains(QStringLiteral("\n\"SW\" is not drawn into rack \"R1\": ") + c.says + ".\n"))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith("\n1 item drawn into rack R1 from unit 3.\n")) << said.toStdString();
+    EXPECT_FALSE(said.contains("Nothing was changed")) << said.toStdString();
+
+    QStringList drawn;
+    for (const PlacedBlock& b : InRack())
+        drawn << b.values["SYSNAME"] + " " + b.values["LOCATION"];
+    QStringList expected{"AMP R1, Unit 3, FRONT"};
+    for (const PlacedBlock& b : before)
+        expected.prepend(b.values["SYSNAME"] + " " + b.values["LOCATION"]);
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(TagText(amp, L"LOCATION"), "R1, Unit 3, FRONT");
+    EXPECT_EQ(TagText(sw, L"LOCATION"), swBefore);
+    const QList<CableItem> cables = Cables();
+    ASSERT_EQ(cables.size(), 2);
+    EXPECT_EQ(cables[0].LocationOut, "R1, Unit 3, FRONT");
+    EXPECT_EQ(cables[0].LocationIn, swBefore);
+    EXPECT_EQ(cables[1].LocationOut, swBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteRefusals,
+    ::testing::Values(
+        WriteRefusalCase{"ItsBlock", Refuses::Block, "the block of \"SW\": it is in use elsewhere"},
+        WriteRefusalCase{"ItsLocationAttribute", Refuses::LocationAttribute,
+                         "the attribute LOCATION of \"SW\": it is on a locked layer"},
+        WriteRefusalCase{"ItsEarlierInRackDrawing", Refuses::EarlierDrawing,
+                         "the in-rack drawing of \"SW\": it is in use elsewhere"},
+        WriteRefusalCase{"ANumberTextOfItsCable", Refuses::NumberText,
+                         "the number text of cable \"K2\": it is in use elsewhere"},
+        WriteRefusalCase{"ACableRecordGrowingPastTheLimit", Refuses::LongRecord,
+                         "the record of the end of cable \"K2\" at SW would be 260 bytes long; a record holds at most "
+                         "255 bytes"}),
+    [](const ::testing::TestParamInfo<WriteRefusalCase>& info) { return std::string(info.param.name); });
+
+// ---- front and rear items in the side view
+
+struct DepthCase {
+    const char* name;
+    Model front, rear;
+    bool shared;  // both take unit 3
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
+
+class Depths : public FillTest, public ::testing::WithParamInterface<DepthCase> {};
+
+// An item filled at the front and one at the rear of the same unit share it
+// when their side outlines do not meet (95 + 95 mm in a 600 mm rack); two
+// deeper than half the rack (320 and 300 mm) clash. Before, the side view
+// refused any two items at one unit.
+TEST_P(Depths, FrontAndRearShareAUnitWhenTheyFit)
+{
+    const DepthCase& c = GetParam();
+    PlaceRack("Front", P(0, 0));
+    PlaceRack("Rear", P(100, 0));
+    PlaceRack("Side", P(200, 0));  // 600 mm deep
+    const AcDbObjectId front = PlaceDevice("TX", c.front, P(400, 0));
+    const AcDbObjectId rear = PlaceDevice("RX", c.rear, P(500, 0));
+    Fill({front}, "3", "FS");
+    hostsdk::testing::clearTranscript();
+    Fill({rear}, "3", "RS");
+
+    EXPECT_EQ(TagText(front, L"LOCATION"), "R1, Unit 3, FRONT");
+    if (c.shared) {
+        EXPECT_TRUE(transcript().endsWith("\n1 item drawn into rack R1 from unit 3.\n")) << transcript().toStdString();
+        EXPECT_EQ(InRack().size(), 4u);
+        EXPECT_EQ(TagText(rear, L"LOCATION"), "R1, Unit 3, REAR");
+    } else {
+        EXPECT_TRUE(transcript().contains("\n\"RX\" would take units 3-3 of rack \"R1\", where \"TX\" is; it is not "
+                                          "drawn.\n"))
+            << transcript().toStdString();
+        EXPECT_EQ(InRack().size(), 2u);
+        EXPECT_EQ(TagText(rear, L"LOCATION"), "Hall");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Depths,
+                         ::testing::Values(DepthCase{"ShallowItemsShare", {"Vireo", "VF-TX1"}, {"Vireo", "VF-RX1"}, true},
+                                           DepthCase{"DeepItemsClash", kTwoUnits, kOneUnit, false}),
+                         [](const ::testing::TestParamInfo<DepthCase>& info) { return std::string(info.param.name); });
+
 // A selected rack view is not drawn as an item.
 TEST_F(FillTest, SelectedRackViewIsSkipped)
 {
