@@ -211,7 +211,7 @@ def main():
         openpyxl_workbooks(tmp)
         libreoffice_workbook(tmp)
     texts()
-    put("connectors", "spec_example.txt", "VideoA:2_HDMI(In)\\AudioA:1_SPACE(SPACE)\\AudioA:1_XLR(Mic")
+    put("connectors", "grammar_example.txt", "VideoA:2_HDMI(In)\\AudioA:1_SPACE(SPACE)\\AudioA:1_XLR(Mic")
     put("connectors", "stray_text.txt", "junk\\VideoD:0003_SDI(\\LAN:1_(\\:5_x(y)z")
 
 
