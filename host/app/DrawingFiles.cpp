@@ -46,7 +46,7 @@ QString DrawingFiles::currentFile()
 
 QString DrawingFiles::busyReason() const
 {
-    if (hostsdk::commandActive() || (input_ && input_->waiting()))
+    if (hostsdk::commandActive() || (input_ && input_->active()))
         return QStringLiteral("A command is running: end it with Escape first.");
     return {};
 }

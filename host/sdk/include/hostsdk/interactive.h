@@ -29,6 +29,10 @@ public:
 
     // A prompt is waiting for its answer.
     bool waiting() const { return innermost() != nullptr; }
+    // A prompt is still on the stack: waiting, or answered while its loop
+    // has not yet returned to the operation that asked it. Until then the
+    // operation (and the window slot that started it) is still running.
+    bool active() const { return !frames_.empty(); }
     // The innermost waiting prompt (a default request when none waits).
     const InputRequest& request() const;
     // Answers the innermost waiting prompt; false when none waits.
