@@ -340,6 +340,7 @@ public:
             else if (name == "ENTITIES") entities(records, k + 1, end, AcDbObjectId::kNull);
             k = end + 1;
         }
+        attachTableXData();
         finish();
     }
 
@@ -444,7 +445,7 @@ private:
         rec->setIsPlottable(r.integer(290, 1) != 0);
         rec->setLineWeight(lineWeight(r, AcDb::kLnWtByLwDefault));
         const AcDbObjectId id = addRecord(std::move(guard), r.handle(), r);
-        setXData(id, std::move(xd), r);
+        deferXData(id, std::move(xd), r);
         // Locked once everything is loaded: the XData of the entities on it is
         // attached through an open for write, which a locked layer refuses.
         if (flags & 4) lockedLayers_.emplace_back(id, r.line());
@@ -461,7 +462,7 @@ private:
         HostExtras extras;
         XData xd = buildXData(r, extras);
         const AcDbObjectId id = addRecord(std::move(guard), r.handle(), r);
-        setXData(id, std::move(xd), r);
+        deferXData(id, std::move(xd), r);
     }
 
     void appid(const Record& r)
@@ -474,7 +475,7 @@ private:
         HostExtras extras;
         XData xd = buildXData(r, extras);
         const AcDbObjectId id = addRecord(std::move(guard), r.handle(), r);
-        setXData(id, std::move(xd), r);
+        deferXData(id, std::move(xd), r);
     }
 
     AcDbObjectId blockRecord(const Record& r, const std::wstring& name, Handle h)
@@ -487,7 +488,7 @@ private:
         HostExtras extras;
         XData xd = r.type() == "BLOCK_RECORD" ? buildXData(r, extras) : XData(nullptr, acutRelRb);
         const AcDbObjectId id = addRecord(std::move(guard), h, r);
-        setXData(id, std::move(xd), r);
+        deferXData(id, std::move(xd), r);
         blocks_.insert(key, id);
         return id;
     }
@@ -627,6 +628,22 @@ private:
         guard.release();
         setXData(id, std::move(xd), r);
         if (newId) *newId = id;
+    }
+
+    // The XData of a table record may name an application whose APPID record
+    // comes in a later table of the file (this host itself writes LAYER and
+    // STYLE before APPID), so it is attached, and its application checked,
+    // once every table is read. The record is one of the file's, which
+    // outlives the load.
+    void deferXData(AcDbObjectId id, XData xd, const Record& r)
+    {
+        if (xd) tableXData_.push_back(PendingXData{id, std::move(xd), &r});
+    }
+
+    void attachTableXData()
+    {
+        for (PendingXData& p : tableXData_) setXData(p.id, std::move(p.xd), *p.record);
+        tableXData_.clear();
     }
 
     void setXData(AcDbObjectId id, XData xd, const Record& r)
@@ -899,6 +916,12 @@ private:
         int line;
     };
     std::map<AcDbObjectId, std::vector<Reference>> references_;  // per owning block
+    struct PendingXData {
+        AcDbObjectId id;
+        XData xd;
+        const Record* record;
+    };
+    std::vector<PendingXData> tableXData_;  // in file order, until every table is read
 };
 
 }  // namespace

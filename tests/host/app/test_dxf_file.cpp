@@ -486,10 +486,55 @@ INSTANTIATE_TEST_SUITE_P(
                                     "line weight 12 out of range"},
                       RefusedRecord{"insert_with_xdata_handle_not_a_number",
                                     entities("INSERT\n5\nZZ\n2\n*Paper_Space\n" + kXData), "is not a handle"},
+                      RefusedRecord{"layer_xdata_of_an_application_no_appid_holds",
+                                    table("LAYER", "2\nL1\n1001\nNOAPP\n1000\nx\n"),
+                                    ":23: XData of LAYER names an application that the APPID table does not hold"},
                       RefusedRecord{"attrib_with_xdata_handle_not_a_number",
                                     entities("INSERT\n2\n*Paper_Space\n66\n1\n0\nATTRIB\n5\nZZ\n2\nT\n" + kXData +
                                              "0\nSEQEND\n"),
                                     "is not a handle"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// XData on a table record may name an application whose APPID record comes in
+// an earlier or a later table of the file: this host writes its LAYER and
+// STYLE tables before the APPID table, other writers the other way round.
+// Either way the drawing loads, and saved it loads back with its XData.
+struct TableXDataCase {
+    const char* name;
+    QByteArray content;
+};
+
+void PrintTo(const TableXDataCase& c, std::ostream* os) { *os << c.name; }
+
+class TableRecordXDataTest : public DxfFileTest, public ::testing::WithParamInterface<TableXDataCase> {};
+
+TEST_P(TableRecordXDataTest, LoadsAndLoadsBackAfterSaving)
+{
+    QString error;
+    std::unique_ptr<AcDbDatabase> db(dolvihost::dxf::load(writeDxf(dir, QStringLiteral("in.dxf"), GetParam().content), error));
+    ASSERT_TRUE(db) << error.toStdString();
+    const QString first = dolvihost::dumpDrawing(db.get());
+    EXPECT_TRUE(first.contains(QStringLiteral("xdata: 1001=\"APP\" 1000=\"kept\" 1070=3"))) << first.toStdString();
+    const QString out = path(QStringLiteral("out.dxf"));
+    ASSERT_EQ(dolvihost::dxf::save(db.get(), out), QString());
+    std::unique_ptr<AcDbDatabase> back(dolvihost::dxf::load(out, error));
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ(dolvihost::dumpDrawing(back.get()).toStdString(), first.toStdString());
+}
+
+QByteArray appidLast(const QByteArray& kind, const QByteArray& record)
+{
+    return "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\n" + kind + "\n0\n" + kind + "\n" + record +
+           "0\nENDTAB\n0\nTABLE\n2\nAPPID\n0\nAPPID\n2\nAPP\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableRecordXDataTest,
+    ::testing::Values(TableXDataCase{"layer_after_the_appid_table", table("LAYER", "2\nL1\n" + kXData)},
+                      TableXDataCase{"style_after_the_appid_table", table("STYLE", "2\nS1\n" + kXData)},
+                      TableXDataCase{"appid_after_the_appid_table", table("APPID", "2\nOTHER\n" + kXData)},
+                      TableXDataCase{"layer_before_the_appid_table", appidLast("LAYER", "2\nL1\n" + kXData)},
+                      TableXDataCase{"style_before_the_appid_table", appidLast("STYLE", "2\nS1\n" + kXData)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The bounds themselves load: a polyline that holds every vertex it claims, and
