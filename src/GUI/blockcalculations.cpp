@@ -208,9 +208,15 @@ QString BlockCalculations::GetStringFromConnectors(QList<Connector> connectors)
 {
     QStringList entries;
     entries.reserve(connectors.size());
-    for (const Connector& c : connectors)
-        entries.append(c.Type + QLatin1Char(':') + c.Count + QLatin1Char('_') + c.Name + QLatin1Char('(') +
-                       c.Label);
+    for (const Connector& c : connectors) {
+        // An entry needs at least one character before its ":"; a type that
+        // reads empty (it was only backslashes) is written as one backslash,
+        // which every reader strips again. Without it a first entry would not
+        // read at all and its count, name and label would become the front of
+        // the next entry's type.
+        const QString type = c.Type.isEmpty() ? QStringLiteral("\\") : c.Type;
+        entries.append(type + QLatin1Char(':') + c.Count + QLatin1Char('_') + c.Name + QLatin1Char('(') + c.Label);
+    }
     return entries.join(QLatin1Char('\\'));
 }
 

@@ -260,11 +260,14 @@ TEST(ConnectorText, ExpansionWritesBackWithoutClosingParentheses)
 
 TEST(ConnectorText, WrittenListReadsBackAsTheSameRecords)
 {
-    const Connectors records{{"VideoA", "1", "", "In"},
+    // A first entry whose type reads empty (its type was only backslashes).
+    const Connectors records{{"", "5", "x", "\x01LAN:1_("},
+                             {"VideoA", "1", "", "In"},
                              {"LAN", "12", "RJ45", ""},
                              {"AudioA", "1", "SPACE", "SPACE"},
                              {"CTRL", "03", "Phoenix 3.5", "RS-232 (A"},
-                             {"Data", "1", "", ""}};
+                             {"Data", "1", "", ""},
+                             {"", "2", "", "y"}};
     const QString text = BlockCalculations::GetStringFromConnectors(records);
     EXPECT_EQ(text.count(QLatin1Char(')')), 0);
     EXPECT_EQ(BlockCalculations::GetConnectors(text, {}), records);
