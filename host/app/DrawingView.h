@@ -38,6 +38,7 @@ public:
 
     // Entities picked during the current selection, shown highlighted.
     void clearHighlights();
+    bool showsPicked() const { return !picked_.empty(); }
     bool windowStarted() const { return windowStart_.has_value(); }
     // The drag's entity as shown (null when no drag runs).
     const Drawable* jigShown() const { return jigShown_ ? &jig_ : nullptr; }

@@ -125,6 +125,10 @@ void HostWindow::onIdle()
         hostsdk::pumpCommandQueue();
         view_->clearHighlights();
     }
+    // A selection that has returned to the operation that asked it shows its
+    // picks no longer, also when that operation is a window's button and no
+    // command ends after it (a single pick ends without Enter).
+    if (input_ && !input_->active() && (view_->showsPicked() || view_->windowStarted())) view_->clearHighlights();
     commandLine_->refresh();
     if (scene_.dirty()) view_->update();
 }

@@ -165,6 +165,15 @@ TEST_F(KitsExcelE2e, WorkbookLoadedThroughTheFileDialogAndTwoRowsPlaced)
               QStringList({"Vireo_VF-TX1:TX1", "Altamira Audio_AP-4250:AMP1", "Altamira Audio_AP-4250:AMP2"}));
 }
 
+// Python lines that leave in `src` the parts of a workbook openpyxl wrote,
+// whose one row asks for one Vireo VF-TX1; the tests below swell one part.
+constexpr char kOneRowWorkbook[] = "import openpyxl\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "wb.active.append(['Manufacturer', 'Model', 'Quantity'])\n"
+                                   "wb.active.append(['Vireo', 'VF-TX1', 1])\n"
+                                   "buf = io.BytesIO(); wb.save(buf)\n"
+                                   "src = zipfile.ZipFile(io.BytesIO(buf.getvalue()))\n";
+
 // A 60 KB workbook whose one shared string holds 60,000,000 characters: the
 // Excel device list refuses it naming the cell, within 30 s and 512 MiB.
 TEST_F(KitsExcelE2e, AWorkbookWithAHugeCellTextIsRefusedQuicklyInLittleMemory)
@@ -172,12 +181,7 @@ TEST_F(KitsExcelE2e, AWorkbookWithAHugeCellTextIsRefusedQuicklyInLittleMemory)
     QString log;
     ASSERT_TRUE(dolvi::workbooks::runPython(
         dir.filePath("huge.xlsx"),
-        "import openpyxl\n"
-        "wb = openpyxl.Workbook()\n"
-        "wb.active.append(['Manufacturer', 'Model', 'Quantity'])\n"
-        "wb.active.append(['Vireo', 'VF-TX1', 1])\n"
-        "buf = io.BytesIO(); wb.save(buf)\n"
-        "src = zipfile.ZipFile(io.BytesIO(buf.getvalue()))\n"
+        QString(kOneRowWorkbook) +
         "parts = {n: src.read(n) for n in src.namelist()}\n" +
             QString::fromLatin1(dolvi::workbooks::toSharedStrings()) +
             "parts['xl/sharedStrings.xml'] = parts['xl/sharedStrings.xml'].replace(b'VF-TX1', b'X' * 60000000)\n"
@@ -215,12 +219,7 @@ TEST_F(KitsExcelE2e, AWorkbookNestingMillionsOfElementsIsRefusedQuicklyInLittleM
     // The sheet part is written in pieces, so the writer itself stays small.
     ASSERT_TRUE(dolvi::workbooks::runPython(
         dir.filePath("nested.xlsx"),
-        "import openpyxl\n"
-        "wb = openpyxl.Workbook()\n"
-        "wb.active.append(['Manufacturer', 'Model', 'Quantity'])\n"
-        "wb.active.append(['Vireo', 'VF-TX1', 1])\n"
-        "buf = io.BytesIO(); wb.save(buf)\n"
-        "src = zipfile.ZipFile(io.BytesIO(buf.getvalue()))\n"
+        QString(kOneRowWorkbook) +
         "sheet = 'xl/worksheets/sheet1.xml'\n"
         "head, tail = src.read(sheet).split(b'<t>VF-TX1</t>')\n"
         "n = 9000000\n"

@@ -37,7 +37,34 @@ using dolvi::e2e::InspectSaved;
 using dolvi::e2e::ReferencesByKind;
 using dolvi::e2e::SortReferences;
 
-using dolvi::fixtures::ezdxfAvailable;
+
+// The "Fill Rack" window's steps from its showing to its closing: the rack and
+// the start unit chosen, each view box in `views` ticked as given ("Front on",
+// "Side off"), the blocks `picks` picked and the selection ended.
+QString FillRackSteps(const QString& rack, int unit, const QStringList& views, const QString& picks)
+{
+    QString steps = QStringLiteral("wait shown FillRack\n"
+                                   "choose FillRack RacksListView \"%1\"\n"
+                                   "choose FillRack StartUnitComboBox \"%2\"\n")
+                        .arg(rack)
+                        .arg(unit);
+    for (const QString& view : views)
+        steps += QStringLiteral("tick FillRack %1ViewCheckBox %2\n").arg(view.section(' ', 0, 0), view.section(' ', 1, 1));
+    return steps + "click FillRack AddToRackBtn\npick " + picks + "\nenter\nwait closed FillRack\n";
+}
+
+// The ends of the HDMI cable, as its two number texts record them.
+QStringList HdmiCableEnds(const QJsonObject& doc)
+{
+    QStringList ends;
+    for (const QJsonValue& v : doc["modelspace"].toArray()) {
+        const QJsonArray report = v.toObject()["xdata"].toObject()["KUVOMarkCablesReport"].toArray();
+        for (const QJsonValue& item : report)
+            if (item.toArray().size() == 2 && item.toArray()[1].toString().contains("|HDMI|"))
+                ends << item.toArray()[1].toString();
+    }
+    return ends;
+}
 
 class RacksE2e : public dolvi::e2e::DemoLibraryTest {
 protected:
@@ -105,8 +132,6 @@ protected:
     {
         if (!RunScript(script, output))
             return ::testing::AssertionFailure() << output.toStdString();
-        if (!ezdxfAvailable())
-            return ::testing::AssertionFailure() << "ezdxf is not installed for /usr/bin/python3";
         return InspectSaved(dir.filePath("result.dxf"), doc);
     }
 
@@ -137,18 +162,8 @@ TEST_F(RacksE2e, DrawRackThenFillItThroughTheWindows)
                                "wait shown Racks\n"
                                "tab Racks tabWidget \"Rack Elevations\"\n"
                                "click Racks FillRackBtn\n"
-                               "wait closed Racks\n"
-                               "wait shown FillRack\n"
-                               "choose FillRack RacksListView \"R1\"\n"
-                               "choose FillRack StartUnitComboBox \"3\"\n"
-                               "tick FillRack FrontViewCheckBox on\n"
-                               "tick FillRack SideViewCheckBox on\n"
-                               "click FillRack AddToRackBtn\n"
-                               "pick %1 %2\n"
-                               "enter\n"
-                               "wait closed FillRack\n"
-                               "transcript\n")
-                               .arg(amp, sw);
+                               "wait closed Racks\n") +
+                           FillRackSteps("R1", 3, {"Front on", "Side on"}, amp + " " + sw) + "transcript\n";
     QString output;
     QJsonObject doc;
     ASSERT_TRUE(RunAndInspect(script, output, doc));
@@ -202,18 +217,8 @@ TEST_F(RacksE2e, RearViewDrawnAndFilled)
                                "wait shown Racks\n"
                                "tab Racks tabWidget \"Rack Elevations\"\n"
                                "click Racks FillRackBtn\n"
-                               "wait closed Racks\n"
-                               "wait shown FillRack\n"
-                               "choose FillRack RacksListView \"R3\"\n"
-                               "choose FillRack StartUnitComboBox \"1\"\n"
-                               "tick FillRack FrontViewCheckBox off\n"
-                               "tick FillRack RearViewCheckBox on\n"
-                               "tick FillRack SideViewCheckBox off\n"
-                               "click FillRack AddToRackBtn\n"
-                               "pick %1\n"
-                               "enter\n"
-                               "wait closed FillRack\n")
-                               .arg(amp);
+                               "wait closed Racks\n") +
+                           FillRackSteps("R3", 1, {"Front off", "Rear on", "Side off"}, amp);
     QString output;
     QJsonObject doc;
     ASSERT_TRUE(RunAndInspect(script, output, doc));
@@ -403,21 +408,14 @@ protected:
 // drawn too and both cable ends moved while both blocks kept "Hall".
 TEST_F(FillRefusedWritesE2e, TheRefusedItemIsLeftWholeAndTheOtherDrawn)
 {
-    const QString script = QStringLiteral("refuse %2\n"
+    const QString script = QStringLiteral("refuse %1\n"
                                           "command DrawRack\n"
                                           "wait shown Racks\n"
                                           "tab Racks tabWidget \"Rack Elevations\"\n"
                                           "click Racks FillRackBtn\n"
-                                          "wait closed Racks\n"
-                                          "wait shown FillRack\n"
-                                          "choose FillRack RacksListView \"R2\"\n"
-                                          "choose FillRack StartUnitComboBox \"3\"\n"
-                                          "tick FillRack FrontViewCheckBox on\n"
-                                          "click FillRack AddToRackBtn\n"
-                                          "pick %1 %2\n"
-                                          "enter\n"
-                                          "wait closed FillRack\n")
-                               .arg(amp, sw);
+                                          "wait closed Racks\n")
+                               .arg(sw) +
+                           FillRackSteps("R2", 3, {"Front on"}, amp + " " + sw);
     QString output;
     QJsonObject doc;
     ASSERT_TRUE(RunAndInspect(script, output, doc));
@@ -431,13 +429,7 @@ TEST_F(FillRefusedWritesE2e, TheRefusedItemIsLeftWholeAndTheOtherDrawn)
     EXPECT_EQ(refs.devices, QStringList({"AMP R2, Unit 3, FRONT", "SW Hall"}));
     for (const QString& block : doc["blocks"].toObject().keys())
         EXPECT_FALSE(block.startsWith("SW_")) << block.toStdString();
-    QStringList ends;
-    for (const QJsonValue& v : doc["modelspace"].toArray()) {
-        const QJsonArray report = v.toObject()["xdata"].toObject()["KUVOMarkCablesReport"].toArray();
-        for (const QJsonValue& item : report)
-            if (item.toArray().size() == 2 && item.toArray()[1].toString().contains("|HDMI|"))
-                ends << item.toArray()[1].toString();
-    }
+    const QStringList ends = HdmiCableEnds(doc);
     EXPECT_EQ(ends, QStringList({"SW|HDMI|Out 1||Hall|NL-S2428P", "AMP|HDMI|In 1||R2, Unit 3, FRONT|VMX-88",
                                  "SW|HDMI|Out 1||Hall|NL-S2428P", "AMP|HDMI|In 1||R2, Unit 3, FRONT|VMX-88"}))
         << ends.join("\n").toStdString();
@@ -460,18 +452,8 @@ protected:
 // are drawn. Before, the receiver was refused as taking the transmitter's unit.
 TEST_F(DepthE2e, ShallowItemsFrontAndRearShareAUnit)
 {
-    const QString fill = QStringLiteral("command FillRack\n"
-                                        "wait shown FillRack\n"
-                                        "choose FillRack RacksListView \"R2\"\n"
-                                        "choose FillRack StartUnitComboBox \"3\"\n"
-                                        "tick FillRack FrontViewCheckBox %1\n"
-                                        "tick FillRack RearViewCheckBox %2\n"
-                                        "tick FillRack SideViewCheckBox on\n"
-                                        "click FillRack AddToRackBtn\n"
-                                        "pick %3\n"
-                                        "enter\n"
-                                        "wait closed FillRack\n");
-    const QString script = fill.arg("on", "off", tx) + fill.arg("off", "on", rx);
+    const QString script = "command FillRack\n" + FillRackSteps("R2", 3, {"Front on", "Rear off", "Side on"}, tx) +
+                           "command FillRack\n" + FillRackSteps("R2", 3, {"Front off", "Rear on", "Side on"}, rx);
     QString output;
     QJsonObject doc;
     ASSERT_TRUE(RunAndInspect(script, output, doc));
@@ -515,14 +497,7 @@ TEST_F(OutsideRacksE2e, KeepsARoomAndEmptiesARackLocation)
     ASSERT_TRUE(RunAndInspect(script, output, doc));
     const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
     EXPECT_EQ(refs.devices, QStringList({"AMP ", "SW Hall 1", "SW Hall 1"})) << refs.devices.join("|").toStdString();
-    // The cable's ends, as its two number texts record them.
-    QStringList ends;
-    for (const QJsonValue& v : doc["modelspace"].toArray()) {
-        const QJsonArray report = v.toObject()["xdata"].toObject()["KUVOMarkCablesReport"].toArray();
-        for (const QJsonValue& item : report)
-            if (item.toArray().size() == 2 && item.toArray()[1].toString().contains("|HDMI|"))
-                ends << item.toArray()[1].toString();
-    }
+    const QStringList ends = HdmiCableEnds(doc);
     EXPECT_EQ(ends, QStringList({"SW|HDMI|Out 1||Hall 1|NL-S2428P", "AMP|HDMI|In 1|||VMX-88",
                                  "SW|HDMI|Out 1||Hall 1|NL-S2428P", "AMP|HDMI|In 1|||VMX-88"}))
         << ends.join("\n").toStdString();

@@ -117,8 +117,6 @@ struct Saved {
 
 ::testing::AssertionResult ReadSaved(const QString& file, Saved& saved)
 {
-    if (!dolvi::fixtures::ezdxfAvailable())
-        return ::testing::AssertionFailure() << "ezdxf is not installed for /usr/bin/python3";
     QJsonObject drawing;
     if (::testing::AssertionResult read = dolvi::e2e::InspectSaved(file, drawing); !read)
         return read;

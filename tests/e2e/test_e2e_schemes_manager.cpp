@@ -30,7 +30,6 @@ namespace test_e2e_schemes_manager {
 
 using namespace equipmenttest;
 using dolvi::fixtures::DeviceFixture;
-using dolvi::fixtures::ezdxfAvailable;
 
 namespace {
 
@@ -184,8 +183,6 @@ struct SavedLists {
 
 ::testing::AssertionResult ReadSaved(const QString& file, SavedLists& saved)
 {
-    if (!ezdxfAvailable())
-        return ::testing::AssertionFailure() << "ezdxf is not installed for /usr/bin/python3";
     QJsonObject drawing;
     if (::testing::AssertionResult read = dolvi::e2e::InspectSaved(file, drawing); !read)
         return read;

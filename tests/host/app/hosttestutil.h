@@ -36,6 +36,17 @@ inline constexpr int kSanitizerScale = 4;
 inline constexpr int kSanitizerScale = 1;
 #endif
 
+// Processor time grows more than that: scripts/sanitize.sh unwinds the whole
+// stack at every allocation (so that its leak rules can name the function of
+// the system library that allocated), which makes a run that allocates much,
+// such as opening a drawing of tens of thousands of blocks, 15 to 30 times
+// slower. The bounds still catch a cost that grows faster than the file.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSanitizerCpuScale = 30;
+#else
+inline constexpr int kSanitizerCpuScale = 1;
+#endif
+
 // The processor time of the test's children reaped so far, in ms.
 inline long long childrenCpuMs()
 {

@@ -33,7 +33,7 @@ protected:
 };
 
 // The host program opens the drawing (and shows it) within 5 s of processor
-// time and 512 MiB, four times both under the address sanitizer; the drawing
+// time and 512 MiB (more under the address sanitizer: hosttestutil.h); the drawing
 // read holds every block and reference, each block found by its name.
 TEST_P(ManyBlocksTest, OpensWithinBoundedTimeAndMemory)
 {
@@ -47,11 +47,11 @@ TEST_P(ManyBlocksTest, OpensWithinBoundedTimeAndMemory)
     const hosttest::Run run = hosttest::runHost(
         {QStringLiteral("--no-module"), QStringLiteral("--open"), QStringLiteral("blocks.dxf"),
          QStringLiteral("--script"), hosttest::writeFile(dir, QStringLiteral("s.script"), QStringLiteral("echo opened\n"))},
-        dir.path(), hosttest::Display::Offscreen, 120000);
+        dir.path(), hosttest::Display::Offscreen, 120000 * hosttest::kSanitizerScale);
     ASSERT_TRUE(run.finished) << run.err.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("opened"))) << run.out.toStdString();
-    EXPECT_LE(run.cpuMs, 5000 * hosttest::kSanitizerScale) << "processor time of the host run, in ms";
+    EXPECT_LE(run.cpuMs, 5000 * hosttest::kSanitizerCpuScale) << "processor time of the host run, in ms";
     EXPECT_GT(run.peakKiB, 0);
     EXPECT_LT(run.peakKiB, 512L * 1024 * hosttest::kSanitizerScale) << "peak resident size in KiB";
 

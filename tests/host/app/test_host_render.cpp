@@ -112,13 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Displays, RenderOptionTest, ::testing::Values(Display::
 // times more with every level above it. The host reads each definition once
 // and draws what fits the picture's limit, saying on the command line what it
 // left out; opening and drawing stay within seconds and half a gigabyte
-// (four times that under the address sanitizer).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kPeakBoundKiB = 4L * 512 * 1024;
-#else
-constexpr long kPeakBoundKiB = 512L * 1024;
-#endif
-constexpr long long kCpuBoundMs = 5000;
+// (more under the address sanitizer: hosttestutil.h).
+constexpr long kPeakBoundKiB = 512L * 1024 * hosttest::kSanitizerScale;
+constexpr long long kCpuBoundMs = 5000 * hosttest::kSanitizerCpuScale;
 
 // Levels L1..Ln: each holds ten references to the next in a row of five over
 // two, the last ten lines; model space holds ten references to L1.

@@ -337,7 +337,9 @@ class FileDialogAnsweredLate : public ::testing::TestWithParam<DelayParam> {};
 TEST_P(FileDialogAnsweredLate, WritesThePathTheStepNames)
 {
     const auto [delayMs, display] = GetParam();
-    if (display == Display::Xvfb) ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
+    if (display == Display::Xvfb) {
+        ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
+    }
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("other")));
     const QString script = hosttest::writeFile(dir, QStringLiteral("s.script"),

@@ -279,6 +279,38 @@ TEST_F(HostWindowTest, PluginWindowOverTheHostTakesItsPointFromTheView)
     EXPECT_TRUE(circle->center().isEqualTo(AcGePoint3d(-4, 6, 0)));
 }
 
+// A single pick asked by a plug-in window's button, outside any command: the
+// entity shows highlighted while the pick is taken, and no longer once the
+// selection has returned (before, it stayed so until the next command ended).
+TEST_F(HostWindowTest, APickFromAWindowIsNotLeftHighlighted)
+{
+    {
+        hosttest::PromptDriver line(input);
+        line.then([this] { clickAt(view(), 0, 0); }).then([this] { clickAt(view(), 10, 0); });
+        typeLine(commandLine(), QStringLiteral("PROBELINE"));
+    }
+    typeLine(commandLine(), QStringLiteral("PROBEWINDOW"));
+    QWidget* probe = window->findChild<QWidget*>(QStringLiteral("ProbeWindow"));
+    ASSERT_NE(probe, nullptr);
+    auto* pick = probe->findChild<QPushButton*>(QStringLiteral("pickButton"));
+    ASSERT_NE(pick, nullptr);
+    hosttest::PromptDriver driver(input);
+    bool shownWhilePicking = false;
+    driver.then([&, this] {
+        clickAt(view(), 5, 0);
+        shownWhilePicking = view()->showsPicked();
+    });
+    hostsdk::clearTranscript();
+    pick->click();
+    EXPECT_EQ(driver.pending(), 0);
+    EXPECT_TRUE(hostsdk::transcript().contains("Probe: picked ")) << hostsdk::transcript().toStdString();
+    EXPECT_TRUE(shownWhilePicking);
+    QElapsedTimer waited;
+    waited.start();
+    while (view()->showsPicked() && waited.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(view()->showsPicked()) << "the pick is still shown highlighted";
+}
+
 // The window as a person sees it while a drag runs: the drawing, the block
 // following the mouse, the prompt on the command line. The picture is kept in
 // the build folder's test output.

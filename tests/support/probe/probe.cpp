@@ -10,8 +10,10 @@
 //   PROBEDRAG    drags a circle with a jig -> the circle where clicked, in
 //                the current space; nothing on Escape
 //   PROBEWINDOW  opens the modeless window ProbeWindow; its button drawButton
-//                asks for a point and draws a circle there; unlockedDrawButton
-//                and readClosedButton break host rules on purpose
+//                asks for a point and draws a circle there; pickButton asks
+//                for one entity (a single-pick selection) and prints its
+//                handle; unlockedDrawButton and readClosedButton break host
+//                rules on purpose
 //   PROBEWIDGETS opens the modeless window ProbeWidgets (probewidgets.cpp),
 //                whose widgets print what was done to them
 //   PROBEASK     asks a question in a static message box -> a line on "Yes";
@@ -276,7 +278,10 @@ void probeWindow()
     dialogButton->setObjectName(QStringLiteral("dialogButton"));
     auto* close = new QPushButton(QStringLiteral("Close"), win);
     close->setObjectName(QStringLiteral("closeButton"));
+    auto* pick = new QPushButton(QStringLiteral("Pick"), win);
+    pick->setObjectName(QStringLiteral("pickButton"));
     layout->addWidget(draw);
+    layout->addWidget(pick);
     layout->addWidget(dialogButton);
     layout->addWidget(close);
     // A window's action locks the document itself, as the plug-in's windows do.
@@ -290,6 +295,20 @@ void probeWindow()
             addToModelSpace(new AcDbCircle(AcGePoint3d(p[0], p[1], p[2]), AcGeVector3d::kZAxis, 2.0));
         acDocManager->unlockDocument(doc);
         win->show();
+    });
+    // A selection of one pick, which ends without Enter, from a window's
+    // button, outside any command.
+    QObject::connect(pick, &QPushButton::clicked, win, [] {
+        ads_name ss;
+        if (acedSSGet(L":S", nullptr, nullptr, nullptr, ss) != RTNORM) {
+            acutPrintf(L"\nNothing picked.");
+            return;
+        }
+        ads_name e;
+        AcDbObjectId id;
+        if (acedSSName(ss, 0, e) == RTNORM && acdbGetObjectId(id, e) == Acad::eOk)
+            acutPrintf(L"\nProbe: picked %ls.", w(handleText(id)).c_str());
+        acedSSFree(ss);
     });
     QObject::connect(dialogButton, &QPushButton::clicked, win, [] {
         AcApDocument* doc = acDocManager->curDocument();
