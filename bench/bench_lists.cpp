@@ -469,8 +469,8 @@ int main(int argc, char** argv)
     // The references run warm; the manager's cases are timed lap by lap.
     using benchreport::Clock;
     std::printf("\nSchemes manager at 10000 devices and 5000 cables, against the three lists filled straight into "
-                "plain models (the floor; goals: open warm <= 1.3, delete 100 rows warm <= 2) and against the "
-                "three lists alone\n");
+                "plain models (the floor; goal: open warm/floor <= 1.3) and against the three lists alone (goal: "
+                "delete 100 rows warm/lists <= 2)\n");
     for (const auto& [clockName, clock, times] : {std::make_tuple("wall", Clock::Wall, &reporter.real),
                                                  std::make_tuple("cpu ", Clock::Cpu, &reporter.cpu)}) {
         const double* floor = benchreport::Time(*times, "BM_ManagerBaseline");

@@ -85,7 +85,7 @@ if [ "$COVERAGE" -eq 1 ]; then
   for t in "${TARGETS[@]}"; do
     dirs=("$SRC/tests/fuzz/corpus/$t" "$SRC/tests/fuzz/regressions/$t")
     [ -d "$FUZZ_DIR/corpus/$t" ] && dirs+=("$FUZZ_DIR/corpus/$t")
-    LLVM_PROFILE_FILE="$PROFILES/$t-%p.profraw" "$COV_DIR/fuzz/fuzz_$t" -runs=0 "${dirs[@]}" \
+    LLVM_PROFILE_FILE="$PROFILES/$t-%p-%m.profraw" "$COV_DIR/fuzz/fuzz_$t" -runs=0 "${dirs[@]}" \
       >"$PROFILES/$t.log" 2>&1 || { echo "fuzz: the corpus of $t did not run (see $PROFILES/$t.log)"; exit 1; }
     objects+=(-object "$COV_DIR/fuzz/fuzz_$t")
   done

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -74,6 +75,9 @@ QString scratchFile(const QString& name)
 
 bool writeFile(const QString& path, const uint8_t* data, size_t size)
 {
+    // The settings file's folder is made by the first save, which a fuzz run
+    // never makes: without it every settings input would be dropped here.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
