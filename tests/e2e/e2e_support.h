@@ -169,6 +169,42 @@ inline QStringList RecordsOf(const QJsonObject& entity)
     return records;
 }
 
+// What a saved drawing holds, each list sorted: every attribute of every block
+// reference as "block TAG=text", the system names on the blocks, the
+// multiline texts (number texts and labels) and the records of every entity
+// as "application:values".
+struct SavedDrawing {
+    QStringList attributes, names, texts, records;
+};
+
+inline ::testing::AssertionResult ReadSaved(const QString& file, SavedDrawing& saved)
+{
+    QJsonObject drawing;
+    if (::testing::AssertionResult read = InspectSaved(file, drawing); !read)
+        return read;
+    saved = {};
+    for (const auto& v : drawing["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] == "INSERT") {
+            for (const auto& a : e["attribs"].toArray()) {
+                const QJsonObject attribute = a.toObject();
+                saved.attributes << e["block"].toString() + " " + attribute["tag"].toString() + "=" +
+                                        attribute["text"].toString();
+                if (attribute["tag"] == "SYSNAME")
+                    saved.names << attribute["text"].toString();
+            }
+        } else if (e["type"] == "MTEXT") {
+            saved.texts << e["text"].toString();
+        }
+        saved.records << RecordsOf(e);
+    }
+    saved.attributes.sort();
+    saved.names.sort();
+    saved.texts.sort();
+    saved.records.sort();
+    return ::testing::AssertionSuccess();
+}
+
 // The lengths of the horizontal border lines of a block definition read by
 // ezdxf (its top and bottom: the block's width), in drawing order.
 inline QList<double> BorderWidths(const QJsonObject& doc, const QString& block)

@@ -108,35 +108,8 @@ protected:
     std::map<QString, QString> handles;
 };
 
-// What a saved drawing holds: every attribute of every block reference as
-// "block TAG=text", the multiline texts, and the records as
-// "application:values", each list sorted.
-struct Saved {
-    QStringList attributes, texts, records;
-};
-
-::testing::AssertionResult ReadSaved(const QString& file, Saved& saved)
-{
-    QJsonObject drawing;
-    if (::testing::AssertionResult read = dolvi::e2e::InspectSaved(file, drawing); !read)
-        return read;
-    saved = {};
-    for (const auto& v : drawing["modelspace"].toArray()) {
-        const QJsonObject e = v.toObject();
-        if (e["type"] == "INSERT") {
-            for (const auto& a : e["attribs"].toArray())
-                saved.attributes << e["block"].toString() + " " + a.toObject()["tag"].toString() + "=" +
-                                        a.toObject()["text"].toString();
-        } else if (e["type"] == "MTEXT") {
-            saved.texts << e["text"].toString();
-        }
-        saved.records << dolvi::e2e::RecordsOf(e);
-    }
-    saved.attributes.sort();
-    saved.texts.sort();
-    saved.records.sort();
-    return ::testing::AssertionSuccess();
-}
+using Saved = dolvi::e2e::SavedDrawing;
+using dolvi::e2e::ReadSaved;
 
 // The saved result is the fixture: every attribute, text and record as it was.
 void ExpectUnchanged(const QTemporaryDir& dir)

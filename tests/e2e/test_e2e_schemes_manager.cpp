@@ -174,35 +174,8 @@ protected:
     std::map<QString, QString> handles;
 };
 
-// What a saved drawing holds of the devices and cables, each list sorted: the
-// system names on the blocks, the texts (number texts and labels) and the
-// records, each record as "application:values".
-struct SavedLists {
-    QStringList names, texts, records;
-};
-
-::testing::AssertionResult ReadSaved(const QString& file, SavedLists& saved)
-{
-    QJsonObject drawing;
-    if (::testing::AssertionResult read = dolvi::e2e::InspectSaved(file, drawing); !read)
-        return read;
-    saved = {};
-    for (const auto& v : drawing["modelspace"].toArray()) {
-        const QJsonObject e = v.toObject();
-        if (e["type"] == "INSERT") {
-            for (const auto& a : e["attribs"].toArray())
-                if (a.toObject()["tag"] == "SYSNAME")
-                    saved.names << a.toObject()["text"].toString();
-        } else if (e["type"] == "MTEXT") {
-            saved.texts << e["text"].toString();
-        }
-        saved.records << dolvi::e2e::RecordsOf(e);
-    }
-    saved.names.sort();
-    saved.texts.sort();
-    saved.records.sort();
-    return ::testing::AssertionSuccess();
-}
+using SavedLists = dolvi::e2e::SavedDrawing;
+using dolvi::e2e::ReadSaved;
 
 TEST_F(SchemesManagerE2e, CommandOpensTheManagerOnTheDrawingsFolder)
 {
