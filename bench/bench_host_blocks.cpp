@@ -57,7 +57,10 @@ int main(int argc, char** argv)
 {
     folder = std::make_unique<QTemporaryDir>();
     benchreport::RecordingReporter reporter;
-    benchreport::RunBenchmarks(argc, argv, reporter);
+    // One or two loads per case (the default half second) left the ratio to
+    // chance: 1.5 to 2.7 in three calm runs. Unless told otherwise, every case
+    // runs for at least three seconds.
+    benchreport::RunBenchmarks(argc, argv, reporter, "3");
     std::printf("\nTwice the blocks (expected: about 2)\n");
     for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)})
         std::printf("  %s nested 40000/20000: %6.2f   side by side 40000/20000: %6.2f\n", clock,

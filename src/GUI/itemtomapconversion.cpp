@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -62,12 +63,15 @@ public:
         std::sort(sorted_.begin(), sorted_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
 
+    // Built as the standard map the Qt map holds and handed over whole: each
+    // entry is made in place, with none of the Qt map's per-insert checks for
+    // sharing and no pair made first and copied in.
     QMap<QString, QVariant> ToMap(const Record& record) const
     {
-        QMap<QString, QVariant> map;
+        std::map<QString, QVariant> map;
         for (const auto& [key, field] : sorted_)
-            map.insert(map.cend(), key, QVariant(record.*field));
-        return map;
+            map.emplace_hint(map.end(), key, record.*field);
+        return QMap<QString, QVariant>(std::move(map));
     }
 
     // A new record with the keyed fields read from the row; a missing key reads

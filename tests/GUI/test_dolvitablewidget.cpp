@@ -119,6 +119,57 @@ TEST_F(TableWidget, CellsComeFromTheKeysOfTheHeaders)
     EXPECT_EQ(SourceColumn(table, 1), QStringList({"2.5", "x"}));
 }
 
+// Rows whose keys change from row to row, in every way a row can differ from
+// the one before it: each cell still reads its own header's value, and a
+// header the row has no key for reads as an empty text. The table is filled
+// afresh and refilled in place (over other rows) with the same result.
+TEST_F(TableWidget, CellsFollowEachRowsOwnKeys)
+{
+    const QList<QString> headers{"A", "B", "C"};
+    const Rows rows{
+        {{"A", "a1"}, {"B", "b1"}, {"C", "c1"}},
+        {{"A", "a2"}, {"B", "b2"}, {"C", "c2"}},                 // the same keys
+        {{"A", "a3"}, {"C", "c3"}},                              // one key fewer
+        {{"A", "a4"}, {"B", "b4"}, {"C", "c4"}, {"D", "d4"}},    // one key more, after them
+        {{"A", "a5"}, {"B", "b5"}, {"Ba", "x5"}},                // as many keys, one of them other
+        {{"0", "z6"}, {"B", "b6"}, {"C", "c6"}},                 // another key first
+        {},                                                      // none
+        {{"C", 7}, {"B", true}},                                 // values that are not texts
+        {{"A", "a9"}, {"B", "b9"}, {"C", "c9"}},
+    };
+    QList<QStringList> expected(headers.size());
+    for (const QMap<QString, QVariant>& row : rows)
+        for (int c = 0; c < headers.size(); ++c)
+            expected[c] << row.value(headers.at(c)).toString();
+    const auto check = [&](const char* how) {
+        const QStandardItemModel* model = table.GetSourceModel();
+        ASSERT_EQ(model->rowCount(), rows.size() + 1) << how;
+        // The first sort leaves rows whose first column is in order where they
+        // are; the rows are compared as sets of whole rows.
+        QStringList shown, wanted;
+        for (int r = 1; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < headers.size(); ++c)
+                cells << model->item(r, c)->text();
+            shown << cells.join("|");
+        }
+        for (int r = 0; r < rows.size(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < headers.size(); ++c)
+                cells << expected.at(c).at(r);
+            wanted << cells.join("|");
+        }
+        shown.sort();
+        wanted.sort();
+        EXPECT_EQ(shown, wanted) << how;
+    };
+    table.SetupTable(rows, headers);
+    check("set up");
+    table.SetupTable({{{"A", "old"}, {"B", "old"}, {"C", "old"}}}, headers);
+    table.RefillTable(rows, headers);
+    check("refilled");
+}
+
 struct SortCase {
     const char* name;
     QStringList values;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -78,16 +79,64 @@ int InitialSortColumn(const QList<QString>& headers)
     return headers.contains(QStringLiteral("Number")) ? 2 : 0;
 }
 
+// Reads each row's cell texts by header. The rows of one table usually have
+// the same keys: a row whose keys are those of the row before is walked once
+// in the map's own order, and its values taken by position, instead of being
+// searched header by header. A header the row has no key for reads as an
+// empty text, as a search would give.
+class CellReader {
+public:
+    explicit CellReader(const QList<QString>& headers) : headers_(headers) {}
+
+    // put(column, text) for every column, in column order.
+    template <typename Put>
+    void Read(const QMap<QString, QVariant>& row, Put put)
+    {
+        if (!SameKeys(row))
+            Learn(row);
+        int k = 0;
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            values_[k++] = &it.value();
+        for (int c = 0; c < headers_.size(); ++c)
+            put(c, positions_.at(c) >= 0 ? values_.at(positions_.at(c))->toString() : QString());
+    }
+
+private:
+    bool SameKeys(const QMap<QString, QVariant>& row) const
+    {
+        if (row.size() != keys_.size() || keys_.isEmpty())
+            return false;
+        int k = 0;
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            if (it.key() != keys_.at(k++))
+                return false;
+        return true;
+    }
+    void Learn(const QMap<QString, QVariant>& row)
+    {
+        keys_ = row.keys();
+        values_.assign(static_cast<size_t>(keys_.size()), nullptr);
+        positions_.clear();
+        for (const QString& header : headers_)
+            positions_.append(static_cast<int>(keys_.indexOf(header)));
+    }
+
+    const QList<QString>& headers_;
+    QList<QString> keys_;                  // of the last row read, in order
+    QList<int> positions_;                 // per column, its key's position or -1
+    std::vector<const QVariant*> values_;  // of the row being read, by position
+};
+
 // The texts of the rows' cells, one per header, as the table shows them.
 QList<QStringList> CellTexts(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers)
 {
     QList<QStringList> cells;
     cells.reserve(rows.size());
+    CellReader reader(headers);
     for (const QMap<QString, QVariant>& row : rows) {
         QStringList texts;
         texts.reserve(headers.size());
-        for (const QString& header : headers)
-            texts.append(row.value(header).toString());
+        reader.Read(row, [&texts](int, QString text) { texts.append(std::move(text)); });
         cells.append(std::move(texts));
     }
     return cells;
@@ -205,10 +254,10 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
         const QSignalBlocker quiet(newModel);
         for (int c = 0; c < columns; ++c)
             newModel->setItem(0, c, new FilterRowItem);
+        CellReader reader(headers);
         int r = 1;
         for (const QMap<QString, QVariant>& row : rows) {
-            for (int c = 0; c < columns; ++c)
-                newModel->setItem(r, c, new QStandardItem(row.value(headers.at(c)).toString()));
+            reader.Read(row, [newModel, r](int c, const QString& text) { newModel->setItem(r, c, new QStandardItem(text)); });
             ++r;
         }
     }
