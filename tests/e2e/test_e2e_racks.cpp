@@ -16,6 +16,7 @@
 #include "testenv.h"
 
 #include "Classes/EquipmentList/EquipmentListMethods.h"
+#include "DrawingDump.h"
 #include "DxfFile.h"
 
 #include <hostsdk/host.h>
@@ -27,6 +28,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace test_e2e_racks {
 
@@ -501,6 +504,59 @@ TEST_F(OutsideRacksE2e, KeepsARoomAndEmptiesARackLocation)
     EXPECT_EQ(ends, QStringList({"SW|HDMI|Out 1||Hall 1|NL-S2428P", "AMP|HDMI|In 1|||VMX-88",
                                  "SW|HDMI|Out 1||Hall 1|NL-S2428P", "AMP|HDMI|In 1|||VMX-88"}))
         << ends.join("\n").toStdString();
+}
+
+// ---------------------------------------------------------------- a whole fill, pinned
+
+class FillDumpE2e : public DrawFreeE2e {
+protected:
+    void SetUp() override
+    {
+        withRear = true;
+        withExtenders = true;
+        withCable = true;
+        swTwice = true;
+        DrawFreeE2e::SetUp();
+    }
+};
+
+// Four items (one with two blocks, two with a cable between them) filled into
+// the front, rear and side views of R2, then the receiver and the amplifier
+// filled into the front view again: the receiver is refused (the amplifier's
+// earlier drawing takes unit 1), the amplifier replaces its three drawings by
+// one. The property dump of the saved drawing and the fill's messages are kept
+// under tests/e2e/golden: whatever a change to the fill's reading or writing
+// does, the drawing it leaves must stay the same, handle for handle.
+TEST_F(FillDumpE2e, TheDrawingOfTwoFillsStaysTheSame)
+{
+    const QString script = "command FillRack\n" +
+                           FillRackSteps("R2", 1, {"Front on", "Rear on", "Side on"},
+                                         amp + " " + sw + " " + tx + " " + rx) +
+                           "command FillRack\n" +
+                           FillRackSteps("R2", 1, {"Front on", "Rear off", "Side off"}, rx + " " + amp) +
+                           "transcript\n";
+    QString output;
+    ASSERT_TRUE(RunScript(script, output)) << output.toStdString();
+    hostsdk::testing::reset();
+    QString error;
+    std::unique_ptr<AcDbDatabase> saved(dolvihost::dxf::load(dir.filePath("result.dxf"), error));
+    ASSERT_NE(saved, nullptr) << error.toStdString();
+    // The fill's own lines of the command line, in their order.
+    QStringList said;
+    for (const QString& line : output.split('\n'))
+        if (line.contains(" drawn into rack ") || line.contains(" is not drawn") || line.contains("it is not drawn")
+            || line.contains("Operation"))
+            said << line;
+    const QString actual = said.join('\n') + "\n----\n" + dolvihost::dumpDrawing(saved.get());
+    const QString expectedPath = QStringLiteral(DOLVI_SOURCE_DIR "/tests/e2e/golden/fill_rack_two_fills.txt");
+    QFile kept(QStringLiteral(DOLVI_BINARY_DIR "/fill_rack_two_fills.actual.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    kept.write(actual.toUtf8());
+    kept.close();
+    QFile expected(expectedPath);
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << expectedPath.toStdString();
+    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(expected.readAll()).toStdString())
+        << "compare " << kept.fileName().toStdString() << " with " << expectedPath.toStdString();
 }
 
 }  // namespace

@@ -304,24 +304,26 @@ bool EquipmentListMethods::UpdateEquipmentItem(EquipmentItem item, std::string n
     return UpdateEquipmentItems({Rename{std::move(item), std::move(newName)}}).front();
 }
 
-std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<Rename>& rows, WriteCheck* check)
+namespace {
+
+// UpdateEquipmentItems over the blocks given, or over a scan of model space
+// when none are; the caller holds the lock.
+void UpdateRows(const std::vector<Rename>& rows, const std::vector<FoundBlock>* given, WriteCheck* check,
+                std::vector<bool>& updated)
 {
-    std::vector<bool> updated(rows.size(), false);
-    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
-    if (!lock.locked())
-        return updated;
     try {
         AutoCADLayers::AddDefaultLayers();
         const std::vector<AcString> newNames = ConvertNewNames(rows);
-        std::vector<FoundBlock> blocks;
-        if (!ScanBlocks(nullptr, blocks))
-            return updated;
+        std::vector<FoundBlock> scanned;
+        if (!given && !ScanBlocks(nullptr, scanned))
+            return;
+        const std::vector<FoundBlock>& blocks = given ? *given : scanned;
         const RenamePlan plan = DecideRows(rows, blocks, updated, check == nullptr);
         const std::vector<std::vector<BlockWrites>> writes = DecideAttributes(rows, blocks, plan, newNames);
         if (check) {
             NoteBlocks(rows, blocks, writes, *check);
             RenameLabels(plan.labelRenames, check);
-            return updated;
+            return;
         }
         // A device's blocks, their attributes and its labels never disagree:
         // when one of them cannot be written, none is.
@@ -331,7 +333,7 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<R
         if (const QString refusal = own.Refusal(); !refusal.isEmpty()) {
             CommonMethods::PrintLine(QLatin1Char('\n') + refusal + QLatin1Char('\n'));
             std::fill(updated.begin(), updated.end(), false);
-            return updated;
+            return;
         }
         // The labels were noted with their new texts; the blocks carry no
         // change in the check and are written next.
@@ -344,6 +346,36 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<R
         acutPrintf(L"\nUnknown non-std exception in UpdateEquipmentItem.");
         std::fill(updated.begin(), updated.end(), false);
     }
+}
+
+}  // namespace
+
+std::vector<bool> EquipmentListMethods::UpdateEquipmentItems(const std::vector<Rename>& rows, WriteCheck* check)
+{
+    std::vector<bool> updated(rows.size(), false);
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return updated;
+    UpdateRows(rows, nullptr, check, updated);
+    return updated;
+}
+
+std::vector<bool> EquipmentListMethods::UpdateEquipmentItemsIn(
+    const std::vector<EquipmentItem>& items, const std::vector<std::pair<AcDbObjectId, EquipmentItem>>& blocks)
+{
+    std::vector<bool> updated(items.size(), false);
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return updated;
+    std::vector<Rename> rows;
+    rows.reserve(items.size());
+    for (const EquipmentItem& item : items)
+        rows.push_back({item, CommonMethods::kNameNotChanged});
+    std::vector<FoundBlock> found;
+    found.reserve(blocks.size());
+    for (const auto& [id, item] : blocks)
+        found.push_back({id, item});
+    UpdateRows(rows, &found, nullptr, updated);
     return updated;
 }
 

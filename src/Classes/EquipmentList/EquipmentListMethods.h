@@ -27,6 +27,7 @@
 #include <QString>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class LibraryContext;
@@ -96,6 +97,13 @@ public:
     // is done; an attribute that refuses its text after all is said on the
     // command line and its row is not done.
     static std::vector<bool> UpdateEquipmentItems(const std::vector<Rename>& rows, WriteCheck* check = nullptr);
+    // The same writes of Location and IP (names kept) into the blocks given
+    // instead of those a scan would find: an operation that has read the rows'
+    // blocks already, and changed none but those it hands on, spares the
+    // drawing a second walk. blocks must hold every block of the rows (others
+    // are passed over), each with its identity as the block reader reads it.
+    static std::vector<bool> UpdateEquipmentItemsIn(const std::vector<EquipmentItem>& items,
+                                                    const std::vector<std::pair<AcDbObjectId, EquipmentItem>>& blocks);
     // False when the drawing could not be edited (no current document, no lock,
     // model space unreadable) or a block of the rows refused to be erased; when
     // one cannot be opened for write, none is erased (said on the command line).

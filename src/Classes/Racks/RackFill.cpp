@@ -12,6 +12,7 @@
 #include "GUI/SqliteMethods/librarycontext.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -114,12 +115,14 @@ void RackMethods::FillRack(Rack rack, QString unit, QString side)
             return;
         }
         const std::optional<int> rackSize = RackScan::RackSize(found.views);
-        const RackScan::TakenUnits taken(found.views, library);
+        const RackScan::TakenUnits taken(found, library);
         RackScan::Cables cables = RackScan::Cables::Read();
 
         int units = 0;  // rack units taken by the items drawn so far
-        std::vector<EquipmentListMethods::Rename> rows;
         std::vector<EquipmentItem> placed;
+        // The blocks the placed items' locations go into: those read before
+        // the fill and the new drawings, the earlier in-rack drawings gone.
+        std::vector<std::pair<AcDbObjectId, EquipmentItem>> blocks = found.blocks;
         for (EquipmentItem& item : items) {
             auto xIn = [&](const RackDrawing::RackView& view) {
                 return RackDrawing::OutlineX(view, item, view.word == QLatin1String("SIDE") && code.sideRightAligned);
@@ -173,14 +176,15 @@ void RackMethods::FillRack(Rack rack, QString unit, QString side)
             }
             RackScan::Erase(found.InRackDrawingsOf(item));
             units += RackDrawing::UnitsTaken(item);
-            rows.push_back({item, CommonMethods::kNameNotChanged});
+            for (const AcDbObjectId& id : drawn)
+                blocks.emplace_back(id, EquipmentListMethods::HandleItem(id, library));
             placed.push_back(item);
         }
-        if (rows.empty()) {
+        if (placed.empty()) {
             Say(Summary(0, rack.name, start));
             return;
         }
-        EquipmentListMethods::UpdateEquipmentItems(rows);
+        EquipmentListMethods::UpdateEquipmentItemsIn(placed, blocks);
         RackScan::UpdateCables(placed, cables);
         Say(Summary(static_cast<int>(placed.size()), rack.name, start));
     } catch (...) {

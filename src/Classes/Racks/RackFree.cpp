@@ -214,7 +214,7 @@ void RackMethods::DrawFree()
             // Refused before anything is drawn: units outside the rack, or units
             // another item takes in the dropped view or the side view it shows in.
             QString refusal = RackScan::FitRefusal(item, unit, rack.Sysname, RackScan::RackSize(found.views));
-            const RackScan::TakenUnits taken(found.views, library);
+            const RackScan::TakenUnits taken(found, library);
             for (const RackDrawing::RackView& view : found.views) {
                 if (!refusal.isEmpty())
                     break;

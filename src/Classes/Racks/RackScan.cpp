@@ -75,19 +75,24 @@ Found Read(const QString& rackName, const QSet<QString>& names, LibraryContext& 
     AcDbDatabase* db = DrawingScopes::WorkingDatabase();
     using TagMatch = StaticGeometry::TagMatch;
     std::vector<AcDbObjectId> candidates;
+    // One reader for every block: each block's texts take the memory of the last.
+    StaticGeometry::BlockAttributes attributes;
     DrawingScopes::ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
         AcDbObjectPointer<AcDbBlockReference> reference(id, AcDb::kForRead);
         if (reference.openStatus() != Acad::eOk)
             return;
-        // Only views of the rack and in-rack drawings of the named items are
-        // read in full; every other block costs one pass over its attributes.
-        const StaticGeometry::BlockAttributes attributes(reference.object());
+        // Only views of the rack and blocks of the named items are read in
+        // full; every other block costs one pass over its attributes.
+        attributes.Read(reference.object());
+        // What the taken units are told from, in the same walk.
+        if (!rackName.isNull() && attributes.Known(L"RACK", TagMatch::Exact))
+            found.marked.push_back({id, reference->position(), OutlineExtent(reference.object())});
         const std::wstring* rack = attributes.Known(L"RACKNAME", TagMatch::Exact);
         const bool view = !rackName.isNull() && rack && CommonMethods::WideToQString(*rack) == rackName;
         bool named = false;
         if (!names.isEmpty())
             for (const wchar_t* tag : {L"SYSNAME", L"PATCHNAME", L"TERMNAME"})
-                if (const std::wstring* name = attributes.Known(tag, TagMatch::Exact))
+                if (const std::wstring* name = attributes.Find(tag, TagMatch::Exact))
                     named = named || names.contains(CommonMethods::WideToQString(*name));
         if (view || named)
             candidates.push_back(id);
@@ -134,8 +139,9 @@ QString FitRefusal(const EquipmentItem& item, int first, const QString& rackName
            + QStringLiteral(" from unit ") + QString::number(first) + QStringLiteral("; it is not drawn.");
 }
 
-TakenUnits::TakenUnits(const std::vector<RackDrawing::RackView>& views, LibraryContext& library)
+TakenUnits::TakenUnits(const Found& found, LibraryContext& library)
 {
+    const std::vector<RackDrawing::RackView>& views = found.views;
     if (views.empty())
         return;
     struct Frame {
@@ -150,22 +156,8 @@ TakenUnits::TakenUnits(const std::vector<RackDrawing::RackView>& views, LibraryC
         if (reference.openStatus() == Acad::eOk && reference->getGeomExtents(frame.extents) == Acad::eOk)
             frames.push_back(frame);
     }
-    struct Marked {
-        AcDbObjectId id;
-        AcGePoint3d at;
-        std::optional<std::pair<double, double>> outline;  // x extent
-    };
-    std::vector<Marked> marked;
-    DrawingScopes::ForEachModelSpaceEntity(DrawingScopes::WorkingDatabase(), [&](const AcDbObjectId& id) {
-        AcDbObjectPointer<AcDbBlockReference> reference(id, AcDb::kForRead);
-        if (reference.openStatus() != Acad::eOk)
-            return;
-        if (StaticGeometry::GetAttributeValue(reference.object(), L"RACK", StaticGeometry::TagMatch::Exact)
-            != StaticGeometry::kNotFound)
-            marked.push_back({id, reference->position(), OutlineExtent(reference.object())});
-    });
     constexpr double kTolerance = 1e-6;
-    for (const auto& [id, at, outline] : marked) {
+    for (const auto& [id, at, outline] : found.marked) {
         for (const Frame& frame : frames) {
             const AcGePoint3d& lo = frame.extents.minPoint();
             const AcGePoint3d& hi = frame.extents.maxPoint();

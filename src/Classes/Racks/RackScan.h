@@ -23,6 +23,15 @@ struct Found {
     // The other blocks of the items asked about (those that take the new
     // location), as the block reader reads them.
     std::vector<std::pair<AcDbObjectId, EquipmentItem>> blocks;
+    // Every block carrying RACK (an in-rack drawing of any item), where it is
+    // inserted and the x extent of its outline (none without one), in
+    // model-space order; read only when a rack is asked about.
+    struct Marked {
+        AcDbObjectId id;
+        AcGePoint3d at;
+        std::optional<std::pair<double, double>> outline;
+    };
+    std::vector<Marked> marked;
 
     // The ids of the item's earlier in-rack drawings (same name and type).
     std::vector<AcDbObjectId> InRackDrawingsOf(const EquipmentItem& item) const;
@@ -58,7 +67,8 @@ QString FitRefusal(const EquipmentItem& item, int first, const QString& rackName
 // where each stands in its view's frame.
 class TakenUnits {
 public:
-    TakenUnits(const std::vector<RackDrawing::RackView>& views, LibraryContext& library);
+    // From the views and the marked blocks of one Read, before anything is drawn.
+    TakenUnits(const Found& found, LibraryContext& library);
     // Why item cannot take units first.. in the view with its outline's left
     // side at x: another item's drawing takes one of them there (the item's own
     // earlier drawings do not count, they are replaced); empty when all are
@@ -89,8 +99,9 @@ private:
 // rack must clear; any other location is the user's own and stays.
 bool IsRackLocation(const QString& location, LibraryContext& library);
 
-// The views of the rack named rackName (none when it is null) and the in-rack
-// drawings of the items named in names, read with the operation's library.
+// The views of the rack named rackName (none when it is null), the blocks
+// marked as in-rack drawings (when it is not) and the blocks of the items named
+// in names, read with the operation's library in one walk of model space.
 Found Read(const QString& rackName, const QSet<QString>& names, LibraryContext& library);
 
 // Every cable end on one of the items takes the item's Location, written from
