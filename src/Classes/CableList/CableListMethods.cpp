@@ -283,6 +283,102 @@ QString ShapeOf(const QString& number)
     return QStringLiteral("a shape or label of cable \"%1\"").arg(number);
 }
 
+// The cable list as GetCableList makes it, from the report records of the
+// number texts handed to it in model-space order.
+class CableListReading {
+public:
+    // A multiline text and its report record (null: none); a record that
+    // yields no cable text lists nothing.
+    void Add(const AcDbObjectId& id, const resbuf* report)
+    {
+        const resbuf* number = ReportNumber(report);
+        if (!number)
+            return;
+        const QString cableNumber = NumberOfReport(number);
+        // Cable marking writes the texts of a cable's ends one after the other:
+        // the last cable listed is looked at before all of them.
+        if (!cables_.isEmpty() && cables_.constLast().CableNumber == cableNumber) {
+            texts_.back().append(id);
+            return;
+        }
+        // Each listed cable's place in the list by its number, and its texts in
+        // scan order. A text of a number listed already costs the reading of its
+        // number.
+        const auto next = static_cast<size_t>(cables_.size());
+        const size_t found = listed_.FindOrAdd(static_cast<uint32_t>(qHash(cableNumber)), next, [&](size_t at) {
+            return cables_.at(static_cast<qsizetype>(at)).CableNumber == cableNumber;
+        });
+        if (found != next) {
+            texts_[found].append(id);
+            return;
+        }
+        CableItem cable = CableOfReport(number, &cableNumber, &shared_);
+        cable.Id = QString::number(cables_.size() + 1);
+        CommonMethods::AppendToLargeList(cables_, std::move(cable));
+        texts_.push_back({id});
+    }
+
+    // The list; every text's id goes into placements when given (which is
+    // not cleared first). Ids run 1, 2, ... in list order.
+    QList<CableItem> Take(CableListMethods::Placements* given)
+    {
+        if (!given) {
+            texts_.clear();
+            return std::move(cables_);
+        }
+        CableListMethods::Placements& placements = *given;
+        // Into the placements: a number placed already gains the texts it
+        // lacks; a new one takes its list item. Into an empty map the new ones
+        // go in key order, each at its end.
+        const bool fresh = placements.isEmpty();
+        // Each number beside the start of its text, so that most comparisons
+        // stay out of the texts (which lie all over a long list's memory).
+        struct Place {
+            unsigned __int128 key;
+            qsizetype index;
+        };
+        std::vector<Place> places;
+        places.reserve(static_cast<size_t>(cables_.size()));
+        for (qsizetype i = 0; i < cables_.size(); ++i)
+            places.push_back({fresh ? CommonMethods::OrderKey(cables_.at(i).CableNumber) : 0, i});
+        if (fresh) {
+            std::sort(places.begin(), places.end(), [this](const Place& a, const Place& b) {
+                if (a.key != b.key)
+                    return a.key < b.key;
+                return cables_.at(a.index).CableNumber < cables_.at(b.index).CableNumber;
+            });
+        }
+        for (const Place& place : places) {
+            const qsizetype i = place.index;
+            const CableItem& cable = cables_.at(i);
+            QList<AcDbObjectId>& ids = texts_[static_cast<size_t>(i)];
+            if (!fresh) {
+                const auto placed = placements.find(cable.CableNumber);
+                if (placed != placements.end()) {
+                    for (const AcDbObjectId& id : ids)
+                        placed->AddObject(id);
+                    continue;
+                }
+            }
+            // Placed empty, then filled: the item is copied once, its texts shared.
+            const auto placed = fresh ? placements.insert(placements.constEnd(), cable.CableNumber,
+                                                          CableListMethods::CablePlacement())
+                                      : placements.insert(cable.CableNumber, CableListMethods::CablePlacement());
+            placed->item = cable;
+            placed->objects = std::move(ids);
+        }
+        texts_.clear();
+        return std::move(cables_);
+    }
+
+private:
+    QList<CableItem> cables_;
+    CommonMethods::IndexTable listed_;
+    std::vector<QList<AcDbObjectId>> texts_;
+    // The ends' texts repeat from cable to cable (ports, locations, models).
+    CommonMethods::SharedTexts shared_;
+};
+
 // The document whose database is the working one; null when there is none.
 AcApDocument* WorkingDocument()
 {
@@ -369,16 +465,10 @@ QString CableListMethods::CableFieldError(const QString& value)
 
 QList<CableItem> CableListMethods::GetCableList(Placements& placements)
 {
-    QList<CableItem> cables;
     AcDbDatabase* db = WorkingDatabase();
     if (!db)
-        return cables;
-    // Each listed cable's place in the list by its number, and its texts in scan
-    // order. A text of a number listed already costs the reading of its number.
-    CommonMethods::IndexTable listed;
-    std::vector<QList<AcDbObjectId>> texts;
-    // The ends' texts repeat from cable to cable (ports, locations, models).
-    CommonMethods::SharedTexts shared;
+        return {};
+    CableListReading reading;
     // One walk: each entity is read as the walk meets it, while the host's
     // record of it is still at hand.
     ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
@@ -386,70 +476,9 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
         if (text.openStatus() != Acad::eOk)
             return;
         const Chain report(text->xData(XDataClass::kCableReportApp));
-        const resbuf* number = ReportNumber(report.get());
-        if (!number)
-            return;
-        const QString cableNumber = NumberOfReport(number);
-        // Cable marking writes the texts of a cable's ends one after the other:
-        // the last cable listed is looked at before all of them.
-        if (!cables.isEmpty() && cables.constLast().CableNumber == cableNumber) {
-            texts.back().append(id);
-            return;
-        }
-        const auto next = static_cast<size_t>(cables.size());
-        const size_t found = listed.FindOrAdd(static_cast<uint32_t>(qHash(cableNumber)), next, [&](size_t at) {
-            return cables.at(static_cast<qsizetype>(at)).CableNumber == cableNumber;
-        });
-        if (found != next) {
-            texts[found].append(id);
-            return;
-        }
-        CableItem cable = CableOfReport(number, &cableNumber, &shared);
-        cable.Id = QString::number(cables.size() + 1);
-        CommonMethods::AppendToLargeList(cables, std::move(cable));
-        texts.push_back({id});
+        reading.Add(id, report.get());
     });
-
-    // Into the placements: a number placed already gains the texts it lacks; a
-    // new one takes its list item. Into an empty map the new ones go in key
-    // order, each at its end.
-    const bool fresh = placements.isEmpty();
-    // Each number beside the start of its text, so that most comparisons stay
-    // out of the texts (which lie all over a long list's memory).
-    struct Place {
-        unsigned __int128 key;
-        qsizetype index;
-    };
-    std::vector<Place> places;
-    places.reserve(static_cast<size_t>(cables.size()));
-    for (qsizetype i = 0; i < cables.size(); ++i)
-        places.push_back({fresh ? CommonMethods::OrderKey(cables.at(i).CableNumber) : 0, i});
-    if (fresh) {
-        std::sort(places.begin(), places.end(), [&cables](const Place& a, const Place& b) {
-            if (a.key != b.key)
-                return a.key < b.key;
-            return cables.at(a.index).CableNumber < cables.at(b.index).CableNumber;
-        });
-    }
-    for (const Place& place : places) {
-        const qsizetype i = place.index;
-        const CableItem& cable = cables.at(i);
-        QList<AcDbObjectId>& ids = texts[static_cast<size_t>(i)];
-        if (!fresh) {
-            const auto placed = placements.find(cable.CableNumber);
-            if (placed != placements.end()) {
-                for (const AcDbObjectId& id : ids)
-                    placed->AddObject(id);
-                continue;
-            }
-        }
-        // Placed empty, then filled: the item is copied once, its texts shared.
-        const auto placed = fresh ? placements.insert(placements.constEnd(), cable.CableNumber, CablePlacement())
-                                  : placements.insert(cable.CableNumber, CablePlacement());
-        placed->item = cable;
-        placed->objects = std::move(ids);
-    }
-    return cables;
+    return reading.Take(&placements);
 }
 
 // ------------------------------------------------------------------ edits in a caller's operation
@@ -650,8 +679,11 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
     });
 }
 
-bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check)
+bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check,
+                                             std::optional<QList<CableItem>>* remaining)
 {
+    if (remaining)
+        remaining->reset();
     QSet<QString> names;
     for (const QString& name : sysnames)
         if (!name.isEmpty())
@@ -669,12 +701,21 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
         AcDbObjectId id;
         QStringList strings;
     };
+    // The report record of every multiline text, in walk order, when the list
+    // that remains is asked for.
+    struct Report {
+        AcDbObjectId id;
+        Chain record;
+    };
     std::vector<NumberText> numberTexts;
     std::vector<Shape> shapes;
+    std::vector<Report> reports;
     QSet<QString> numbers;
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
         return false;
+    // The list is the one GetCableList reads, of the working drawing.
+    const bool listing = remaining && lock.document()->database() == WorkingDatabase();
     const bool walked = ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
@@ -693,24 +734,42 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
                     shape.strings.append(ToQString(item->resval.rstring));
             shapes.push_back(std::move(shape));
         }
+        if (listing && records.report)
+            reports.push_back({id, std::move(records.report)});
     });
     if (!walked)
         return false;
-    if (numbers.isEmpty())
-        return true;
 
     // Given a check, what goes waits in it for the caller to erase.
     WriteCheck own;
     WriteCheck& noted = check ? *check : own;
-    for (const Shape& shape : shapes) {
-        const auto number = std::find_if(shape.strings.begin(), shape.strings.end(),
-                                         [&](const QString& s) { return numbers.contains(s); });
-        if (number != shape.strings.end())
-            noted.Add(shape.id, ShapeOf(*number), WriteCheck::Erase());
+    std::vector<AcDbObjectId> erased;
+    if (!numbers.isEmpty()) {
+        for (const Shape& shape : shapes) {
+            const auto number = std::find_if(shape.strings.begin(), shape.strings.end(),
+                                             [&](const QString& s) { return numbers.contains(s); });
+            if (number != shape.strings.end()) {
+                noted.Add(shape.id, ShapeOf(*number), WriteCheck::Erase());
+                erased.push_back(shape.id);
+            }
+        }
+        for (const NumberText& text : numberTexts)
+            if (numbers.contains(text.contents)) {
+                noted.Add(text.id, NumberTextOf(text.contents), WriteCheck::Erase());
+                erased.push_back(text.id);
+            }
     }
-    for (const NumberText& text : numberTexts)
-        if (numbers.contains(text.contents))
-            noted.Add(text.id, NumberTextOf(text.contents), WriteCheck::Erase());
+    // The texts that stay make the list, as a walk after the erasing reads it.
+    if (listing) {
+        std::sort(erased.begin(), erased.end());
+        CableListReading reading;
+        for (const Report& report : reports)
+            if (!std::binary_search(erased.begin(), erased.end(), report.id))
+                reading.Add(report.id, report.record.get());
+        *remaining = reading.Take(nullptr);
+    }
+    if (numbers.isEmpty())
+        return true;
     return check || own.ApplyNoted();
 }
 

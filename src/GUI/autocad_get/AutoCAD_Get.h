@@ -23,6 +23,9 @@ public:
 
     // The numbered equipment list of the current drawing.
     static QList<EquipmentItem> GetEquipmentList();
+    // The same, and the assignment list (as GetAssignmentList gives it) from
+    // the same walk of the drawing.
+    static QList<EquipmentItem> GetEquipmentList(QList<Assignment>& assignments);
 
     // The equipment assignments of every entity of model space.
     static QList<Assignment> GetAssignmentList();
