@@ -125,9 +125,10 @@ struct EntityRecords {
 
 // What ReadEntity reads besides the report record of a multiline text.
 enum class EntityParts {
-    Contents,            // the contents of a multiline text
-    Cabling,             // the advanced cabling record
-    ContentsAndCabling,  // both
+    Contents,                  // the contents of a multiline text
+    Cabling,                   // the advanced cabling record
+    ContentsAndCabling,        // both
+    NumberContentsAndCabling,  // the cabling record, and the contents of a text with a report record
 };
 
 // False when the entity cannot be opened; it is closed again before returning.
@@ -141,7 +142,7 @@ bool ReadEntity(const AcDbObjectId& id, EntityRecords& out, EntityParts parts)
     if (const AcDbMText* text = AcDbMText::cast(entity.object())) {
         out.isMText = true;
         out.report.reset(text->xData(XDataClass::kCableReportApp));
-        if (wantContents)
+        if (wantContents && (parts != EntityParts::NumberContentsAndCabling || out.report))
             out.contents = ContentsOf(text);
     }
     if (wantCabling)
@@ -167,20 +168,36 @@ QString NumberOfReport(const resbuf* number)
     return CommonMethods::WideToQString(text.substr(0, text.find(L'|')));
 }
 
+// What CableOfReport reads of a record.
+enum class CableFields {
+    All,
+    Ends,  // the number and the system names of the two ends only
+};
+
 // The cable of a record's three texts, as ParseCableItemFromString reads them
 // joined by "|", without joining and splitting them. A number the caller has
 // read already is taken as it is. The fields of the ends (names, connectors,
 // ports, locations, models) come from shared when given.
 CableItem CableOfReport(const resbuf* number, const QString* knownNumber = nullptr,
-                        CommonMethods::SharedTexts* shared = nullptr)
+                        CommonMethods::SharedTexts* shared = nullptr, CableFields read = CableFields::All)
 {
     CableItem cable;
     if (knownNumber)
         cable.CableNumber = *knownNumber;
-    QString* const fields[13] = {knownNumber ? nullptr : &cable.CableNumber, &cable.SysnameOut,  &cable.ConnectorOut, &cable.PortOut,
-                                 nullptr,            &cable.LocationOut, &cable.ModelOut,     &cable.SysnameIn,
-                                 &cable.ConnectorIn, &cable.PortIn,      nullptr,             &cable.LocationIn,
-                                 &cable.ModelIn};
+    const bool all = read == CableFields::All;
+    QString* const fields[13] = {knownNumber ? nullptr : &cable.CableNumber,
+                                 &cable.SysnameOut,
+                                 all ? &cable.ConnectorOut : nullptr,
+                                 all ? &cable.PortOut : nullptr,
+                                 nullptr,
+                                 all ? &cable.LocationOut : nullptr,
+                                 all ? &cable.ModelOut : nullptr,
+                                 &cable.SysnameIn,
+                                 all ? &cable.ConnectorIn : nullptr,
+                                 all ? &cable.PortIn : nullptr,
+                                 nullptr,
+                                 all ? &cable.LocationIn : nullptr,
+                                 all ? &cable.ModelIn : nullptr};
     // The number and the system names are the cable's own, or nearly so: looking
     // them up among the shared texts would cost more than it saves.
     constexpr bool kOwnText[13] = {true, true, false, false, false, false, false, true};
@@ -203,14 +220,21 @@ CableItem CableOfReport(const resbuf* number, const QString* knownNumber = nullp
     return cable;
 }
 
-// The cable of a report record, or false when the record yields no cable text.
-bool CableFromReport(resbuf* chain, CableItem& cable)
+// The cable of a report record (read as far as asked), or false when the
+// record yields no cable text.
+bool CableFromReport(const resbuf* chain, CableItem& cable, CableFields read = CableFields::All)
 {
     const resbuf* number = ReportNumber(chain);
     if (!number)
         return false;
-    cable = CableOfReport(number);
+    cable = CableOfReport(number, nullptr, nullptr, read);
     return true;
+}
+
+// True when one end of the cable is on one of the names.
+bool HasEndOn(const CableItem& cable, const QSet<QString>& names)
+{
+    return names.contains(cable.SysnameOut) || names.contains(cable.SysnameIn);
 }
 
 // The cable that a multiline text's report record holds; false for any other
@@ -481,6 +505,36 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
     return reading.Take(&placements);
 }
 
+QSet<QString> CableListMethods::CablesOfDevices(const QStringList& sysnames)
+{
+    QSet<QString> numbers;
+    QSet<QString> names;
+    for (const QString& name : sysnames)
+        if (!name.isEmpty())
+            names.insert(name);
+    AcDbDatabase* db = WorkingDatabase();
+    if (!db || names.isEmpty())
+        return numbers;
+    // The list's item of a number is read from its first text.
+    QSet<QString> listed;
+    ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
+        AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
+        if (text.openStatus() != Acad::eOk)
+            return;
+        const Chain report(text->xData(XDataClass::kCableReportApp));
+        const resbuf* number = ReportNumber(report.get());
+        if (!number)
+            return;
+        const QString cableNumber = NumberOfReport(number);
+        if (listed.contains(cableNumber))
+            return;
+        listed.insert(cableNumber);
+        if (HasEndOn(CableOfReport(number, &cableNumber, nullptr, CableFields::Ends), names))
+            numbers.insert(cableNumber);
+    });
+    return numbers;
+}
+
 // ------------------------------------------------------------------ edits in a caller's operation
 
 bool CableListMethods::UpdateCableLocations(std::string oldLocation, std::string newLocation, WriteCheck* check)
@@ -718,13 +772,12 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
     const bool listing = remaining && lock.document()->database() == WorkingDatabase();
     const bool walked = ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
         EntityRecords records;
-        if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
+        if (!ReadEntity(id, records, EntityParts::NumberContentsAndCabling))
             return;
         if (records.isMText && records.report && records.report->rbnext) {
             numberTexts.push_back({id, ToQString(records.contents.kwszPtr())});
             CableItem cable;
-            if (CableFromReport(records.report.get(), cable)
-                && (names.contains(cable.SysnameOut) || names.contains(cable.SysnameIn)))
+            if (CableFromReport(records.report.get(), cable, CableFields::Ends) && HasEndOn(cable, names))
                 numbers.insert(cable.CableNumber);
         }
         if (records.cabling) {

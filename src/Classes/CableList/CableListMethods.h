@@ -32,6 +32,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +68,10 @@ public:
     // Ids run 1, 2, ... in list order. Every text's id is added to placements
     // (which is not cleared first). Takes no lock; opens everything for read.
     static QList<CableItem> GetCableList(Placements& placements);
+    // The numbers of the items of that list with an end on one of the system
+    // names (an empty name owns no end), each read only as far as its number
+    // and the names of its ends.
+    static QSet<QString> CablesOfDevices(const QStringList& sysnames);
 
     // ---- edits inside a caller's operation (the caller holds the lock; a nested
     // one is taken here all the same)

@@ -38,11 +38,12 @@ bool ScanBlocks(AcDbBlockTableRecord* space, std::vector<FoundBlock>& blocks, co
     context.detail = Detail::Identity;
     StaticGeometry::BlockAttributes attributes;
     const Acad::ErrorStatus es = ForEachEntityIn(space, [&](const AcDbObjectId& id) {
-        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
-        if (entity.openStatus() != Acad::eOk)
+        // Any other entity refuses to open as a block reference before it opens.
+        AcDbObjectPointer<AcDbBlockReference> block(id, AcDb::kForRead);
+        if (block.openStatus() != Acad::eOk)
             return;
-        AcDbBlockReference* reference = AcDbBlockReference::cast(entity.object());
-        if (!reference || (names && !MayBeNamed(reference, *names)))
+        AcDbBlockReference* reference = block.object();
+        if (names && !MayBeNamed(reference, *names))
             return;
         attributes.Read(reference);
         EquipmentItem item = ReadReference(reference, attributes, context);

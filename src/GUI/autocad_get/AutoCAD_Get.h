@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
 
     // The cable list of the current drawing (placements are not kept).
     static QList<CableItem> GetCableList();
+    // How many cables of that list have an end on one of the system names.
+    static int CountCablesOfDevices(const QStringList& sysnames);
 
     // The numbered equipment list of the current drawing.
     static QList<EquipmentItem> GetEquipmentList();

@@ -19,7 +19,6 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSet>
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -101,17 +100,6 @@ QStringList SystemNames(const QList<EquipmentItem>& rows)
         if (!row.Sysname.isEmpty() && !names.contains(row.Sysname))
             names << row.Sysname;
     return names;
-}
-
-// The cables with an end on one of the names, as the drawing holds them now.
-int CablesOf(const QStringList& names)
-{
-    const QSet<QString> owners(names.begin(), names.end());
-    QSet<QString> numbers;
-    for (const CableItem& cable : AutoCAD_Get::GetCableList())
-        if (owners.contains(cable.SysnameOut) || owners.contains(cable.SysnameIn))
-            numbers.insert(cable.CableNumber);
-    return static_cast<int>(numbers.size());
 }
 
 }  // namespace
@@ -408,7 +396,8 @@ QString SchemesManager::EquipmentQuestion(const QList<EquipmentItem>& rows) cons
         allDevices = allDevices && row.Type == QLatin1String("Device");
     }
     const QStringList names = SystemNames(rows);
-    return ListEdits::DeleteEquipmentQuestion(labels, allDevices, CablesOf(names),
+    // Their cables as the drawing holds them now.
+    return ListEdits::DeleteEquipmentQuestion(labels, allDevices, AutoCAD_Get::CountCablesOfDevices(names),
                                               ProjectAttributeRows::Count(databasePath, names) > 0);
 }
 

@@ -731,6 +731,28 @@ INSTANTIATE_TEST_SUITE_P(
                       RemainingCase{"EveryDevice", {"A", "B", "C", "D", "E", "F", "G", "H"}, false, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The delete's question counts the cables of the list with an end on the
+// devices, each read from its first text as the list reads it: K7's second
+// text, which names A, does not make it A's.
+TEST_F(RemainingList, CablesOfDevicesAreThoseOfTheList)
+{
+    NumberText("K7", End("E", "Hall"), End("F", "Hall"));
+    NumberText("K7", End("A", "Hall"), End("B", "Hall"));
+    for (const QStringList& devices :
+         {QStringList{"A"}, QStringList{"B", "C"}, QStringList{"F"}, QStringList{"NOBODY"}, QStringList{""},
+          QStringList{"A", "B", "C", "D", "E", "F", "G", "H"}}) {
+        CableListMethods::Placements placements;
+        QSet<QString> listed;
+        for (const CableItem& cable : CableListMethods::GetCableList(placements))
+            if ((!cable.SysnameOut.isEmpty() && devices.contains(cable.SysnameOut))
+                || (!cable.SysnameIn.isEmpty() && devices.contains(cable.SysnameIn)))
+                listed.insert(cable.CableNumber);
+        EXPECT_EQ(CableListMethods::CablesOfDevices(devices), listed) << devices.join(",").toStdString();
+    }
+    EXPECT_EQ(CableListMethods::CablesOfDevices({"A"}), QSet<QString>({"K1", "K3", "K5"}));
+    ExpectUnlocked();
+}
+
 // Without a walk there is no list: no name to delete, or no document.
 TEST_F(RemainingList, WithoutAWalkThereIsNoList)
 {
