@@ -311,6 +311,14 @@ QString ShapeOf(const QString& number)
 // number texts handed to it in model-space order.
 class CableListReading {
 public:
+    // Room for as many cables, when the caller knows at most how many come:
+    // the list then never moves while it grows.
+    void Reserve(size_t count)
+    {
+        cables_.reserve(static_cast<qsizetype>(count));
+        texts_.reserve(count);
+    }
+
     // A multiline text and its report record (null: none); a record that
     // yields no cable text lists nothing.
     void Add(const AcDbObjectId& id, const resbuf* report)
@@ -747,19 +755,24 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
 
     // One walk reads what every entity carries; the cables of the devices are
     // known only once every number text has been read, so the erasing follows.
+    // The report record of every multiline text, in walk order, when the list
+    // that remains is asked for; those of the texts the delete erases go from it.
+    struct Report {
+        AcDbObjectId id;
+        Chain record;
+        bool erased = false;
+    };
+    // A number text or a shape, with the place of its report record in that
+    // list (none: -1).
     struct NumberText {
         AcDbObjectId id;
         QString contents;
+        long report;
     };
     struct Shape {
         AcDbObjectId id;
         QStringList strings;
-    };
-    // The report record of every multiline text, in walk order, when the list
-    // that remains is asked for.
-    struct Report {
-        AcDbObjectId id;
-        Chain record;
+        long report;
     };
     std::vector<NumberText> numberTexts;
     std::vector<Shape> shapes;
@@ -774,20 +787,21 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::NumberContentsAndCabling))
             return;
+        const long report = listing && records.report ? static_cast<long>(reports.size()) : -1;
         if (records.isMText && records.report && records.report->rbnext) {
-            numberTexts.push_back({id, ToQString(records.contents.kwszPtr())});
+            numberTexts.push_back({id, ToQString(records.contents.kwszPtr()), report});
             CableItem cable;
             if (CableFromReport(records.report.get(), cable, CableFields::Ends) && HasEndOn(cable, names))
                 numbers.insert(cable.CableNumber);
         }
         if (records.cabling) {
-            Shape shape{id, {}};
+            Shape shape{id, {}, report};
             for (const resbuf* item = records.cabling.get(); item; item = item->rbnext)
                 if (IsStringItem(item))
                     shape.strings.append(ToQString(item->resval.rstring));
             shapes.push_back(std::move(shape));
         }
-        if (listing && records.report)
+        if (report >= 0)
             reports.push_back({id, std::move(records.report)});
     });
     if (!walked)
@@ -796,28 +810,28 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
     // Given a check, what goes waits in it for the caller to erase.
     WriteCheck own;
     WriteCheck& noted = check ? *check : own;
-    std::vector<AcDbObjectId> erased;
+    const auto erase = [&](const AcDbObjectId& id, const QString& what, long report) {
+        noted.Add(id, what, WriteCheck::Erase());
+        if (report >= 0)
+            reports[static_cast<size_t>(report)].erased = true;
+    };
     if (!numbers.isEmpty()) {
         for (const Shape& shape : shapes) {
             const auto number = std::find_if(shape.strings.begin(), shape.strings.end(),
                                              [&](const QString& s) { return numbers.contains(s); });
-            if (number != shape.strings.end()) {
-                noted.Add(shape.id, ShapeOf(*number), WriteCheck::Erase());
-                erased.push_back(shape.id);
-            }
+            if (number != shape.strings.end())
+                erase(shape.id, ShapeOf(*number), shape.report);
         }
         for (const NumberText& text : numberTexts)
-            if (numbers.contains(text.contents)) {
-                noted.Add(text.id, NumberTextOf(text.contents), WriteCheck::Erase());
-                erased.push_back(text.id);
-            }
+            if (numbers.contains(text.contents))
+                erase(text.id, NumberTextOf(text.contents), text.report);
     }
     // The texts that stay make the list, as a walk after the erasing reads it.
     if (listing) {
-        std::sort(erased.begin(), erased.end());
         CableListReading reading;
+        reading.Reserve(reports.size());
         for (const Report& report : reports)
-            if (!std::binary_search(erased.begin(), erased.end(), report.id))
+            if (!report.erased)
                 reading.Add(report.id, report.record.get());
         *remaining = reading.Take(nullptr);
     }
