@@ -62,16 +62,21 @@ public:
         for (const auto& [key, field] : fields)
             sorted_.push_back({QString::fromRawData(key.data(), key.size()), field});
         std::sort(sorted_.begin(), sorted_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [key, field] : sorted_)
+            blank_.emplace_hint(blank_.end(), key, QVariant(QString()));
     }
 
-    // Built as the standard map the Qt map holds and handed over whole: each
-    // entry is made in place, with none of the Qt map's per-insert checks for
-    // sharing and no pair made first and copied in.
+    // Built as the standard map the Qt map holds and handed over whole: a copy
+    // of the blank map, which takes the shape of its tree without comparing a
+    // key or balancing the tree, whose values are then set in the keys' order.
     QMap<QString, QVariant> ToMap(const Record& record) const
     {
-        std::map<QString, QVariant> map;
-        for (const auto& [key, field] : sorted_)
-            map.emplace_hint(map.end(), key, record.*field);
+        std::map<QString, QVariant> map(blank_);
+        auto entry = map.begin();
+        for (const auto& [key, field] : sorted_) {
+            entry->second.setValue(record.*field);
+            ++entry;
+        }
         return QMap<QString, QVariant>(std::move(map));
     }
 
@@ -90,6 +95,7 @@ public:
 
 private:
     std::vector<std::pair<QString, QString Record::*>> sorted_;
+    std::map<QString, QVariant> blank_;  // every key, each with a null text
 };
 
 const Keys<EquipmentItem>& EquipmentKeys()
