@@ -195,28 +195,44 @@ class CellReader {
 public:
     explicit CellReader(const QList<QString>& headers) : headers_(headers) {}
 
-    // put(column, text) for every column, in column order.
+    // put(column, text) for every column, in column order. A value held as a
+    // text is handed over as it is held, without a copy.
     template <typename Put>
     void Read(const QMap<QString, QVariant>& row, Put put)
     {
-        if (!SameKeys(row))
+        if (!TakeValues(row)) {
             Learn(row);
-        int k = 0;
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            values_[k++] = &it.value();
-        for (int c = 0; c < headers_.size(); ++c)
-            put(c, positions_.at(c) >= 0 ? values_.at(positions_.at(c))->toString() : QString());
+            TakeValues(row);
+        }
+        for (int c = 0; c < headers_.size(); ++c) {
+            const int position = positions_.at(c);
+            const QVariant* value = position >= 0 ? values_.at(position) : nullptr;
+            if (!value)
+                put(c, QString());
+            else if (value->typeId() == QMetaType::QString)
+                put(c, *static_cast<const QString*>(value->constData()));
+            else
+                put(c, value->toString());
+        }
     }
 
 private:
-    bool SameKeys(const QMap<QString, QVariant>& row) const
+    // Walks the row once, taking its values by position while its keys are
+    // those of the row before; false at the first key that differs.
+    bool TakeValues(const QMap<QString, QVariant>& row)
     {
         if (row.size() != keys_.size() || keys_.isEmpty())
             return false;
-        int k = 0;
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            if (it.key() != keys_.at(k++))
+        size_t k = 0;
+        for (auto it = row.cbegin(); it != row.cend(); ++it, ++k) {
+            const QString& key = it.key();
+            const QString& known = keys_.at(static_cast<qsizetype>(k));
+            // Keys made once and shared by every row are the same text in
+            // the same place.
+            if ((key.constData() != known.constData() || key.size() != known.size()) && key != known)
                 return false;
+            values_[k] = &it.value();
+        }
         return true;
     }
     void Learn(const QMap<QString, QVariant>& row)
@@ -243,7 +259,7 @@ QList<QStringList> CellTexts(const QList<QMap<QString, QVariant>>& rows, const Q
     for (const QMap<QString, QVariant>& row : rows) {
         QStringList texts;
         texts.reserve(headers.size());
-        reader.Read(row, [&texts](int, QString text) { texts.append(std::move(text)); });
+        reader.Read(row, [&texts](int, const QString& text) { texts.append(text); });
         cells.append(std::move(texts));
     }
     return cells;
