@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -283,6 +284,44 @@ TEST_F(TableWidget, InitialSortUsesTheThirdColumnWhenThereIsANumber)
     EXPECT_EQ(table.View()->horizontalHeader()->sortIndicatorSection(), 2);
     table.SetupTable({{{"A", "z"}}, {{"A", "y"}}}, {"A", "B", "C"});
     EXPECT_EQ(SourceColumn(table, 0), QStringList({"y", "z"}));
+}
+
+// A new table shows its rows sorted by the first sort's column, texts compared
+// as texts, rows of equal texts in the list's order; wherever the rows break
+// the order, and whichever column sorts.
+TEST_F(TableWidget, NewTableShowsItsRowsInTheFirstSortsOrder)
+{
+    const QList<QStringList> orders{{"a", "b", "c"},       {"a", "c", "b"},  {"b", "a", "c"}, {"a", "b", "b", "a"},
+                                    {"B", "a", "A"},       {"", "a", ""},    {"10", "9", "1"}, {"x", "x", "x"},
+                                    {"a", "<missing>", "b"}, {}};
+    for (const QStringList& order : orders) {
+        for (const QList<QString>& headers : {QList<QString>{"A", "B", "C"}, QList<QString>{"B", "Number", "A"}}) {
+            const int sortColumn = headers.contains("Number") ? 2 : 0;
+            Rows rows;
+            QList<QStringList> expected;
+            for (int i = 0; i < order.size(); ++i) {
+                QMap<QString, QVariant> row{{headers.at((sortColumn + 1) % 3), QString::number(i)}};
+                if (order.at(i) != "<missing>")
+                    row.insert(headers.at(sortColumn), order.at(i));
+                rows.append(row);
+                expected.append({row.value(headers.at(sortColumn)).toString(), QString::number(i)});
+            }
+            std::stable_sort(expected.begin(), expected.end(), [](const QStringList& a, const QStringList& b) {
+                return a.at(0).compare(b.at(0), Qt::CaseSensitive) < 0;
+            });
+            table.SetupTable(rows, headers);
+            QStringList shown, wanted;
+            for (const QStringList& e : expected)
+                wanted << e.join("|");
+            const QStringList keys = SourceColumn(table, sortColumn);
+            const QStringList numbers = SourceColumn(table, (sortColumn + 1) % 3);
+            for (int r = 0; r < keys.size(); ++r)
+                shown << keys.at(r) + "|" + numbers.at(r);
+            EXPECT_EQ(shown, wanted) << order.join(",").toStdString() << " by column " << sortColumn;
+            EXPECT_EQ(Shown(table, sortColumn), keys);
+            EXPECT_EQ(table.View()->horizontalHeader()->sortIndicatorSection(), sortColumn);
+        }
+    }
 }
 
 struct FilterCase {

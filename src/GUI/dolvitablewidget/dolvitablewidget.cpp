@@ -344,7 +344,7 @@ void FilterProxy::sort(int column, Qt::SortOrder order)
     // The first sort of a new table leaves rows in ascending order already
     // where they are: a list filled in its own order (the numbered equipment
     // list) is not sorted again. A sort the user asks for always runs.
-    if (firstSort && order == Qt::AscendingOrder && InAscendingOrder(*source, column))
+    if (firstSort && order == Qt::AscendingOrder && (firstSortInOrder || InAscendingOrder(*source, column)))
         return;
     source->sort(column, order);
 }
@@ -374,21 +374,31 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
     // so filling it costs no change notifications and no row-by-row growth.
     auto* newModel = new QStandardItemModel(static_cast<int>(rows.size()) + 1, columns, this);
     newModel->setHorizontalHeaderLabels(headers);
+    bool inOrder = true;
     {
         const QSignalBlocker quiet(newModel);
         for (int c = 0; c < columns; ++c)
             newModel->setItem(0, c, new FilterRowItem);
         CellReader reader(headers);
         TextItems items(columns);
+        // Whether the rows come in the order of the first sort, told as they
+        // go in, with the comparison of the model's sort.
+        const int sortColumn = InitialSortColumn(headers);
+        QString previous;
         int r = 1;
         for (const QMap<QString, QVariant>& row : rows) {
-            reader.Read(row, [newModel, &items, r](int c, const QString& text) {
+            reader.Read(row, [&, r](int c, const QString& text) {
                 newModel->setItem(r, c, items.Make(c, text));
+                if (c == sortColumn && inOrder) {
+                    if (r > 1 && text.compare(previous, Qt::CaseSensitive) < 0)
+                        inOrder = false;
+                    previous = text;
+                }
             });
             ++r;
         }
     }
-    Show(newModel, headers);
+    Show(newModel, headers, inOrder);
 }
 
 void DolviTableWidget::RefillTable(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers)
@@ -426,7 +436,7 @@ void DolviTableWidget::DropFilterFields()
     filters.clear();
 }
 
-void DolviTableWidget::Show(QStandardItemModel* shown, const QList<QString>& headers)
+void DolviTableWidget::Show(QStandardItemModel* shown, const QList<QString>& headers, bool inOrder)
 {
     const int columns = static_cast<int>(headers.size());
     auto* newProxy = new FilterProxy(this);
@@ -507,8 +517,10 @@ void DolviTableWidget::Show(QStandardItemModel* shown, const QList<QString>& hea
     // Turning sorting on sorts by the indicator through the view: one sort.
     header->setSortIndicator(InitialSortColumn(headers), Qt::AscendingOrder);
     proxy->firstSort = true;
+    proxy->firstSortInOrder = inOrder;
     view->setSortingEnabled(true);
     proxy->firstSort = false;
+    proxy->firstSortInOrder = false;
 }
 
 void DolviTableWidget::SetContextMenuGenerator(MenuGenerator generator)
