@@ -193,7 +193,8 @@ QString StoredItem(const QStandardItemModel& model, int row, int column)
 // turns than a column keeps in mind, texts one differs from another only by
 // case or a blank, a null text beside an empty one and a missing key, values
 // that are not texts, the same text made anew and shared, and a text that
-// occurs in another column. The first column orders them already.
+// occurs in another column, and a column whose texts are each their own for
+// a long while before they repeat. The first column orders them already.
 Rows RepeatingRows()
 {
     const QList<QVariant> turns{QString(),      QStringLiteral(""),   QStringLiteral("x"), QStringLiteral("X"),
@@ -201,12 +202,13 @@ Rows RepeatingRows()
                                 QStringLiteral("r03"), 7,             true,           QStringLiteral("7"),
                                 QStringLiteral("A long description that repeats itself")};
     Rows rows;
-    for (int r = 0; r < 60; ++r) {
+    for (int r = 0; r < 300; ++r) {
         QMap<QString, QVariant> row;
-        row.insert("A", QStringLiteral("r%1").arg(r, 2, 10, QLatin1Char('0')));
+        row.insert("A", QStringLiteral("r%1").arg(r, 3, 10, QLatin1Char('0')));
         row.insert("B", turns.at(r % turns.size()));
         if (r % 5 != 0)
             row.insert("C", r % 3 == 0 ? QVariant(QString::fromLatin1("Device")) : turns.at((r / 2) % turns.size()));
+        row.insert("D", r < 150 ? QVariant(QStringLiteral("D%1").arg(r)) : turns.at(r % turns.size()));
         rows.append(row);
     }
     return rows;
@@ -216,7 +218,7 @@ Rows RepeatingRows()
 // where the column had the text before.
 TEST_F(TableWidget, RepeatedTextsGiveTheItemsOfTheirText)
 {
-    const QList<QString> headers{"A", "B", "C"};
+    const QList<QString> headers{"A", "B", "C", "D"};
     const Rows rows = RepeatingRows();
     QStandardItemModel plain(0, headers.size());
     for (const QMap<QString, QVariant>& row : rows) {
@@ -235,7 +237,7 @@ TEST_F(TableWidget, RepeatedTextsGiveTheItemsOfTheirText)
     };
     table.SetupTable(rows, headers);
     check("set up");
-    table.SetupTable(RowsOf("A", {"r00", "r10"}), headers);
+    table.SetupTable(RowsOf("A", {"r000", "r100"}), headers);
     table.RefillTable(rows, headers);
     check("refilled");
 }

@@ -53,7 +53,9 @@ private:
 // is a copy of that cell's item, which shares the stored text with it until
 // either changes, and so costs neither a text of its own nor the item's list
 // of values. A null text and an empty one are told apart, as the items store
-// them. The items copied from must stay in their model while the maker runs.
+// them. A column whose first cells hardly repeat (numbers, names) is not
+// looked through any further. The items copied from must stay in their model
+// while the maker runs.
 class TextItems {
 public:
     explicit TextItems(int columns) : recent_(static_cast<size_t>(std::max(columns, 0))) {}
@@ -61,11 +63,16 @@ public:
     QStandardItem* Make(int column, const QString& text)
     {
         Recent& recent = recent_.at(static_cast<size_t>(column));
+        if (recent.looked >= kTrial && recent.found * 4 < recent.looked)
+            return new QStandardItem(text);
+        ++recent.looked;
         for (const Seen& seen : recent.seen) {
             if (seen.item && seen.text.isNull() == text.isNull() &&
                 (seen.text.constData() == text.constData() || seen.text == text) &&
-                seen.text.size() == text.size())
+                seen.text.size() == text.size()) {
+                ++recent.found;
                 return seen.item->clone();
+            }
         }
         auto* item = new QStandardItem(text);
         recent.seen[recent.next] = {text, item};
@@ -81,7 +88,10 @@ private:
     struct Recent {
         std::array<Seen, 8> seen;
         size_t next = 0;
+        int looked = 0;  // cells looked up, up to the trial's end
+        int found = 0;   // of them, cells whose text was there
     };
+    static constexpr int kTrial = 64;
     std::vector<Recent> recent_;
 };
 
