@@ -3,11 +3,10 @@
 // the builder reads, orders and lays out its rows, what it gives must stay the
 // same, row for row and field for field.
 #include "equipment_support.h"
+#include "goldenfile.h"
 #include "testpaths.h"
 
 #include "Classes/EquipmentList/EquipmentListMethods.h"
-
-#include <QFile>
 
 using namespace equipmenttest;
 using dolvi::fixtures::DeviceFixture;
@@ -145,14 +144,7 @@ TEST_F(EquipmentListRowsTest, TheListOfAMixedDrawingStaysTheSame)
     for (const EquipmentItem& row : EquipmentListMethods::GetEquipmentListFromDrawing())
         actual += Dump(row) + "\n";
 
-    const QString expectedPath =
-        QStringLiteral(DOLVI_SOURCE_DIR "/tests/Classes/EquipmentList/golden/equipment_list_rows.txt");
-    QFile kept(QStringLiteral(DOLVI_BINARY_DIR "/equipment_list_rows.actual.txt"));
-    ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    kept.write(actual.toUtf8());
-    kept.close();
-    QFile expected(expectedPath);
-    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << expectedPath.toStdString();
-    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(expected.readAll()).toStdString())
-        << "compare " << kept.fileName().toStdString() << " with " << expectedPath.toStdString();
+    dolvi::fixtures::ExpectSameAsKept(
+        actual, QStringLiteral(DOLVI_SOURCE_DIR "/tests/Classes/EquipmentList/golden/equipment_list_rows.txt"),
+        QStringLiteral(DOLVI_BINARY_DIR "/equipment_list_rows.actual.txt"));
 }
