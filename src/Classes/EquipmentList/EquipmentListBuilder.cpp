@@ -57,11 +57,22 @@ class KeptRows {
 public:
     explicit KeptRows(const QList<EquipmentItem>& rows) : rows_(rows) {}
 
-    // Keeps rows[index] unless a kept row has its key; true when kept.
-    bool Keep(size_t index)
+    // The hash of rows[index]'s key, its place in the table asked for from
+    // memory: a long list's table does not stay in the caches while the
+    // drawing is walked, and the next block is read while the place arrives.
+    uint32_t Announce(size_t index) const
     {
         const EquipmentItem& row = rows_[static_cast<qsizetype>(index)];
         const auto hash = static_cast<uint32_t>(qHashMulti(0, row.Manufacturer, row.Model, row.Sysname));
+        table_.Prefetch(hash);
+        return hash;
+    }
+
+    // Keeps rows[index] (its key's hash announced) unless a kept row has its
+    // key; true when kept.
+    bool Keep(size_t index, uint32_t hash)
+    {
+        const EquipmentItem& row = rows_[static_cast<qsizetype>(index)];
         return table_.FindOrAdd(hash, index, [&](size_t kept) {
                    return SameKey(rows_[static_cast<qsizetype>(kept)], row);
                }) == index;
@@ -107,6 +118,28 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
     // One reading of attributes for the whole walk: its texts keep their memory
     // from block to block.
     StaticGeometry::BlockAttributes attributes;
+    // Each listed block's row is added at once, and kept or taken back (when a
+    // row of the same key is kept already) once the next listed block has been
+    // read or the walk has ended. The order key is taken while the name is at
+    // hand.
+    struct {
+        qsizetype start = -1;  // none
+        qsizetype options = 0;
+        uint32_t hash = 0;
+    } pending;
+    const auto settle = [&] {
+        if (pending.start < 0)
+            return;
+        if (kept.Keep(static_cast<size_t>(pending.start), pending.hash)) {
+            reading.starts.push_back(pending.start);
+            reading.sysnameKeys.push_back(CommonMethods::OrderKey(reading.rows[pending.start].Sysname));
+            for (qsizetype o = 0; o < pending.options; ++o)
+                CommonMethods::AppendToLargeList(reading.rows, EquipmentItem());
+        } else {
+            reading.rows.removeLast();
+        }
+        pending.start = -1;
+    };
     for (const AcDbObjectId& id : ids) {
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
         if (entity.openStatus() != Acad::eOk)
@@ -119,20 +152,13 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
         EquipmentItem item = ReadReference(reference, attributes, context);
         if (!IsListed(item))
             continue;
-        // Added, and taken back when a row of the same key is kept already. The
-        // order key is taken while the name is at hand.
-        const qsizetype options = OptionCount(item);
-        const qsizetype start = reading.rows.size();
+        settle();
+        pending.options = OptionCount(item);
+        pending.start = reading.rows.size();
         CommonMethods::AppendToLargeList(reading.rows, std::move(item));
-        if (!kept.Keep(static_cast<size_t>(start))) {
-            reading.rows.removeLast();
-            continue;
-        }
-        reading.starts.push_back(start);
-        reading.sysnameKeys.push_back(CommonMethods::OrderKey(reading.rows[start].Sysname));
-        for (qsizetype o = 0; o < options; ++o)
-            CommonMethods::AppendToLargeList(reading.rows, EquipmentItem());
+        pending.hash = kept.Announce(static_cast<size_t>(pending.start));
     }
+    settle();
     return reading;
 }
 
