@@ -102,9 +102,10 @@ protected:
             tx = Hex(place("TX", "Vireo", "VF-TX1", "Hall", {700}));  // 95 mm deep
             rx = Hex(place("RX", "Vireo", "VF-RX1", "Hall", {800}));  // 95 mm deep
         }
-        if (withCable)
+        if (withCable) {
             ASSERT_NO_FATAL_FAILURE(equipmenttest::DrawCable(
                 &doc, db, {"K1", "SW", "Out 1", swLocation, "NL-S2428P", "AMP", "In 1", ampLocation, "VMX-88"}, 500));
+        }
         if (withRack) {
             // Rack R2: front view from x -24.13, side view (60 wide) from x 170,
             // both frames from y -184.8.
