@@ -12,6 +12,7 @@
 #include "demolibrary.h"
 #include "drawingbuilders.h"
 #include "ezdxf.h"
+#include "goldenfile.h"
 #include "e2e_support.h"
 #include "testenv.h"
 
@@ -22,7 +23,6 @@
 #include <hostsdk/host.h>
 #include <hostsdk/testing.h>
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -549,15 +549,9 @@ TEST_F(FillDumpE2e, TheDrawingOfTwoFillsStaysTheSame)
             || line.contains("Operation"))
             said << line;
     const QString actual = said.join('\n') + "\n----\n" + dolvihost::dumpDrawing(saved.get());
-    const QString expectedPath = QStringLiteral(DOLVI_SOURCE_DIR "/tests/e2e/golden/fill_rack_two_fills.txt");
-    QFile kept(QStringLiteral(DOLVI_BINARY_DIR "/fill_rack_two_fills.actual.txt"));
-    ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    kept.write(actual.toUtf8());
-    kept.close();
-    QFile expected(expectedPath);
-    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << expectedPath.toStdString();
-    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(expected.readAll()).toStdString())
-        << "compare " << kept.fileName().toStdString() << " with " << expectedPath.toStdString();
+    dolvi::fixtures::ExpectSameAsKept(actual,
+                                      QStringLiteral(DOLVI_SOURCE_DIR "/tests/e2e/golden/fill_rack_two_fills.txt"),
+                                      QStringLiteral(DOLVI_BINARY_DIR "/fill_rack_two_fills.actual.txt"));
 }
 
 }  // namespace
