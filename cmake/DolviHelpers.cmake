@@ -38,9 +38,10 @@ endfunction()
 # test is named by its suite's name generator alone (NO_PRETTY_VALUES): CTest
 # never prints the parameter's value, which for a struct is its raw bytes.
 # RESOURCE_LOCK <name> after the libraries: CTest never runs two tests holding
-# the same lock at once.
+# the same lock at once. RUN_SERIAL: CTest runs each of the program's tests
+# with no other test beside it.
 function(dolvi_test_dir name dir)
-  cmake_parse_arguments(PARSE_ARGV 2 _arg "" "RESOURCE_LOCK" "")
+  cmake_parse_arguments(PARSE_ARGV 2 _arg "RUN_SERIAL" "RESOURCE_LOCK" "")
   file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT _srcs)
     return()
@@ -59,6 +60,9 @@ function(dolvi_test_dir name dir)
   set(_lock)
   if(_arg_RESOURCE_LOCK)
     set(_lock RESOURCE_LOCK ${_arg_RESOURCE_LOCK})
+  endif()
+  if(_arg_RUN_SERIAL)
+    list(APPEND _lock RUN_SERIAL TRUE)
   endif()
   math(EXPR _discovery "60 * ${DOLVI_TEST_TIMEOUT_SCALE}")
   # NO_PRETTY_VALUES: a parameterised test keeps the row name its name

@@ -13,6 +13,7 @@
 #include <dxflib/dl_dxf.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QMap>
 #include <QSet>
@@ -56,26 +57,42 @@ std::vector<Pair> lexCheck(const QByteArray& bytes, bool& longValues)
     longValues = false;
     if (bytes.isEmpty()) throw LoadError(0, "the file is empty");
     if (bytes.contains('\0')) throw LoadError(0, "not a DXF file (binary content; only ASCII DXF is read)");
-    QList<QByteArray> lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    // The lines are read in place: a drawing of tens of thousands of objects
+    // has hundreds of thousands of lines, and a copy of each would cost more
+    // than reading them.
+    const QByteArrayView text(bytes);
+    qsizetype end = text.size();
+    if (text.endsWith('\n')) --end;  // a final line break ends the last line, it starts none
     std::vector<Pair> pairs;
-    for (int i = 0; i < lines.size(); i += 2) {
-        QByteArray codeLine = lines[i];
-        if (codeLine.endsWith('\r')) codeLine.chop(1);
+    pairs.reserve(static_cast<size_t>(text.count('\n') / 2 + 1));
+    qsizetype pos = 0;
+    int lineNumber = 0;
+    // The next line without its break and carriage return; false past the end.
+    auto nextLine = [&](QByteArrayView& line) {
+        if (pos > end) return false;
+        qsizetype stop = text.indexOf('\n', pos);
+        if (stop < 0 || stop > end) stop = end;
+        line = text.sliced(pos, stop - pos);
+        if (line.endsWith('\r')) line.chop(1);
+        pos = stop + 1;
+        ++lineNumber;
+        return true;
+    };
+    QByteArrayView codeLine, value;
+    while (nextLine(codeLine)) {
+        const int i = lineNumber - 1;
         if (codeLine.size() > kMaxLine) throw LoadError(i + 1, "line too long for a DXF group code");
         bool ok = false;
         const int code = codeLine.trimmed().toInt(&ok);
         if (!ok || code < 0 || code > 1071) {
             if (pairs.empty()) throw LoadError(i + 1, "not a DXF file (the first line is not a group code)");
-            throw LoadError(i + 1, "\"" + codeLine.left(40).toStdString() + "\" is not a group code");
+            throw LoadError(i + 1, "\"" + codeLine.first(std::min<qsizetype>(codeLine.size(), 40)).toByteArray().toStdString() + "\" is not a group code");
         }
         if (pairs.empty() && code != 0 && code != 999)
             throw LoadError(i + 1, "not a DXF file (it does not start with a section or a comment)");
-        if (i + 1 >= lines.size()) throw LoadError(i + 1, "the file is truncated: a group code without its value");
-        QByteArray value = lines[i + 1];
-        if (value.endsWith('\r')) value.chop(1);
+        if (!nextLine(value)) throw LoadError(i + 1, "the file is truncated: a group code without its value");
         if (value.size() > kMaxLine) longValues = true;
-        pairs.push_back(Pair{code, value.toStdString(), i + 1});
+        pairs.push_back(Pair{code, std::string(value.data(), static_cast<size_t>(value.size())), i + 1});
     }
     if (pairs.empty() || pairs.front().code != 0 || pairs.front().value != "SECTION") {
         if (!pairs.empty() && pairs.front().code == 999) {
@@ -132,14 +149,34 @@ void checkClaimedCounts(const std::vector<Pair>& pairs)
     }
 }
 
-// Collects every pair dxflib reads.
+// Takes the value of every pair dxflib reads into the file's own pairs, read
+// and checked before: dxflib must read the same groups in the same order.
 class PairCollector : public DL_CreationAdapter {
 public:
+    explicit PairCollector(std::vector<Pair>& pairs) : pairs_(pairs) {}
     void processCodeValuePair(unsigned int code, const std::string& value) override
     {
-        pairs.push_back(Pair{static_cast<int>(code), value, 0});
+        if (read_ < pairs_.size()) {
+            Pair& p = pairs_[read_];
+            if (p.code != static_cast<int>(code) && firstDifferent_ < 0) firstDifferent_ = static_cast<long long>(read_);
+            p.value = value;
+        }
+        ++read_;
     }
-    std::vector<Pair> pairs;
+    // Throws when dxflib read other groups than the file's.
+    void check() const
+    {
+        if (read_ != pairs_.size())
+            throw LoadError(0, "dxflib read " + std::to_string(read_) + " groups where the file has " +
+                                   std::to_string(pairs_.size()));
+        if (firstDifferent_ >= 0)
+            throw LoadError(pairs_[static_cast<size_t>(firstDifferent_)].line, "dxflib read this group differently");
+    }
+
+private:
+    std::vector<Pair>& pairs_;
+    size_t read_ = 0;
+    long long firstDifferent_ = -1;
 };
 
 // How the text of the file being loaded is stored; set from its header.
@@ -193,7 +230,7 @@ struct Record {
     static double toReal(const Pair& p)
     {
         bool ok = false;
-        const double v = QByteArray::fromStdString(p.value).trimmed().toDouble(&ok);
+        const double v = QByteArrayView(p.value.data(), qsizetype(p.value.size())).trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(v))
             throw LoadError(p.line, "group " + std::to_string(p.code) + ": \"" + p.value + "\" is not a number");
         return v;
@@ -201,33 +238,42 @@ struct Record {
     static int toInt(const Pair& p)
     {
         bool ok = false;
-        const int v = QByteArray::fromStdString(p.value).trimmed().toInt(&ok);
+        const int v = QByteArrayView(p.value.data(), qsizetype(p.value.size())).trimmed().toInt(&ok);
         if (!ok) throw LoadError(p.line, "group " + std::to_string(p.code) + ": \"" + p.value + "\" is not an integer");
         return v;
     }
     static Handle toHandle(const Pair& p)
     {
         bool ok = false;
-        const Handle v = QByteArray::fromStdString(p.value).trimmed().toULongLong(&ok, 16);
+        const Handle v = QByteArrayView(p.value.data(), qsizetype(p.value.size())).trimmed().toULongLong(&ok, 16);
         if (!ok) throw LoadError(p.line, "\"" + p.value + "\" is not a handle");
         return v;
     }
 };
 
-std::vector<Record> splitRecords(const std::vector<Pair>& pairs)
+std::vector<Record> splitRecords(std::vector<Pair> pairs)
 {
     std::vector<Record> out;
-    for (const Pair& p : pairs) {
-        if (p.code == 999 && out.empty()) continue;
-        if (p.code == 0) out.emplace_back();
-        if (out.empty()) throw LoadError(p.line, "group outside any object");
-        Record& r = out.back();
-        if (p.code >= 1000 || !r.xdata.empty()) {
-            if (p.code < 1000) throw LoadError(p.line, "group " + std::to_string(p.code) + " after the XData of " + r.type());
-            r.xdata.push_back(p);
-        } else {
-            r.pairs.push_back(p);
+    out.reserve(static_cast<size_t>(std::count_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.code == 0; })));
+    size_t k = 0;
+    while (k < pairs.size() && pairs[k].code == 999) ++k;  // the file's leading comments
+    while (k < pairs.size()) {
+        if (pairs[k].code != 0) throw LoadError(pairs[k].line, "group outside any object");
+        // One record: its pairs up to the next "0", each vector sized once.
+        size_t end = k + 1;
+        while (end < pairs.size() && pairs[end].code != 0) ++end;
+        size_t xdataStart = k;
+        while (xdataStart < end && pairs[xdataStart].code < 1000) ++xdataStart;
+        Record& r = out.emplace_back();
+        r.pairs.reserve(xdataStart - k);
+        for (size_t i = k; i < xdataStart; ++i) r.pairs.push_back(std::move(pairs[i]));
+        r.xdata.reserve(end - xdataStart);
+        for (size_t i = xdataStart; i < end; ++i) {
+            if (pairs[i].code < 1000)
+                throw LoadError(pairs[i].line, "group " + std::to_string(pairs[i].code) + " after the XData of " + r.type());
+            r.xdata.push_back(std::move(pairs[i]));
         }
+        k = end;
     }
     return out;
 }
@@ -944,21 +990,13 @@ AcDbDatabase* load(const QString& path, QString& error)
         // \U+XXXX, outgrows dxflib's line buffer; such a file is read from the
         // pairs checked above, which hold the same values.
         if (!longValues) {
-            PairCollector collector;
+            PairCollector collector(pairs);
             DL_Dxf dxf;
             if (!dxf.in(QFile::encodeName(path).toStdString(), &collector))
                 throw LoadError(0, "dxflib cannot open the file");
-            if (collector.pairs.size() != pairs.size())
-                throw LoadError(0, "dxflib read " + std::to_string(collector.pairs.size()) + " groups where the file has " +
-                                       std::to_string(pairs.size()));
-            for (size_t i = 0; i < pairs.size(); ++i) {
-                if (collector.pairs[i].code != pairs[i].code)
-                    throw LoadError(pairs[i].line, "dxflib read this group differently");
-                collector.pairs[i].line = pairs[i].line;
-            }
-            pairs = std::move(collector.pairs);
+            collector.check();
         }
-        const std::vector<Record> records = splitRecords(pairs);
+        const std::vector<Record> records = splitRecords(std::move(pairs));
         // Until the header says otherwise, text is read as before.
         fileEncoding() = dxftext::TextEncoding::guess();
         db = std::make_unique<AcDbDatabase>(false, true);

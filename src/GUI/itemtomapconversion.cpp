@@ -9,68 +9,74 @@
 namespace {
 
 template <typename Record>
-using Field = std::pair<const char*, QString Record::*>;
+using Field = std::pair<QStringView, QString Record::*>;
 
 // The key tables: the whole contract between the records and the list tables.
 const std::initializer_list<Field<EquipmentItem>> equipmentKeys{
-    {"Id", &EquipmentItem::Id},
-    {"Type", &EquipmentItem::Type},
-    {"Number", &EquipmentItem::Number},
-    {"Sysname", &EquipmentItem::Sysname},
-    {"Manufacturer", &EquipmentItem::Manufacturer},
-    {"Model", &EquipmentItem::Model},
-    {"Description", &EquipmentItem::Description},
-    {"Quantity", &EquipmentItem::Quantity},
-    {"Power", &EquipmentItem::Power},
-    {"Location", &EquipmentItem::Location},
-    {"IP", &EquipmentItem::IP},
+    {u"Id", &EquipmentItem::Id},
+    {u"Type", &EquipmentItem::Type},
+    {u"Number", &EquipmentItem::Number},
+    {u"Sysname", &EquipmentItem::Sysname},
+    {u"Manufacturer", &EquipmentItem::Manufacturer},
+    {u"Model", &EquipmentItem::Model},
+    {u"Description", &EquipmentItem::Description},
+    {u"Quantity", &EquipmentItem::Quantity},
+    {u"Power", &EquipmentItem::Power},
+    {u"Location", &EquipmentItem::Location},
+    {u"IP", &EquipmentItem::IP},
 };
 
 const std::initializer_list<Field<CableItem>> cableKeys{
-    {"Id", &CableItem::Id},
-    {"CableNumber", &CableItem::CableNumber},
-    {"SysnameOut", &CableItem::SysnameOut},
-    {"ConnectorOut", &CableItem::ConnectorOut},
-    {"PortOut", &CableItem::PortOut},
-    {"LocationOut", &CableItem::LocationOut},
-    {"ModelOut", &CableItem::ModelOut},
-    {"SysnameIn", &CableItem::SysnameIn},
-    {"ConnectorIn", &CableItem::ConnectorIn},
-    {"PortIn", &CableItem::PortIn},
-    {"LocationIn", &CableItem::LocationIn},
-    {"ModelIn", &CableItem::ModelIn},
-    {"CableType", &CableItem::CableType},
-    {"CableLength", &CableItem::CableLength},
+    {u"Id", &CableItem::Id},
+    {u"CableNumber", &CableItem::CableNumber},
+    {u"SysnameOut", &CableItem::SysnameOut},
+    {u"ConnectorOut", &CableItem::ConnectorOut},
+    {u"PortOut", &CableItem::PortOut},
+    {u"LocationOut", &CableItem::LocationOut},
+    {u"ModelOut", &CableItem::ModelOut},
+    {u"SysnameIn", &CableItem::SysnameIn},
+    {u"ConnectorIn", &CableItem::ConnectorIn},
+    {u"PortIn", &CableItem::PortIn},
+    {u"LocationIn", &CableItem::LocationIn},
+    {u"ModelIn", &CableItem::ModelIn},
+    {u"CableType", &CableItem::CableType},
+    {u"CableLength", &CableItem::CableLength},
 };
 
 const std::initializer_list<Field<Assignment>> assignmentKeys{
-    {"Id", &Assignment::Id},
-    {"Family", &Assignment::Family},
-    {"Description", &Assignment::Description},
-    {"Quantity", &Assignment::Quantity},
+    {u"Id", &Assignment::Id},
+    {u"Family", &Assignment::Family},
+    {u"Description", &Assignment::Description},
+    {u"Quantity", &Assignment::Quantity},
 };
 
 // The keys of a record's map made once, in the map's own order, each beside
 // its field: a row's map is then built by adding each field at its end, with
-// no key text made and no key compared per field.
+// no key text made and no key compared per field. The keys are the tables'
+// own constant texts, which a map's copy takes without counting references.
 template <typename Record>
 class Keys {
 public:
     explicit Keys(const std::initializer_list<Field<Record>>& fields)
     {
         for (const auto& [key, field] : fields)
-            sorted_.push_back({QString::fromLatin1(key), field});
+            sorted_.push_back({QString::fromRawData(key.data(), key.size()), field});
         std::sort(sorted_.begin(), sorted_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [key, field] : sorted_)
+            blank_.emplace_hint(blank_.end(), key, QVariant(QString()));
     }
 
-    // Built as the standard map the Qt map holds and handed over whole: each
-    // entry is made in place, with none of the Qt map's per-insert checks for
-    // sharing and no pair made first and copied in.
+    // Built as the standard map the Qt map holds and handed over whole: a copy
+    // of the blank map, which takes the shape of its tree without comparing a
+    // key or balancing the tree, whose values are then set in the keys' order.
     QMap<QString, QVariant> ToMap(const Record& record) const
     {
-        std::map<QString, QVariant> map;
-        for (const auto& [key, field] : sorted_)
-            map.emplace_hint(map.end(), key, record.*field);
+        std::map<QString, QVariant> map(blank_);
+        auto entry = map.begin();
+        for (const auto& [key, field] : sorted_) {
+            entry->second.setValue(record.*field);
+            ++entry;
+        }
         return QMap<QString, QVariant>(std::move(map));
     }
 
@@ -89,6 +95,7 @@ public:
 
 private:
     std::vector<std::pair<QString, QString Record::*>> sorted_;
+    std::map<QString, QVariant> blank_;  // every key, each with a null text
 };
 
 const Keys<EquipmentItem>& EquipmentKeys()

@@ -14,10 +14,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -170,6 +172,76 @@ TEST_F(TableWidget, CellsFollowEachRowsOwnKeys)
     check("refilled");
 }
 
+// A cell's item as the model stores it: its roles, with a null text told from
+// an empty one, and its flags.
+QString StoredItem(const QStandardItemModel& model, int row, int column)
+{
+    const QStandardItem* item = model.item(row, column);
+    if (!item)
+        return QStringLiteral("<no item>");
+    QStringList roles;
+    const QMap<int, QVariant> stored = model.itemData(model.index(row, column));
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        const bool nullText = it.value().typeId() == QMetaType::QString && it.value().toString().isNull();
+        roles << QString::number(it.key()) + QLatin1Char('=') + dolvi::fixtures::DescribeValue(it.value()) +
+                     (nullText ? QStringLiteral(" (null)") : QString());
+    }
+    return roles.join(QLatin1Char(',')) + QStringLiteral(" flags ") + QString::number(static_cast<int>(item->flags()));
+}
+
+// Rows whose columns repeat texts in every way a column can: more texts taking
+// turns than a column keeps in mind, texts one differs from another only by
+// case or a blank, a null text beside an empty one and a missing key, values
+// that are not texts, the same text made anew and shared, and a text that
+// occurs in another column, and a column whose texts are each their own for
+// a long while before they repeat. The first column orders them already.
+Rows RepeatingRows()
+{
+    const QList<QVariant> turns{QString(),      QStringLiteral(""),   QStringLiteral("x"), QStringLiteral("X"),
+                                QStringLiteral("x "), QStringLiteral("Device"), QStringLiteral("Hard Option"),
+                                QStringLiteral("r03"), 7,             true,           QStringLiteral("7"),
+                                QStringLiteral("A long description that repeats itself")};
+    Rows rows;
+    for (int r = 0; r < 300; ++r) {
+        QMap<QString, QVariant> row;
+        row.insert("A", QStringLiteral("r%1").arg(r, 3, 10, QLatin1Char('0')));
+        row.insert("B", turns.at(r % turns.size()));
+        if (r % 5 != 0)
+            row.insert("C", r % 3 == 0 ? QVariant(QString::fromLatin1("Device")) : turns.at((r / 2) % turns.size()));
+        row.insert("D", r < 150 ? QVariant(QStringLiteral("D%1").arg(r)) : turns.at(r % turns.size()));
+        rows.append(row);
+    }
+    return rows;
+}
+
+// Every cell is an item of its text as one made for it alone would be, also
+// where the column had the text before.
+TEST_F(TableWidget, RepeatedTextsGiveTheItemsOfTheirText)
+{
+    const QList<QString> headers{"A", "B", "C", "D"};
+    const Rows rows = RepeatingRows();
+    QStandardItemModel plain(0, headers.size());
+    for (const QMap<QString, QVariant>& row : rows) {
+        QList<QStandardItem*> items;
+        for (const QString& header : headers)
+            items << new QStandardItem(row.value(header).toString());
+        plain.appendRow(items);
+    }
+    const auto check = [&](const char* how) {
+        const QStandardItemModel* model = table.GetSourceModel();
+        ASSERT_EQ(model->rowCount(), rows.size() + 1) << how;
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < headers.size(); ++c)
+                ASSERT_EQ(StoredItem(*model, r + 1, c).toStdString(), StoredItem(plain, r, c).toStdString())
+                    << how << ", row " << r << ", column " << c;
+    };
+    table.SetupTable(rows, headers);
+    check("set up");
+    table.SetupTable(RowsOf("A", {"r000", "r100"}), headers);
+    table.RefillTable(rows, headers);
+    check("refilled");
+}
+
 struct SortCase {
     const char* name;
     QStringList values;
@@ -214,6 +286,44 @@ TEST_F(TableWidget, InitialSortUsesTheThirdColumnWhenThereIsANumber)
     EXPECT_EQ(table.View()->horizontalHeader()->sortIndicatorSection(), 2);
     table.SetupTable({{{"A", "z"}}, {{"A", "y"}}}, {"A", "B", "C"});
     EXPECT_EQ(SourceColumn(table, 0), QStringList({"y", "z"}));
+}
+
+// A new table shows its rows sorted by the first sort's column, texts compared
+// as texts, rows of equal texts in the list's order; wherever the rows break
+// the order, and whichever column sorts.
+TEST_F(TableWidget, NewTableShowsItsRowsInTheFirstSortsOrder)
+{
+    const QList<QStringList> orders{{"a", "b", "c"},       {"a", "c", "b"},  {"b", "a", "c"}, {"a", "b", "b", "a"},
+                                    {"B", "a", "A"},       {"", "a", ""},    {"10", "9", "1"}, {"x", "x", "x"},
+                                    {"a", "<missing>", "b"}, {}};
+    for (const QStringList& order : orders) {
+        for (const QList<QString>& headers : {QList<QString>{"A", "B", "C"}, QList<QString>{"B", "Number", "A"}}) {
+            const int sortColumn = headers.contains("Number") ? 2 : 0;
+            Rows rows;
+            QList<QStringList> expected;
+            for (int i = 0; i < order.size(); ++i) {
+                QMap<QString, QVariant> row{{headers.at((sortColumn + 1) % 3), QString::number(i)}};
+                if (order.at(i) != "<missing>")
+                    row.insert(headers.at(sortColumn), order.at(i));
+                rows.append(row);
+                expected.append({row.value(headers.at(sortColumn)).toString(), QString::number(i)});
+            }
+            std::stable_sort(expected.begin(), expected.end(), [](const QStringList& a, const QStringList& b) {
+                return a.at(0).compare(b.at(0), Qt::CaseSensitive) < 0;
+            });
+            table.SetupTable(rows, headers);
+            QStringList shown, wanted;
+            for (const QStringList& e : expected)
+                wanted << e.join("|");
+            const QStringList keys = SourceColumn(table, sortColumn);
+            const QStringList numbers = SourceColumn(table, (sortColumn + 1) % 3);
+            for (int r = 0; r < keys.size(); ++r)
+                shown << keys.at(r) + "|" + numbers.at(r);
+            EXPECT_EQ(shown, wanted) << order.join(",").toStdString() << " by column " << sortColumn;
+            EXPECT_EQ(Shown(table, sortColumn), keys);
+            EXPECT_EQ(table.View()->horizontalHeader()->sortIndicatorSection(), sortColumn);
+        }
+    }
 }
 
 struct FilterCase {
@@ -411,6 +521,96 @@ INSTANTIATE_TEST_SUITE_P(
                    {"C1|C|", "C1|B|", "C1|A|", "C0|Z|"}}),
     [](const ::testing::TestParamInfo<RefillCase>& info) { return std::string(info.param.name); });
 
+// Tables whose columns are fitted: the widths are those that measuring every
+// cell with the view's plain delegate gives, header texts, the rows past the
+// fitted ones, hidden and stretched columns and the named columns' own widths
+// included.
+struct WidthCase {
+    const char* name;
+    QList<QString> headers;
+    Rows rows;
+};
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.name; }
+
+const QList<QString> kEleven{"Id",          "Type",     "Number", "Sysname",  "Manufacturer", "Model",
+                             "Description", "Quantity", "Power",  "Location", "IP"};
+
+// An equipment list of `count` rows: makers, models and types taking turns,
+// numbers and names of their own, options without a name, and a far longer
+// maker in `longRow`.
+Rows EquipmentRows(int count, int longRow)
+{
+    const QStringList makers{"Vireo", "Northlake", "Altamira Audio", "W"};
+    const QStringList models{"VC-30X", "VD-55Q", "NL-CP4", "AX-1608"};
+    const QStringList types{"Device", "Hard Option", "Soft Option"};
+    Rows rows;
+    for (int r = 0; r < count; ++r) {
+        const bool option = r % 3 != 0;
+        rows.append({{"Id", QString::number(1000 + r)},
+                     {"Type", types.at(r % 3)},
+                     {"Number", option ? QStringLiteral("%1.%2").arg(r / 3).arg(r % 3) : QString::number(r / 3)},
+                     {"Sysname", option ? QString() : QStringLiteral("DEV%1").arg(r)},
+                     {"Manufacturer", r == longRow ? QStringLiteral("A maker whose name is far longer than any other")
+                                                   : makers.at(r % makers.size())},
+                     {"Model", models.at((r / 2) % models.size())},
+                     {"Description", r % 7 == 0 ? QStringLiteral("Matrix switcher, 8 inputs") : QString("")},
+                     {"Quantity", "1"},
+                     {"Power", r % 4 == 0 ? QStringLiteral("230 W") : QString()},
+                     {"Location", "Rack 1, Unit 4, FRONT"},
+                     {"IP", r % 2 ? QStringLiteral("10.0.0.%1").arg(r % 250) : QString()}});
+    }
+    return rows;
+}
+
+class TableWidths : public TableWidget, public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(TableWidths, AreThoseOfMeasuringEveryCell)
+{
+    const WidthCase& c = GetParam();
+    DolviTableWidget plain;
+    plain.View()->setItemDelegate(new QStyledItemDelegate(plain.View()));
+    table.SetupTable(c.rows, c.headers);
+    plain.SetupTable(c.rows, c.headers);
+    EXPECT_EQ(dolvi::fixtures::TableState(table).join("\n").toStdString(),
+              dolvi::fixtures::TableState(plain).join("\n").toStdString());
+    for (int col = 0; col < c.headers.size(); ++col)
+        EXPECT_EQ(table.View()->columnWidth(col), plain.View()->columnWidth(col)) << "column " << col;
+
+    // A refill fits the columns again, as a new table does.
+    const Rows fewer = c.rows.mid(0, c.rows.size() / 3);
+    table.RefillTable(fewer, c.headers);
+    plain.RefillTable(fewer, c.headers);
+    EXPECT_EQ(dolvi::fixtures::TableState(table).join("\n").toStdString(),
+              dolvi::fixtures::TableState(plain).join("\n").toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TableWidths,
+    ::testing::Values(
+        // The far longer maker first in row 150, which is fitted, then in row
+        // 250, which is not.
+        WidthCase{"EquipmentLongTextFitted", kEleven, EquipmentRows(300, 150)},
+        WidthCase{"EquipmentLongTextPastTheFittedRows", kEleven, EquipmentRows(300, 250)},
+        WidthCase{"Assignments",
+                  {"Family", "Description", "Quantity", "Id"},
+                  {{{"Family", "Speakers"}, {"Description", "Ceiling speaker"}, {"Quantity", "12"}, {"Id", "7"}},
+                   {{"Family", "Speakers"}, {"Description", "Ceiling speaker"}, {"Quantity", "4"}, {"Id", "8"}},
+                   {{"Family", "Cables"}, {"Description", "HDMI 2 m"}, {"Quantity", "12"}, {"Id", "7"}}}},
+        WidthCase{"NullEmptyAndMissingTexts",
+                  {"A", "B"},
+                  {{{"A", QString()}, {"B", ""}}, {{"A", ""}}, {{"B", QString()}}, {{"A", QString()}, {"B", ""}}}},
+        WidthCase{"TextsOfEveryShape",
+                  {"A", "B", "C"},
+                  {{{"A", "two\nlines"}, {"B", QString::fromUtf8("設備ラック")}, {"C", "tab\there"}},
+                   {{"A", "two\nlines"}, {"B", QString::fromUtf8("e\u0301e\u0301")}, {"C", 12.5}},
+                   {{"A", "W"}, {"B", QString::fromUtf8("設備ラック")}, {"C", true}},
+                   {{"A", "two lines"}, {"B", "  "}, {"C", "tab\there"}}}},
+        WidthCase{"HeadersWiderThanCells",
+                  {"A rather long column name", "Another long column name", "S"},
+                  {{{"A rather long column name", "a"}, {"Another long column name", "b"}, {"S", "s"}},
+                   {{"A rather long column name", "a"}, {"Another long column name", "b"}, {"S", "ssssssssssss"}}}}),
+    [](const ::testing::TestParamInfo<WidthCase>& info) { return std::string(info.param.name); });
+
 // Rows that stay keep their items; only the changed cells take new texts.
 TEST_F(TableWidget, RefillKeepsTheItemsOfRowsThatStay)
 {
@@ -431,6 +631,26 @@ TEST_F(TableWidget, RefillKeepsTheItemsOfRowsThatStay)
     EXPECT_EQ(itemOf("15", 2), renumbered);
     EXPECT_EQ(renumbered->text(), "2");
     EXPECT_EQ(model->rowCount(), 3);
+}
+
+// Cells of the same text are items of their own: a text set in one of them,
+// by a refill or by hand, is in that cell alone.
+TEST_F(TableWidget, CellsOfOneTextChangeOneByOne)
+{
+    const QList<QString> headers{"Id", "Type"};
+    table.SetupTable(RefillRowsOf(headers, {"1|Device", "2|Device", "3|Device", "4|Device"}), headers);
+    QStandardItemModel* model = table.GetSourceModel();
+    model->item(2, 1)->setText("Rack");
+    EXPECT_EQ(SourceColumn(table, 1), QStringList({"Device", "Rack", "Device", "Device"}));
+    model->item(1, 1)->setData(QStringLiteral("Device"), Qt::ToolTipRole);
+    EXPECT_FALSE(model->item(3, 1)->data(Qt::ToolTipRole).isValid());
+
+    // Rows 2 and 4 stay and take new texts; rows 5 and 6 come, of one text.
+    table.RefillTable(RefillRowsOf(headers, {"2|Panel", "4|Device", "5|Device", "6|Device"}), headers);
+    model = table.GetSourceModel();
+    EXPECT_EQ(SourceColumn(table, 1), QStringList({"Panel", "Device", "Device", "Device"}));
+    model->item(3, 1)->setText("Rack");
+    EXPECT_EQ(SourceColumn(table, 1), QStringList({"Panel", "Device", "Rack", "Device"}));
 }
 
 // A table of other columns is a new table.

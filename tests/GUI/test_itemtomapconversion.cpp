@@ -107,6 +107,28 @@ TEST(ItemToMapConversion, MapsHoldExactlyTheKeyedFields)
     EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(QList<Assignment>{a}).value(0), assignment);
 }
 
+// Every value is its field's text as the record holds it: a text, a null
+// text told from an empty one, in every row of a list, each row's map its own.
+TEST(ItemToMapConversion, ValuesAreTheFieldsTextsAsTheyAre)
+{
+    QList<EquipmentItem> items(3, sampleEquipment());
+    items[0].IP = QString();
+    items[1].IP = QStringLiteral("");
+    items[2].Power = QString();
+    const QList<QMap<QString, QVariant>> maps = ItemToMapConversion::ConvertToVariantMap(items);
+    ASSERT_EQ(maps.size(), 3);
+    for (const auto& map : maps)
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            EXPECT_EQ(it.value().typeId(), QMetaType::QString) << it.key().toStdString();
+    EXPECT_TRUE(maps[0].value("IP").toString().isNull());
+    EXPECT_FALSE(maps[1].value("IP").toString().isNull());
+    EXPECT_TRUE(maps[1].value("IP").toString().isEmpty());
+    EXPECT_EQ(maps[2].value("IP").toString(), "10.0.0.20");
+    EXPECT_TRUE(maps[2].value("Power").toString().isNull());
+    EXPECT_EQ(maps[0].value("Power").toString(), "60");
+    EXPECT_EQ(maps[0].value("Sysname").toString(), "DSP1");
+}
+
 TEST(ItemToMapConversion, EquipmentBackKeepsMappedFieldsButNotIdOrUnmappedOnes)
 {
     const EquipmentItem e = sampleEquipment();

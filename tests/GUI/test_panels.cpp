@@ -289,7 +289,7 @@ TEST(PanelsChooser, DoubleClickAddsRepeatsInOrder)
 TEST(PanelsChooser, MoveDeleteAndClearTheSelectedList)
 {
     Panels w;
-    for (const QString& name : {"HDMI", "DVI", "BNC", "RJ45"}) {
+    for (const QString& name : QStringList{"HDMI", "DVI", "BNC", "RJ45"}) {
         SelectAvailable(w, name);
         Click(&w, "TermAddConnectorToSelectedBtn");
     }
@@ -549,7 +549,7 @@ TEST_F(PanelsDrawing, CreatePanelAndSinglePolePassTheSelectedListInOrder)
     Panels w;
     w.show();
     Child<QTextEdit>(&w, "TermNameTextBox")->setPlainText("TP7");
-    for (const QString& name : {"HDMI", "BNC", "HDMI"}) {
+    for (const QString& name : QStringList{"HDMI", "BNC", "HDMI"}) {
         SelectAvailable(w, name);
         Click(&w, "TermAddConnectorToSelectedBtn");
     }

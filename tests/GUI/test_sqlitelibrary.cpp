@@ -610,8 +610,9 @@ TEST_F(Library, ManySearchesLeaveOneModelOnTheView)
             SqliteMethods::GetModelsFromFull(i % 4 == 0 ? "vmx" : "vf", &combo, &view);
         else
             SqliteMethods::GetModelsFromAllDatabases("cp4", &combo, &view);
-        if (i % 1000 == 999)
+        if (i % 1000 == 999) {
             ASSERT_EQ(liveModels(), std::make_pair(qsizetype(1), qsizetype(1))) << "after " << i + 1 << " searches";
+        }
     }
     EXPECT_EQ(viewTexts(view), QStringList{"NL-CP4"});
 }

@@ -251,7 +251,7 @@ TEST_F(PanelsE2e, SinglePolePanelThroughTheWindow)
 
     // Each cell: the left box and stub of a panel 14 wide whatever the width
     // setting (x -10 to -5), its number, and nothing on the direction layer.
-    for (const QString& block : {"SP1_1", "SP1_2"}) {
+    for (const QString& block : QStringList{"SP1_1", "SP1_2"}) {
         SCOPED_TRACE(block.toStdString());
         double left = 1e9, right = -1e9;
         QStringList texts;

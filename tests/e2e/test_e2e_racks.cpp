@@ -12,6 +12,7 @@
 #include "demolibrary.h"
 #include "drawingbuilders.h"
 #include "ezdxf.h"
+#include "goldenfile.h"
 #include "e2e_support.h"
 #include "testenv.h"
 
@@ -22,7 +23,6 @@
 #include <hostsdk/host.h>
 #include <hostsdk/testing.h>
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -102,9 +102,10 @@ protected:
             tx = Hex(place("TX", "Vireo", "VF-TX1", "Hall", {700}));  // 95 mm deep
             rx = Hex(place("RX", "Vireo", "VF-RX1", "Hall", {800}));  // 95 mm deep
         }
-        if (withCable)
+        if (withCable) {
             ASSERT_NO_FATAL_FAILURE(equipmenttest::DrawCable(
                 &doc, db, {"K1", "SW", "Out 1", swLocation, "NL-S2428P", "AMP", "In 1", ampLocation, "VMX-88"}, 500));
+        }
         if (withRack) {
             // Rack R2: front view from x -24.13, side view (60 wide) from x 170,
             // both frames from y -184.8.
@@ -548,15 +549,9 @@ TEST_F(FillDumpE2e, TheDrawingOfTwoFillsStaysTheSame)
             || line.contains("Operation"))
             said << line;
     const QString actual = said.join('\n') + "\n----\n" + dolvihost::dumpDrawing(saved.get());
-    const QString expectedPath = QStringLiteral(DOLVI_SOURCE_DIR "/tests/e2e/golden/fill_rack_two_fills.txt");
-    QFile kept(QStringLiteral(DOLVI_BINARY_DIR "/fill_rack_two_fills.actual.txt"));
-    ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    kept.write(actual.toUtf8());
-    kept.close();
-    QFile expected(expectedPath);
-    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << expectedPath.toStdString();
-    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(expected.readAll()).toStdString())
-        << "compare " << kept.fileName().toStdString() << " with " << expectedPath.toStdString();
+    dolvi::fixtures::ExpectSameAsKept(actual,
+                                      QStringLiteral(DOLVI_SOURCE_DIR "/tests/e2e/golden/fill_rack_two_fills.txt"),
+                                      QStringLiteral(DOLVI_BINARY_DIR "/fill_rack_two_fills.actual.txt"));
 }
 
 }  // namespace

@@ -86,8 +86,9 @@ protected:
             for (const wchar_t* tag : {L"SYSNAME", L"LOCATION"})
                 handles[QString::fromWCharArray(tag) + " of " + name] = dolvi::e2e::Hex(AttributeTagged(id, tag));
         }
-        if (!lockedLayer.isEmpty())
+        if (!lockedLayer.isEmpty()) {
             ASSERT_NO_FATAL_FAILURE(LockLayerNamed(&doc, db, lockedLayer.toStdWString().c_str()));
+        }
         ASSERT_EQ(dolvihost::dxf::save(db, dir.filePath("fixture.dxf")), QString());
         hostsdk::testing::reset();
     }

@@ -168,6 +168,10 @@ public:
             }
         }
 
+        // Asks for the memory FindOrAdd(hash, ...) starts at, so that a caller
+        // with other work to do first finds it at hand.
+        void Prefetch(std::uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
+
     private:
         struct Slot {
             std::uint32_t hash = 0;

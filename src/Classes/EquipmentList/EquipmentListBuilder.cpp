@@ -32,13 +32,21 @@ bool IsListed(const EquipmentItem& item)
     return !(item.InRack && item.Type.contains(QLatin1String("Panel")));
 }
 
+qsizetype OptionCount(const EquipmentItem& row)
+{
+    return row.Type == kDevice ? row.HardOptions.size() + row.SoftOptions.size() : 0;
+}
+
 // What one walk of model space reads: one row per distinct listed block (the
 // first reference in model-space order giving it), each with the order key of
 // its system name, and the assignments of every entity in model-space order.
-// Each entity is opened once for both.
+// Each entity is opened once for both. Each device row is followed by an empty
+// row for each of its options: the rows of a drawing placed in name order then
+// stand where the list wants them, and the list is made without moving any.
 struct DrawingReading {
     QList<EquipmentItem> rows;
-    std::vector<unsigned __int128> sysnameKeys;  // CommonMethods::OrderKey of each row's Sysname
+    std::vector<qsizetype> starts;               // where each block's row lies in rows
+    std::vector<unsigned __int128> sysnameKeys;  // CommonMethods::OrderKey of each block's Sysname
     QList<Assignment> assignments;
 };
 
@@ -49,11 +57,22 @@ class KeptRows {
 public:
     explicit KeptRows(const QList<EquipmentItem>& rows) : rows_(rows) {}
 
-    // Keeps rows[index] unless a kept row has its key; true when kept.
-    bool Keep(size_t index)
+    // The hash of rows[index]'s key, its place in the table asked for from
+    // memory: a long list's table does not stay in the caches while the
+    // drawing is walked, and the next block is read while the place arrives.
+    uint32_t Announce(size_t index) const
     {
         const EquipmentItem& row = rows_[static_cast<qsizetype>(index)];
         const auto hash = static_cast<uint32_t>(qHashMulti(0, row.Manufacturer, row.Model, row.Sysname));
+        table_.Prefetch(hash);
+        return hash;
+    }
+
+    // Keeps rows[index] (its key's hash announced) unless a kept row has its
+    // key; true when kept.
+    bool Keep(size_t index, uint32_t hash)
+    {
+        const EquipmentItem& row = rows_[static_cast<qsizetype>(index)];
         return table_.FindOrAdd(hash, index, [&](size_t kept) {
                    return SameKey(rows_[static_cast<qsizetype>(kept)], row);
                }) == index;
@@ -84,7 +103,8 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
     context.sharedTexts = &sharedTexts;
     // The ids first: the rows then go into memory taken once, never moved
     // about while the list grows (a long list is the bulk of the build's memory).
-    // That memory becomes the list itself: there is room for a row per entity.
+    // That memory becomes the list itself: there is room for a row per entity,
+    // which only devices with many options and little else around them outgrow.
     std::vector<AcDbObjectId> ids;
     Acad::ErrorStatus es = Acad::eOk;
     DrawingScopes::ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) { ids.push_back(id); }, &es);
@@ -98,6 +118,28 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
     // One reading of attributes for the whole walk: its texts keep their memory
     // from block to block.
     StaticGeometry::BlockAttributes attributes;
+    // Each listed block's row is added at once, and kept or taken back (when a
+    // row of the same key is kept already) once the next listed block has been
+    // read or the walk has ended. The order key is taken while the name is at
+    // hand.
+    struct {
+        qsizetype start = -1;  // none
+        qsizetype options = 0;
+        uint32_t hash = 0;
+    } pending;
+    const auto settle = [&] {
+        if (pending.start < 0)
+            return;
+        if (kept.Keep(static_cast<size_t>(pending.start), pending.hash)) {
+            reading.starts.push_back(pending.start);
+            reading.sysnameKeys.push_back(CommonMethods::OrderKey(reading.rows[pending.start].Sysname));
+            for (qsizetype o = 0; o < pending.options; ++o)
+                CommonMethods::AppendToLargeList(reading.rows, EquipmentItem());
+        } else {
+            reading.rows.removeLast();
+        }
+        pending.start = -1;
+    };
     for (const AcDbObjectId& id : ids) {
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
         if (entity.openStatus() != Acad::eOk)
@@ -110,82 +152,77 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
         EquipmentItem item = ReadReference(reference, attributes, context);
         if (!IsListed(item))
             continue;
-        // Added, and taken back when a row of the same key is kept already. The
-        // order key is taken while the name is at hand.
-        reading.rows.push_back(std::move(item));
-        if (kept.Keep(static_cast<size_t>(reading.rows.size() - 1)))
-            reading.sysnameKeys.push_back(CommonMethods::OrderKey(reading.rows.back().Sysname));
-        else
-            reading.rows.removeLast();
+        settle();
+        pending.options = OptionCount(item);
+        pending.start = reading.rows.size();
+        CommonMethods::AppendToLargeList(reading.rows, std::move(item));
+        pending.hash = kept.Announce(static_cast<size_t>(pending.start));
     }
+    settle();
     return reading;
 }
 
-// Where each row stands when ordered by system name: stable, so rows with the
-// same name keep their drawing order from build to build. The rows stay where
-// they are; only their places are sorted, each beside the start of its name, so
-// that most comparisons need not reach into the rows (which lie all over a long
-// list's memory).
-std::vector<size_t> SortedBySysname(const DrawingReading& reading)
+// Where each block's row stands when ordered by system name: stable, so rows
+// with the same name keep their drawing order from build to build. The rows
+// stay where they are; only their places are sorted, each beside the start of
+// its name, so that most comparisons need not reach into the rows (which lie
+// all over a long list's memory).
+std::vector<qsizetype> SortedBySysname(const DrawingReading& reading)
 {
     struct Place {
         unsigned __int128 key;
-        size_t row;
+        qsizetype row;
     };
     std::vector<Place> places;
-    places.reserve(static_cast<size_t>(reading.rows.size()));
-    for (size_t i = 0; i < static_cast<size_t>(reading.rows.size()); ++i)
-        places.push_back({reading.sysnameKeys[i], i});
+    places.reserve(reading.starts.size());
+    for (size_t i = 0; i < reading.starts.size(); ++i)
+        places.push_back({reading.sysnameKeys[i], reading.starts[i]});
     std::stable_sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
         if (a.key != b.key)
             return a.key < b.key;
-        return reading.rows[static_cast<qsizetype>(a.row)].Sysname < reading.rows[static_cast<qsizetype>(b.row)].Sysname;
+        return reading.rows[a.row].Sysname < reading.rows[b.row].Sysname;
     });
-    std::vector<size_t> order;
+    std::vector<qsizetype> order;
     order.reserve(places.size());
     for (const Place& place : places)
         order.push_back(place.row);
     return order;
 }
 
-qsizetype OptionCount(const EquipmentItem& row)
-{
-    return row.Type == kDevice ? row.HardOptions.size() + row.SoftOptions.size() : 0;
-}
-
-// The rows become the list where they are, in list order (`order`), each
-// device followed by a row per hard option and then a row per soft option.
-// Rows move within their own memory, each once into its place, rather than
-// into a second list as long as the first. `room` more rows can be appended
-// afterwards without the list growing.
-void ExpandOptions(QList<EquipmentItem>& rows, const std::vector<size_t>& order, qsizetype room,
+// The rows become the list where they are, in list order (`order`, the rows
+// of the blocks), each device followed by a row per hard option and then a row
+// per soft option: the empty rows behind it move with it. Rows move within
+// their own memory rather than into a second list as long as the first, each
+// displaced row once along its cycle; a drawing placed in name order moves
+// none. `room` more rows can be appended afterwards without the list growing.
+void ExpandOptions(QList<EquipmentItem>& rows, const std::vector<qsizetype>& order, qsizetype room,
                    LibraryContext& library)
 {
-    const qsizetype read = rows.size();
-    qsizetype total = read;
-    for (const EquipmentItem& row : rows)
-        total += OptionCount(row);
+    const qsizetype total = rows.size();
     if (total + room > rows.capacity()) {
         rows.reserve(total + room);
         CommonMethods::AdviseHugePages(rows);
     }
-    // The option rows start empty at the end, then take the places left between
-    // the devices.
-    rows.resize(total);
-    std::vector<size_t> target(static_cast<size_t>(total));
-    size_t next = 0;
-    size_t spare = static_cast<size_t>(read);
-    for (size_t row : order) {
-        target[row] = next++;
-        for (qsizetype o = OptionCount(rows[static_cast<qsizetype>(row)]); o > 0; --o)
-            target[spare++] = next++;
-    }
-    for (size_t i = 0; i < target.size(); ++i)
-        while (target[i] != i) {
-            const size_t j = target[i];
-            std::swap(rows[static_cast<qsizetype>(i)], rows[static_cast<qsizetype>(j)]);
-            std::swap(target[i], target[j]);
+    // from[at]: where the row that belongs at `at` lies now.
+    std::vector<qsizetype> from(static_cast<size_t>(total));
+    qsizetype next = 0;
+    for (const qsizetype start : order)
+        for (qsizetype o = 0, options = OptionCount(rows[start]); o <= options; ++o)
+            from[static_cast<size_t>(next++)] = start + o;
+    for (qsizetype start = 0; start < total; ++start) {
+        if (from[static_cast<size_t>(start)] == start)
+            continue;
+        EquipmentItem first = std::move(rows[start]);
+        qsizetype at = start;
+        for (qsizetype source = from[static_cast<size_t>(at)]; source != start;
+             source = from[static_cast<size_t>(at)]) {
+            rows[at] = std::move(rows[source]);
+            from[static_cast<size_t>(at)] = at;
+            at = source;
         }
+        rows[at] = std::move(first);
+        from[static_cast<size_t>(at)] = at;
+    }
 
     // The texts of each option, made once: the many rows of one option share them.
     struct OptionTexts {
@@ -349,7 +386,7 @@ QList<EquipmentItem> EquipmentListMethods::GetEquipmentListFromDrawing(QList<Ass
     std::vector<std::wstring> connectors;
 
     DrawingReading reading = ReadDrawing(library, connectors);
-    const std::vector<size_t> order = SortedBySysname(reading);
+    const std::vector<qsizetype> order = SortedBySysname(reading);
     QList<EquipmentItem> list = std::move(reading.rows);
     // Room for the rows appended after the options: at most a row per
     // connector and per assignment.

@@ -8,10 +8,12 @@
 #include <QMenu>
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,121 @@ public:
 
 private:
     Qt::SortOrder order_ = Qt::AscendingOrder;
+};
+
+// Makes the table's cells: items of their text, as `new QStandardItem(text)`
+// makes them. The cells of a column mostly repeat a few texts (types, makers,
+// models, connectors, lengths): a cell whose text the column had a moment ago
+// is a copy of that cell's item, which shares the stored text with it until
+// either changes, and so costs neither a text of its own nor the item's list
+// of values. A null text and an empty one are told apart, as the items store
+// them. A column whose first cells hardly repeat (numbers, names) is not
+// looked through any further. The items copied from must stay in their model
+// while the maker runs.
+class TextItems {
+public:
+    explicit TextItems(int columns) : recent_(static_cast<size_t>(std::max(columns, 0))) {}
+
+    QStandardItem* Make(int column, const QString& text)
+    {
+        Recent& recent = recent_.at(static_cast<size_t>(column));
+        if (recent.looked >= kTrial && recent.found * 4 < recent.looked)
+            return new QStandardItem(text);
+        ++recent.looked;
+        for (const Seen& seen : recent.seen) {
+            if (seen.item && seen.text.isNull() == text.isNull() &&
+                (seen.text.constData() == text.constData() || seen.text == text) &&
+                seen.text.size() == text.size()) {
+                ++recent.found;
+                return seen.item->clone();
+            }
+        }
+        auto* item = new QStandardItem(text);
+        recent.seen[recent.next] = {text, item};
+        recent.next = (recent.next + 1) % recent.seen.size();
+        return item;
+    }
+
+private:
+    struct Seen {
+        QString text;
+        const QStandardItem* item = nullptr;
+    };
+    struct Recent {
+        std::array<Seen, 8> seen;
+        size_t next = 0;
+        int looked = 0;  // cells looked up, up to the trial's end
+        int found = 0;   // of them, cells whose text was there
+    };
+    static constexpr int kTrial = 64;
+    std::vector<Recent> recent_;
+};
+
+// The view's delegate: the plain one, whose size hints are remembered by cell
+// text while the table fits its columns to their contents. Fitting measures
+// each cell's text afresh, and a column mostly repeats a few texts; a cell
+// that holds a text and nothing else that sizes it (no font, alignment,
+// decoration, check box or size of its own), measured with no bounds to wrap
+// in, is as wide as any other such cell of the same text, so it is measured
+// once per fit. Outside a fit, and for any other cell, it is the plain
+// delegate.
+class FittingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Remembers sizes while it lives; a null delegate (the view has another
+    // one) is left alone.
+    class Fit {
+    public:
+        explicit Fit(FittingDelegate* delegate) : delegate_(delegate)
+        {
+            if (delegate_)
+                delegate_->fitting_ = true;
+        }
+        ~Fit()
+        {
+            if (!delegate_)
+                return;
+            delegate_->fitting_ = false;
+            delegate_->sizes_.clear();
+            delegate_->nullSize_ = QSize();
+        }
+        Fit(const Fit&) = delete;
+        Fit& operator=(const Fit&) = delete;
+
+    private:
+        FittingDelegate* delegate_;
+    };
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!fitting_ || option.rect.isValid())
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QVariant display = index.data(Qt::DisplayRole);
+        if (display.typeId() != QMetaType::QString || !SizedByTextAlone(index))
+            return QStyledItemDelegate::sizeHint(option, index);
+        // A null text shows nothing at all, an empty one an empty text: the
+        // two are sized apart.
+        const QString text = display.toString();
+        auto& sizes = text.isNull() ? nullSize_ : sizes_[text];
+        if (!sizes.isValid())
+            sizes = QStyledItemDelegate::sizeHint(option, index);
+        return sizes;
+    }
+
+private:
+    static bool SizedByTextAlone(const QModelIndex& index)
+    {
+        for (const int role : {Qt::SizeHintRole, Qt::FontRole, Qt::TextAlignmentRole, Qt::DecorationRole,
+                               Qt::CheckStateRole})
+            if (index.data(role).isValid())
+                return false;
+        return true;
+    }
+
+    bool fitting_ = false;
+    mutable QHash<QString, QSize> sizes_;
+    mutable QSize nullSize_;
 };
 
 // True when the data rows of the column read as texts in ascending order, as
@@ -88,41 +205,56 @@ class CellReader {
 public:
     explicit CellReader(const QList<QString>& headers) : headers_(headers) {}
 
-    // put(column, text) for every column, in column order.
+    // put(column, text) for every column, in column order. A value held as a
+    // text is handed over as it is held, without a copy.
     template <typename Put>
     void Read(const QMap<QString, QVariant>& row, Put put)
     {
-        if (!SameKeys(row))
+        if (!TakeValues(row)) {
             Learn(row);
-        int k = 0;
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            values_[k++] = &it.value();
-        for (int c = 0; c < headers_.size(); ++c)
-            put(c, positions_.at(c) >= 0 ? values_.at(positions_.at(c))->toString() : QString());
+            TakeValues(row);
+        }
+        for (int c = 0; c < headers_.size(); ++c) {
+            const int position = positions_.at(c);
+            const QVariant* value = position >= 0 ? values_.at(position) : nullptr;
+            if (!value)
+                put(c, QString());
+            else if (value->typeId() == QMetaType::QString)
+                put(c, *static_cast<const QString*>(value->constData()));
+            else
+                put(c, value->toString());
+        }
     }
 
     // The value under each column's header, in column order, into values (as
     // many as there are headers); null where the row has no key for it.
     void Values(const QMap<QString, QVariant>& row, const QVariant** values)
     {
-        if (!SameKeys(row))
+        if (!TakeValues(row)) {
             Learn(row);
-        int k = 0;
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            values_[k++] = &it.value();
+            TakeValues(row);
+        }
         for (int c = 0; c < headers_.size(); ++c)
             values[c] = positions_.at(c) >= 0 ? values_.at(positions_.at(c)) : nullptr;
     }
 
 private:
-    bool SameKeys(const QMap<QString, QVariant>& row) const
+    // Walks the row once, taking its values by position while its keys are
+    // those of the row before; false at the first key that differs.
+    bool TakeValues(const QMap<QString, QVariant>& row)
     {
         if (row.size() != keys_.size() || keys_.isEmpty())
             return false;
-        int k = 0;
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            if (it.key() != keys_.at(k++))
+        size_t k = 0;
+        for (auto it = row.cbegin(); it != row.cend(); ++it, ++k) {
+            const QString& key = it.key();
+            const QString& known = keys_.at(static_cast<qsizetype>(k));
+            // Keys made once and shared by every row are the same text in
+            // the same place.
+            if ((key.constData() != known.constData() || key.size() != known.size()) && key != known)
                 return false;
+            values_[k] = &it.value();
+        }
         return true;
     }
     void Learn(const QMap<QString, QVariant>& row)
@@ -201,7 +333,10 @@ public:
         order_.resize(static_cast<size_t>(rows.size()));
         for (size_t i = 0; i < order_.size(); ++i)
             order_[i] = i;
-        if (rows.isEmpty() || sortColumn < 0 || sortColumn >= headers.size())
+        if (sortColumn < 0 || sortColumn >= headers.size())
+            return;
+        inOrder_ = true;
+        if (rows.isEmpty())
             return;
         std::vector<QString> keys;
         keys.reserve(order_.size());
@@ -213,6 +348,8 @@ public:
     }
 
     int Size() const { return static_cast<int>(order_.size()); }
+    // True when the rows are in the order of the first sort.
+    bool InOrder() const { return inOrder_; }
     QString Text(int row, int column) const { return TextOf(Cell(row, column)); }
     template <typename Put>
     void Read(int row, Put put) const
@@ -236,6 +373,7 @@ private:
     size_t columns_;
     std::vector<const QVariant*> cells_;  // per row of the maps, its value of each column
     std::vector<size_t> order_;           // the rows' places in the maps, in the order shown
+    bool inOrder_ = false;
 };
 
 // The positions (in `sequence`) of a longest strictly increasing subsequence.
@@ -300,10 +438,13 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
         QList<int> at;
         int next = 0;
     };
+    // With no old rows (a first fill) there is nothing to pair.
     QHash<size_t, Positions> targetRows;
-    targetRows.reserve(target.Size());
-    for (int j = 0; j < target.Size(); ++j)
-        targetRows[TargetKey(target, j, keyColumn)].at.append(j);
+    if (oldCount > 0) {
+        targetRows.reserve(target.Size());
+        for (int j = 0; j < target.Size(); ++j)
+            targetRows[TargetKey(target, j, keyColumn)].at.append(j);
+    }
 
     QList<int> pairedOld;
     QList<int> pairedTarget;
@@ -346,6 +487,7 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
     }
     // The rows that come, in blocks from the top down: the rows above each
     // block are by then the target's rows above it.
+    TextItems items(columns);
     for (int j = 0; j < target.Size();) {
         if (targetKept.at(j)) {
             ++j;
@@ -356,8 +498,8 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
             ++end;
         model.insertRows(firstRow + j, end - j);
         for (int r = j; r < end; ++r)
-            target.Read(r, [&model, row = firstRow + r](int c, const QString& text) {
-                model.setItem(row, c, new QStandardItem(text));
+            target.Read(r, [&model, &items, row = firstRow + r](int c, const QString& text) {
+                model.setItem(row, c, items.Make(c, text));
             });
         j = end;
     }
@@ -404,7 +546,7 @@ void FilterProxy::sort(int column, Qt::SortOrder order)
     // The first sort of a new table leaves rows in ascending order already
     // where they are: a list filled in its own order (the numbered equipment
     // list) is not sorted again. A sort the user asks for always runs.
-    if (firstSort && order == Qt::AscendingOrder && InAscendingOrder(*source, column))
+    if (firstSort && order == Qt::AscendingOrder && (firstSortInOrder || InAscendingOrder(*source, column)))
         return;
     source->sort(column, order);
 }
@@ -415,6 +557,7 @@ DolviTableWidget::DolviTableWidget(QWidget* parent) : QWidget(parent)
 {
     view = new QTableView(this);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->setItemDelegate(new FittingDelegate(view));
     layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -433,18 +576,31 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
     // so filling it costs no change notifications and no row-by-row growth.
     auto* newModel = new QStandardItemModel(static_cast<int>(rows.size()) + 1, columns, this);
     newModel->setHorizontalHeaderLabels(headers);
+    bool inOrder = true;
     {
         const QSignalBlocker quiet(newModel);
         for (int c = 0; c < columns; ++c)
             newModel->setItem(0, c, new FilterRowItem);
         CellReader reader(headers);
+        TextItems items(columns);
+        // Whether the rows come in the order of the first sort, told as they
+        // go in, with the comparison of the model's sort.
+        const int sortColumn = InitialSortColumn(headers);
+        QString previous;
         int r = 1;
         for (const QMap<QString, QVariant>& row : rows) {
-            reader.Read(row, [newModel, r](int c, const QString& text) { newModel->setItem(r, c, new QStandardItem(text)); });
+            reader.Read(row, [&, r](int c, const QString& text) {
+                newModel->setItem(r, c, items.Make(c, text));
+                if (c == sortColumn && inOrder) {
+                    if (r > 1 && text.compare(previous, Qt::CaseSensitive) < 0)
+                        inOrder = false;
+                    previous = text;
+                }
+            });
             ++r;
         }
     }
-    Show(newModel, headers);
+    Show(newModel, headers, inOrder);
 }
 
 void DolviTableWidget::RefillTable(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers)
@@ -461,13 +617,14 @@ void DolviTableWidget::RefillTable(const QList<QMap<QString, QVariant>>& rows, c
     proxy->setSourceModel(nullptr);
     // Rows are known by their Id where the table has one, so that a row whose
     // other cells changed (renumbered, renamed) keeps its items.
-    ReplaceRows(*model, 1, KeyedRows(rows, headers, InitialSortColumn(headers)),
-                ColumnOf(headers, QStringLiteral("Id")));
+    const KeyedRows target(rows, headers, InitialSortColumn(headers));
+    ReplaceRows(*model, 1, target, ColumnOf(headers, QStringLiteral("Id")));
     // The filter row reads as a new one does, whatever the last sort was.
     for (int c = 0; c < model->columnCount(); ++c)
         if (auto* filterCell = dynamic_cast<FilterRowItem*>(model->item(0, c)))
             filterCell->setSortOrder(Qt::AscendingOrder);
-    Show(model, headers);
+    // Every data row now holds the target's texts, in the first sort's order.
+    Show(model, headers, target.InOrder());
 }
 
 void DolviTableWidget::DropFilterFields()
@@ -482,7 +639,7 @@ void DolviTableWidget::DropFilterFields()
     filters.clear();
 }
 
-void DolviTableWidget::Show(QStandardItemModel* shown, const QList<QString>& headers)
+void DolviTableWidget::Show(QStandardItemModel* shown, const QList<QString>& headers, bool inOrder)
 {
     const int columns = static_cast<int>(headers.size());
     auto* newProxy = new FilterProxy(this);
@@ -529,7 +686,10 @@ void DolviTableWidget::Show(QStandardItemModel* shown, const QList<QString>& hea
     // every row of a long list would cost more than the whole fill.
     view->verticalHeader()->setResizeContentsPrecision(kFitRows);
     header->setResizeContentsPrecision(kFitRows);
-    view->resizeColumnsToContents();
+    {
+        const FittingDelegate::Fit fit(dynamic_cast<FittingDelegate*>(view->itemDelegate()));
+        view->resizeColumnsToContents();
+    }
     for (int c = 0; c < columns; ++c)
         view->setColumnWidth(c, std::max(view->columnWidth(c), kMinimumColumnWidth));
     const int description = ColumnOf(headers, QStringLiteral("Description"));
@@ -560,8 +720,10 @@ void DolviTableWidget::Show(QStandardItemModel* shown, const QList<QString>& hea
     // Turning sorting on sorts by the indicator through the view: one sort.
     header->setSortIndicator(InitialSortColumn(headers), Qt::AscendingOrder);
     proxy->firstSort = true;
+    proxy->firstSortInOrder = inOrder;
     view->setSortingEnabled(true);
     proxy->firstSort = false;
+    proxy->firstSortInOrder = false;
 }
 
 void DolviTableWidget::SetContextMenuGenerator(MenuGenerator generator)

@@ -50,6 +50,9 @@ public:
 
     // Set while a new table takes its first sort.
     bool firstSort = false;
+    // Set with it when whoever filled the table knows the rows to be in
+    // ascending order already, so that they need not be read to tell.
+    bool firstSortInOrder = false;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -90,8 +93,9 @@ private slots:
 
 private:
     // Shows the model (the current one or a new one that replaces it) through
-    // a new proxy, with the view set up as for a new table.
-    void Show(QStandardItemModel* shown, const QList<QString>& headers);
+    // a new proxy, with the view set up as for a new table; `inOrder` when its
+    // rows are known to be in the order of the first sort already.
+    void Show(QStandardItemModel* shown, const QList<QString>& headers, bool inOrder = false);
     // The filter fields go; the view forgets them first.
     void DropFilterFields();
 

@@ -165,7 +165,8 @@ TEST_F(LibraryReadsTest, NamesThatLookAbsoluteReadTheirFileInTheLibraryFolder)
                           .toStdString()));
         }
         // The manufacturer is read from the device's MODEL text (maker, a blank, model).
-        placeBlock(db, deviceBlock(DeviceOf("EV" + QString::number(y), "Vireo", "VC-30X")), {1200, y += 100, 0},
+        y += 100;
+        placeBlock(db, deviceBlock(DeviceOf("EV" + QString::number(y), "Vireo", "VC-30X")), {1200, y, 0},
                    {{"MODEL", maker + " VC-30X"}});
     }
     QStringList described;

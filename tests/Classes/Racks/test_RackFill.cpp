@@ -297,9 +297,10 @@ TEST_P(Summaries, EndTheFill)
     const QString said = transcript();
     EXPECT_TRUE(said.endsWith(QString::fromUtf8(c.summary))) << said.toStdString();
     EXPECT_EQ(said.count(QStringLiteral(" drawn into rack ")), 1) << said.toStdString();
-    if (*c.refusal)
+    if (*c.refusal) {
         EXPECT_LT(said.indexOf(QString::fromUtf8(c.refusal)), said.indexOf(QString::fromUtf8(c.summary)))
             << said.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -32,7 +32,7 @@ class RenderOptionTest : public ::testing::TestWithParam<Display> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Display::Xvfb) ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
+        if (GetParam() == Display::Xvfb) { ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)"; }
         ASSERT_TRUE(dir.isValid());
     }
     QTemporaryDir dir;
@@ -185,10 +185,11 @@ TEST_P(NestedBlocksTest, OpensAndDrawsInSecondsAndLittleMemory)
     EXPECT_LT(r.peakKiB, kPeakBoundKiB) << "peak resident size in KiB";
     const QString said = QStringLiteral("The view leaves out ");
     EXPECT_EQ(r.out.contains(said), GetParam().leavesOut) << r.out.toStdString();
-    if (GetParam().leavesOut)
+    if (GetParam().leavesOut) {
         EXPECT_TRUE(r.out.contains(QStringLiteral("entities nested in block references: drawing them all would pass "
                                                   "its limit of 1000000 points.")))
             << r.out.toStdString();
+    }
     // What fits is drawn in drawing order: the first reference's lines, from
     // the lower left corner of the extents on.
     const QImage image(dir.filePath(QStringLiteral("nested.png")));
@@ -201,7 +202,7 @@ TEST_P(NestedBlocksTest, OpensAndDrawsInSecondsAndLittleMemory)
                 inkLeftBelow += x < image.width() / 2 && y > image.height() / 2;
             }
     EXPECT_GT(ink, 0);
-    if (GetParam().leavesOut) EXPECT_EQ(inkLeftBelow, ink) << "the first lines in drawing order";
+    if (GetParam().leavesOut) { EXPECT_EQ(inkLeftBelow, ink) << "the first lines in drawing order"; }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, NestedBlocksTest,

@@ -21,7 +21,7 @@ class HostScriptTest : public ::testing::TestWithParam<Display> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Display::Xvfb) ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
+        if (GetParam() == Display::Xvfb) { ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)"; }
         ASSERT_TRUE(dir.isValid());
     }
 

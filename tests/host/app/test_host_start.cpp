@@ -47,8 +47,8 @@ TEST_P(StartWithoutADisplay, EndsWithItsExitCodeInsteadOfAborting)
     const hosttest::Run r = hosttest::runHost(args, dir.path(), Display::None, 20000);
     ASSERT_TRUE(r.finished) << "the run crashed or hung: " << r.err.toStdString();
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
-    if (*c.out) EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.out))) << r.out.toStdString();
-    if (*c.err) EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString();
+    if (*c.out) { EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.out))) << r.out.toStdString(); }
+    if (*c.err) { EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString(); }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty()) << "nothing written";
 }
 

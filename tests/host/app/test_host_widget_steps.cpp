@@ -288,7 +288,7 @@ class HostWidgetStepTest : public ::testing::TestWithParam<Param> {
 protected:
     void SetUp() override
     {
-        if (std::get<1>(GetParam()) == Display::Xvfb) ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
+        if (std::get<1>(GetParam()) == Display::Xvfb) { ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)"; }
         ASSERT_TRUE(dir.isValid());
     }
     QString withDir(const char* text) const

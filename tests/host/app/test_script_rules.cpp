@@ -49,7 +49,7 @@ class ScriptMisuse : public ::testing::TestWithParam<std::tuple<MisuseCase, Disp
 protected:
     void SetUp() override
     {
-        if (std::get<1>(GetParam()) == Display::Xvfb) ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
+        if (std::get<1>(GetParam()) == Display::Xvfb) { ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)"; }
     }
     QTemporaryDir dir;
 };
@@ -87,7 +87,7 @@ class ScriptSpace : public ::testing::TestWithParam<Display> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Display::Xvfb) ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
+        if (GetParam() == Display::Xvfb) { ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)"; }
     }
     QTemporaryDir dir;
 };
