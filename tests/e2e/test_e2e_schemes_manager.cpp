@@ -10,6 +10,7 @@
 #include "../Classes/EquipmentList/equipment_support.h"
 #include "e2e_support.h"
 #include "ezdxf.h"
+#include "goldenfile.h"
 #include "testenv.h"
 #include "xlsxcheck.h"
 
@@ -646,15 +647,9 @@ wait closed SchemesManager
     const QString actual = said.join('\n') + "\n---- equipment\n" + SheetText(equipment, "Equipment")
                            + "\n---- cables\n" + SheetText(cables, "Cables") + "\n---- project attributes\n"
                            + attributes.join('\n') + "\n---- drawing\n" + dolvihost::dumpDrawing(saved.get());
-    const QString expectedPath = QStringLiteral(DOLVI_SOURCE_DIR "/tests/e2e/golden/manager_delete_three_devices.txt");
-    QFile kept(QStringLiteral(DOLVI_BINARY_DIR "/manager_delete_three_devices.actual.txt"));
-    ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    kept.write(actual.toUtf8());
-    kept.close();
-    QFile expected(expectedPath);
-    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << expectedPath.toStdString();
-    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(expected.readAll()).toStdString())
-        << "compare " << kept.fileName().toStdString() << " with " << expectedPath.toStdString();
+    dolvi::fixtures::ExpectSameAsKept(
+        actual, QStringLiteral(DOLVI_SOURCE_DIR "/tests/e2e/golden/manager_delete_three_devices.txt"),
+        QStringLiteral(DOLVI_BINARY_DIR "/manager_delete_three_devices.actual.txt"));
 }
 
 }  // namespace
