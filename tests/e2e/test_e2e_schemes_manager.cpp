@@ -10,9 +10,12 @@
 #include "../Classes/EquipmentList/equipment_support.h"
 #include "e2e_support.h"
 #include "ezdxf.h"
+#include "goldenfile.h"
 #include "testenv.h"
 #include "xlsxcheck.h"
 
+#include "Classes/CableList/CableListMethods.h"
+#include "DrawingDump.h"
 #include "DxfFile.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
 
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <memory>
 #include <ostream>
 
 namespace test_e2e_schemes_manager {
@@ -518,6 +522,134 @@ wait closed SchemesManager
     EXPECT_TRUE(saved.texts.contains("SPK2 In 1")) << saved.texts.join("|").toStdString();
     EXPECT_TRUE(saved.records.filter("AMP2|").isEmpty() && saved.records.filter("AMP3|").isEmpty())
         << saved.records.join("\n").toStdString();
+}
+
+// ---------------------------------------------------------------- a delete of several rows, pinned
+
+// Six devices (DSP1 with a hard and a soft option, AMP3 also drawn inside rack
+// R1), six cables in a ring, an assignment on AMP2's block and one on a number
+// text of C5, project attributes of AMP2 and AMP4.
+class DeleteDumpE2e : public dolvi::e2e::DemoLibraryTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoLibraryTest::SetUp());
+        AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
+        AcDbDatabase* db = doc.database();
+        AcDbObjectId amp2;
+        {
+            hostsdk::testing::TestLock lock(&doc);
+            double y = 0;
+            for (const char* name : {"AMP1", "AMP2", "AMP3", "AMP4", "AMP5"}) {
+                const AcDbObjectId id = dolvi::fixtures::placeBlock(
+                    db, dolvi::fixtures::deviceBlock(Amplifier(name)), {0, y, 0}, {{"SYSNAME", name}, {"LOCATION", "Hall"}});
+                if (QString(name) == "AMP2")
+                    amp2 = id;
+                y += 100;
+            }
+            DeviceFixture dsp = Amplifier("DSP1");
+            dsp.mod = "AX-1608";
+            dsp.hardOptions = {"AX-CARD-AEC8"};
+            dsp.softOptions = {"AX-LIC-AEC16"};
+            dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(dsp), {0, y, 0},
+                                        {{"SYSNAME", "DSP1"}, {"LOCATION", "Hall"}});
+            dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(dolvi::fixtures::RackFixture()),
+                                        {600, 0, 0});
+            dolvi::fixtures::placeBlock(db, InRack(dolvi::fixtures::deviceBlock(Amplifier("AMP3"))), {700, 0, 0},
+                                        {{"SYSNAME", "AMP3"}, {"LOCATION", "R1, Unit 3, FRONT"}});
+        }
+        const char* const ring[][2] = {{"AMP1", "AMP2"}, {"AMP2", "AMP3"}, {"AMP3", "DSP1"},
+                                       {"DSP1", "AMP4"}, {"AMP4", "AMP5"}, {"AMP5", "AMP1"}};
+        double y = -100;
+        int n = 0;
+        for (const auto& [from, to] : ring) {
+            DrawCable(&doc, db,
+                      {QStringLiteral("C%1").arg(++n), from, "Out 1", "Hall", "AP-4250", to, "In 1", "Hall", "AP-4250"},
+                      y);
+            y -= 100;
+        }
+        Assign(&doc, amp2, {{QString(), "Fixings", "Rack ears", "2"}});
+        CableListMethods::Placements placements;
+        CableListMethods::GetCableList(placements);
+        ASSERT_TRUE(placements.contains("C5"));
+        Assign(&doc, placements["C5"].objects.first(), {{QString(), "Fixings", "Cable ties", "4"}});
+        ASSERT_EQ(dolvihost::dxf::save(db, dir.filePath("fixture.dxf")), QString());
+        hostsdk::testing::reset();
+        ASSERT_TRUE(dolvi::e2e::WriteRooms(dir, {{"AMP2", "Altamira Audio", "AP-4250", "Stage right"},
+                                                 {"AMP4", "Altamira Audio", "AP-4250", "Stage left"}}));
+    }
+};
+
+QString SheetText(const QJsonObject& book, const QString& sheet)
+{
+    QStringList lines;
+    for (const auto& row : book["sheet"].toObject()[sheet].toObject()["rows"].toArray()) {
+        QStringList cells;
+        for (const auto& cell : row.toArray())
+            cells << cell.toObject()["value"].toVariant().toString();
+        lines << cells.join('|');
+    }
+    return lines.join('\n');
+}
+
+// AMP2, AMP3 and DSP1 deleted in one action through the equipment table's
+// menu, then both lists exported as the tables show them. The question asked,
+// both workbooks, the project attributes left and the property dump of the
+// saved drawing are kept under tests/e2e/golden: whatever a change to the
+// delete or to the refill of the tables does, what the user sees and what the
+// drawing keeps must stay the same, handle for handle and cell for cell.
+TEST_F(DeleteDumpE2e, ThreeDevicesDeletedLeaveTheSameDrawingAndLists)
+{
+    const QString script = QStringLiteral(R"(command SchemesManager
+wait shown SchemesManager
+choose SchemesManager EquipmentListTable "AMP2"
+extend SchemesManager EquipmentListTable "AMP3" "DSP1"
+menu SchemesManager EquipmentListTable "AMP2"
+trigger "Delete"
+answer "Yes"
+click SchemesManager ExportEquip_BTN
+file "%1"
+tab SchemesManager tabWidget "Cable List"
+click SchemesManager ExportCable_BTN
+file "%2"
+close SchemesManager
+wait closed SchemesManager
+)")
+                               .arg(dir.filePath("equipment.xlsx"), dir.filePath("cables.xlsx"));
+    QString output;
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("delete.script"), script,
+                                    {"--open", dir.filePath("fixture.dxf"), "--save-as", dir.filePath("result.dxf")},
+                                    output))
+        << output.toStdString();
+    QJsonObject drawing;
+    ASSERT_TRUE(dolvi::e2e::InspectSaved(dir.filePath("result.dxf"), drawing));
+
+    // The boxes the user saw, with their answers.
+    QStringList said;
+    for (const QString& line : output.split('\n'))
+        if (line.startsWith("dolvi-host: message box"))
+            said << line;
+    QString problem;
+    const QJsonObject equipment = dolvi::fixtures::inspectWithOpenpyxl(dir.filePath("equipment.xlsx"), problem);
+    ASSERT_FALSE(equipment.isEmpty()) << problem.toStdString();
+    const QJsonObject cables = dolvi::fixtures::inspectWithOpenpyxl(dir.filePath("cables.xlsx"), problem);
+    ASSERT_FALSE(cables.isEmpty()) << problem.toStdString();
+    QStringList attributes;
+    for (const std::string& row : SqliteMethods::ReturnList(dir.filePath("DolviParameters.sqlite3").toStdString(),
+                                                            "SELECT sysname || '|' || value AS row FROM Devices "
+                                                            "ORDER BY id",
+                                                            "row"))
+        attributes << QString::fromStdString(row);
+    hostsdk::testing::reset();
+    QString error;
+    std::unique_ptr<AcDbDatabase> saved(dolvihost::dxf::load(dir.filePath("result.dxf"), error));
+    ASSERT_NE(saved, nullptr) << error.toStdString();
+    const QString actual = said.join('\n') + "\n---- equipment\n" + SheetText(equipment, "Equipment")
+                           + "\n---- cables\n" + SheetText(cables, "Cables") + "\n---- project attributes\n"
+                           + attributes.join('\n') + "\n---- drawing\n" + dolvihost::dumpDrawing(saved.get());
+    dolvi::fixtures::ExpectSameAsKept(
+        actual, QStringLiteral(DOLVI_SOURCE_DIR "/tests/e2e/golden/manager_delete_three_devices.txt"),
+        QStringLiteral(DOLVI_BINARY_DIR "/manager_delete_three_devices.actual.txt"));
 }
 
 }  // namespace

@@ -174,6 +174,16 @@ std::wstring StaticGeometry::GetAttributeValue(AcDbBlockReference* reference, co
     return result;
 }
 
+void StaticGeometry::VisitAttributes(AcDbBlockReference* reference,
+                                     const std::function<bool(const wchar_t* tag, const wchar_t* text)>& visit)
+{
+    ForEachAttribute(reference, AcDb::kForRead, [&](AcDbAttribute& attribute) {
+        const ACHAR* tag = attribute.tagConst();
+        const ACHAR* text = attribute.textStringConst();
+        return visit(tag ? tag : L"", text ? text : L"");
+    });
+}
+
 StaticGeometry::BlockAttributes::BlockAttributes(AcDbBlockReference* reference)
 {
     Read(reference);

@@ -8,6 +8,7 @@
 // (SetAttributeValue, AddMText) run inside their caller's document lock.
 #include "hostsdk.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,6 +52,12 @@ public:
     // Text of the first attribute, in the reference's order, whose tag matches;
     // kNotFound when none matches or an argument is null.
     static std::wstring GetAttributeValue(AcDbBlockReference* reference, const wchar_t* tag, TagMatch match);
+    // Calls visit(tag, text) for the reference's attributes in its order, each
+    // opened for read and closed again at once, until visit returns true; a
+    // null tag or text reads as empty, and an attribute that cannot be opened
+    // is passed over. For a reader that needs only the first few.
+    static void VisitAttributes(AcDbBlockReference* reference,
+                                const std::function<bool(const wchar_t* tag, const wchar_t* text)>& visit);
     // Every attribute of one block read in one pass, tag and text in the
     // reference's order. A reader that wants several tags of a block asks this
     // instead of opening every attribute once per tag; the answers are the ones

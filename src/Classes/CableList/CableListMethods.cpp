@@ -125,9 +125,10 @@ struct EntityRecords {
 
 // What ReadEntity reads besides the report record of a multiline text.
 enum class EntityParts {
-    Contents,            // the contents of a multiline text
-    Cabling,             // the advanced cabling record
-    ContentsAndCabling,  // both
+    Contents,                  // the contents of a multiline text
+    Cabling,                   // the advanced cabling record
+    ContentsAndCabling,        // both
+    NumberContentsAndCabling,  // the cabling record, and the contents of a text with a report record
 };
 
 // False when the entity cannot be opened; it is closed again before returning.
@@ -141,7 +142,7 @@ bool ReadEntity(const AcDbObjectId& id, EntityRecords& out, EntityParts parts)
     if (const AcDbMText* text = AcDbMText::cast(entity.object())) {
         out.isMText = true;
         out.report.reset(text->xData(XDataClass::kCableReportApp));
-        if (wantContents)
+        if (wantContents && (parts != EntityParts::NumberContentsAndCabling || out.report))
             out.contents = ContentsOf(text);
     }
     if (wantCabling)
@@ -167,20 +168,36 @@ QString NumberOfReport(const resbuf* number)
     return CommonMethods::WideToQString(text.substr(0, text.find(L'|')));
 }
 
+// What CableOfReport reads of a record.
+enum class CableFields {
+    All,
+    Ends,  // the number and the system names of the two ends only
+};
+
 // The cable of a record's three texts, as ParseCableItemFromString reads them
 // joined by "|", without joining and splitting them. A number the caller has
 // read already is taken as it is. The fields of the ends (names, connectors,
 // ports, locations, models) come from shared when given.
 CableItem CableOfReport(const resbuf* number, const QString* knownNumber = nullptr,
-                        CommonMethods::SharedTexts* shared = nullptr)
+                        CommonMethods::SharedTexts* shared = nullptr, CableFields read = CableFields::All)
 {
     CableItem cable;
     if (knownNumber)
         cable.CableNumber = *knownNumber;
-    QString* const fields[13] = {knownNumber ? nullptr : &cable.CableNumber, &cable.SysnameOut,  &cable.ConnectorOut, &cable.PortOut,
-                                 nullptr,            &cable.LocationOut, &cable.ModelOut,     &cable.SysnameIn,
-                                 &cable.ConnectorIn, &cable.PortIn,      nullptr,             &cable.LocationIn,
-                                 &cable.ModelIn};
+    const bool all = read == CableFields::All;
+    QString* const fields[13] = {knownNumber ? nullptr : &cable.CableNumber,
+                                 &cable.SysnameOut,
+                                 all ? &cable.ConnectorOut : nullptr,
+                                 all ? &cable.PortOut : nullptr,
+                                 nullptr,
+                                 all ? &cable.LocationOut : nullptr,
+                                 all ? &cable.ModelOut : nullptr,
+                                 &cable.SysnameIn,
+                                 all ? &cable.ConnectorIn : nullptr,
+                                 all ? &cable.PortIn : nullptr,
+                                 nullptr,
+                                 all ? &cable.LocationIn : nullptr,
+                                 all ? &cable.ModelIn : nullptr};
     // The number and the system names are the cable's own, or nearly so: looking
     // them up among the shared texts would cost more than it saves.
     constexpr bool kOwnText[13] = {true, true, false, false, false, false, false, true};
@@ -203,14 +220,21 @@ CableItem CableOfReport(const resbuf* number, const QString* knownNumber = nullp
     return cable;
 }
 
-// The cable of a report record, or false when the record yields no cable text.
-bool CableFromReport(resbuf* chain, CableItem& cable)
+// The cable of a report record (read as far as asked), or false when the
+// record yields no cable text.
+bool CableFromReport(const resbuf* chain, CableItem& cable, CableFields read = CableFields::All)
 {
     const resbuf* number = ReportNumber(chain);
     if (!number)
         return false;
-    cable = CableOfReport(number);
+    cable = CableOfReport(number, nullptr, nullptr, read);
     return true;
+}
+
+// True when one end of the cable is on one of the names.
+bool HasEndOn(const CableItem& cable, const QSet<QString>& names)
+{
+    return names.contains(cable.SysnameOut) || names.contains(cable.SysnameIn);
 }
 
 // The cable that a multiline text's report record holds; false for any other
@@ -282,6 +306,110 @@ QString ShapeOf(const QString& number)
 {
     return QStringLiteral("a shape or label of cable \"%1\"").arg(number);
 }
+
+// The cable list as GetCableList makes it, from the report records of the
+// number texts handed to it in model-space order.
+class CableListReading {
+public:
+    // Room for as many cables, when the caller knows at most how many come:
+    // the list then never moves while it grows.
+    void Reserve(size_t count)
+    {
+        cables_.reserve(static_cast<qsizetype>(count));
+        texts_.reserve(count);
+    }
+
+    // A multiline text and its report record (null: none); a record that
+    // yields no cable text lists nothing.
+    void Add(const AcDbObjectId& id, const resbuf* report)
+    {
+        const resbuf* number = ReportNumber(report);
+        if (!number)
+            return;
+        const QString cableNumber = NumberOfReport(number);
+        // Cable marking writes the texts of a cable's ends one after the other:
+        // the last cable listed is looked at before all of them.
+        if (!cables_.isEmpty() && cables_.constLast().CableNumber == cableNumber) {
+            texts_.back().append(id);
+            return;
+        }
+        // Each listed cable's place in the list by its number, and its texts in
+        // scan order. A text of a number listed already costs the reading of its
+        // number.
+        const auto next = static_cast<size_t>(cables_.size());
+        const size_t found = listed_.FindOrAdd(static_cast<uint32_t>(qHash(cableNumber)), next, [&](size_t at) {
+            return cables_.at(static_cast<qsizetype>(at)).CableNumber == cableNumber;
+        });
+        if (found != next) {
+            texts_[found].append(id);
+            return;
+        }
+        CableItem cable = CableOfReport(number, &cableNumber, &shared_);
+        cable.Id = QString::number(cables_.size() + 1);
+        CommonMethods::AppendToLargeList(cables_, std::move(cable));
+        texts_.push_back({id});
+    }
+
+    // The list; every text's id goes into placements when given (which is
+    // not cleared first). Ids run 1, 2, ... in list order.
+    QList<CableItem> Take(CableListMethods::Placements* given)
+    {
+        if (!given) {
+            texts_.clear();
+            return std::move(cables_);
+        }
+        CableListMethods::Placements& placements = *given;
+        // Into the placements: a number placed already gains the texts it
+        // lacks; a new one takes its list item. Into an empty map the new ones
+        // go in key order, each at its end.
+        const bool fresh = placements.isEmpty();
+        // Each number beside the start of its text, so that most comparisons
+        // stay out of the texts (which lie all over a long list's memory).
+        struct Place {
+            unsigned __int128 key;
+            qsizetype index;
+        };
+        std::vector<Place> places;
+        places.reserve(static_cast<size_t>(cables_.size()));
+        for (qsizetype i = 0; i < cables_.size(); ++i)
+            places.push_back({fresh ? CommonMethods::OrderKey(cables_.at(i).CableNumber) : 0, i});
+        if (fresh) {
+            std::sort(places.begin(), places.end(), [this](const Place& a, const Place& b) {
+                if (a.key != b.key)
+                    return a.key < b.key;
+                return cables_.at(a.index).CableNumber < cables_.at(b.index).CableNumber;
+            });
+        }
+        for (const Place& place : places) {
+            const qsizetype i = place.index;
+            const CableItem& cable = cables_.at(i);
+            QList<AcDbObjectId>& ids = texts_[static_cast<size_t>(i)];
+            if (!fresh) {
+                const auto placed = placements.find(cable.CableNumber);
+                if (placed != placements.end()) {
+                    for (const AcDbObjectId& id : ids)
+                        placed->AddObject(id);
+                    continue;
+                }
+            }
+            // Placed empty, then filled: the item is copied once, its texts shared.
+            const auto placed = fresh ? placements.insert(placements.constEnd(), cable.CableNumber,
+                                                          CableListMethods::CablePlacement())
+                                      : placements.insert(cable.CableNumber, CableListMethods::CablePlacement());
+            placed->item = cable;
+            placed->objects = std::move(ids);
+        }
+        texts_.clear();
+        return std::move(cables_);
+    }
+
+private:
+    QList<CableItem> cables_;
+    CommonMethods::IndexTable listed_;
+    std::vector<QList<AcDbObjectId>> texts_;
+    // The ends' texts repeat from cable to cable (ports, locations, models).
+    CommonMethods::SharedTexts shared_;
+};
 
 // The document whose database is the working one; null when there is none.
 AcApDocument* WorkingDocument()
@@ -369,18 +497,34 @@ QString CableListMethods::CableFieldError(const QString& value)
 
 QList<CableItem> CableListMethods::GetCableList(Placements& placements)
 {
-    QList<CableItem> cables;
     AcDbDatabase* db = WorkingDatabase();
     if (!db)
-        return cables;
-    // Each listed cable's place in the list by its number, and its texts in scan
-    // order. A text of a number listed already costs the reading of its number.
-    CommonMethods::IndexTable listed;
-    std::vector<QList<AcDbObjectId>> texts;
-    // The ends' texts repeat from cable to cable (ports, locations, models).
-    CommonMethods::SharedTexts shared;
+        return {};
+    CableListReading reading;
     // One walk: each entity is read as the walk meets it, while the host's
     // record of it is still at hand.
+    ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
+        AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
+        if (text.openStatus() != Acad::eOk)
+            return;
+        const Chain report(text->xData(XDataClass::kCableReportApp));
+        reading.Add(id, report.get());
+    });
+    return reading.Take(&placements);
+}
+
+QSet<QString> CableListMethods::CablesOfDevices(const QStringList& sysnames)
+{
+    QSet<QString> numbers;
+    QSet<QString> names;
+    for (const QString& name : sysnames)
+        if (!name.isEmpty())
+            names.insert(name);
+    AcDbDatabase* db = WorkingDatabase();
+    if (!db || names.isEmpty())
+        return numbers;
+    // The list's item of a number is read from its first text.
+    QSet<QString> listed;
     ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
         AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
         if (text.openStatus() != Acad::eOk)
@@ -390,66 +534,13 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
         if (!number)
             return;
         const QString cableNumber = NumberOfReport(number);
-        // Cable marking writes the texts of a cable's ends one after the other:
-        // the last cable listed is looked at before all of them.
-        if (!cables.isEmpty() && cables.constLast().CableNumber == cableNumber) {
-            texts.back().append(id);
+        if (listed.contains(cableNumber))
             return;
-        }
-        const auto next = static_cast<size_t>(cables.size());
-        const size_t found = listed.FindOrAdd(static_cast<uint32_t>(qHash(cableNumber)), next, [&](size_t at) {
-            return cables.at(static_cast<qsizetype>(at)).CableNumber == cableNumber;
-        });
-        if (found != next) {
-            texts[found].append(id);
-            return;
-        }
-        CableItem cable = CableOfReport(number, &cableNumber, &shared);
-        cable.Id = QString::number(cables.size() + 1);
-        CommonMethods::AppendToLargeList(cables, std::move(cable));
-        texts.push_back({id});
+        listed.insert(cableNumber);
+        if (HasEndOn(CableOfReport(number, &cableNumber, nullptr, CableFields::Ends), names))
+            numbers.insert(cableNumber);
     });
-
-    // Into the placements: a number placed already gains the texts it lacks; a
-    // new one takes its list item. Into an empty map the new ones go in key
-    // order, each at its end.
-    const bool fresh = placements.isEmpty();
-    // Each number beside the start of its text, so that most comparisons stay
-    // out of the texts (which lie all over a long list's memory).
-    struct Place {
-        unsigned __int128 key;
-        qsizetype index;
-    };
-    std::vector<Place> places;
-    places.reserve(static_cast<size_t>(cables.size()));
-    for (qsizetype i = 0; i < cables.size(); ++i)
-        places.push_back({fresh ? CommonMethods::OrderKey(cables.at(i).CableNumber) : 0, i});
-    if (fresh) {
-        std::sort(places.begin(), places.end(), [&cables](const Place& a, const Place& b) {
-            if (a.key != b.key)
-                return a.key < b.key;
-            return cables.at(a.index).CableNumber < cables.at(b.index).CableNumber;
-        });
-    }
-    for (const Place& place : places) {
-        const qsizetype i = place.index;
-        const CableItem& cable = cables.at(i);
-        QList<AcDbObjectId>& ids = texts[static_cast<size_t>(i)];
-        if (!fresh) {
-            const auto placed = placements.find(cable.CableNumber);
-            if (placed != placements.end()) {
-                for (const AcDbObjectId& id : ids)
-                    placed->AddObject(id);
-                continue;
-            }
-        }
-        // Placed empty, then filled: the item is copied once, its texts shared.
-        const auto placed = fresh ? placements.insert(placements.constEnd(), cable.CableNumber, CablePlacement())
-                                  : placements.insert(cable.CableNumber, CablePlacement());
-        placed->item = cable;
-        placed->objects = std::move(ids);
-    }
-    return cables;
+    return numbers;
 }
 
 // ------------------------------------------------------------------ edits in a caller's operation
@@ -650,8 +741,11 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
     });
 }
 
-bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check)
+bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check,
+                                             std::optional<QList<CableItem>>* remaining)
 {
+    if (remaining)
+        remaining->reset();
     QSet<QString> names;
     for (const QString& name : sysnames)
         if (!name.isEmpty())
@@ -661,56 +755,88 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
 
     // One walk reads what every entity carries; the cables of the devices are
     // known only once every number text has been read, so the erasing follows.
+    // The report record of every multiline text, in walk order, when the list
+    // that remains is asked for; those of the texts the delete erases go from it.
+    struct Report {
+        AcDbObjectId id;
+        Chain record;
+        bool erased = false;
+    };
+    // A number text or a shape, with the place of its report record in that
+    // list (none: -1).
     struct NumberText {
         AcDbObjectId id;
         QString contents;
+        long report;
     };
     struct Shape {
         AcDbObjectId id;
         QStringList strings;
+        long report;
     };
     std::vector<NumberText> numberTexts;
     std::vector<Shape> shapes;
+    std::vector<Report> reports;
     QSet<QString> numbers;
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
         return false;
+    // The list is the one GetCableList reads, of the working drawing.
+    const bool listing = remaining && lock.document()->database() == WorkingDatabase();
     const bool walked = ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
         EntityRecords records;
-        if (!ReadEntity(id, records, EntityParts::ContentsAndCabling))
+        if (!ReadEntity(id, records, EntityParts::NumberContentsAndCabling))
             return;
+        const long report = listing && records.report ? static_cast<long>(reports.size()) : -1;
         if (records.isMText && records.report && records.report->rbnext) {
-            numberTexts.push_back({id, ToQString(records.contents.kwszPtr())});
+            numberTexts.push_back({id, ToQString(records.contents.kwszPtr()), report});
             CableItem cable;
-            if (CableFromReport(records.report.get(), cable)
-                && (names.contains(cable.SysnameOut) || names.contains(cable.SysnameIn)))
+            if (CableFromReport(records.report.get(), cable, CableFields::Ends) && HasEndOn(cable, names))
                 numbers.insert(cable.CableNumber);
         }
         if (records.cabling) {
-            Shape shape{id, {}};
+            Shape shape{id, {}, report};
             for (const resbuf* item = records.cabling.get(); item; item = item->rbnext)
                 if (IsStringItem(item))
                     shape.strings.append(ToQString(item->resval.rstring));
             shapes.push_back(std::move(shape));
         }
+        if (report >= 0)
+            reports.push_back({id, std::move(records.report)});
     });
     if (!walked)
         return false;
-    if (numbers.isEmpty())
-        return true;
 
     // Given a check, what goes waits in it for the caller to erase.
     WriteCheck own;
     WriteCheck& noted = check ? *check : own;
-    for (const Shape& shape : shapes) {
-        const auto number = std::find_if(shape.strings.begin(), shape.strings.end(),
-                                         [&](const QString& s) { return numbers.contains(s); });
-        if (number != shape.strings.end())
-            noted.Add(shape.id, ShapeOf(*number), WriteCheck::Erase());
+    const auto erase = [&](const AcDbObjectId& id, const QString& what, long report) {
+        noted.Add(id, what, WriteCheck::Erase());
+        if (report >= 0)
+            reports[static_cast<size_t>(report)].erased = true;
+    };
+    if (!numbers.isEmpty()) {
+        for (const Shape& shape : shapes) {
+            const auto number = std::find_if(shape.strings.begin(), shape.strings.end(),
+                                             [&](const QString& s) { return numbers.contains(s); });
+            if (number != shape.strings.end())
+                erase(shape.id, ShapeOf(*number), shape.report);
+        }
+        for (const NumberText& text : numberTexts)
+            if (numbers.contains(text.contents))
+                erase(text.id, NumberTextOf(text.contents), text.report);
     }
-    for (const NumberText& text : numberTexts)
-        if (numbers.contains(text.contents))
-            noted.Add(text.id, NumberTextOf(text.contents), WriteCheck::Erase());
+    // The texts that stay make the list, as a walk after the erasing reads it.
+    if (listing) {
+        CableListReading reading;
+        reading.Reserve(reports.size());
+        for (const Report& report : reports)
+            if (!report.erased)
+                reading.Add(report.id, report.record.get());
+        *remaining = reading.Take(nullptr);
+    }
+    if (numbers.isEmpty())
+        return true;
     return check || own.ApplyNoted();
 }
 

@@ -32,9 +32,11 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <string>
 
 class WriteCheck;
@@ -66,6 +68,10 @@ public:
     // Ids run 1, 2, ... in list order. Every text's id is added to placements
     // (which is not cleared first). Takes no lock; opens everything for read.
     static QList<CableItem> GetCableList(Placements& placements);
+    // The numbers of the items of that list with an end on one of the system
+    // names (an empty name owns no end), each read only as far as its number
+    // and the names of its ends.
+    static QSet<QString> CablesOfDevices(const QStringList& sysnames);
 
     // ---- edits inside a caller's operation (the caller holds the lock; a nested
     // one is taken here all the same)
@@ -119,7 +125,15 @@ public:
     // system names, in one scan: the cables are told by the report records of
     // their number texts. An empty name owns no end (cable ends without a name
     // belong to no device). Returns as RemoveCablesByNumbers.
-    static bool RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check = nullptr);
+    //
+    // That scan reads every cable text: given remaining, it gives the cable
+    // list too, as GetCableList reads the working drawing once every object
+    // the call noted (or erased) is gone, so that a caller who shows the list
+    // after the delete need not read it again. No list when the scan did not
+    // run (no name, no lock, model space unreadable) or read another drawing
+    // than the working one.
+    static bool RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check = nullptr,
+                                      std::optional<QList<CableItem>>* remaining = nullptr);
     // Renumbers cables old -> new in one scan: the number texts' contents, the
     // number in their report records and the advanced cabling records. Each
     // object is changed from what it held before the call, so a chain such as

@@ -10,6 +10,7 @@
 #include "GUI/SqliteMethods/librarycontext.h"
 
 #include <charconv>
+#include <cwchar>
 #include <iterator>
 #include <tuple>
 #include <utility>
@@ -192,18 +193,49 @@ EquipmentItem ReadItem(const AcDbObjectId& id, const ReadContext& context)
     return ReadReference(ref, Attributes(ref), context);
 }
 
+namespace {
+
+// The name tags, in the order in which the first one present decides what a
+// block is.
+const struct {
+    const wchar_t* tag;
+    EquipmentItem (*read)(const QString&, AcDbBlockReference*, const Attributes&, const ReadContext&);
+} kKinds[] = {
+    {L"SYSNAME", ReadDevice},
+    {L"PATCHNAME", ReadPatchPanel},
+    {L"TERMNAME", ReadTerminationPanel},
+    {L"RACKNAME", ReadRack},
+};
+constexpr size_t kKindCount = std::size(kKinds);
+
+}  // namespace
+
+bool MayBeNamed(AcDbBlockReference* reference, const QSet<QString>& names)
+{
+    // The reader takes the first attribute of a name tag and passes over one
+    // that reads kNotFound; of the tags it finds so, the first in kKinds
+    // decides. The deciding text is one of those first texts: when none of
+    // them is among the names, the block's name is not either. A device's
+    // tag comes first in kKinds, so its text decides as soon as it is read.
+    bool seen[kKindCount] = {};
+    bool may = false;
+    StaticGeometry::VisitAttributes(reference, [&](const wchar_t* tag, const wchar_t* text) {
+        for (size_t k = 0; k < kKindCount; ++k) {
+            if (seen[k] || std::wcscmp(tag, kKinds[k].tag) != 0)
+                continue;
+            seen[k] = true;
+            if (std::wcscmp(text, StaticGeometry::kNotFound) == 0)
+                return false;
+            may = names.contains(CommonMethods::WideToQString(text));
+            return may || k == 0;
+        }
+        return false;
+    });
+    return may;
+}
+
 EquipmentItem ReadReference(AcDbBlockReference* ref, const Attributes& attributes, const ReadContext& context)
 {
-    // The first name tag present decides, in this order.
-    static const struct {
-        const wchar_t* tag;
-        EquipmentItem (*read)(const QString&, AcDbBlockReference*, const Attributes&, const ReadContext&);
-    } kKinds[] = {
-        {L"SYSNAME", ReadDevice},
-        {L"PATCHNAME", ReadPatchPanel},
-        {L"TERMNAME", ReadTerminationPanel},
-        {L"RACKNAME", ReadRack},
-    };
     for (const auto& kind : kKinds) {
         if (const std::wstring* name = attributes.Known(kind.tag, TagMatch::Exact))
             return kind.read(CommonMethods::WideToQString(*name), ref, attributes, context);
@@ -240,20 +272,11 @@ Acad::ErrorStatus EquipmentListMethods::GetAllBlockReferences(std::vector<AcDbOb
                                                               AcDbBlockTableRecord* space)
 {
     ids.clear();
-    const auto keepReferences = [&](const AcDbObjectId& id) {
+    const Acad::ErrorStatus es = ForEachEntityIn(space, [&](const AcDbObjectId& id) {
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
         if (entity.openStatus() == Acad::eOk && entity->isKindOf(AcDbBlockReference::desc()))
             ids.push_back(id);
-    };
-    Acad::ErrorStatus es = Acad::eOk;
-    if (space) {
-        DrawingScopes::ForEachEntity(space, keepReferences, &es);
-    } else {
-        AcDbDatabase* db = DrawingScopes::WorkingDatabase();
-        if (!db)
-            return Acad::eNoDatabase;
-        DrawingScopes::ForEachModelSpaceEntity(db, keepReferences, &es);
-    }
+    });
     if (es != Acad::eOk)
         ids.clear();
     return es;

@@ -28,21 +28,32 @@ struct FoundBlock {
     EquipmentItem item;  // identity fields only
 };
 
-// Every block of the program in space (null: model space), read once. False when
-// the space cannot be read.
-bool ScanBlocks(AcDbBlockTableRecord* space, std::vector<FoundBlock>& blocks)
+// Every block of the program in space (null: model space), each opened and
+// read once; given names, only those whose name may be one of them (see
+// MayBeNamed), the others passed over after a look at their name. False (no
+// blocks) when the space cannot be read.
+bool ScanBlocks(AcDbBlockTableRecord* space, std::vector<FoundBlock>& blocks, const QSet<QString>* names = nullptr)
 {
-    std::vector<AcDbObjectId> ids;
-    if (EquipmentListMethods::GetAllBlockReferences(ids, space) != Acad::eOk)
-        return false;
     ReadContext context;
     context.detail = Detail::Identity;
-    blocks.reserve(ids.size());
-    for (const AcDbObjectId& id : ids) {
-        EquipmentItem item = ReadItem(id, context);
-        if (item.Type.isEmpty() || item.Type == kNotDolvi)
-            continue;
+    StaticGeometry::BlockAttributes attributes;
+    const Acad::ErrorStatus es = ForEachEntityIn(space, [&](const AcDbObjectId& id) {
+        // Any other entity refuses to open as a block reference before it opens.
+        AcDbObjectPointer<AcDbBlockReference> block(id, AcDb::kForRead);
+        if (block.openStatus() != Acad::eOk)
+            return;
+        AcDbBlockReference* reference = block.object();
+        if (names && !MayBeNamed(reference, *names))
+            return;
+        attributes.Read(reference);
+        EquipmentItem item = ReadReference(reference, attributes, context);
+        if (item.Type == kNotDolvi)
+            return;
         blocks.push_back({id, std::move(item)});
+    });
+    if (es != Acad::eOk) {
+        blocks.clear();
+        return false;
     }
     return true;
 }
@@ -426,13 +437,14 @@ bool EquipmentListMethods::RemoveEquipmentItems(const QList<EquipmentItem>& item
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
         return false;
-    std::vector<FoundBlock> blocks;
-    if (!ScanBlocks(space, blocks))
-        return false;
-    // Most blocks carry none of the rows' names: a look-up rules them out.
+    // Most blocks carry none of the rows' names: a look at their name rules
+    // them out before they are read.
     QSet<QString> names;
     for (const EquipmentItem& row : items)
         names.insert(row.Sysname);
+    std::vector<FoundBlock> blocks;
+    if (!ScanBlocks(space, blocks, &names))
+        return false;
     std::vector<const FoundBlock*> matching;
     for (const FoundBlock& b : blocks) {
         if ((inRackOnly && !b.item.InRack) || !names.contains(b.item.Sysname))

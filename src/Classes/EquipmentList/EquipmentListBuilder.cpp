@@ -379,7 +379,7 @@ void NumberRows(QList<EquipmentItem>& list)
 
 }  // namespace
 
-QList<EquipmentItem> EquipmentListMethods::GetEquipmentListFromDrawing()
+QList<EquipmentItem> EquipmentListMethods::GetEquipmentListFromDrawing(QList<Assignment>* assignments)
 {
     // The build's own library and connector types; both end with the build.
     LibraryContext library;
@@ -395,5 +395,7 @@ QList<EquipmentItem> EquipmentListMethods::GetEquipmentListFromDrawing()
     AppendPanelConnectorRows(list, connectors);
     AppendAssignmentRows(list, reading.assignments);
     NumberRows(list);
+    if (assignments)
+        *assignments = std::move(reading.assignments);
     return list;
 }

@@ -20,6 +20,7 @@
 // EquipmentListBuilder.cpp (the numbered list) and EquipmentEdits.cpp (edits).
 #include "hostsdk.h"
 
+#include "GUI/listrecords/assignment.h"
 #include "GUI/listrecords/equipmentitem.h"
 #include "GUI/listrecords/rack.h"
 
@@ -57,8 +58,11 @@ public:
     static EquipmentItem HandleTerminationPanel(const QString& name, const AcDbObjectId& id);
     static EquipmentItem HandleRack(const QString& name, const AcDbObjectId& id);
 
-    // The numbered equipment list of the working drawing; a fresh list.
-    static QList<EquipmentItem> GetEquipmentListFromDrawing();
+    // The numbered equipment list of the working drawing; a fresh list. The
+    // walk that reads it reads every entity's assignments too: given
+    // assignments, they are left there, in model-space order, as
+    // EquipmentAssignmentsMethods::GetAssignmentsFromDrawing gives them.
+    static QList<EquipmentItem> GetEquipmentListFromDrawing(QList<Assignment>* assignments = nullptr);
 
     // ---- edits. Each takes the current document's write lock itself (nested in
     // the caller's) and releases it on every exit; no current document: nothing.

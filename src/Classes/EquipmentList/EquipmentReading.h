@@ -4,11 +4,13 @@
 #include "hostsdk.h"
 
 #include "Classes/Attributes/CommonMethods.h"
+#include "Classes/AutoCAD/DrawingScopes.h"
 #include "Classes/AutoCAD/StaticGeometry.h"
 
 #include "GUI/listrecords/equipmentitem.h"
 #include "GUI/listrecords/rack.h"
 
+#include <QSet>
 #include <QString>
 
 #include <string>
@@ -60,6 +62,32 @@ struct ReadContext {
     // block (location, power) through this. Null: each is converted on its own.
     CommonMethods::SharedTexts* sharedTexts = nullptr;
 };
+
+// Calls visit(id) for every entity lying directly in space, in its order; a
+// null space means model space of the working database. The walk's status:
+// eOk, eNoDatabase without a working database, or why the space could not be
+// walked (nothing visited then).
+template <typename Visit>
+Acad::ErrorStatus ForEachEntityIn(AcDbBlockTableRecord* space, Visit&& visit)
+{
+    Acad::ErrorStatus es = Acad::eOk;
+    if (space) {
+        DrawingScopes::ForEachEntity(space, std::forward<Visit>(visit), &es);
+        return es;
+    }
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
+    if (!db)
+        return Acad::eNoDatabase;
+    DrawingScopes::ForEachModelSpaceEntity(db, std::forward<Visit>(visit), &es);
+    return es;
+}
+
+// False when the name the block reader would take for the block (see
+// ReadReference) is none of names; true when it may be one of them. Reads the
+// block's attributes only as far as that needs: a device's own name settles it
+// at once. An edit of a few rows passes over the other blocks with this
+// instead of reading them.
+bool MayBeNamed(AcDbBlockReference* reference, const QSet<QString>& names);
 
 // The block reader: what the block is and what it says (see HandleItem).
 EquipmentItem ReadItem(const AcDbObjectId& id, const ReadContext& context);

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class AutoCAD_Create {
@@ -112,9 +113,12 @@ public:
     // either.
 
     // Erases the rows' blocks and every cable with an end on one of them (by a
-    // system name that is not empty).
+    // system name that is not empty). Given cablesAfter, a delete that is done
+    // leaves there the cable list as AutoCAD_Get::GetCableList reads it now,
+    // from the walk that found the cables; otherwise it is left empty.
     static ListEdits::Result DeleteSelectedEquipmentItems(QList<EquipmentItem> items,
-                                                          QString projectDatabase = QString());
+                                                          QString projectDatabase = QString(),
+                                                          std::optional<QList<CableItem>>* cablesAfter = nullptr);
     // New system names from the system-name dialog: base + number + position.
     // Blocks and cable labels take the new names; a rack's new name follows into
     // the locations of what is placed in it, any other row's into its cable ends.

@@ -243,8 +243,11 @@ Result EditCurrentDrawing(Edit edit)
 
 }  // namespace
 
-Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, QString projectDatabase)
+Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, QString projectDatabase,
+                                                    std::optional<QList<CableItem>>* cablesAfter)
 {
+    if (cablesAfter)
+        cablesAfter->reset();
     return EditCurrentDrawing([&](AcApDocument* doc) {
         // The cables go with their devices; a row without a system name (an option,
         // a panel connector) owns no cable end.
@@ -256,8 +259,9 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
         // The check finds every object the delete erases; under the same lock
         // nothing else changes the drawing, so they are erased as it noted them.
         WriteCheck check;
+        std::optional<QList<CableItem>> remaining;
         if (!EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr, &check)
-            || !CableListMethods::RemoveCablesOfDevices(names, &check))
+            || !CableListMethods::RemoveCablesOfDevices(names, &check, cablesAfter ? &remaining : nullptr))
             return Result::with(Outcome::Failed, kNotWritten);
         if (const QString refusal = check.Refusal(); !refusal.isEmpty())
             return Result::with(Outcome::Failed, refusal);
@@ -266,7 +270,12 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
 
         const bool ok = check.ApplyNoted();
         Regenerate(doc);
-        return ok ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
+        if (!ok)
+            return Result::with(Outcome::Failed, kNotWritten);
+        // Every object noted is gone: the list read beside them is the drawing's.
+        if (cablesAfter)
+            *cablesAfter = std::move(remaining);
+        return Result::done();
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,14 @@ public:
 
     // The cable list of the current drawing (placements are not kept).
     static QList<CableItem> GetCableList();
+    // How many cables of that list have an end on one of the system names.
+    static int CountCablesOfDevices(const QStringList& sysnames);
 
     // The numbered equipment list of the current drawing.
     static QList<EquipmentItem> GetEquipmentList();
+    // The same, and the assignment list (as GetAssignmentList gives it) from
+    // the same walk of the drawing.
+    static QList<EquipmentItem> GetEquipmentList(QList<Assignment>& assignments);
 
     // The equipment assignments of every entity of model space.
     static QList<Assignment> GetAssignmentList();

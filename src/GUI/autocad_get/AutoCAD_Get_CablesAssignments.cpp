@@ -9,6 +9,11 @@ QList<CableItem> AutoCAD_Get::GetCableList()
     return CableListMethods::GetCableList(placements);
 }
 
+int AutoCAD_Get::CountCablesOfDevices(const QStringList& sysnames)
+{
+    return static_cast<int>(CableListMethods::CablesOfDevices(sysnames).size());
+}
+
 QList<Assignment> AutoCAD_Get::GetAssignmentList()
 {
     return EquipmentAssignmentsMethods::GetAssignmentsFromDrawing();

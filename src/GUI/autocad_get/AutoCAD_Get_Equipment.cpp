@@ -6,3 +6,8 @@ QList<EquipmentItem> AutoCAD_Get::GetEquipmentList()
 {
     return EquipmentListMethods::GetEquipmentListFromDrawing();
 }
+
+QList<EquipmentItem> AutoCAD_Get::GetEquipmentList(QList<Assignment>& assignments)
+{
+    return EquipmentListMethods::GetEquipmentListFromDrawing(&assignments);
+}

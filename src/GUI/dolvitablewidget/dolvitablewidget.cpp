@@ -226,6 +226,18 @@ public:
         }
     }
 
+    // The value under each column's header, in column order, into values (as
+    // many as there are headers); null where the row has no key for it.
+    void Values(const QMap<QString, QVariant>& row, const QVariant** values)
+    {
+        if (!TakeValues(row)) {
+            Learn(row);
+            TakeValues(row);
+        }
+        for (int c = 0; c < headers_.size(); ++c)
+            values[c] = positions_.at(c) >= 0 ? values_.at(positions_.at(c)) : nullptr;
+    }
+
 private:
     // Walks the row once, taking its values by position while its keys are
     // those of the row before; false at the first key that differs.
@@ -260,35 +272,109 @@ private:
     std::vector<const QVariant*> values_;  // of the row being read, by position
 };
 
-// The texts of the rows' cells, one per header, as the table shows them.
-QList<QStringList> CellTexts(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers)
+// A row's texts in one number, the same for the same texts in the same order.
+class RowHash {
+public:
+    void Add(const QString& text) { seed_ ^= qHash(text) + 0x9e3779b97f4a7c15ULL + (seed_ << 6) + (seed_ >> 2); }
+    size_t Value() const { return seed_; }
+
+private:
+    size_t seed_ = 0;
+};
+
+// The key a row is known by: the text in the key column, or all its texts
+// (keyColumn -1).
+template <typename Target>
+size_t TargetKey(const Target& target, int row, int keyColumn)
 {
-    QList<QStringList> cells;
-    cells.reserve(rows.size());
-    CellReader reader(headers);
-    for (const QMap<QString, QVariant>& row : rows) {
-        QStringList texts;
-        texts.reserve(headers.size());
-        reader.Read(row, [&texts](int, const QString& text) { texts.append(text); });
-        cells.append(std::move(texts));
-    }
-    return cells;
+    if (keyColumn >= 0)
+        return qHash(target.Text(row, keyColumn));
+    RowHash hash;
+    target.Read(row, [&hash](int, const QString& text) { hash.Add(text); });
+    return hash.Value();
 }
 
-// The rows in the order a new table shows them after its first sort: the
-// model's stable sort, comparing the column's texts case-sensitively. Should
-// the model's comparison ever differ, the first sort puts the rows right.
-QList<QStringList> InShownOrder(QList<QStringList> cells, int column)
-{
-    if (cells.isEmpty() || column < 0 || column >= cells.first().size())
-        return cells;
-    const auto before = [column](const QStringList& a, const QStringList& b) {
-        return a.at(column).compare(b.at(column), Qt::CaseSensitive) < 0;
-    };
-    if (!std::is_sorted(cells.cbegin(), cells.cend(), before))
-        std::stable_sort(cells.begin(), cells.end(), before);
-    return cells;
-}
+// The rows of ReplaceRowsInPlace: one text list per row.
+class TextRows {
+public:
+    TextRows(const QList<QStringList>& rows, int columns) : rows_(rows), columns_(columns) {}
+
+    int Size() const { return static_cast<int>(rows_.size()); }
+    QString Text(int row, int column) const { return rows_.at(row).value(column); }
+    template <typename Put>
+    void Read(int row, Put put) const
+    {
+        const QStringList& texts = rows_.at(row);
+        for (int c = 0; c < columns_; ++c)
+            put(c, texts.value(c));
+    }
+
+private:
+    const QList<QStringList>& rows_;
+    int columns_;
+};
+
+// The keyed rows of a refill as a new table shows them: each cell the text of
+// the row's value under the column's header (empty where the row has none),
+// the rows in the order of the table's first sort (the model's stable sort,
+// comparing the column's texts case-sensitively; should the model's
+// comparison ever differ, the first sort puts the rows right). Each row's map
+// is walked once, for where its cells' values are; a text is read where it is
+// needed, in place when the value holds one, and no list of texts is made.
+class KeyedRows {
+public:
+    KeyedRows(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers, int sortColumn)
+        : columns_(static_cast<size_t>(headers.size()))
+    {
+        cells_.resize(static_cast<size_t>(rows.size()) * columns_);
+        CellReader reader(headers);
+        for (size_t i = 0; i < static_cast<size_t>(rows.size()); ++i)
+            reader.Values(rows.at(static_cast<qsizetype>(i)), cells_.data() + i * columns_);
+        order_.resize(static_cast<size_t>(rows.size()));
+        for (size_t i = 0; i < order_.size(); ++i)
+            order_[i] = i;
+        if (sortColumn < 0 || sortColumn >= headers.size())
+            return;
+        inOrder_ = true;
+        if (rows.isEmpty())
+            return;
+        std::vector<QString> keys;
+        keys.reserve(order_.size());
+        for (size_t i = 0; i < order_.size(); ++i)
+            keys.push_back(TextOf(cells_[i * columns_ + static_cast<size_t>(sortColumn)]));
+        const auto before = [&keys](size_t a, size_t b) { return keys[a].compare(keys[b], Qt::CaseSensitive) < 0; };
+        if (!std::is_sorted(order_.cbegin(), order_.cend(), before))
+            std::stable_sort(order_.begin(), order_.end(), before);
+    }
+
+    int Size() const { return static_cast<int>(order_.size()); }
+    // True when the rows are in the order of the first sort.
+    bool InOrder() const { return inOrder_; }
+    QString Text(int row, int column) const { return TextOf(Cell(row, column)); }
+    template <typename Put>
+    void Read(int row, Put put) const
+    {
+        for (size_t c = 0; c < columns_; ++c) {
+            const QVariant* value = Cell(row, static_cast<int>(c));
+            if (value && value->metaType() == QMetaType::fromType<QString>())
+                put(static_cast<int>(c), *static_cast<const QString*>(value->constData()));
+            else
+                put(static_cast<int>(c), TextOf(value));
+        }
+    }
+
+private:
+    static QString TextOf(const QVariant* value) { return value ? value->toString() : QString(); }
+    const QVariant* Cell(int row, int column) const
+    {
+        return cells_[order_[static_cast<size_t>(row)] * columns_ + static_cast<size_t>(column)];
+    }
+
+    size_t columns_;
+    std::vector<const QVariant*> cells_;  // per row of the maps, its value of each column
+    std::vector<size_t> order_;           // the rows' places in the maps, in the order shown
+    bool inOrder_ = false;
+};
 
 // The positions (in `sequence`) of a longest strictly increasing subsequence.
 QList<int> LongestIncreasing(const QList<int>& sequence)
@@ -311,6 +397,112 @@ QList<int> LongestIncreasing(const QList<int>& sequence)
          i = before.at(i), --k)
         kept[k] = i;
     return kept;
+}
+
+// True when the item shows the text: its text compared where the item keeps
+// it, without the copy that text() makes.
+bool Shows(const QStandardItem& item, const QString& text)
+{
+    const QVariant shown = item.data(Qt::DisplayRole);
+    if (shown.metaType() == QMetaType::fromType<QString>())
+        return *static_cast<const QString*>(shown.constData()) == text;
+    return shown.toString() == text;
+}
+
+// ReplaceRowsInPlace with the target rows read from `target` (see TextRows).
+template <typename Target>
+void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, int keyColumn)
+{
+    const int columns = model.columnCount();
+    const int oldCount = std::max(0, model.rowCount() - firstRow);
+    const QSignalBlocker quiet(&model);
+    auto textAt = [&model, firstRow](int row, int column) {
+        const QStandardItem* item = model.item(firstRow + row, column);
+        return item ? item->text() : QString();
+    };
+    // Rows are paired by a hash of their key: two keys that share a hash at
+    // worst pair rows that then have all their cells set.
+    auto oldKey = [&](int row) {
+        if (keyColumn >= 0)
+            return qHash(textAt(row, keyColumn));
+        RowHash hash;
+        for (int c = 0; c < columns; ++c)
+            hash.Add(textAt(row, c));
+        return hash.Value();
+    };
+
+    // Each old row is paired with a target row of the same key, the n-th row
+    // of a key with its n-th row; the pairs whose target positions rise along
+    // the old rows, as many as can, are the rows that stay.
+    struct Positions {
+        QList<int> at;
+        int next = 0;
+    };
+    // With no old rows (a first fill) there is nothing to pair.
+    QHash<size_t, Positions> targetRows;
+    if (oldCount > 0) {
+        targetRows.reserve(target.Size());
+        for (int j = 0; j < target.Size(); ++j)
+            targetRows[TargetKey(target, j, keyColumn)].at.append(j);
+    }
+
+    QList<int> pairedOld;
+    QList<int> pairedTarget;
+    for (int i = 0; i < oldCount; ++i) {
+        const auto found = targetRows.find(oldKey(i));
+        if (found == targetRows.end() || found->next >= found->at.size())
+            continue;
+        pairedOld.append(i);
+        pairedTarget.append(found->at.at(found->next++));
+    }
+    QList<bool> oldKept(oldCount, false);
+    QList<bool> targetKept(target.Size(), false);
+    for (const int k : LongestIncreasing(pairedTarget)) {
+        const int i = pairedOld.at(k);
+        const int j = pairedTarget.at(k);
+        oldKept[i] = true;
+        targetKept[j] = true;
+        // A row that stays takes the texts it has now, cell by cell.
+        target.Read(j, [&model, row = firstRow + i](int c, const QString& text) {
+            QStandardItem* item = model.item(row, c);
+            if (!item)
+                model.setItem(row, c, new QStandardItem(text));
+            else if (!Shows(*item, text))
+                item->setText(text);
+        });
+    }
+
+    // The rows that go, in blocks from the bottom up, so that the rows above
+    // each block keep their positions.
+    for (int i = oldCount - 1; i >= 0;) {
+        if (oldKept.at(i)) {
+            --i;
+            continue;
+        }
+        int first = i;
+        while (first > 0 && !oldKept.at(first - 1))
+            --first;
+        model.removeRows(firstRow + first, i - first + 1);
+        i = first - 1;
+    }
+    // The rows that come, in blocks from the top down: the rows above each
+    // block are by then the target's rows above it.
+    TextItems items(columns);
+    for (int j = 0; j < target.Size();) {
+        if (targetKept.at(j)) {
+            ++j;
+            continue;
+        }
+        int end = j;
+        while (end < target.Size() && !targetKept.at(end))
+            ++end;
+        model.insertRows(firstRow + j, end - j);
+        for (int r = j; r < end; ++r)
+            target.Read(r, [&model, &items, row = firstRow + r](int c, const QString& text) {
+                model.setItem(row, c, items.Make(c, text));
+            });
+        j = end;
+    }
 }
 
 }  // namespace
@@ -425,13 +617,14 @@ void DolviTableWidget::RefillTable(const QList<QMap<QString, QVariant>>& rows, c
     proxy->setSourceModel(nullptr);
     // Rows are known by their Id where the table has one, so that a row whose
     // other cells changed (renumbered, renamed) keeps its items.
-    ReplaceRowsInPlace(*model, 1, InShownOrder(CellTexts(rows, headers), InitialSortColumn(headers)),
-                       ColumnOf(headers, QStringLiteral("Id")));
+    const KeyedRows target(rows, headers, InitialSortColumn(headers));
+    ReplaceRows(*model, 1, target, ColumnOf(headers, QStringLiteral("Id")));
     // The filter row reads as a new one does, whatever the last sort was.
     for (int c = 0; c < model->columnCount(); ++c)
         if (auto* filterCell = dynamic_cast<FilterRowItem*>(model->item(0, c)))
             filterCell->setSortOrder(Qt::AscendingOrder);
-    Show(model, headers);
+    // Every data row now holds the target's texts, in the first sort's order.
+    Show(model, headers, target.InOrder());
 }
 
 void DolviTableWidget::DropFilterFields()
@@ -561,98 +754,5 @@ void DolviTableWidget::ShowContextMenu(const QPoint& position)
 
 void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QStringList>& target, int keyColumn)
 {
-    const int columns = model.columnCount();
-    const int oldCount = std::max(0, model.rowCount() - firstRow);
-    const QSignalBlocker quiet(&model);
-    auto textAt = [&model, firstRow](int row, int column) {
-        const QStandardItem* item = model.item(firstRow + row, column);
-        return item ? item->text() : QString();
-    };
-    // Rows are paired by a hash of their key: two keys that share a hash at
-    // worst pair rows that then have all their cells set.
-    auto oldKey = [&](int row) {
-        if (keyColumn >= 0)
-            return qHash(textAt(row, keyColumn));
-        QStringList cells;
-        cells.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            cells.append(textAt(row, c));
-        return qHash(cells);
-    };
-    auto targetKey = [keyColumn](const QStringList& cells) {
-        return keyColumn >= 0 ? qHash(cells.value(keyColumn)) : qHash(cells);
-    };
-
-    // Each old row is paired with a target row of the same key, the n-th row
-    // of a key with its n-th row; the pairs whose target positions rise along
-    // the old rows, as many as can, are the rows that stay.
-    struct Positions {
-        QList<int> at;
-        int next = 0;
-    };
-    // With no old rows (a first fill) there is nothing to pair.
-    QHash<size_t, Positions> targetRows;
-    if (oldCount > 0) {
-        targetRows.reserve(target.size());
-        for (int j = 0; j < target.size(); ++j)
-            targetRows[targetKey(target.at(j))].at.append(j);
-    }
-
-    QList<int> pairedOld;
-    QList<int> pairedTarget;
-    for (int i = 0; i < oldCount; ++i) {
-        const auto found = targetRows.find(oldKey(i));
-        if (found == targetRows.end() || found->next >= found->at.size())
-            continue;
-        pairedOld.append(i);
-        pairedTarget.append(found->at.at(found->next++));
-    }
-    QList<bool> oldKept(oldCount, false);
-    QList<bool> targetKept(target.size(), false);
-    for (const int k : LongestIncreasing(pairedTarget)) {
-        const int i = pairedOld.at(k);
-        const int j = pairedTarget.at(k);
-        oldKept[i] = true;
-        targetKept[j] = true;
-        // A row that stays takes the texts it has now, cell by cell.
-        for (int c = 0; c < columns; ++c) {
-            const QString text = target.at(j).value(c);
-            QStandardItem* item = model.item(firstRow + i, c);
-            if (!item)
-                model.setItem(firstRow + i, c, new QStandardItem(text));
-            else if (item->text() != text)
-                item->setText(text);
-        }
-    }
-
-    // The rows that go, in blocks from the bottom up, so that the rows above
-    // each block keep their positions.
-    for (int i = oldCount - 1; i >= 0;) {
-        if (oldKept.at(i)) {
-            --i;
-            continue;
-        }
-        int first = i;
-        while (first > 0 && !oldKept.at(first - 1))
-            --first;
-        model.removeRows(firstRow + first, i - first + 1);
-        i = first - 1;
-    }
-    // The rows that come, in blocks from the top down: the rows above each
-    // block are by then the target's rows above it.
-    TextItems items(columns);
-    for (int j = 0; j < target.size();) {
-        if (targetKept.at(j)) {
-            ++j;
-            continue;
-        }
-        int end = j;
-        while (end < target.size() && !targetKept.at(end))
-            ++end;
-        model.insertRows(firstRow + j, end - j);
-        for (int r = j; r < end; ++r)
-            for (int c = 0; c < columns; ++c)
-                model.setItem(firstRow + r, c, items.Make(c, target.at(r).value(c)));
-        j = end;
-    }
+    ReplaceRows(model, firstRow, TextRows(target, model.columnCount()), keyColumn);
 }

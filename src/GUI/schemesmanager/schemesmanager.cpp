@@ -19,7 +19,6 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSet>
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -101,17 +100,6 @@ QStringList SystemNames(const QList<EquipmentItem>& rows)
         if (!row.Sysname.isEmpty() && !names.contains(row.Sysname))
             names << row.Sysname;
     return names;
-}
-
-// The cables with an end on one of the names, as the drawing holds them now.
-int CablesOf(const QStringList& names)
-{
-    const QSet<QString> owners(names.begin(), names.end());
-    QSet<QString> numbers;
-    for (const CableItem& cable : AutoCAD_Get::GetCableList())
-        if (owners.contains(cable.SysnameOut) || owners.contains(cable.SysnameIn))
-            numbers.insert(cable.CableNumber);
-    return static_cast<int>(numbers.size());
 }
 
 }  // namespace
@@ -213,15 +201,23 @@ void SchemesManager::CreateProjectTables()
 
 void SchemesManager::FillEquipment()
 {
-    const QList<EquipmentItem> equipment = AutoCAD_Get::GetEquipmentList();
+    FillEquipment(AutoCAD_Get::GetEquipmentList());
+}
+
+void SchemesManager::FillEquipment(const QList<EquipmentItem>& equipment)
+{
     ui->EquipmentListTable->RefillTable(ItemToMapConversion::ConvertToVariantMap(equipment), EquipmentColumns());
     FillDeviceList(equipment);
 }
 
 void SchemesManager::FillCables()
 {
-    ui->CableListTable->RefillTable(ItemToMapConversion::ConvertToVariantMap(AutoCAD_Get::GetCableList()),
-                                   CableColumns());
+    FillCables(AutoCAD_Get::GetCableList());
+}
+
+void SchemesManager::FillCables(const QList<CableItem>& cables)
+{
+    ui->CableListTable->RefillTable(ItemToMapConversion::ConvertToVariantMap(cables), CableColumns());
 }
 
 void SchemesManager::FillAssignments()
@@ -265,12 +261,19 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment)
     }
 }
 
-void SchemesManager::Refill(int tables, bool erases)
+void SchemesManager::Refill(int tables, bool erases, std::optional<QList<CableItem>> cables)
 {
-    // The assignments read to see whether they changed fill their table.
+    // The assignments read to see whether they changed fill their table. When
+    // the equipment table is refilled anyway, one walk of the drawing reads
+    // both lists.
     std::optional<QList<Assignment>> assignmentsNow;
+    std::optional<QList<EquipmentItem>> equipmentNow;
     if (erases && !(tables & AssignmentTable)) {
-        QList<Assignment> now = AutoCAD_Get::GetAssignmentList();
+        QList<Assignment> now;
+        if (tables & EquipmentTable)
+            equipmentNow = AutoCAD_Get::GetEquipmentList(now);
+        else
+            now = AutoCAD_Get::GetAssignmentList();
         const bool same = now.size() == shownAssignments.size()
                           && std::equal(now.begin(), now.end(), shownAssignments.begin(),
                                         [](const Assignment& a, const Assignment& b) {
@@ -282,10 +285,18 @@ void SchemesManager::Refill(int tables, bool erases)
             assignmentsNow = std::move(now);
         }
     }
-    if (tables & EquipmentTable)
-        FillEquipment();
-    if (tables & CableTable)
-        FillCables();
+    if (tables & EquipmentTable) {
+        if (equipmentNow)
+            FillEquipment(*equipmentNow);
+        else
+            FillEquipment();
+    }
+    if (tables & CableTable) {
+        if (cables)
+            FillCables(*cables);
+        else
+            FillCables();
+    }
     if (tables & AssignmentTable) {
         if (assignmentsNow)
             FillAssignments(std::move(*assignmentsNow));
@@ -315,7 +326,8 @@ void SchemesManager::InstallMenus()
                 const QList<EquipmentItem> rows = GetEquipmentItemsFromIndexes(equipment, indexes);
                 if (rows.isEmpty() || !ConfirmDelete(EquipmentQuestion(rows)))
                     return Result::with(Outcome::Cancelled);
-                return AutoCAD_Create::DeleteSelectedEquipmentItems(rows, databasePath);
+                // The walk that finds the cables reads the list the cable table shows after.
+                return AutoCAD_Create::DeleteSelectedEquipmentItems(rows, databasePath, &cablesAfterEdit);
             });
         });
     });
@@ -384,7 +396,8 @@ QString SchemesManager::EquipmentQuestion(const QList<EquipmentItem>& rows) cons
         allDevices = allDevices && row.Type == QLatin1String("Device");
     }
     const QStringList names = SystemNames(rows);
-    return ListEdits::DeleteEquipmentQuestion(labels, allDevices, CablesOf(names),
+    // Their cables as the drawing holds them now.
+    return ListEdits::DeleteEquipmentQuestion(labels, allDevices, AutoCAD_Get::CountCablesOfDevices(names),
                                               ProjectAttributeRows::Count(databasePath, names) > 0);
 }
 
@@ -407,9 +420,17 @@ void SchemesManager::RunEdit(const QList<QModelIndex>& indexes, int tables, bool
     if (!DrawingIsCurrent())
         return;
     Result result = Result::with(Outcome::Cancelled);
+    cablesAfterEdit.reset();
     SafeExecute(QStringLiteral("SchemesManager"), [&] { result = edit(); });
+    // A cable list the edit read as it left the drawing is shown when the edit
+    // is done; after anything else (a message box waits for the user first)
+    // the drawing is read again.
+    std::optional<QList<CableItem>> cables = std::move(cablesAfterEdit);
+    cablesAfterEdit.reset();
+    if (result.outcome != Outcome::Done)
+        cables.reset();
     Report(result);
-    SafeExecute(QStringLiteral("SchemesManager"), [&] { Refill(tables, erases); });
+    SafeExecute(QStringLiteral("SchemesManager"), [&] { Refill(tables, erases, std::move(cables)); });
 }
 
 void SchemesManager::Report(const Result& result)

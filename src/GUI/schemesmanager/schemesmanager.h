@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 QT_BEGIN_NAMESPACE
 class Ui_SchemesManager;
@@ -76,7 +77,11 @@ private:
     void CreateProjectTables();
     // The equipment table and the device list, from one read of the drawing.
     void FillEquipment();
+    // The same from a list just read.
+    void FillEquipment(const QList<EquipmentItem>& equipment);
     void FillCables();
+    // The cable table from a list just read.
+    void FillCables(const QList<CableItem>& cables);
     void FillAssignments();
     // The assignment table from a list just read.
     void FillAssignments(QList<Assignment> assignments);
@@ -84,8 +89,10 @@ private:
     // The tables named in `tables`, read again. An erased entity takes the
     // assignments it carried with it, so an edit that erases (`erases`) has the
     // assignments read again, and their table and the equipment rows they add
-    // refilled when they changed.
-    void Refill(int tables, bool erases);
+    // refilled when they changed. cables: the cable list as the edit left the
+    // drawing, when the edit read it; the cable table then shows it without a
+    // read of its own.
+    void Refill(int tables, bool erases, std::optional<QList<CableItem>> cables = std::nullopt);
     void InstallMenus();
 
     // True when the drawing this window belongs to is the current one; else
@@ -109,4 +116,7 @@ private:
     QStandardItemModel* deviceList = nullptr;
     // What the assignment table shows, as read from the drawing.
     QList<Assignment> shownAssignments;
+    // The cable list as the running edit leaves the drawing, when the edit
+    // read it so (see RunEdit).
+    std::optional<QList<CableItem>> cablesAfterEdit;
 };

@@ -4,6 +4,7 @@
 #include "Classes/CableList/CableListMethods.h"
 
 #include "Classes/Attributes/CommonMethods.h"
+#include "Classes/AutoCAD/WriteCheck.h"
 #include "Classes/AutoCAD/XDataClass.h"
 #include "GUI/autocad_get/AutoCAD_Get.h"
 
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace dolvi::fixtures;
 
@@ -646,6 +648,122 @@ TEST_F(CableRemoval, InsideACallersLockTheLockIsNested)
     acDocManager->unlockDocument(doc);
     EXPECT_TRUE(Erased(k10Shape));
     EXPECT_TRUE(Erased(k10.first));
+}
+
+// ---------------------------------------------------------------- the list a device delete leaves
+
+// Cables K1 A->B (with a shape and labels), K10 C->D, K2 B->C; K3 E->A whose
+// one number text reads "X9"; K4 F->G whose first number text also carries
+// K1's shape record; K5 H->A whose second number text reads "K5 ". A delete
+// erases number texts by what they read, so K3 and K5 keep a text, and K4
+// loses its first text with K1.
+class RemainingList : public CableRemoval {
+protected:
+    void SetUp() override
+    {
+        CableRemoval::SetUp();
+        Cable("K2", End("B", "Hall"), End("C", "Hall"));
+        NumberText("K3", End("E", "Hall"), End("A", "Hall"), "X9");
+        const AcDbObjectId k4 = NumberText("K4", End("F", "Hall"), End("G", "Hall"));
+        {
+            const hostsdk::testing::TestLock lock(doc);
+            ASSERT_EQ(XDataClass().AttachXDataToObjectAdvancedCabling(k4, Ac("K1")), Acad::eOk);
+        }
+        NumberText("K4", End("F", "Hall"), End("G", "Lobby"));
+        NumberText("K5", End("H", "Hall"), End("A", "Hall"));
+        NumberText("K5", End("H", "Lobby"), End("A", "Hall"), "K5 ");
+    }
+
+    // Every field of every row, with its Id.
+    static QStringList Rows(const QList<CableItem>& cables)
+    {
+        QStringList rows;
+        for (const CableItem& cable : cables)
+            rows << cable.Id + ": " + CableItemToString(cable) + "|" + cable.CableType + "|" + cable.CableLength;
+        return rows;
+    }
+    static QStringList ReadNow()
+    {
+        CableListMethods::Placements placements;
+        return Rows(CableListMethods::GetCableList(placements));
+    }
+};
+
+struct RemainingCase {
+    const char* name;
+    QStringList devices;
+    bool checked;  // erased through a check the caller applies
+    int listed;    // rows of the list read afterwards
+};
+PRINTS_AS_ITS_NAME(RemainingCase)
+
+class RemainingListTest : public RemainingList, public ::testing::WithParamInterface<RemainingCase> {};
+
+// The list the delete's walk leaves is the list a read after the delete gives,
+// row for row and field for field, whichever texts went.
+TEST_P(RemainingListTest, IsTheListReadAfterTheDelete)
+{
+    const RemainingCase& c = GetParam();
+    std::optional<QList<CableItem>> remaining;
+    if (c.checked) {
+        const hostsdk::testing::TestLock lock(doc);  // the caller of a check holds the lock
+        WriteCheck check;
+        ASSERT_TRUE(CableListMethods::RemoveCablesOfDevices(c.devices, &check, &remaining));
+        ASSERT_TRUE(check.Refusal().isEmpty()) << check.Refusal().toStdString();
+        ASSERT_TRUE(check.ApplyNoted());
+    } else {
+        ASSERT_TRUE(CableListMethods::RemoveCablesOfDevices(c.devices, nullptr, &remaining));
+    }
+    ExpectUnlocked();
+    ASSERT_TRUE(remaining.has_value());
+    const QStringList after = ReadNow();
+    EXPECT_EQ(after.size(), c.listed) << after.join("\n").toStdString();
+    EXPECT_EQ(Rows(*remaining), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, RemainingListTest,
+    ::testing::Values(RemainingCase{"NoCableOfTheDevice", {"NOBODY"}, false, 6},
+                      // K1 goes; K3 and K5 stay by their other texts.
+                      RemainingCase{"OneDevice", {"A"}, false, 5},
+                      RemainingCase{"OneDeviceThroughACheck", {"A"}, true, 5},
+                      RemainingCase{"TwoDevices", {"B", "C"}, true, 3},
+                      RemainingCase{"EveryDevice", {"A", "B", "C", "D", "E", "F", "G", "H"}, false, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The delete's question counts the cables of the list with an end on the
+// devices, each read from its first text as the list reads it: K7's second
+// text, which names A, does not make it A's.
+TEST_F(RemainingList, CablesOfDevicesAreThoseOfTheList)
+{
+    NumberText("K7", End("E", "Hall"), End("F", "Hall"));
+    NumberText("K7", End("A", "Hall"), End("B", "Hall"));
+    for (const QStringList& devices :
+         {QStringList{"A"}, QStringList{"B", "C"}, QStringList{"F"}, QStringList{"NOBODY"}, QStringList{""},
+          QStringList{"A", "B", "C", "D", "E", "F", "G", "H"}}) {
+        CableListMethods::Placements placements;
+        QSet<QString> listed;
+        for (const CableItem& cable : CableListMethods::GetCableList(placements))
+            if ((!cable.SysnameOut.isEmpty() && devices.contains(cable.SysnameOut))
+                || (!cable.SysnameIn.isEmpty() && devices.contains(cable.SysnameIn)))
+                listed.insert(cable.CableNumber);
+        EXPECT_EQ(CableListMethods::CablesOfDevices(devices), listed) << devices.join(",").toStdString();
+    }
+    EXPECT_EQ(CableListMethods::CablesOfDevices({"A"}), QSet<QString>({"K1", "K3", "K5"}));
+    ExpectUnlocked();
+}
+
+// Without a walk there is no list: no name to delete, or no document.
+TEST_F(RemainingList, WithoutAWalkThereIsNoList)
+{
+    std::optional<QList<CableItem>> remaining = QList<CableItem>();
+    EXPECT_TRUE(CableListMethods::RemoveCablesOfDevices({""}, nullptr, &remaining));
+    EXPECT_FALSE(remaining.has_value());
+    hostsdk::testing::setCurrentDocument(nullptr);
+    remaining = QList<CableItem>();
+    EXPECT_FALSE(CableListMethods::RemoveCablesOfDevices({"A"}, nullptr, &remaining));
+    EXPECT_FALSE(remaining.has_value());
+    hostsdk::testing::setCurrentDocument(doc);
 }
 
 // ---------------------------------------------------------------- renumbering

@@ -415,6 +415,51 @@ INSTANTIATE_TEST_SUITE_P(
                    {false, false, false, false, false, false, false, false}}),
     [](const ::testing::TestParamInfo<RemoveCase>& info) { return std::string(info.param.name); });
 
+// A block's name is the text of the first name tag it carries in the order
+// SYSNAME, PATCHNAME, TERMNAME, RACKNAME, of that tag's first attribute, and a
+// text reading "not_found" counts as no name. A delete passes over the blocks
+// whose name is none of its rows' names without reading them: one that carries
+// a row's name under a tag that does not decide stays, one whose deciding tag
+// comes late among its attributes goes.
+struct NamedBlockCase {
+    const char* name;
+    Tags tags;         // of one block, in its order
+    EquipmentItem row;
+    bool erased;
+};
+void PrintTo(const NamedBlockCase& c, std::ostream* os) { *os << c.name; }
+
+class NamedBlockTest : public LibraryDrawingTest, public ::testing::WithParamInterface<NamedBlockCase> {};
+
+TEST_P(NamedBlockTest, ARowTakesTheBlocksItsNameDecides)
+{
+    const NamedBlockCase& c = GetParam();
+    const AcDbObjectId block = placeBlock(db, PlainBlock(c.tags), {0, 0, 0});
+    const AcDbObjectId other = placeBlock(db, PlainBlock({{"SYSNAME", "OTHER"}}), {100, 0, 0});
+    EXPECT_TRUE(EquipmentListMethods::RemoveEquipmentItems({c.row}, false, nullptr));
+    EXPECT_EQ(IsErased(block), c.erased);
+    EXPECT_FALSE(IsErased(other));
+    EXPECT_EQ(hostsdk::testing::checkClean(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, NamedBlockTest,
+    ::testing::Values(
+        NamedBlockCase{"DeviceNameAfterAPanelName", {{"PATCHNAME", "P1"}, {"SYSNAME", "D1"}}, RowOf("D1", "Device"),
+                       true},
+        NamedBlockCase{"PanelNameUnderADevicesName", {{"PATCHNAME", "P1"}, {"SYSNAME", "D1"}},
+                       RowOf("P1", "Patch Panel"), false},
+        NamedBlockCase{"DeviceNameNotFound", {{"SYSNAME", "not_found"}, {"PATCHNAME", "P1"}},
+                       RowOf("P1", "Patch Panel"), true},
+        NamedBlockCase{"SecondDeviceNameIgnored", {{"SYSNAME", "D1"}, {"SYSNAME", "D2"}}, RowOf("D2", "Device"),
+                       false},
+        NamedBlockCase{"SecondPanelNameIgnored", {{"TERMNAME", "T1"}, {"TERMNAME", "T2"}},
+                       RowOf("T2", "Termination Panel"), false},
+        NamedBlockCase{"EmptyDeviceName", {{"LOCATION", "Hall"}, {"SYSNAME", ""}}, RowOf("", "Device"), true},
+        NamedBlockCase{"RackSideByItsRack", {{"RACKVIEW", "SIDE"}, {"RACKNAME", "R5"}}, RowOf("R5", "Rack"), true},
+        NamedBlockCase{"NoNameTag", {{"LOCATION", "D1"}}, RowOf("D1", "Device"), false}),
+    [](const ::testing::TestParamInfo<NamedBlockCase>& info) { return std::string(info.param.name); });
+
 // Deleting a device row as the schemes manager does: its blocks go with the
 // option rows they carried, and its cables go; other cables stay.
 TEST_F(SceneTest, RemovedDeviceTakesItsOptionsAndCables)
