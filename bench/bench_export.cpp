@@ -370,15 +370,6 @@ ColdRun StartColdChild(const std::string& what)
     return run;
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty() || *std::min_element(v.begin(), v.end()) < 0)
-        return -1;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -418,7 +409,7 @@ int main(int argc, char** argv)
         }
         std::printf("\n  %s export warm %.1f ms; floor warm %.1f ms;   cold/cold (median): %6.2f   "
                     "warm/warm: %6.2f\n",
-                    name, 1e3 * benchreport::Warm(e, clock), 1e3 * benchreport::Warm(f, clock), Median(ratios),
+                    name, 1e3 * benchreport::Warm(e, clock), 1e3 * benchreport::Warm(f, clock), benchreport::Median(ratios),
                     benchreport::LapRatio(benchreport::Warm(e, clock), benchreport::Warm(f, clock)));
     }
     benchmark::Shutdown();

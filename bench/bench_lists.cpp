@@ -11,11 +11,11 @@
 // rows filled straight into plain item models (the floor of the goals; it
 // contains the product's three list readers, whose own floors are above).
 // Opening it (until its three tables are filled, offscreen): goal within 1.3x
-// of the floor when warm. Deleting 100 selected equipment rows with their
-// cables (from the menu action, the confirmation answered, to the end of the
-// refill): goal within 2x of the floor. Both print cold (the first run in the
-// process) and warm (the median of the rest). The ratios are printed at the
-// end.
+// of the floor when warm, the two timed in turn in pairs (the median of the
+// pairs' ratios). Deleting 100 selected equipment rows with their cables (from
+// the menu action, the confirmation answered, to the end of the refill): goal
+// within 2x of the three lists. Both print cold (the first run in the process)
+// and warm (the median of the rest). The ratios are printed at the end.
 #include "bench_support.h"
 #include "benchreport.h"
 #include "demolibrary.h"
@@ -314,6 +314,21 @@ void BM_ManagerLists(benchmark::State& state)
     }
 }
 
+// One run of the floor: the three lists, their rows filled straight into
+// plain models, all released again.
+void FloorOnce()
+{
+    const ManagerLists lists = ReadManagerLists();
+    QStandardItemModel equipment, cables, assignments;
+    FillStraight(equipment, lists.equipment, SchemesManager::EquipmentColumns(), kEquipmentFields);
+    FillStraight(cables, lists.cables, SchemesManager::CableColumns(), kCableFields);
+    FillStraight(assignments, lists.assignments, SchemesManager::AssignmentColumns(), kAssignmentFields);
+    benchmark::DoNotOptimize(equipment.rowCount() + cables.rowCount() + assignments.rowCount());
+}
+
+const char* const kOpenInTurn = "BM_ManagerOpenInTurn/open";
+const char* const kFloorInTurn = "BM_ManagerOpenInTurn/floor";
+
 void BM_ManagerBaseline(benchmark::State& state)
 {
     DrawingOf(kManagerDevices, kCableStep);
@@ -340,13 +355,36 @@ void BM_ManagerBaseline(benchmark::State& state)
             return;
         }
     }
+    for (auto _ : state)
+        FloorOnce();
+}
+
+// The open and its floor in turn in one process, each iteration one of each,
+// which goes first alternating: the two laps of a pair meet the same state of
+// the heap and of the machine (see PairedWarm). The goal's figure.
+void BM_ManagerOpenInTurn(benchmark::State& state)
+{
+    AcApDocument* doc = DrawingOf(kManagerDevices, kCableStep);
+    const QString folder = QFileInfo(QString::fromWCharArray(doc->fileName())).absolutePath() + "/";
+    auto open = [&folder] {
+        benchreport::Lap lap(kOpenInTurn);
+        SchemesManager window(folder, nullptr);
+        benchmark::DoNotOptimize(window.findChild<DolviTableWidget*>("CableListTable")->GetSourceModel());
+    };
+    auto floor = [] {
+        benchreport::Lap lap(kFloorInTurn);
+        FloorOnce();
+    };
+    bool openFirst = true;
     for (auto _ : state) {
-        const ManagerLists lists = ReadManagerLists();
-        QStandardItemModel equipment, cables, assignments;
-        FillStraight(equipment, lists.equipment, SchemesManager::EquipmentColumns(), kEquipmentFields);
-        FillStraight(cables, lists.cables, SchemesManager::CableColumns(), kCableFields);
-        FillStraight(assignments, lists.assignments, SchemesManager::AssignmentColumns(), kAssignmentFields);
-        benchmark::DoNotOptimize(equipment.rowCount() + cables.rowCount() + assignments.rowCount());
+        if (openFirst) {
+            open();
+            floor();
+        } else {
+            floor();
+            open();
+        }
+        openFirst = !openFirst;
     }
 }
 
@@ -400,6 +438,7 @@ void BM_ManagerDeleteHundred(benchmark::State& state)
 BENCHMARK(BM_ManagerOpen)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_ManagerLists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManagerBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagerOpenInTurn)->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_ManagerDeleteHundred)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 
@@ -469,7 +508,7 @@ int main(int argc, char** argv)
     // The references run warm; the manager's cases are timed lap by lap.
     using benchreport::Clock;
     std::printf("\nSchemes manager at 10000 devices and 5000 cables, against the three lists filled straight into "
-                "plain models (the floor; goal: open warm/floor <= 1.3) and against the three lists alone (goal: "
+                "plain models (the floor) and against the three lists alone (goals: open warm/floor in turn <= 1.3, "
                 "delete 100 rows warm/lists <= 2)\n");
     for (const auto& [clockName, clock, times] : {std::make_tuple("wall", Clock::Wall, &reporter.real),
                                                  std::make_tuple("cpu ", Clock::Cpu, &reporter.cpu)}) {
@@ -483,6 +522,9 @@ int main(int argc, char** argv)
                         benchreport::LapRatio(benchreport::Warm(name, clock), floorSeconds),
                         benchreport::LapRatio(benchreport::Warm(name, clock), listsSeconds));
         std::printf("  %s floor/lists: %6.2f\n", clockName, benchreport::LapRatio(floorSeconds, listsSeconds));
+        std::printf("  %s open warm/floor in turn, median of pairs: %6.2f   (open %.1f ms, floor %.1f ms)\n",
+                    clockName, benchreport::PairedWarm(kOpenInTurn, kFloorInTurn, clock),
+                    1e3 * benchreport::Warm(kOpenInTurn, clock), 1e3 * benchreport::Warm(kFloorInTurn, clock));
     }
     benchmark::Shutdown();
     drawings.clear();

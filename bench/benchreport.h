@@ -120,6 +120,32 @@ inline double LapRatio(double a, double b)
     return a < 0 || b <= 0 ? -1 : a / b;
 }
 
+// The median of the values; -1 when there are none or one is missing (< 0).
+inline double Median(std::vector<double> v)
+{
+    if (v.empty() || *std::min_element(v.begin(), v.end()) < 0)
+        return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// For two cases timed in turn in one process (lap i of `a` beside lap i of
+// `b`): the median of their ratios lap by lap, the first pair left out. The
+// two laps of a pair meet the same state of the process's heap and of the
+// machine, which can move either case's time by a quarter between processes.
+inline double PairedWarm(const std::string& a, const std::string& b, Clock clock = Clock::Wall)
+{
+    const auto x = Laps(clock).find(a);
+    const auto y = Laps(clock).find(b);
+    if (x == Laps(clock).end() || y == Laps(clock).end())
+        return -1;
+    std::vector<double> ratios;
+    for (size_t i = 1; i < x->second.size() && i < y->second.size(); ++i)
+        ratios.push_back(LapRatio(x->second[i], y->second[i]));
+    return Median(ratios);
+}
+
 // Initializes Google Benchmark with the command line and runs the benchmarks
 // into the reporter. With `defaultMinTime` (e.g. "2"), every case runs at least
 // that many seconds unless the command line says otherwise: short runs are

@@ -242,6 +242,36 @@ TEST_F(TableWidget, RepeatedTextsGiveTheItemsOfTheirText)
     check("refilled");
 }
 
+// Rows handed over to a new table are released as they are read: the table
+// shows what one built from a copy shows, and a caller that still shares the
+// maps keeps them as they were.
+TEST_F(TableWidget, RowsHandedOverShowWhatACopyShows)
+{
+    const QList<QString> headers{"A", "B", "C", "D"};
+    const Rows rows = RepeatingRows();
+    table.SetupTable(rows, headers);
+
+    Rows own;  // maps of its own, shared with nobody
+    for (const QMap<QString, QVariant>& row : rows)
+        own.append(QMap<QString, QVariant>(row.toStdMap()));
+    DolviTableWidget handed;
+    handed.RefillTable(std::move(own), headers);
+    Rows shared = rows;  // the same maps as rows
+    DolviTableWidget sharing;
+    sharing.RefillTable(std::move(shared), headers);
+
+    EXPECT_EQ(rows, RepeatingRows());
+    const QStandardItemModel* model = table.GetSourceModel();
+    for (const DolviTableWidget* other : {&handed, &sharing}) {
+        ASSERT_EQ(other->GetSourceModel()->rowCount(), model->rowCount());
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < headers.size(); ++c)
+                ASSERT_EQ(StoredItem(*other->GetSourceModel(), r, c).toStdString(),
+                          StoredItem(*model, r, c).toStdString())
+                    << (other == &handed ? "own maps" : "shared maps") << ", row " << r << ", column " << c;
+    }
+}
+
 struct SortCase {
     const char* name;
     QStringList values;

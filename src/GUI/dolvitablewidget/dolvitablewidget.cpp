@@ -210,10 +210,7 @@ public:
     template <typename Put>
     void Read(const QMap<QString, QVariant>& row, Put put)
     {
-        if (!TakeValues(row)) {
-            Learn(row);
-            TakeValues(row);
-        }
+        Take(row);
         for (int c = 0; c < headers_.size(); ++c) {
             const int position = positions_.at(c);
             const QVariant* value = position >= 0 ? values_.at(position) : nullptr;
@@ -230,15 +227,21 @@ public:
     // many as there are headers); null where the row has no key for it.
     void Values(const QMap<QString, QVariant>& row, const QVariant** values)
     {
-        if (!TakeValues(row)) {
-            Learn(row);
-            TakeValues(row);
-        }
+        Take(row);
         for (int c = 0; c < headers_.size(); ++c)
             values[c] = positions_.at(c) >= 0 ? values_.at(positions_.at(c)) : nullptr;
     }
 
 private:
+    // The row's values by position, its keys learnt first where they are not
+    // those of the row before.
+    void Take(const QMap<QString, QVariant>& row)
+    {
+        if (!TakeValues(row)) {
+            Learn(row);
+            TakeValues(row);
+        }
+    }
     // Walks the row once, taking its values by position while its keys are
     // those of the row before; false at the first key that differs.
     bool TakeValues(const QMap<QString, QVariant>& row)
@@ -569,6 +572,12 @@ DolviTableWidget::~DolviTableWidget() = default;
 
 void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers)
 {
+    Setup(rows, headers, nullptr);
+}
+
+void DolviTableWidget::Setup(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers,
+                             QList<QMap<QString, QVariant>>* release)
+{
     const int columns = static_cast<int>(headers.size());
 
     // The rows go into the model before any view or proxy watches it: all
@@ -587,9 +596,13 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
         // go in, with the comparison of the model's sort.
         const int sortColumn = InitialSortColumn(headers);
         QString previous;
-        int r = 1;
-        for (const QMap<QString, QVariant>& row : rows) {
-            reader.Read(row, [&, r](int c, const QString& text) {
+        // A row's map, when it is ours to release, goes as soon as its cells
+        // are made: the next row's items reuse its memory while it is still
+        // in the cache, instead of the whole list going at the end.
+        QMap<QString, QVariant>* owned = release ? release->data() : nullptr;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const int r = static_cast<int>(i) + 1;
+            reader.Read(rows.at(i), [&, r](int c, const QString& text) {
                 newModel->setItem(r, c, items.Make(c, text));
                 if (c == sortColumn && inOrder) {
                     if (r > 1 && text.compare(previous, Qt::CaseSensitive) < 0)
@@ -597,10 +610,21 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
                     previous = text;
                 }
             });
-            ++r;
+            if (owned)
+                owned[i] = QMap<QString, QVariant>();
         }
     }
     Show(newModel, headers, inOrder);
+}
+
+void DolviTableWidget::RefillTable(QList<QMap<QString, QVariant>>&& rows, const QList<QString>& headers)
+{
+    if (!model || !proxy || headers != shownHeaders) {
+        QList<QMap<QString, QVariant>> owned = std::move(rows);
+        Setup(owned, headers, &owned);
+        return;
+    }
+    RefillTable(static_cast<const QList<QMap<QString, QVariant>>&>(rows), headers);
 }
 
 void DolviTableWidget::RefillTable(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers)

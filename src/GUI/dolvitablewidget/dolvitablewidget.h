@@ -77,6 +77,9 @@ public:
     // edit that changes a few rows of a long list costs little. With no table
     // yet, or other headers, it is SetupTable.
     void RefillTable(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers);
+    // The same, the rows' maps released as they are read where a new table is
+    // built.
+    void RefillTable(QList<QMap<QString, QVariant>>&& rows, const QList<QString>& headers);
     // Replaces the menu generator; it gets the menu and the selected data rows
     // (proxy indexes of column 0, the filter row never among them).
     void SetContextMenuGenerator(MenuGenerator generator);
@@ -96,6 +99,10 @@ private:
     // a new proxy, with the view set up as for a new table; `inOrder` when its
     // rows are known to be in the order of the first sort already.
     void Show(QStandardItemModel* shown, const QList<QString>& headers, bool inOrder = false);
+    // SetupTable; with `release` (the rows themselves, ours to change), each
+    // row's map is emptied as soon as its cells are made.
+    void Setup(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers,
+               QList<QMap<QString, QVariant>>* release);
     // The filter fields go; the view forgets them first.
     void DropFilterFields();
 

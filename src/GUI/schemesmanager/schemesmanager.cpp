@@ -178,9 +178,14 @@ SchemesManager::SchemesManager(const QString& folder, QWidget* parent)
     ui->ParametersTableView->horizontalHeader()->setStretchLastSection(true);
     ui->ProjectAttributesTableView->horizontalHeader()->setStretchLastSection(true);
 
-    FillEquipment();
-    FillCables();
-    FillAssignments();
+    // The drawing is read first and the tables built after, so that building
+    // a table does not leave its garbage in the way of the next reading.
+    const QList<EquipmentItem> equipment = AutoCAD_Get::GetEquipmentList();
+    QList<CableItem> cables = AutoCAD_Get::GetCableList();
+    QList<Assignment> assignments = AutoCAD_Get::GetAssignmentList();
+    FillEquipment(equipment);
+    FillCables(cables);
+    FillAssignments(std::move(assignments));
     InstallMenus();
 }
 
