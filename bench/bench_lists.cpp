@@ -223,6 +223,28 @@ void BM_CableFloor(benchmark::State& state)
         benchmark::DoNotOptimize(CableFloor());
 }
 
+// Each list and its floor at 10,000 blocks, timed in turn in one process, which
+// goes first alternating (see PairedWarm): the figures of the goals list/floor.
+const char* const kEquipmentListInTurn = "BM_ListsInTurn/equipment list";
+const char* const kEquipmentFloorInTurn = "BM_ListsInTurn/equipment floor";
+const char* const kCableListInTurn = "BM_ListsInTurn/cable list";
+const char* const kCableFloorInTurn = "BM_ListsInTurn/cable floor";
+
+void BM_ListsInTurn(benchmark::State& state)
+{
+    DrawingOf(10000);
+    bool listFirst = true;
+    for (auto _ : state) {
+        benchreport::LapPair(
+            kEquipmentListInTurn, [] { benchmark::DoNotOptimize(EquipmentListMethods::GetEquipmentListFromDrawing()); },
+            kEquipmentFloorInTurn, [] { benchmark::DoNotOptimize(EquipmentFloor()); }, listFirst);
+        benchreport::LapPair(
+            kCableListInTurn, [] { benchmark::DoNotOptimize(CableListOnce()); }, kCableFloorInTurn,
+            [] { benchmark::DoNotOptimize(CableFloor()); }, listFirst);
+        listFirst = !listFirst;
+    }
+}
+
 // ---- the schemes manager: 10,000 devices, 5,000 cables
 
 constexpr int kManagerDevices = 10000;
@@ -366,35 +388,43 @@ void BM_ManagerOpenInTurn(benchmark::State& state)
 {
     AcApDocument* doc = DrawingOf(kManagerDevices, kCableStep);
     const QString folder = QFileInfo(QString::fromWCharArray(doc->fileName())).absolutePath() + "/";
-    auto open = [&folder] {
-        benchreport::Lap lap(kOpenInTurn);
-        SchemesManager window(folder, nullptr);
-        benchmark::DoNotOptimize(window.findChild<DolviTableWidget*>("CableListTable")->GetSourceModel());
-    };
-    auto floor = [] {
-        benchreport::Lap lap(kFloorInTurn);
-        FloorOnce();
-    };
     bool openFirst = true;
     for (auto _ : state) {
-        if (openFirst) {
-            open();
-            floor();
-        } else {
-            floor();
-            open();
-        }
+        benchreport::LapPair(
+            kOpenInTurn,
+            [&folder] {
+                SchemesManager window(folder, nullptr);
+                benchmark::DoNotOptimize(window.findChild<DolviTableWidget*>("CableListTable")->GetSourceModel());
+            },
+            kFloorInTurn, FloorOnce, openFirst);
         openFirst = !openFirst;
     }
 }
 
 // Selects 100 device rows spread over the table, runs "Delete" from the
 // context menu and answers the confirmation; each run on a fresh drawing.
+// Beside each delete, untimed by the case, the three lists are read once as a
+// lap of their own on the kept drawing of the same size, before the delete in
+// one iteration and after it in the next: the pairs give the goal's figure.
+const char* const kDeleteInTurn = "BM_ManagerDeleteHundred";
+const char* const kListsInTurn = "BM_ManagerDeleteHundred/lists";
+
 void BM_ManagerDeleteHundred(benchmark::State& state)
 {
+    bool listsFirst = true;
     for (auto _ : state) {
         state.PauseTiming();
+        AcApDocument* kept = DrawingOf(kManagerDevices, kCableStep);
         AcApDocument* doc = DrawingOf(kManagerDevices, kCableStep, true);
+        auto listsLap = [kept, doc] {
+            hostsdk::testing::setCurrentDocument(kept);
+            {
+                const benchreport::Lap lap(kListsInTurn);
+                const ManagerLists lists = ReadManagerLists();
+                benchmark::DoNotOptimize(lists.equipment.size() + lists.cables.size() + lists.assignments.size());
+            }
+            hostsdk::testing::setCurrentDocument(doc);
+        };
         const QString folder = QFileInfo(QString::fromWCharArray(doc->fileName())).absolutePath() + "/";
         auto window = std::make_unique<SchemesManager>(folder, nullptr);
         auto* table = window->findChild<DolviTableWidget*>("EquipmentListTable");
@@ -419,12 +449,17 @@ void BM_ManagerDeleteHundred(benchmark::State& state)
                     return;
                 }
         });
+        if (listsFirst)
+            listsLap();
         state.ResumeTiming();
         {
-            benchreport::Lap lap("BM_ManagerDeleteHundred");
+            benchreport::Lap lap(kDeleteInTurn);
             emit table->View()->customContextMenuRequested(QPoint(2, 2));
         }
         state.PauseTiming();
+        if (!listsFirst)
+            listsLap();
+        listsFirst = !listsFirst;
         // The picked rows go, and the assignment rows their devices carried.
         if (driver.pendingSteps() != 0 || table->GetSourceModel()->rowCount() > rowsBefore - picked)
             state.SkipWithError("the delete did not run");
@@ -439,7 +474,7 @@ BENCHMARK(BM_ManagerOpen)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_ManagerLists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManagerBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManagerOpenInTurn)->Unit(benchmark::kMillisecond)->Iterations(21);
-BENCHMARK(BM_ManagerDeleteHundred)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_ManagerDeleteHundred)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 
 // Ordering picked blocks for an alignment reads every block with the alignment's
@@ -474,6 +509,8 @@ BENCHMARK(BM_EquipmentList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 BENCHMARK(BM_EquipmentFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CableList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CableFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Fixed iterations: the first pair is left out of the ratios.
+BENCHMARK(BM_ListsInTurn)->Unit(benchmark::kMillisecond)->Iterations(31);
 
 }  // namespace
 
@@ -492,7 +529,7 @@ int main(int argc, char** argv)
 
     // Wall time is what the user waits for; CPU time is shown beside it because
     // other work on a shared machine inflates wall time unevenly.
-    std::printf("\nLists (goals: list/floor at 10000 <= 1.5, list 100000/10000 <= 11)\n");
+    std::printf("\nLists (goals: list/floor at 10000 in turn <= 1.5, list 100000/10000 <= 11)\n");
     for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)}) {
         for (const char* list : {"Equipment", "Cable"}) {
             const std::string l = std::string("BM_") + list + "List/";
@@ -505,11 +542,21 @@ int main(int argc, char** argv)
                         benchreport::Ratio(*t, f + "100000", f + "10000"));
         }
     }
+    for (const auto& [clockName, clock] : {std::make_pair("wall", benchreport::Clock::Wall),
+                                           std::make_pair("cpu ", benchreport::Clock::Cpu)}) {
+        for (const auto& [list, listLaps, floorLaps] :
+             {std::make_tuple("Equipment", kEquipmentListInTurn, kEquipmentFloorInTurn),
+              std::make_tuple("Cable", kCableListInTurn, kCableFloorInTurn)})
+            std::printf("  %s %-9s list/floor at 10000 in turn, median of pairs: %6.2f   (list %.1f ms, floor %.1f "
+                        "ms)\n",
+                        clockName, list, benchreport::PairedWarm(listLaps, floorLaps, clock),
+                        1e3 * benchreport::Warm(listLaps, clock), 1e3 * benchreport::Warm(floorLaps, clock));
+    }
     // The references run warm; the manager's cases are timed lap by lap.
     using benchreport::Clock;
     std::printf("\nSchemes manager at 10000 devices and 5000 cables, against the three lists filled straight into "
                 "plain models (the floor) and against the three lists alone (goals: open warm/floor in turn <= 1.3, "
-                "delete 100 rows warm/lists <= 2)\n");
+                "delete 100 rows warm/lists in turn <= 2)\n");
     for (const auto& [clockName, clock, times] : {std::make_tuple("wall", Clock::Wall, &reporter.real),
                                                  std::make_tuple("cpu ", Clock::Cpu, &reporter.cpu)}) {
         const double* floor = benchreport::Time(*times, "BM_ManagerBaseline");
@@ -525,6 +572,10 @@ int main(int argc, char** argv)
         std::printf("  %s open warm/floor in turn, median of pairs: %6.2f   (open %.1f ms, floor %.1f ms)\n",
                     clockName, benchreport::PairedWarm(kOpenInTurn, kFloorInTurn, clock),
                     1e3 * benchreport::Warm(kOpenInTurn, clock), 1e3 * benchreport::Warm(kFloorInTurn, clock));
+        std::printf("  %s delete 100 rows warm/lists in turn, median of pairs: %6.2f   (delete %.1f ms, lists %.1f "
+                    "ms)\n",
+                    clockName, benchreport::PairedWarm(kDeleteInTurn, kListsInTurn, clock),
+                    1e3 * benchreport::Warm(kDeleteInTurn, clock), 1e3 * benchreport::Warm(kListsInTurn, clock));
     }
     benchmark::Shutdown();
     drawings.clear();

@@ -3,8 +3,11 @@
 // beside one build of the equipment list of the same drawing. Each fill has a
 // fresh drawing of its own (made while the clock stands), as a user's fill
 // finds the drawing: a fill leaves new drawings and erased ones behind, which
-// the next fill would have to walk. Target: a fill (the median of all but the
-// first) within 2x of the list build. The ratio is printed at the end.
+// the next fill would have to walk. Just before each fill, the list of its
+// drawing is built once as a lap of its own: the two of a pair meet the same
+// drawing and the same process, whose speed can differ by a quarter from the
+// next process's. Target: a fill within 2x of the list build, the median of
+// the pairs' ratios but the first. The ratio is printed at the end.
 #include "bench_support.h"
 #include "benchreport.h"
 #include "demolibrary.h"
@@ -88,6 +91,8 @@ int InRackDrawings()
     return inRack;
 }
 
+const char* const kListBeforeFill = "BM_FillRack40/list";
+
 void BM_FillRack40(benchmark::State& state)
 {
     Rack rack;
@@ -95,6 +100,10 @@ void BM_FillRack40(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         MakeDrawing();
+        {
+            const benchreport::Lap lap(kListBeforeFill);
+            benchmark::DoNotOptimize(EquipmentListMethods::GetEquipmentListFromDrawing());
+        }
         hostsdk::testing::input().pick(toFill).enter();
         state.ResumeTiming();
         {
@@ -117,7 +126,7 @@ void BM_EquipmentList(benchmark::State& state)
 
 BENCHMARK(BM_EquipmentList)->Unit(benchmark::kMillisecond);
 // Fixed iterations, each on a drawing of its own: the first is the cold one.
-BENCHMARK(BM_FillRack40)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_FillRack40)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
@@ -133,7 +142,7 @@ int main(int argc, char** argv)
     benchreport::RunBenchmarks(argc, argv, reporter, "2");
 
     using benchreport::Clock;
-    std::printf("\nRatio (target: fill of %d devices, warm / equipment list build <= 2)\n", kFilled);
+    std::printf("\nRatio (target: fill of %d devices, warm / equipment list build in turn <= 2)\n", kFilled);
     for (const auto& [name, clock, times] : {std::make_tuple("wall", Clock::Wall, &reporter.real),
                                              std::make_tuple("cpu ", Clock::Cpu, &reporter.cpu)}) {
         const double* list = benchreport::Time(*times, "BM_EquipmentList");
@@ -142,6 +151,9 @@ int main(int argc, char** argv)
                     1e3 * benchreport::Cold("BM_FillRack40", clock), 1e3 * benchreport::Warm("BM_FillRack40", clock),
                     1e3 * listSeconds,
                     benchreport::LapRatio(benchreport::Warm("BM_FillRack40", clock), listSeconds));
+        std::printf("  %s fill warm/list in turn, median of pairs: %6.2f   (list before each fill %.1f ms)\n", name,
+                    benchreport::PairedWarm("BM_FillRack40", kListBeforeFill, clock),
+                    1e3 * benchreport::Warm(kListBeforeFill, clock));
     }
     benchmark::Shutdown();
     toFill.clear();

@@ -130,6 +130,30 @@ inline double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Times a and b once each as laps of `nameA` and `nameB`, a first when
+// `aFirst`: one pair of a case timed in turn with its reference (see
+// PairedWarm). Callers alternate `aFirst` where neither order is the natural
+// one, so that neither always meets the other's leftovers.
+template <typename A, typename B>
+void LapPair(const std::string& nameA, A&& a, const std::string& nameB, B&& b, bool aFirst = true)
+{
+    auto lapA = [&] {
+        const Lap lap(nameA);
+        a();
+    };
+    auto lapB = [&] {
+        const Lap lap(nameB);
+        b();
+    };
+    if (aFirst) {
+        lapA();
+        lapB();
+    } else {
+        lapB();
+        lapA();
+    }
+}
+
 // For two cases timed in turn in one process (lap i of `a` beside lap i of
 // `b`): the median of their ratios lap by lap, the first pair left out. The
 // two laps of a pair meet the same state of the process's heap and of the
