@@ -47,6 +47,27 @@ private:
     Qt::SortOrder order_ = Qt::AscendingOrder;
 };
 
+// The text a value holds as a text, where it does: read in place, without the
+// copy that toString() makes; null for any other value.
+const QString* HeldText(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString*>(value.constData())
+                                                              : nullptr;
+}
+
+// put(column, text) with the text a cell of the value shows: empty where there
+// is no value, a held text as it is held.
+template <typename Put>
+void PutText(int column, const QVariant* value, Put& put)
+{
+    if (!value)
+        put(column, QString());
+    else if (const QString* held = HeldText(*value))
+        put(column, *held);
+    else
+        put(column, value->toString());
+}
+
 // Makes the table's cells: items of their text, as `new QStandardItem(text)`
 // makes them. The cells of a column mostly repeat a few texts (types, makers,
 // models, connectors, lengths): a cell whose text the column had a moment ago
@@ -213,13 +234,7 @@ public:
         Take(row);
         for (int c = 0; c < headers_.size(); ++c) {
             const int position = positions_.at(c);
-            const QVariant* value = position >= 0 ? values_.at(position) : nullptr;
-            if (!value)
-                put(c, QString());
-            else if (value->typeId() == QMetaType::QString)
-                put(c, *static_cast<const QString*>(value->constData()));
-            else
-                put(c, value->toString());
+            PutText(c, position >= 0 ? values_.at(position) : nullptr, put);
         }
     }
 
@@ -357,13 +372,8 @@ public:
     template <typename Put>
     void Read(int row, Put put) const
     {
-        for (size_t c = 0; c < columns_; ++c) {
-            const QVariant* value = Cell(row, static_cast<int>(c));
-            if (value && value->metaType() == QMetaType::fromType<QString>())
-                put(static_cast<int>(c), *static_cast<const QString*>(value->constData()));
-            else
-                put(static_cast<int>(c), TextOf(value));
-        }
+        for (size_t c = 0; c < columns_; ++c)
+            PutText(static_cast<int>(c), Cell(row, static_cast<int>(c)), put);
     }
 
 private:
@@ -407,9 +417,8 @@ QList<int> LongestIncreasing(const QList<int>& sequence)
 bool Shows(const QStandardItem& item, const QString& text)
 {
     const QVariant shown = item.data(Qt::DisplayRole);
-    if (shown.metaType() == QMetaType::fromType<QString>())
-        return *static_cast<const QString*>(shown.constData()) == text;
-    return shown.toString() == text;
+    const QString* held = HeldText(shown);
+    return held ? *held == text : shown.toString() == text;
 }
 
 // ReplaceRowsInPlace with the target rows read from `target` (see TextRows).
