@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         LongCase{"RackRenamedToALongName", RenameSteps("R1", QString(240, 'R'), "1"),
                  {"Nothing was changed: the record of the end of cable \"C1\" at AMP2 would be 280 bytes long; "
                   "a record holds at most 255 bytes.",
-                  "the record of the end of cable \"C2\" at AMP2 would be 281 bytes long; a record holds at most "
+                  "The record of the end of cable \"C2\" at AMP2 would be 281 bytes long; a record holds at most "
                   "255 bytes."}}),
     [](const ::testing::TestParamInfo<LongCase>& info) { return std::string(info.param.name); });
 
