@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,8 @@ struct WideCase {
     QSize size;
     bool readable;
 };
+
+void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
 
 class WideDrawingPicture : public ::testing::TestWithParam<WideCase> {};
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 #include "testpaths.h"
 
@@ -128,6 +129,8 @@ struct MissingFolderCase {
     const char* err;       // expected on standard error ("" for none)
     const char* written;   // the file the run writes ("" for none)
 };
+
+void PrintTo(const MissingFolderCase& c, std::ostream* os) { *os << c.name; }
 
 // A run that would save the new drawing to its own file, in a folder that
 // does not exist, ends at start; one that saves elsewhere goes on.

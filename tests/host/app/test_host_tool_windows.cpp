@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -110,6 +111,8 @@ struct TwoWindowsCase {
     const char* secondCommand;
     const char* second;  // its window, which stays
 };
+
+void PrintTo(const TwoWindowsCase& c, std::ostream* os) { *os << c.name; }
 
 const TwoWindowsCase kTwoWindows[] = {
     {"MarkCablesOverTheRackWindow", "DrawRack", "Racks", "MarkCables", "MarkCables"},
