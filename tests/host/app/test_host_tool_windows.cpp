@@ -282,9 +282,10 @@ TEST(ToolWindowsUnderX11, MarkCablesIsTransientForTheHostWindow)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 20000 && host.state() == QProcess::Running) {
-        tool = x.find("DOLVI. Mark Cables");
-        main = x.find("dolvi-host - ");
-        transient = tool ? x.transientFor(tool) : 0;
+        // What was seen last while the host ran (the windows go when it ends).
+        if (const xcb_window_t w = x.find("DOLVI. Mark Cables")) tool = w;
+        if (const xcb_window_t w = x.find("dolvi-host - ")) main = w;
+        if (tool && main) transient = x.transientFor(tool);
         if (tool && main && transient == main) break;
         QThread::msleep(50);
     }
