@@ -492,8 +492,9 @@ int main(int argc, char** argv)
                     benchreport::LapRatio(benchreport::Warm(e, clock), benchreport::Warm(f, clock)));
     }
     const long few = MemoryGrowthKiB(kRows), many = MemoryGrowthKiB(10 * kRows);
-    std::printf("\nThe export's peak memory growth over its rows made (goal: 100000 rows / 10000 rows <= 1.5)\n"
-                "  10000 rows %.1f MiB, 100000 rows %.1f MiB, 100000/10000: %.2f\n",
+    std::printf("\nThe export's peak memory growth over its rows made, each in a child process (goal: 100000 rows "
+                "/ 10000 rows <= 1.5)\n"
+                "  mem  growth MiB at 10000 rows: %.1f   at 100000 rows: %.1f   100000/10000: %.2f\n",
                 few / 1024.0, many / 1024.0, few > 0 ? double(many) / double(few) : -1.0);
     benchmark::Shutdown();
     fixture.reset();
