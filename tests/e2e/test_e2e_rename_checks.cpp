@@ -186,11 +186,11 @@ TEST_P(HeldAttributeE2e, TheRenameChangesNothingAndNamesTheAttribute)
 
 const HeldCase kHeld[] = {
     {"DeviceRenameWithItsNameLayerLocked", "Device_Sysname", "", false,
-     "the attribute SYSNAME of \"AMP2\": it is on a locked layer"},
+     "The attribute SYSNAME of \"AMP2\": it is on a locked layer"},
     {"DeviceRenameWithItsNameAttributeRefused", "", "SYSNAME of AMP2", false,
-     "the attribute SYSNAME of \"AMP2\": it is in use elsewhere"},
+     "The attribute SYSNAME of \"AMP2\": it is in use elsewhere"},
     {"RackRenameWithADevicesLocationRefused", "", "LOCATION of AMP2", true,
-     "the attribute LOCATION of \"AMP2\": it is in use elsewhere"},
+     "The attribute LOCATION of \"AMP2\": it is in use elsewhere"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Renames, HeldAttributeE2e, ::testing::ValuesIn(kHeld),
