@@ -7,7 +7,9 @@
 // is left open or locked.
 #include "../Classes/EquipmentList/equipment_support.h"
 
+#include "Classes/CableList/CableListMethods.h"
 #include "GUI/autocad_create/AutoCAD_Create.h"
+#include "GUI/autocad_get/AutoCAD_Get.h"
 
 #include <algorithm>
 #include <map>
@@ -141,9 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"DeviceWithItsRackDrawings", {"CP1"}, {}, 0, {"CP1", "K1", "K3"}},
         DeleteCase{"TwoDevicesSharingACable", {"CP1", "DSP1"}, {}, 0, {"CP1", "DSP1", "K1", "K2", "K3"}},
         DeleteCase{"DeviceWithoutCables", {"SPARE1"}, {}, 0, {"SPARE1"}},
-        DeleteCase{"RefusedByARackDrawing", {"CP1"}, "CP1", 2, {}, "the block of \"CP1\""},
-        DeleteCase{"RefusedByACableShape", {"CP1", "DSP1"}, "K1", 4, {}, "a shape or label of cable \"K1\""},
-        DeleteCase{"RefusedByANumberText", {"DSP1"}, "K3", 1, {}, "the number text of cable \"K3\""}),
+        DeleteCase{"RefusedByARackDrawing", {"CP1"}, "CP1", 2, {}, "The block of \"CP1\""},
+        DeleteCase{"RefusedByACableShape", {"CP1", "DSP1"}, "K1", 4, {}, "A shape or label of cable \"K1\""},
+        DeleteCase{"RefusedByANumberText", {"DSP1"}, "K3", 1, {}, "The number text of cable \"K3\""}),
     [](const ::testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
 
 // A cable delete erases the cable's number texts, labels and shapes, and none
@@ -157,6 +159,169 @@ TEST_F(ListDeleteTest, CableDeleteErasesItsObjectsOnly)
     const ListEdits::Result result = AutoCAD_Create::DeleteSelectedCableItems({k1, k2, k1});
     EXPECT_EQ(result.outcome, Outcome::Done) << result.message.toStdString();
     EXPECT_EQ(ErasedGroups(), QStringList({"K1", "K2"}));
+}
+
+// ---- a deleted rack takes what is drawn in it
+
+// Rack R1 (front, rear and side views) holds AMP (own block and front and side
+// drawings, "R1, Unit 3, FRONT") and GW (own block and rear and side drawings,
+// "R1, Unit 4, REAR"); MON only says so by the location typed on its one block.
+// R10 holds SW, and "R1 Hall" is no place in R1. Cables C1 DSP -> AMP, C3
+// AMP -> DSP, C4 AMP -> AMP (a loop), C5 GW -> SW and C6 DSP -> ROOM.
+class RackDeleteTest : public LibraryDrawingTest {
+protected:
+    void SetUp() override
+    {
+        LibraryDrawingTest::SetUp();
+        {
+            hostsdk::testing::TestLock lock(doc);
+            dolvi::fixtures::RackFixture rack;
+            double x = 1000;
+            for (const char* side : {"Front", "Rear", "Side"}) {
+                rack.side = side;
+                objects["R1"].push_back(placeBlock(db, dolvi::fixtures::rackViewBlock(rack), {x, 0, 0}));
+                x += 300;
+            }
+            rack.name = "R10";
+            rack.side = "Front";
+            objects["R10"] = {placeBlock(db, dolvi::fixtures::rackViewBlock(rack), {x, 0, 0})};
+            auto device = [&](const QString& name, const QString& location, int inRack) {
+                const BlockSpec spec = deviceBlock(DeviceOf(name, "Altamira Audio", "AP-4250"));
+                const double y = 100.0 * static_cast<double>(own.size());
+                own[name] = placeBlock(db, spec, {0, y, 0}, {{"LOCATION", location}});
+                for (int i = 0; i < inRack; ++i)
+                    inRackDrawings[name].push_back(
+                        placeBlock(db, InRack(spec), {300.0 + 100 * i, y, 0}, {{"LOCATION", location}}));
+            };
+            device("AMP", "R1, Unit 3, FRONT", 2);
+            device("GW", "R1, Unit 4, REAR", 2);
+            device("MON", "R1, Unit 9, SIDE", 0);
+            device("SW", "R10, Unit 1, FRONT", 1);
+            device("DSP", "Hall", 0);
+            device("ROOM", "R1 Hall", 0);
+        }
+        AddCable("C1", "DSP", "AMP");
+        AddCable("C3", "AMP", "DSP");
+        AddCable("C4", "AMP", "AMP");
+        AddCable("C5", "GW", "SW");
+        AddCable("C6", "DSP", "ROOM");
+        before = Ends();
+        hostsdk::testing::clearTranscript();
+    }
+
+    void AddCable(const QString& number, const QString& from, const QString& to)
+    {
+        DrawCable(doc, db,
+                  {number, from, "Out 1", TagText(own.at(from), L"LOCATION"), "AP-4250", to, "In 1",
+                   TagText(own.at(to), L"LOCATION"), "AP-4250"},
+                  -100.0 * ++cables);
+    }
+
+    // "C1 DSP@Hall -> AMP@R1, Unit 3, FRONT" for each cable, by number.
+    static QStringList Ends()
+    {
+        CableListMethods::Placements placements;
+        QStringList ends;
+        for (const CableItem& c : CableListMethods::GetCableList(placements))
+            ends << c.CableNumber + " " + c.SysnameOut + "@" + c.LocationOut + " -> " + c.SysnameIn + "@" + c.LocationIn;
+        ends.sort();
+        return ends;
+    }
+
+    // "AMP=" for each device's own block and its LOCATION, then each drawing in
+    // a rack that is left.
+    QStringList Locations() const
+    {
+        QStringList shown;
+        for (const auto& [name, id] : own)
+            shown << name + "=" + (IsErased(id) ? QString("<erased>") : TagText(id, L"LOCATION"));
+        for (const auto& [name, ids] : inRackDrawings)
+            for (const AcDbObjectId& id : ids)
+                if (!IsErased(id))
+                    shown << name + " in rack=" + TagText(id, L"LOCATION");
+        return shown;
+    }
+
+    bool RackErased(const QString& name) const
+    {
+        const auto& ids = objects.at(name);
+        return std::all_of(ids.begin(), ids.end(), [](const AcDbObjectId& id) { return IsErased(id); });
+    }
+
+    static QList<EquipmentItem> Rows(const QList<std::pair<QString, QString>>& rows)
+    {
+        QList<EquipmentItem> items;
+        for (const auto& [name, type] : rows) {
+            EquipmentItem row;
+            row.Sysname = name;
+            row.Type = type;
+            items << row;
+        }
+        return items;
+    }
+
+    std::map<QString, std::vector<AcDbObjectId>> objects;         // rack views by rack
+    std::map<QString, AcDbObjectId> own;                          // each device's own block
+    std::map<QString, std::vector<AcDbObjectId>> inRackDrawings;  // by device
+    QStringList before;                                           // the cables' ends
+    int cables = 0;
+};
+
+// What is drawn in a rack is found by the rack's whole name: R1 never reaches
+// R10's SW or "R1 Hall"; the devices being deleted are left out.
+TEST_F(RackDeleteTest, TheDevicesDrawnInARackAreFoundByItsWholeName)
+{
+    EXPECT_EQ(AutoCAD_Get::DevicesInRacks({"R1"}, {}), QStringList({"AMP", "GW", "MON"}));
+    EXPECT_EQ(AutoCAD_Get::DevicesInRacks({"R1"}, {"R1", "AMP"}), QStringList({"GW", "MON"}));
+    EXPECT_EQ(AutoCAD_Get::DevicesInRacks({"R10"}, {}), QStringList({"SW"}));
+    EXPECT_EQ(AutoCAD_Get::DevicesInRacks({"R1", "R10"}, {}), QStringList({"AMP", "GW", "MON", "SW"}));
+    EXPECT_EQ(AutoCAD_Get::DevicesInRacks({"R2"}, {}), QStringList());
+}
+
+TEST_F(RackDeleteTest, ARackDeletedTakesTheDrawingsInItAndClearsTheLocations)
+{
+    const ListEdits::Result result =
+        AutoCAD_Create::DeleteSelectedEquipmentItems(Rows({{"R1", "Rack"}}), dir.path() + "/DolviParameters.sqlite3");
+    ASSERT_EQ(result.outcome, Outcome::Done) << result.message.toStdString();
+    EXPECT_TRUE(RackErased("R1"));
+    EXPECT_FALSE(RackErased("R10"));
+    EXPECT_EQ(Locations(), QStringList({"AMP=", "DSP=Hall", "GW=", "MON=", "ROOM=R1 Hall", "SW=R10, Unit 1, FRONT",
+                                        "SW in rack=R10, Unit 1, FRONT"}));
+    EXPECT_EQ(Ends(), QStringList({"C1 DSP@Hall -> AMP@", "C3 AMP@ -> DSP@Hall", "C4 AMP@ -> AMP@",
+                                   "C5 GW@ -> SW@R10, Unit 1, FRONT", "C6 DSP@Hall -> ROOM@R1 Hall"}))
+        << before.join("\n").toStdString();
+    EXPECT_EQ(hostsdk::testing::sentStrings().count("REGENALL\n"), 1);
+}
+
+// AMP deleted with the rack goes whole, its cables too; GW and MON leave the rack.
+TEST_F(RackDeleteTest, ADeviceDeletedWithItsRackGoesWhole)
+{
+    const ListEdits::Result result = AutoCAD_Create::DeleteSelectedEquipmentItems(
+        Rows({{"R1", "Rack"}, {"AMP", "Device"}}), dir.path() + "/DolviParameters.sqlite3");
+    ASSERT_EQ(result.outcome, Outcome::Done) << result.message.toStdString();
+    EXPECT_TRUE(RackErased("R1"));
+    EXPECT_EQ(Locations(), QStringList({"AMP=<erased>", "DSP=Hall", "GW=", "MON=", "ROOM=R1 Hall",
+                                        "SW=R10, Unit 1, FRONT", "SW in rack=R10, Unit 1, FRONT"}));
+    EXPECT_EQ(Ends(), QStringList({"C5 GW@ -> SW@R10, Unit 1, FRONT", "C6 DSP@Hall -> ROOM@R1 Hall"}));
+}
+
+// One object the host will not let change stops the whole delete, the rack's
+// views included, and says which.
+TEST_F(RackDeleteTest, ARefusedLocationLeavesTheWholeDrawing)
+{
+    hostsdk::testing::refuseWriteOpens(AttributeTagged(own.at("GW"), L"LOCATION"), Acad::eWasOpenForWrite);
+    const QStringList locations = Locations();
+    const ListEdits::Result result =
+        AutoCAD_Create::DeleteSelectedEquipmentItems(Rows({{"R1", "Rack"}}), dir.path() + "/DolviParameters.sqlite3");
+    EXPECT_EQ(result.outcome, Outcome::Failed);
+    EXPECT_EQ(result.message, "Nothing was changed: the drawing refuses to change\n"
+                              "The attribute LOCATION of \"GW\": it is in use elsewhere");
+    EXPECT_FALSE(RackErased("R1"));
+    EXPECT_TRUE(std::none_of(objects.at("R1").begin(), objects.at("R1").end(),
+                             [](const AcDbObjectId& id) { return IsErased(id); }));
+    EXPECT_EQ(Locations(), locations);
+    EXPECT_EQ(Ends(), before);
+    EXPECT_EQ(hostsdk::testing::sentStrings().count("REGENALL\n"), 0);
 }
 
 }  // namespace test_listdeletes

@@ -116,6 +116,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "Delete 3 devices, their 5 cables and their project attributes from the drawing?"},
         QuestionCase{"MixedRowsAreItems", DeleteEquipmentQuestion({"R1", "SW"}, false, 0, false),
                      "Delete 2 items from the drawing? They have no cables."},
+        QuestionCase{"RackHoldingTwoDevices", DeleteEquipmentQuestion({"R1"}, false, 0, false, 1, {"AMP", "GW"}),
+                     "Delete R1 from the drawing? It has no cables. AMP and GW are drawn in it: their drawings in "
+                     "the rack go and their location is cleared."},
+        QuestionCase{"RackHoldingOneDevice",
+                     DeleteEquipmentQuestion({"R1", "AMP"}, false, 2, false, 1, {"GW"}),
+                     "Delete 2 items and their 2 cables from the drawing? GW is drawn in it: its drawings in the "
+                     "rack go and its location is cleared."},
+        QuestionCase{"RacksHoldingFiveDevices",
+                     DeleteEquipmentQuestion({"R1", "R2"}, false, 0, false, 2, {"A", "B", "C", "D", "E"}),
+                     "Delete 2 items from the drawing? They have no cables. A, B, C, D and E are drawn in them: "
+                     "their drawings in the racks go and their location is cleared."},
+        QuestionCase{"RackHoldingSevenDevices",
+                     DeleteEquipmentQuestion({"R1"}, false, 0, false, 1, {"A", "B", "C", "D", "E", "F", "G"}),
+                     "Delete R1 from the drawing? It has no cables. A, B, C, D, E and 2 more are drawn in it: "
+                     "their drawings in the rack go and their location is cleared."},
+        QuestionCase{"EmptyRack", DeleteEquipmentQuestion({"R1"}, false, 0, false, 1, {}),
+                     "Delete R1 from the drawing? It has no cables."},
         QuestionCase{"OneCable", DeleteCablesQuestion({"C4"}), "Delete cable C4 from the drawing?"},
         QuestionCase{"Cables", DeleteCablesQuestion({"C4", "C5"}), "Delete 2 cables from the drawing?"},
         QuestionCase{"OneAssignment", DeleteAssignmentsQuestion({"Rack ears"}),

@@ -464,7 +464,7 @@ TEST_F(ManagerTest, AFailedEditIsReported)
     Trigger(equipment, "Delete");
     ASSERT_EQ(driver.texts().size(), 1);
     EXPECT_EQ(driver.texts()[0], "Nothing was changed: the drawing refuses to change\n"
-                                 "the block of \"AMP1\": it is on a locked layer")
+                                 "The block of \"AMP1\": it is on a locked layer")
         << driver.texts()[0].toStdString();
     EXPECT_EQ(Names(), kNames);
     EXPECT_EQ(Cables(), kCables);
@@ -489,7 +489,7 @@ TEST_F(ManagerTest, ALockedBlockStopsTheWholeRename)
     Select(equipment, "Sysname", {"AMP1", "AMP2"});
     Trigger(equipment, "Rename");
     ASSERT_EQ(driver.texts().size(), 1);
-    EXPECT_TRUE(driver.texts()[0].contains("the block of \"AMP2\": it is on a locked layer"))
+    EXPECT_TRUE(driver.texts()[0].contains("The block of \"AMP2\": it is on a locked layer"))
         << driver.texts()[0].toStdString();
     EXPECT_EQ(Names(), kNames);
     EXPECT_EQ(Cables(), kCables);
@@ -555,23 +555,23 @@ INSTANTIATE_TEST_SUITE_P(
     Edits, RefusedObjectTest,
     ::testing::Values(
         RefusedCase{"DeviceDeleteRefusedByACableLabel", "equipment", "Delete", "Sysname", {"AMP1"}, "AMP2 In 1",
-                    "a shape or label of cable \"C1\""},
+                    "A shape or label of cable \"C1\""},
         RefusedCase{"DeviceDeleteRefusedByANumberText", "equipment", "Delete", "Sysname", {"AMP2"}, "C2",
-                    "the number text of cable \"C2\""},
+                    "The number text of cable \"C2\""},
         RefusedCase{"DeviceDeleteRefusedByAnotherDevicesBlock", "equipment", "Delete", "Sysname", {"AMP1", "AMP3"},
-                    "AMP3", "the block of \"AMP3\""},
+                    "AMP3", "The block of \"AMP3\""},
         RefusedCase{"DeviceRenameRefusedByItsBlock", "equipment", "Rename", "Sysname", {"AMP1"}, "AMP1",
-                    "the block of \"AMP1\""},
+                    "The block of \"AMP1\""},
         RefusedCase{"DeviceRenameRefusedByItsLabel", "equipment", "Rename", "Sysname", {"AMP1"}, "AMP1 Out 1",
-                    "the cable label \"AMP1 Out 1\""},
+                    "The cable label \"AMP1 Out 1\""},
         RefusedCase{"DeviceRenameRefusedByACableText", "equipment", "Rename", "Sysname", {"AMP3"}, "C2",
-                    "the number text of cable \"C2\""},
+                    "The number text of cable \"C2\""},
         RefusedCase{"CableDeleteRefusedByALabel", "cables", "Delete", "CableNumber", {"C1", "C2"}, "AMP3 In 1",
-                    "a shape or label of cable \"C2\""},
+                    "A shape or label of cable \"C2\""},
         RefusedCase{"CableRenameRefusedByANumberText", "cables", "Rename", "CableNumber", {"C1", "C2"}, "C2",
-                    "the number text of cable \"C2\""},
+                    "The number text of cable \"C2\""},
         RefusedCase{"CableRenameRefusedByALabel", "cables", "Rename", "CableNumber", {"C1"}, "AMP2 In 1",
-                    "a shape or label of a renamed cable"}),
+                    "A shape or label of a renamed cable"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- project attributes

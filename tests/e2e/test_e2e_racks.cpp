@@ -554,6 +554,198 @@ TEST_F(FillDumpE2e, TheDrawingOfTwoFillsStaysTheSame)
                                       QStringLiteral(DOLVI_BINARY_DIR "/fill_rack_two_fills.actual.txt"));
 }
 
+// ---------------------------------------------------------------- a rack deleted with what is drawn in it
+
+// Rack R1 (front, rear and side views) and rack R10 (front view); AMP, GW, DSP
+// and SW at "Hall", cables C1 DSP -> AMP and C3 AMP -> DSP. The script first
+// fills AMP (front and side) and GW (rear and side) into R1 and SW into R10.
+class RackDeleteE2e : public dolvi::e2e::DemoLibraryTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoLibraryTest::SetUp());
+        AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
+        AcDbDatabase* db = doc.database();
+        {
+            hostsdk::testing::TestLock lock(&doc);
+            double x = 0;
+            auto place = [&](const QString& sysname, const QString& manuf, const QString& mod) {
+                dolvi::fixtures::DeviceFixture d;
+                d.sysname = sysname;
+                d.manuf = manuf;
+                d.mod = mod;
+                d.location = "Hall";
+                d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
+                d.outputs = {{"VideoD", "HDMI", "Out", 1, false}};
+                const AcDbObjectId id = dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(d),
+                                                                    AcGePoint3d(x, 300, 0));
+                x += 100;
+                return id;
+            };
+            amp = Hex(place("AMP", "Vireo", "VMX-88"));  // 2 units
+            const AcDbObjectId gwBlock = place("GW", "Northlake", "NL-S2428P");
+            gw = Hex(gwBlock);
+            gwLocation = Hex(equipmenttest::AttributeTagged(gwBlock, L"LOCATION"));
+            place("DSP", "Vireo", "VF-TX1");
+            sw = Hex(place("SW", "Vireo", "VF-RX1"));
+            dolvi::fixtures::RackFixture rack;
+            x = 0;
+            for (const char* side : {"Front", "Rear", "Side"}) {
+                rack.side = side;
+                dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(rack), AcGePoint3d(x, 0, 0));
+                x += 100;
+            }
+            rack.name = "R10";
+            rack.side = "Front";
+            dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(rack), AcGePoint3d(400, 0, 0));
+        }
+        ASSERT_NO_FATAL_FAILURE(equipmenttest::DrawCable(
+            &doc, db, {"C1", "DSP", "Out 1", "Hall", "VF-TX1", "AMP", "In 1", "Hall", "VMX-88"}, 500));
+        ASSERT_NO_FATAL_FAILURE(equipmenttest::DrawCable(
+            &doc, db, {"C3", "AMP", "Out 1", "Hall", "VMX-88", "DSP", "In 1", "Hall", "VF-TX1"}, 600));
+        ASSERT_EQ(dolvihost::dxf::save(db, dir.filePath("fixture.dxf")), QString());
+        hostsdk::testing::reset();
+    }
+
+    QString Fills() const
+    {
+        return "command FillRack\n" + FillRackSteps("R1", 3, {"Front on", "Rear off", "Side on"}, amp) +
+               "command FillRack\n" + FillRackSteps("R1", 6, {"Front off", "Rear on", "Side on"}, gw) +
+               "command FillRack\n" + FillRackSteps("R10", 1, {"Front on", "Rear off", "Side off"}, sw);
+    }
+
+    // The schemes manager's delete of the rows, answered; then the equipment list exported.
+    QString Delete(const QString& first, const QString& more = QString()) const
+    {
+        QString steps = QStringLiteral("command SchemesManager\nwait shown SchemesManager\n"
+                                       "choose SchemesManager EquipmentListTable \"%1\"\n")
+                            .arg(first);
+        if (!more.isEmpty())
+            steps += QStringLiteral("extend SchemesManager EquipmentListTable \"%1\"\n").arg(more);
+        return steps + QStringLiteral("menu SchemesManager EquipmentListTable \"%1\"\n"
+                                      "trigger \"Delete\"\n"
+                                      "answer \"Yes\"\n"
+                                      "click SchemesManager ExportEquip_BTN\n"
+                                      "file \"%2\"\n"
+                                      "close SchemesManager\n"
+                                      "wait closed SchemesManager\n")
+                           .arg(first, dir.filePath("equipment.xlsx"));
+    }
+
+    bool Run(const QString& script, const QString& open, const QString& saveAs, QString& output)
+    {
+        return dolvi::e2e::runHost(dir, QStringLiteral("delete.script"), script,
+                                   {"--open", dir.filePath(open), "--save-as", dir.filePath(saveAs)}, output);
+    }
+
+    // "AMP=<location>" for each row of the exported equipment list.
+    ::testing::AssertionResult ExportedLocations(QStringList& rows)
+    {
+        QString problem;
+        const QJsonObject book = dolvi::fixtures::inspectWithOpenpyxl(dir.filePath("equipment.xlsx"), problem);
+        if (book.isEmpty())
+            return ::testing::AssertionFailure() << problem.toStdString();
+        const QJsonArray sheet = book["sheet"].toObject()["Equipment"].toObject()["rows"].toArray();
+        if (sheet.isEmpty())
+            return ::testing::AssertionFailure() << "no rows";
+        QStringList header;
+        for (const auto& cell : sheet[0].toArray())
+            header << cell.toObject()["value"].toString();
+        const qsizetype sysname = header.indexOf("Sysname");
+        const qsizetype location = header.indexOf("Location");
+        if (sysname < 0 || location < 0)
+            return ::testing::AssertionFailure() << header.join("|").toStdString();
+        rows.clear();
+        for (qsizetype i = 1; i < sheet.size(); ++i) {
+            const QJsonArray cells = sheet[i].toArray();
+            rows << cells[sysname].toObject()["value"].toString() + "=" +
+                        cells[location].toObject()["value"].toVariant().toString();
+        }
+        rows.sort();
+        return ::testing::AssertionSuccess();
+    }
+
+    QString amp, gw, sw, gwLocation;
+};
+
+QStringList Sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// Yes to the question takes R1's views and the drawings of AMP and GW in it,
+// and empties their locations on their blocks, at their cable ends and in the
+// export; R10 and SW stay as they were, DSP's ends too. Before, the drawings
+// stayed on the empty paper and AMP and GW kept R1's places.
+TEST_F(RackDeleteE2e, ARackDeletedTakesWhatIsDrawnInIt)
+{
+    QString output;
+    ASSERT_TRUE(Run(Fills() + Delete("R1"), "fixture.dxf", "result.dxf", output)) << output.toStdString();
+    EXPECT_TRUE(output.contains("Delete R1 from the drawing? It has no cables. AMP and GW are drawn in it: their "
+                                "drawings in the rack go and their location is cleared. -> Yes"))
+        << output.toStdString();
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+    const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
+    EXPECT_EQ(refs.rackViews, QStringList({"R10_1 R10 FRONT 42"})) << output.toStdString();
+    EXPECT_EQ(refs.inRack, QStringList({"SW_1 SW R10, Unit 1, FRONT"}));
+    EXPECT_EQ(refs.devices, QStringList({"AMP ", "GW ", "DSP Hall", "SW R10, Unit 1, FRONT"}));
+    EXPECT_EQ(Sorted(HdmiCableEnds(doc)),
+              Sorted({"DSP|HDMI|Out 1||Hall|VF-TX1", "AMP|HDMI|In 1|||VMX-88", "DSP|HDMI|Out 1||Hall|VF-TX1",
+                      "AMP|HDMI|In 1|||VMX-88", "AMP|HDMI|Out 1|||VMX-88", "DSP|HDMI|In 1||Hall|VF-TX1",
+                      "AMP|HDMI|Out 1|||VMX-88", "DSP|HDMI|In 1||Hall|VF-TX1"}));
+    QStringList exported;
+    ASSERT_TRUE(ExportedLocations(exported));
+    EXPECT_EQ(exported, QStringList({"AMP=", "DSP=Hall", "GW=", "R10=", "SW=R10, Unit 1, FRONT"}))
+        << exported.join("|").toStdString();
+}
+
+// Deleted with the rack, AMP goes whole with its cables; the question names
+// only GW, which leaves the rack.
+TEST_F(RackDeleteE2e, ADeviceDeletedWithItsRackIsNotNamed)
+{
+    QString output;
+    ASSERT_TRUE(Run(Fills() + Delete("R1", "AMP"), "fixture.dxf", "result.dxf", output)) << output.toStdString();
+    EXPECT_TRUE(output.contains("Delete 2 items and their 2 cables from the drawing? GW is drawn in it: its drawings "
+                                "in the rack go and its location is cleared. -> Yes"))
+        << output.toStdString();
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+    const ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
+    EXPECT_EQ(refs.rackViews, QStringList({"R10_1 R10 FRONT 42"}));
+    EXPECT_EQ(refs.inRack, QStringList({"SW_1 SW R10, Unit 1, FRONT"}));
+    EXPECT_EQ(refs.devices, QStringList({"GW ", "DSP Hall", "SW R10, Unit 1, FRONT"}));
+    EXPECT_TRUE(HdmiCableEnds(doc).isEmpty()) << HdmiCableEnds(doc).join("\n").toStdString();
+}
+
+// GW's LOCATION held elsewhere: the delete changes nothing, R1 included, and
+// says which object stopped it.
+TEST_F(RackDeleteE2e, ARefusedLocationLeavesTheWholeDrawing)
+{
+    QString output;
+    ASSERT_TRUE(Run(Fills(), "fixture.dxf", "filled.dxf", output)) << output.toStdString();
+    ASSERT_TRUE(Run("refuse " + gwLocation + "\n" +
+                        QString(Delete("R1")).replace("answer \"Yes\"\n", "answer \"Yes\"\nanswer \"OK\"\n"),
+                    "filled.dxf", "result.dxf", output))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("Nothing was changed: the drawing refuses to change")) << output.toStdString();
+    EXPECT_TRUE(output.contains("The attribute LOCATION of \"GW\": it is in use elsewhere")) << output.toStdString();
+    QJsonObject filled, result;
+    ASSERT_TRUE(InspectSaved(dir.filePath("filled.dxf"), filled));
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), result));
+    const ReferencesByKind refs = SortReferences(result["modelspace"].toArray());
+    EXPECT_EQ(refs.rackViews.size(), 4) << refs.rackViews.join("|").toStdString();
+    EXPECT_EQ(refs.devices, QStringList({"AMP R1, Unit 3, FRONT", "GW R1, Unit 6, REAR", "DSP Hall",
+                                         "SW R10, Unit 1, FRONT"}));
+    EXPECT_EQ(result["modelspace"], filled["modelspace"]);
+    QStringList exported;
+    ASSERT_TRUE(ExportedLocations(exported));
+    EXPECT_EQ(exported, QStringList({"AMP=R1, Unit 3, FRONT", "DSP=Hall", "GW=R1, Unit 6, REAR", "R10=", "R1=",
+                                     "SW=R10, Unit 1, FRONT"}))
+        << exported.join("|").toStdString();
+}
+
 }  // namespace
 
 }  // namespace test_e2e_racks

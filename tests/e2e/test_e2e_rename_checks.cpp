@@ -186,11 +186,11 @@ TEST_P(HeldAttributeE2e, TheRenameChangesNothingAndNamesTheAttribute)
 
 const HeldCase kHeld[] = {
     {"DeviceRenameWithItsNameLayerLocked", "Device_Sysname", "", false,
-     "the attribute SYSNAME of \"AMP2\": it is on a locked layer"},
+     "The attribute SYSNAME of \"AMP2\": it is on a locked layer"},
     {"DeviceRenameWithItsNameAttributeRefused", "", "SYSNAME of AMP2", false,
-     "the attribute SYSNAME of \"AMP2\": it is in use elsewhere"},
+     "The attribute SYSNAME of \"AMP2\": it is in use elsewhere"},
     {"RackRenameWithADevicesLocationRefused", "", "LOCATION of AMP2", true,
-     "the attribute LOCATION of \"AMP2\": it is in use elsewhere"},
+     "The attribute LOCATION of \"AMP2\": it is in use elsewhere"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Renames, HeldAttributeE2e, ::testing::ValuesIn(kHeld),
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         LongCase{"RackRenamedToALongName", RenameSteps("R1", QString(240, 'R'), "1"),
                  {"Nothing was changed: the record of the end of cable \"C1\" at AMP2 would be 280 bytes long; "
                   "a record holds at most 255 bytes.",
-                  "the record of the end of cable \"C2\" at AMP2 would be 281 bytes long; a record holds at most "
+                  "The record of the end of cable \"C2\" at AMP2 would be 281 bytes long; a record holds at most "
                   "255 bytes."}}),
     [](const ::testing::TestParamInfo<LongCase>& info) { return std::string(info.param.name); });
 

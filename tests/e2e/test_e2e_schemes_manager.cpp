@@ -285,7 +285,7 @@ TEST_P(LockedBlockE2e, TheRefusedEditLeavesTheSavedDrawingAsItWas)
     QString output;
     ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
     EXPECT_TRUE(output.contains("Nothing was changed: the drawing refuses to change")) << output.toStdString();
-    EXPECT_TRUE(output.contains("the block of \"AMP2\": it is on a locked layer")) << output.toStdString();
+    EXPECT_TRUE(output.contains("The block of \"AMP2\": it is on a locked layer")) << output.toStdString();
 
     SavedLists before, after;
     ASSERT_TRUE(ReadSaved(dir.filePath("fixture.dxf"), before));
@@ -415,22 +415,22 @@ answer "Yes"
 
 const HeldObjectCase kHeldObjects[] = {
     // A device whose block, label or cable number text the host refuses.
-    {"DeviceRenameRefusedByItsBlock", Hold::Refused, "AMP2", kRenameAmp2, "the block of \"AMP2\""},
-    {"DeviceDeleteRefusedByItsBlock", Hold::Refused, "AMP2", kDeleteAmp2, "the block of \"AMP2\""},
-    {"DeviceRenameRefusedByItsLabel", Hold::Refused, "AMP2 Out 1", kRenameAmp2, "the cable label \"AMP2 Out 1\""},
+    {"DeviceRenameRefusedByItsBlock", Hold::Refused, "AMP2", kRenameAmp2, "The block of \"AMP2\""},
+    {"DeviceDeleteRefusedByItsBlock", Hold::Refused, "AMP2", kDeleteAmp2, "The block of \"AMP2\""},
+    {"DeviceRenameRefusedByItsLabel", Hold::Refused, "AMP2 Out 1", kRenameAmp2, "The cable label \"AMP2 Out 1\""},
     {"DeviceDeleteRefusedByItsLabel", Hold::Refused, "AMP2 In 1", kDeleteAmp2,
-     "a shape or label of cable \"C1\""},
-    {"DeviceRenameRefusedByANumberText", Hold::Refused, "C1", kRenameAmp2, "the number text of cable \"C1\""},
-    {"DeviceDeleteRefusedByANumberText", Hold::Refused, "C2", kDeleteAmp2, "the number text of cable \"C2\""},
+     "A shape or label of cable \"C1\""},
+    {"DeviceRenameRefusedByANumberText", Hold::Refused, "C1", kRenameAmp2, "The number text of cable \"C1\""},
+    {"DeviceDeleteRefusedByANumberText", Hold::Refused, "C2", kDeleteAmp2, "The number text of cable \"C2\""},
     // A cable whose label or number text is refused or on a locked layer.
-    {"CableRenameRefusedByItsNumberText", Hold::Refused, "C2", kRenameC2, "the number text of cable \"C2\""},
-    {"CableDeleteRefusedByItsNumberText", Hold::Refused, "C2", kDeleteC2, "the number text of cable \"C2\""},
-    {"CableRenameRefusedByItsLabel", Hold::Refused, "AMP3 In 1", kRenameC2, "a shape or label of a renamed cable"},
-    {"CableDeleteRefusedByItsLabel", Hold::Refused, "AMP3 In 1", kDeleteC2, "a shape or label of cable \"C2\""},
-    {"CableRenameWithItsLabelLocked", Hold::Locked, "AMP2 Out 1", kRenameC2, "a shape or label of a renamed cable"},
-    {"CableDeleteWithItsLabelLocked", Hold::Locked, "AMP2 Out 1", kDeleteC2, "a shape or label of cable \"C2\""},
-    {"CableRenameWithItsNumberTextLocked", Hold::Locked, "C2", kRenameC2, "the number text of cable \"C2\""},
-    {"CableDeleteWithItsNumberTextLocked", Hold::Locked, "C2", kDeleteC2, "the number text of cable \"C2\""},
+    {"CableRenameRefusedByItsNumberText", Hold::Refused, "C2", kRenameC2, "The number text of cable \"C2\""},
+    {"CableDeleteRefusedByItsNumberText", Hold::Refused, "C2", kDeleteC2, "The number text of cable \"C2\""},
+    {"CableRenameRefusedByItsLabel", Hold::Refused, "AMP3 In 1", kRenameC2, "A shape or label of a renamed cable"},
+    {"CableDeleteRefusedByItsLabel", Hold::Refused, "AMP3 In 1", kDeleteC2, "A shape or label of cable \"C2\""},
+    {"CableRenameWithItsLabelLocked", Hold::Locked, "AMP2 Out 1", kRenameC2, "A shape or label of a renamed cable"},
+    {"CableDeleteWithItsLabelLocked", Hold::Locked, "AMP2 Out 1", kDeleteC2, "A shape or label of cable \"C2\""},
+    {"CableRenameWithItsNumberTextLocked", Hold::Locked, "C2", kRenameC2, "The number text of cable \"C2\""},
+    {"CableDeleteWithItsNumberTextLocked", Hold::Locked, "C2", kDeleteC2, "The number text of cable \"C2\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, HeldObjectE2e, ::testing::ValuesIn(kHeldObjects),

@@ -497,14 +497,31 @@ void CommonMethods::AdviseHugePages(const void* data, std::size_t bytes)
 #endif
 }
 
+namespace {
+
+// Rack placement writes "<rack>, Unit N, FRONT|REAR|SIDE": the position in the
+// rack, after the rack's name.
+QRegularExpressionMatch RackPosition(const QString& location)
+{
+    static const QRegularExpression rackPosition(QStringLiteral(", Unit \\d+, (?:FRONT|REAR|SIDE)\\z"));
+    return rackPosition.match(location);
+}
+
+}  // namespace
+
+QString CommonMethods::RackOfLocation(const QString& location)
+{
+    const QRegularExpressionMatch position = RackPosition(location);
+    return position.hasMatch() ? location.left(position.capturedStart()) : QString();
+}
+
 bool CommonMethods::ReplaceLocationName(const QString& location, const QString& oldName, const QString& newName,
                                         QString& out)
 {
-    // Rack placement writes "<rack>, Unit N, FRONT|REAR|SIDE". Only the rack's
-    // part is a name; the unit number and the view word stay as they are, so that
-    // renaming rack "1" or a rack called "Unit" or "FRONT" cannot reach them.
-    static const QRegularExpression rackPosition(QStringLiteral(", Unit \\d+, (?:FRONT|REAR|SIDE)\\z"));
-    const QRegularExpressionMatch position = rackPosition.match(location);
+    // Only the rack's part of a rack position is a name; the unit number and the
+    // view word stay as they are, so that renaming rack "1" or a rack called
+    // "Unit" or "FRONT" cannot reach them.
+    const QRegularExpressionMatch position = RackPosition(location);
     const qsizetype nameEnd = position.hasMatch() ? position.capturedStart() : location.size();
     const QString place = location.left(nameEnd);
 

@@ -192,6 +192,10 @@ public:
     // Block and cable locations follow racks by this one rule.
     static bool ReplaceLocationName(const QString& location, const QString& oldName, const QString& newName,
                                     QString& out);
+    // The rack of a location rack placement wrote ("<rack>, Unit N,
+    // FRONT|REAR|SIDE"): the whole text before ", Unit N"; empty for any other
+    // location. "R10, Unit 2, REAR" is in "R10", never in "R1".
+    static QString RackOfLocation(const QString& location);
 
     // Wide characters read as Unicode scalar values, encoded as UTF-8;
     // std::range_error on a surrogate or a value above U+10FFFF.

@@ -7,6 +7,17 @@ namespace {
 // More refused objects than this are summed up rather than listed.
 constexpr int kListedRefusals = 5;
 
+// The refusal's clauses, each on its own line: the first follows "Nothing was
+// changed: " as it stands, every later one begins as a sentence does.
+QString Lines(const QStringList& clauses)
+{
+    QStringList lines = clauses;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (!lines[i].isEmpty())
+            lines[i][0] = lines[i][0].toUpper();
+    return QStringLiteral("Nothing was changed: ") + lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 WriteCheck::Change WriteCheck::Erase()
@@ -60,11 +71,10 @@ QStringList WriteCheck::Refusals() const
 QString WriteCheck::Refusal() const
 {
     if (!reasons_.isEmpty()) {
-        const QStringList listed = reasons_.mid(0, kListedRefusals);
-        QString message = QStringLiteral("Nothing was changed: ") + listed.join('\n');
-        if (const qsizetype more = reasons_.size() - listed.size(); more > 0)
-            message += QStringLiteral("\nand %1 more.").arg(more);
-        return message;
+        QStringList lines = reasons_.mid(0, kListedRefusals);
+        if (const qsizetype more = reasons_.size() - lines.size(); more > 0)
+            lines << QStringLiteral("and %1 more.").arg(more);
+        return Lines(lines);
     }
     QStringList refused = Refusals();
     if (refused.isEmpty())
@@ -72,11 +82,12 @@ QString WriteCheck::Refusal() const
     const qsizetype more = refused.size() - kListedRefusals;
     if (more > 0)
         refused.erase(refused.begin() + kListedRefusals, refused.end());
-    QString message = QStringLiteral("Nothing was changed: the drawing refuses to change\n") + refused.join('\n');
+    QStringList lines{QStringLiteral("the drawing refuses to change")};
+    lines << refused;
     if (more > 0)
-        message += QStringLiteral("\nand %1 more %2.").arg(more).arg(more == 1 ? QStringLiteral("object")
-                                                                              : QStringLiteral("objects"));
-    return message;
+        lines << QStringLiteral("and %1 more %2.").arg(more).arg(more == 1 ? QStringLiteral("object")
+                                                                          : QStringLiteral("objects"));
+    return Lines(lines);
 }
 
 bool WriteCheck::ApplyNoted() const

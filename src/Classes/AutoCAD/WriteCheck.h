@@ -39,7 +39,10 @@ public:
     // Opens every noted object for write and closes it again unchanged. The
     // message for the user when one or more refuse, naming each and why; empty
     // when all can be written. With reasons noted by Refuse, the message gives
-    // those and no object is opened. The caller holds the document lock.
+    // those and no object is opened. Each object or reason is on a line of its
+    // own: "Nothing was changed: the drawing refuses to change", then "The
+    // block of \"AMP1\": it is in use elsewhere". The caller holds the
+    // document lock.
     QString Refusal() const;
     // The same check: one line per refusing object, what it is and why
     // ("the block of \"AMP1\": it is in use elsewhere"); none when all can be

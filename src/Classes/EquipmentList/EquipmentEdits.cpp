@@ -469,3 +469,80 @@ bool EquipmentListMethods::RemoveEquipmentItems(const QList<EquipmentItem>& item
     }
     return own.ApplyNoted();
 }
+
+namespace {
+
+// The blocks of the devices drawn in the racks (see DevicesInRacks), and the
+// devices' names, sorted.
+bool FindRackContents(const QSet<QString>& racks, const QSet<QString>& leaving, std::vector<FoundBlock>& blocks,
+                      QStringList& devices)
+{
+    devices.clear();
+    if (racks.isEmpty())
+        return true;
+    std::vector<FoundBlock> scanned;
+    if (!ScanBlocks(nullptr, scanned))
+        return false;
+    // A rack's own views hold its name, not a place in a rack.
+    auto isDevice = [&leaving](const FoundBlock& b) {
+        return !b.item.Sysname.isEmpty() && b.item.Type != kRack && b.item.Type != kRackSide
+               && !leaving.contains(b.item.Sysname);
+    };
+    QSet<QString> inRacks;
+    for (const FoundBlock& b : scanned)
+        if (isDevice(b) && racks.contains(CommonMethods::RackOfLocation(b.item.Location)))
+            inRacks.insert(b.item.Sysname);
+    for (FoundBlock& b : scanned)
+        if (isDevice(b) && inRacks.contains(b.item.Sysname))
+            blocks.push_back(std::move(b));
+    devices = QStringList(inRacks.begin(), inRacks.end());
+    std::sort(devices.begin(), devices.end());
+    return true;
+}
+
+}  // namespace
+
+QStringList EquipmentListMethods::DevicesInRacks(const QSet<QString>& racks, const QSet<QString>& leaving)
+{
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return {};
+    std::vector<FoundBlock> blocks;
+    QStringList devices;
+    FindRackContents(racks, leaving, blocks, devices);
+    return devices;
+}
+
+bool EquipmentListMethods::EmptyRacks(const QSet<QString>& racks, const QSet<QString>& leaving, WriteCheck& check,
+                                      QStringList& devices)
+{
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return false;
+    std::vector<FoundBlock> blocks;
+    if (!FindRackContents(racks, leaving, blocks, devices))
+        return false;
+    // The location a device had before it was placed in the rack is kept
+    // nowhere: empty is the only location that invents nothing.
+    const auto clearLocation = [](AcDbEntity& entity) {
+        AcDbAttribute* attribute = AcDbAttribute::cast(&entity);
+        return attribute && attribute->setTextString(L"") == Acad::eOk;
+    };
+    for (const FoundBlock& b : blocks) {
+        if (b.item.InRack) {
+            check.Add(b.id, BlockOf(b.item.Sysname), WriteCheck::EraseBlock());
+            continue;
+        }
+        std::vector<AttributeWrite> writes;
+        {
+            AcDbObjectPointer<AcDbBlockReference> reference(b.id, AcDb::kForRead);
+            if (reference.openStatus() != Acad::eOk)
+                return false;
+            NoteAttributeWrite(reference.object(), L"LOCATION", std::wstring(), b.item.Sysname, writes);
+        }
+        check.Add(b.id, BlockOf(b.item.Sysname));
+        for (const AttributeWrite& write : writes)
+            check.Add(write.id, write.what, clearLocation);
+    }
+    return true;
+}

@@ -25,7 +25,9 @@
 #include "GUI/listrecords/rack.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <utility>
@@ -113,6 +115,17 @@ public:
     // one cannot be opened for write, none is erased (said on the command line).
     static bool RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly, AcDbBlockTableRecord* space,
                                      WriteCheck* check = nullptr);
+    // The system names, sorted, of the devices drawn in the racks: those a block
+    // of which (a drawing in a rack, or its own block with a typed location)
+    // has a location rack placement wrote with one of the racks as its rack
+    // (CommonMethods::RackOfLocation). Names in leaving are left out.
+    static QStringList DevicesInRacks(const QSet<QString>& racks, const QSet<QString>& leaving);
+    // What a delete of the racks does to the devices drawn in them, noted in
+    // check for WriteCheck::ApplyNoted: their drawings in racks are erased and
+    // their other blocks take an empty LOCATION. devices gets their names
+    // (DevicesInRacks). False when the drawing could not be read.
+    static bool EmptyRacks(const QSet<QString>& racks, const QSet<QString>& leaving, WriteCheck& check,
+                           QStringList& devices);
     //
     // Given a check, UpdateEquipmentItems, UpdateLocationInItems and
     // RemoveEquipmentItems change nothing and say nothing: they note in it every

@@ -227,6 +227,78 @@ Result RenameCableRows(const QList<CableItem>& items, const QString& prefix, con
     return check.ApplyNoted() ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
 }
 
+// The racks among the rows.
+QSet<QString> RackNames(const QList<EquipmentItem>& rows)
+{
+    QSet<QString> racks;
+    for (const EquipmentItem& row : rows)
+        if (row.Type == kRack && !row.Sysname.isEmpty())
+            racks.insert(row.Sysname);
+    return racks;
+}
+
+// What a delete of racks does to the devices drawn in them beyond their blocks
+// (noted in the delete's check): the ends of their cables that stay lose their
+// location, written once the check has passed.
+struct RackContents {
+    bool ok = true;
+    CableListMethods::Placements placements;
+    QList<CableItem> cableEnds;  // the cables as they are to be written
+
+    bool WriteCableEnds() const
+    {
+        CableListMethods::Placements writing = placements;
+        bool all = true;
+        for (const CableItem& cable : cableEnds)
+            all = CableListMethods::UpdateCableItem(writing, cable, EquipmentItem(), CableListMethods::kNotChanged,
+                                                    CableListMethods::kNotChanged)
+                  && all;
+        return all;
+    }
+};
+
+RackContents EmptyDeletedRacks(const QList<EquipmentItem>& rows, const QStringList& deleted, WriteCheck& check)
+{
+    RackContents contents;
+    const QSet<QString> racks = RackNames(rows);
+    if (racks.isEmpty())
+        return contents;
+    const QSet<QString> leaving(deleted.begin(), deleted.end());
+    QStringList devices;
+    if (!EquipmentListMethods::EmptyRacks(racks, leaving, check, devices)) {
+        contents.ok = false;
+        return contents;
+    }
+    if (devices.isEmpty())
+        return contents;
+    const QSet<QString> moved(devices.begin(), devices.end());
+    // Cables with an end on a deleted device go with it and are not rewritten.
+    const QSet<QString> erased = CableListMethods::CablesOfDevices(deleted);
+    for (CableItem cable : CableListMethods::GetCableList(contents.placements)) {
+        if (erased.contains(cable.CableNumber))
+            continue;
+        bool changed = false;
+        // Both ends of a cable that loops back to its device.
+        for (auto [name, location] : {std::pair{&cable.SysnameOut, &cable.LocationOut},
+                                      std::pair{&cable.SysnameIn, &cable.LocationIn}}) {
+            if (moved.contains(*name) && !location->isEmpty()) {
+                location->clear();
+                changed = true;
+            }
+        }
+        if (!changed)
+            continue;
+        if (!CableListMethods::UpdateCableItem(contents.placements, cable, EquipmentItem(),
+                                               CableListMethods::kNotChanged, CableListMethods::kNotChanged,
+                                               &check)) {
+            contents.ok = false;
+            return contents;
+        }
+        contents.cableEnds.append(cable);
+    }
+    return contents;
+}
+
 // Runs one list edit on the current drawing under its document lock: with no
 // drawing there is nothing to edit, and a refused lock writes nothing.
 template <class Edit>
@@ -263,17 +335,24 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
         if (!EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr, &check)
             || !CableListMethods::RemoveCablesOfDevices(names, &check, cablesAfter ? &remaining : nullptr))
             return Result::with(Outcome::Failed, kNotWritten);
+        // A deleted rack takes what is drawn in it: the devices stay, out of the rack.
+        const RackContents contents = EmptyDeletedRacks(items, names, check);
+        if (!contents.ok)
+            return Result::with(Outcome::Failed, kNotWritten);
         if (const QString refusal = check.Refusal(); !refusal.isEmpty())
             return Result::with(Outcome::Failed, refusal);
         if (const QString error = ProjectJournal::Remove(projectDatabase, names); !error.isEmpty())
             return Result::with(Outcome::Failed, error + QStringLiteral(" Nothing was deleted."));
 
-        const bool ok = check.ApplyNoted();
+        bool ok = check.ApplyNoted();
+        if (!contents.cableEnds.isEmpty())
+            ok = contents.WriteCableEnds() && ok;
         Regenerate(doc);
         if (!ok)
             return Result::with(Outcome::Failed, kNotWritten);
-        // Every object noted is gone: the list read beside them is the drawing's.
-        if (cablesAfter)
+        // Every object noted is gone: the list read beside them is the drawing's,
+        // unless cable ends left a rack after it was read.
+        if (cablesAfter && contents.cableEnds.isEmpty())
             *cablesAfter = std::move(remaining);
         return Result::done();
     });

@@ -99,7 +99,8 @@ QString Question(const QString& what)
 
 }  // namespace
 
-QString DeleteEquipmentQuestion(const QStringList& labels, bool allDevices, int cables, bool projectAttributes)
+QString DeleteEquipmentQuestion(const QStringList& labels, bool allDevices, int cables, bool projectAttributes,
+                                int racks, const QStringList& drawnInRacks)
 {
     const bool one = labels.size() == 1;
     const QString their = one ? QStringLiteral("its") : QStringLiteral("their");
@@ -115,7 +116,19 @@ QString DeleteEquipmentQuestion(const QStringList& labels, bool allDevices, int 
     QString question = Question(Enumerate(parts));
     if (cables == 0)
         question += one ? QStringLiteral(" It has no cables.") : QStringLiteral(" They have no cables.");
-    return question;
+    if (drawnInRacks.isEmpty())
+        return question;
+    constexpr qsizetype kNamed = 5;
+    QStringList named = drawnInRacks.mid(0, kNamed);
+    if (const qsizetype more = drawnInRacks.size() - named.size(); more > 0)
+        named << QStringLiteral("%1 more").arg(more);
+    const bool oneDevice = drawnInRacks.size() == 1;
+    const bool oneRack = racks <= 1;
+    return question + QStringLiteral(" %1 %2 drawn in %3: %4 drawings in the %5 go and %4 location is cleared.")
+                          .arg(Enumerate(named), oneDevice ? QStringLiteral("is") : QStringLiteral("are"),
+                               oneRack ? QStringLiteral("it") : QStringLiteral("them"),
+                               oneDevice ? QStringLiteral("its") : QStringLiteral("their"),
+                               oneRack ? QStringLiteral("rack") : QStringLiteral("racks"));
 }
 
 QString DeleteCablesQuestion(const QStringList& numbers)

@@ -57,7 +57,12 @@ TypedNames::Refusal RenameRefusal(const QStringList& newNames, const QSet<QStrin
 // them: their cables (counted), their project attributes, or that they have no
 // cables: "Delete SW, its 2 cables and its project attributes from the drawing?",
 // "Delete SW from the drawing? It has no cables."
-QString DeleteEquipmentQuestion(const QStringList& labels, bool allDevices, int cables, bool projectAttributes);
+// Deleting racks (racks: how many rows are racks) names the devices drawn in
+// them, at most five and then how many more, and what happens to them:
+// "Delete R1 from the drawing? It has no cables. AMP and GW are drawn in it:
+// their drawings in the rack go and their location is cleared."
+QString DeleteEquipmentQuestion(const QStringList& labels, bool allDevices, int cables, bool projectAttributes,
+                                int racks = 0, const QStringList& drawnInRacks = {});
 // "Delete cable C4 from the drawing?", "Delete 2 cables from the drawing?"
 QString DeleteCablesQuestion(const QStringList& numbers);
 // "Delete assignment "Rack ears" from the drawing?", "Delete 2 assignments from the drawing?"

@@ -8,6 +8,7 @@
 #include "GUI/listrecords/rack.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -23,6 +24,9 @@ public:
     static QList<CableItem> GetCableList();
     // How many cables of that list have an end on one of the system names.
     static int CountCablesOfDevices(const QStringList& sysnames);
+    // The devices drawn in the racks, sorted, leaving out those named in leaving
+    // (EquipmentListMethods::DevicesInRacks).
+    static QStringList DevicesInRacks(const QSet<QString>& racks, const QSet<QString>& leaving);
 
     // The numbered equipment list of the current drawing.
     static QList<EquipmentItem> GetEquipmentList();

@@ -397,14 +397,20 @@ QString SchemesManager::EquipmentQuestion(const QList<EquipmentItem>& rows) cons
 {
     QStringList labels;
     bool allDevices = true;
+    QSet<QString> racks;
     for (const EquipmentItem& row : rows) {
         labels << (row.Sysname.isEmpty() ? row.Model : row.Sysname);
         allDevices = allDevices && row.Type == QLatin1String("Device");
+        if (row.Type == QLatin1String("Rack") && !row.Sysname.isEmpty())
+            racks.insert(row.Sysname);
     }
     const QStringList names = SystemNames(rows);
-    // Their cables as the drawing holds them now.
+    // Their cables, and what is drawn in the racks, as the drawing holds them now.
+    const QStringList drawnInRacks =
+        racks.isEmpty() ? QStringList() : AutoCAD_Get::DevicesInRacks(racks, QSet<QString>(names.begin(), names.end()));
     return ListEdits::DeleteEquipmentQuestion(labels, allDevices, AutoCAD_Get::CountCablesOfDevices(names),
-                                              ProjectAttributeRows::Count(databasePath, names) > 0);
+                                              ProjectAttributeRows::Count(databasePath, names) > 0,
+                                              static_cast<int>(racks.size()), drawnInRacks);
 }
 
 bool SchemesManager::ConfirmDelete(const QString& question)

@@ -76,4 +76,34 @@ TEST_F(BlankDrawingTest, ANotedReasonRefusesTheEditAndIsSaidOnce)
     EXPECT_FALSE(line.isErased());
 }
 
+// A refusal of several clauses puts each on its own line, every line after the
+// first beginning with a capital letter, the first kept as it reads.
+TEST_F(BlankDrawingTest, EachClauseOfARefusalIsALineOfItsOwn)
+{
+    hostsdk::testing::TestLock lock(doc);
+    WriteCheck reasons;
+    for (int i = 1; i <= 7; ++i)
+        reasons.Refuse(QStringLiteral("the record of the end of cable \"C%1\" is too long.").arg(i));
+    EXPECT_EQ(reasons.Refusal(), "Nothing was changed: the record of the end of cable \"C1\" is too long.\n"
+                                 "The record of the end of cable \"C2\" is too long.\n"
+                                 "The record of the end of cable \"C3\" is too long.\n"
+                                 "The record of the end of cable \"C4\" is too long.\n"
+                                 "The record of the end of cable \"C5\" is too long.\n"
+                                 "And 2 more.");
+
+    WriteCheck objects;
+    for (int i = 0; i < 7; ++i) {
+        const AcDbObjectId line = addLine(db, {0, double(i), 0}, {1, double(i), 0});
+        hostsdk::testing::refuseWriteOpens(line, Acad::eWasOpenForWrite);
+        objects.Add(line, QStringLiteral("the line %1").arg(i), WriteCheck::Erase());
+    }
+    EXPECT_EQ(objects.Refusal(), "Nothing was changed: the drawing refuses to change\n"
+                                 "The line 0: it is in use elsewhere\n"
+                                 "The line 1: it is in use elsewhere\n"
+                                 "The line 2: it is in use elsewhere\n"
+                                 "The line 3: it is in use elsewhere\n"
+                                 "The line 4: it is in use elsewhere\n"
+                                 "And 2 more objects.");
+}
+
 }  // namespace test_WriteCheck

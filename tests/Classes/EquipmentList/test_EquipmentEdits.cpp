@@ -338,15 +338,15 @@ INSTANTIATE_TEST_SUITE_P(
     Attributes, HeldAttributeTest,
     ::testing::Values(
         HeldAttributeCase{"SysnameLayerLocked", Held::LayerLocked, 0, L"SYSNAME", RowOf("CP1", "Device", "Hall", "10.0.0.1"),
-                          "CP9", false, "the attribute SYSNAME of \"CP1\": it is on a locked layer"},
+                          "CP9", false, "The attribute SYSNAME of \"CP1\": it is on a locked layer"},
         HeldAttributeCase{"SysnameRefused", Held::OpenRefused, 1, L"SYSNAME", RowOf("CP1", "Device", "Hall", "10.0.0.1"),
-                          "CP9", false, "the attribute SYSNAME of \"CP1\": it is in use elsewhere"},
+                          "CP9", false, "The attribute SYSNAME of \"CP1\": it is in use elsewhere"},
         HeldAttributeCase{"ChangedLocationRefused", Held::OpenRefused, 3, L"LOCATION",
                           RowOf("AMP1", "Device", "Studio", "10.0.0.1"), "AMP9", false,
-                          "the attribute LOCATION of \"AMP1\": it is in use elsewhere"},
+                          "The attribute LOCATION of \"AMP1\": it is in use elsewhere"},
         HeldAttributeCase{"ChangedIpOnALockedLayer", Held::LayerLocked, 3, L"IP",
                           RowOf("AMP1", "Device", "Hall", "10.0.0.2"), kKeepName, false,
-                          "the attribute IP of \"AMP1\": it is on a locked layer"},
+                          "The attribute IP of \"AMP1\": it is on a locked layer"},
         // A locked "Comment" layer (location and address) stops no rename that
         // leaves them as they are.
         HeldAttributeCase{"UnchangedLocationOnALockedLayer", Held::LayerLocked, 3, L"LOCATION",
@@ -370,7 +370,7 @@ TEST_F(SceneTest, RackRenameChecksTheLocationAttributesOfItsDevices)
         hostsdk::testing::TestLock lock(doc);  // the caller of a check holds the lock
         WriteCheck check;
         EXPECT_TRUE(EquipmentListMethods::UpdateLocationInItems({}, "R9", "R1", &check));
-        EXPECT_TRUE(check.Refusal().contains("the attribute LOCATION of \"CP1\": it is in use elsewhere"))
+        EXPECT_TRUE(check.Refusal().contains("The attribute LOCATION of \"CP1\": it is in use elsewhere"))
             << check.Refusal().toStdString();
     }
     EXPECT_EQ(Locations(3), kOldLocations);
