@@ -13,6 +13,7 @@
 #include "Classes/CableList/CableListMethods.h"
 #include "GUI/dolvitablewidget/dolvitablewidget.h"
 #include "GUI/SqliteMethods/projectattributerows.h"
+#include "GUI/SqliteMethods/sqlitemethods.h"
 #include "GUI/schemesmanager/schemesmanager.h"
 #include "core/Commands.h"
 
@@ -22,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -1187,6 +1189,128 @@ TEST_F(ManagerTest, ActionsStayWithTheWindowsDrawing)
     EXPECT_EQ(Cables(), kCables);
     EXPECT_EQ(Regens(), 0);
     (void)other;
+}
+
+// ---------------------------------------------------------------- project attributes tab
+
+// The project attributes tab shows AMP1 with a Room row in the project
+// database; the view, the labels and the rows of the database.
+class AttributesTabTest : public ManagerTest {
+protected:
+    std::unique_ptr<SchemesManager> OpenShowing(const QString& sysname)
+    {
+        auto window = Open();
+        project = window->DatabasePath().toStdString();
+        EXPECT_TRUE(SqliteMethods::RunQuery(project, "INSERT INTO Parameters(parameter) VALUES ('Room')"));
+        devices = window->findChild<QTableView*>("ProjectAttributesTableView");
+        values = window->findChild<QTableView*>("pasFromSqliteTableView");
+        label = window->findChild<QLabel*>("ProjectAttributeSysname");
+        fullModel = window->findChild<QLabel*>("ProjectAttributesFullModel");
+        for (int r = 0; r < devices->model()->rowCount(); ++r) {
+            const QModelIndex index = devices->model()->index(r, 0);
+            if (index.data().toString() != sysname)
+                continue;
+            EXPECT_TRUE(SqliteMethods::RunQuery(
+                project, "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) VALUES (?1, ?2, ?3, "
+                         "'Wall', 1)",
+                {sysname.toStdString(), index.siblingAtColumn(1).data().toString().toStdString(),
+                 index.siblingAtColumn(2).data().toString().toStdString()}));
+            emit devices->clicked(index);
+        }
+        EXPECT_EQ(label->text(), sysname);
+        return window;
+    }
+    QStringList Rooms() const
+    {
+        QStringList out;
+        for (const std::string& r :
+             SqliteMethods::ReturnList(project, "SELECT sysname || '=' || value AS r FROM Devices ORDER BY id", "r"))
+            out << QString::fromStdString(r);
+        return out;
+    }
+    void Type(const QString& room)
+    {
+        ASSERT_NE(values->model(), nullptr);
+        ASSERT_EQ(values->model()->rowCount(), 1);
+        values->model()->setData(values->model()->index(0, 1), room);
+    }
+    void Save(QWidget* window) { window->findChild<QAbstractButton*>("SavePaBtn")->click(); }
+
+    std::string project;
+    QTableView* devices = nullptr;
+    QTableView* values = nullptr;
+    QLabel* label = nullptr;
+    QLabel* fullModel = nullptr;
+};
+
+// Renamed in the equipment list, the device shown keeps its typed value and
+// takes its new name in the label; Save writes under the new name.
+TEST_F(AttributesTabTest, ARenameIsFollowedWithTheTypedValues)
+{
+    auto window = OpenShowing("AMP3");
+    const QString model = fullModel->text();
+    Type("Floor stand");
+    ModalWatcher driver;
+    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
+        ModalWatcher::type(d, "SysnameTextBox", "SCREEN");
+        ModalWatcher::type(d, "NumberTextBox", "");
+        ModalWatcher::click(d, "pushButton_2");
+    });
+    Select(equipment, "Sysname", {"AMP3"});
+    Trigger(equipment, "Rename");
+    ASSERT_EQ(TagText(blocks["AMP3"], L"SYSNAME"), "SCREEN");
+    EXPECT_EQ(label->text(), "SCREEN");
+    EXPECT_EQ(fullModel->text(), model);
+    EXPECT_EQ(values->model()->index(0, 1).data().toString(), "Floor stand");
+    Save(window.get());
+    EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("\n").toStdString();
+    EXPECT_EQ(Rooms(), QStringList{"SCREEN=Floor stand"});
+}
+
+// Erased by other means: Save says the drawing has it no more and writes
+// nothing; a rescan empties the tab.
+TEST_F(AttributesTabTest, ADeviceErasedByOtherMeansIsNotSavedAndARescanForgetsIt)
+{
+    auto window = OpenShowing("AMP3");
+    Type("Floor stand");
+    {
+        hostsdk::testing::TestLock lock(doc);
+        AcDbObjectPointer<AcDbBlockReference> block(blocks["AMP3"], AcDb::kForWrite);
+        ASSERT_EQ(block.openStatus(), Acad::eOk);
+        ASSERT_EQ(block->erase(), Acad::eOk);
+    }
+    ModalWatcher driver;
+    Save(window.get());
+    ASSERT_EQ(driver.texts().size(), 1);
+    EXPECT_EQ(driver.texts()[0],
+              "The project attributes of \"AMP3\" were not saved: the drawing has no \"AMP3\" any more.");
+    EXPECT_EQ(Rooms(), QStringList{"AMP3=Wall"});
+
+    window->findChild<QAbstractButton*>("ScanAgainBtn")->click();
+    EXPECT_EQ(label->text(), "");
+    EXPECT_EQ(fullModel->text(), "");
+    EXPECT_EQ(values->model(), nullptr);
+    Save(window.get());
+    EXPECT_EQ(driver.texts().size(), 1);
+    EXPECT_EQ(Rooms(), QStringList{"AMP3=Wall"});
+}
+
+// While another drawing is current, Save says so and writes nothing.
+TEST_F(AttributesTabTest, SaveStaysWithTheWindowsDrawing)
+{
+    auto window = OpenShowing("AMP2");
+    Type("Floor stand");
+    ModalWatcher driver;
+    hostsdk::testing::createDocument(dir.filePath("other.dwg"), true);
+    Save(window.get());
+    ASSERT_EQ(driver.texts().size(), 1);
+    EXPECT_TRUE(driver.texts()[0].contains("not the current drawing")) << driver.texts()[0].toStdString();
+    hostsdk::testing::setCurrentDocument(doc);
+    EXPECT_EQ(Rooms(), QStringList{"AMP2=Wall"});
+    // Current again, it saves.
+    Save(window.get());
+    EXPECT_EQ(driver.texts().size(), 1);
+    EXPECT_EQ(Rooms(), QStringList{"AMP2=Floor stand"});
 }
 
 // The readers take the selected rows in the order given; an empty list means

@@ -128,4 +128,64 @@ TEST_F(ProjectJournalTest, ADatabaseThatCannotBeWrittenIsNamedWithItsDevices)
         << said.toStdString();
 }
 
+// Saved back into the folder it left, the drawing brings its database the
+// renames and deletes made since, wherever they were made (here a rename made
+// while the drawing lived in a folder without project rows); they stay when
+// the document goes.
+TEST_F(ProjectJournalTest, SavedBackTheFolderTakesTheEditsMadeSince)
+{
+    edit();
+    hostsdk::raiseSaveComplete(doc->database(), dir.filePath("elsewhere/d.dxf"));
+    ASSERT_EQ(rows(), original);
+    ASSERT_EQ(ProjectJournal::Rename(dir.filePath("elsewhere/DolviParameters.sqlite3"), {{"SW2", "SW5"}}), QString());
+    hostsdk::raiseSaveComplete(doc->database(), dir.filePath("back.dxf"));
+    EXPECT_EQ(rows(), Rows{"1:SW5=Wall"});
+    EXPECT_EQ(ProjectJournal::PendingRows(doc), 0);
+    hostsdk::closeDocument(doc);
+    EXPECT_EQ(rows(), Rows{"1:SW5=Wall"});
+    EXPECT_EQ(hostsdk::testing::transcript(), QString());
+}
+
+// Only rows still as the putting-back left them follow: a row another program
+// renamed meanwhile, and a row added since under an old name, stay as they are.
+TEST_F(ProjectJournalTest, SavedBackRowsChangedMeanwhileStay)
+{
+    edit();
+    hostsdk::raiseSaveComplete(doc->database(), dir.filePath("elsewhere/d.dxf"));
+    ASSERT_TRUE(SqliteMethods::RunQuery(db(), "UPDATE Devices SET sysname='AMP' WHERE id=1; INSERT INTO "
+                                              "Devices(sysname, manufacturer, model, value, parameter) VALUES "
+                                              "('DISP', 'M', 'Y', 'Later', 1);"));
+    hostsdk::raiseSaveComplete(doc->database(), dir.filePath("d.dxf"));
+    EXPECT_EQ(rows(), (Rows{"1:AMP=Wall", "3:SW2=Ceiling", "4:DISP=Later"}));
+}
+
+// A row that the tab's Save adds under a name a rename gave, before the
+// drawing is saved, goes back with the rename; after a save it stays.
+TEST_F(ProjectJournalTest, ARowAddedUnderARenamedNameGoesBackWithTheRename)
+{
+    ASSERT_EQ(ProjectJournal::Rename(path(), {{"CAM", "CAM1"}}), QString());
+    ASSERT_EQ(ProjectJournal::Rename(path(), {{"CAM1", "SCREEN"}}), QString());
+    ASSERT_TRUE(SqliteMethods::RunQuery(db(), "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) "
+                                              "VALUES ('SCREEN', 'M', 'Z', 'Floor', 1);"));
+    ProjectJournal::Added(path(), "SCREEN", {4});
+    EXPECT_EQ(ProjectJournal::PendingRows(doc), 1);
+    // A name no rename gave is not journaled.
+    ProjectJournal::Added(path(), "SW", {1});
+    EXPECT_EQ(ProjectJournal::PendingRows(doc), 1);
+    hostsdk::closeDocument(doc);
+    EXPECT_EQ(rows(), (Rows{"1:SW=Wall", "2:DISP=Stage", "3:SW2=Ceiling", "4:CAM=Floor"}));
+}
+
+TEST_F(ProjectJournalTest, ARowAddedAfterTheSaveStays)
+{
+    ASSERT_EQ(ProjectJournal::Rename(path(), {{"CAM", "SCREEN"}}), QString());
+    hostsdk::raiseSaveComplete(doc->database(), dir.filePath("d.dxf"));
+    ASSERT_TRUE(SqliteMethods::RunQuery(db(), "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) "
+                                              "VALUES ('SCREEN', 'M', 'Z', 'Floor', 1);"));
+    ProjectJournal::Added(path(), "SCREEN", {4});
+    EXPECT_EQ(ProjectJournal::PendingRows(doc), 0);
+    hostsdk::closeDocument(doc);
+    EXPECT_EQ(rows().back(), "4:SCREEN=Floor");
+}
+
 }  // namespace test_project_journal

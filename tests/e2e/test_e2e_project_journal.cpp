@@ -128,6 +128,41 @@ protected:
         return Exported(book, rooms);
     }
 
+    // The project rows of the database in `folder` (relative to the test's
+    // folder; empty: the test's folder) as "Sysname=Room", sorted.
+    QStringList Rooms(const QString& folder = QString()) const
+    {
+        const QString path = folder.isEmpty() ? dir.filePath("DolviParameters.sqlite3")
+                                              : dir.filePath(folder + "/DolviParameters.sqlite3");
+        if (!QFileInfo::exists(path))
+            return {};
+        QStringList rooms;
+        for (const std::string& row : SqliteMethods::ReturnList(
+                 path.toStdString(), "SELECT sysname || '=' || value AS r FROM Devices", "r"))
+            rooms << QString::fromStdString(row);
+        rooms.sort();
+        return rooms;
+    }
+
+    // The system names the saved drawing carries, sorted, as ezdxf reads them.
+    ::testing::AssertionResult SavedNames(const QString& drawing, QStringList& names) const
+    {
+        dolvi::e2e::SavedDrawing saved;
+        if (::testing::AssertionResult read = dolvi::e2e::ReadSaved(dir.filePath(drawing), saved); !read)
+            return read;
+        names = saved.names;
+        names.sort();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The step that saves the drawing as fixture.dxf in `folder` (relative to
+    // the test's folder; empty: the test's folder).
+    QString SaveAs(const QString& folder) const
+    {
+        return QStringLiteral("save \"%1\"\n")
+            .arg(dir.filePath(folder.isEmpty() ? QStringLiteral("fixture.dxf") : folder + "/fixture.dxf"));
+    }
+
     std::vector<std::string> before;
 };
 
@@ -234,6 +269,197 @@ wait closed SchemesManager
     QStringList rooms;
     ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
     EXPECT_EQ(rooms.join("|").toStdString(), "DISP=Backstage|SW=Wall");
+}
+
+// ---------------------------------------------------------------- the tab follows its device
+
+const QString kEquipmentTab = QStringLiteral("tab SchemesManager tabWidget \"Equipment List\"\n");
+const QString kAttributesTab = QStringLiteral("tab SchemesManager tabWidget \"Project Attributes\"\n");
+
+// Shows the device's project attributes in their tab.
+QString ShowAttributes(const QString& sysname)
+{
+    return kAttributesTab + QStringLiteral("choose SchemesManager ProjectAttributesTableView \"%1\"\n").arg(sysname);
+}
+
+// Types a room into the shown value table and, with `save`, presses Save.
+QString TypeRoom(const QString& room, bool save = true)
+{
+    return kAttributesTab + QStringLiteral("edit SchemesManager pasFromSqliteTableView \"Room\" \"Value\" \"%1\"\n")
+                                .arg(room) +
+           (save ? QStringLiteral("click SchemesManager SavePaBtn\n") : QString());
+}
+
+const QString kCloseManager = QStringLiteral("close SchemesManager\nwait closed SchemesManager\n");
+
+struct FollowCase {
+    const char* name;
+    bool rowBefore;     // DISP has a Room row before the run
+    bool typedBefore;   // the room is typed before the rename, saved after it
+    bool savedDrawing;  // the run ends with a save of the drawing; else unsaved (discarded)
+    const char* rooms;  // the project rows after the run
+    const char* exported;  // the equipment list exported after the tab's Save
+};
+void PrintTo(const FollowCase& c, std::ostream* os) { *os << c.name; }
+
+class TabFollowsRename : public ProjectJournalE2e, public ::testing::WithParamInterface<FollowCase> {};
+
+// DISP's values shown in the tab, DISP renamed SCREEN in the equipment list,
+// "Floor stand" saved in the tab: the value is SCREEN's, one row per name and
+// attribute, and the export shows it. Ended without a save, the rename's rows
+// and the row the tab added go back to DISP.
+TEST_P(TabFollowsRename, SaveWritesUnderTheNewName)
+{
+    const FollowCase& c = GetParam();
+    std::vector<std::array<std::string, 4>> rooms{Room("SW", "Rack room")};
+    if (c.rowBefore)
+        rooms.push_back(Room("DISP", "Wall"));
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, rooms));
+    const QString rename = kEquipmentTab + RenameSteps({"DISP"}, "SCREEN", "");
+    const QString steps = kOpen + ShowAttributes("DISP") +
+                          (c.typedBefore ? TypeRoom("Floor stand", false) + rename + kAttributesTab +
+                                               "click SchemesManager SavePaBtn\n"
+                                         : rename + TypeRoom("Floor stand")) +
+                          kEquipmentTab + ExportSteps("after.xlsx") + kCloseManager +
+                          (c.savedDrawing ? "save\n" : "");
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf", steps, output)) << output.toStdString();
+    EXPECT_FALSE(output.contains("were not saved")) << output.toStdString();
+    QStringList exported;
+    ASSERT_TRUE(Exported("after.xlsx", exported));
+    EXPECT_EQ(exported.join("|").toStdString(), c.exported) << output.toStdString();
+    EXPECT_EQ(Rooms().join("|").toStdString(), c.rooms) << output.toStdString();
+    QStringList names;
+    ASSERT_TRUE(SavedNames("fixture.dxf", names));
+    EXPECT_EQ(names.join("|"), c.savedDrawing ? "SCREEN|SW" : "DISP|SW");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TabFollowsRename,
+    ::testing::Values(
+        FollowCase{"Saved", true, false, true, "SCREEN=Floor stand|SW=Rack room", "SCREEN=Floor stand|SW=Rack room"},
+        FollowCase{"TypedBeforeTheRename", true, true, true, "SCREEN=Floor stand|SW=Rack room",
+                   "SCREEN=Floor stand|SW=Rack room"},
+        FollowCase{"Discarded", true, false, false, "DISP=Floor stand|SW=Rack room",
+                   "SCREEN=Floor stand|SW=Rack room"},
+        FollowCase{"DiscardedWithoutARowBefore", false, false, false, "DISP=Floor stand|SW=Rack room",
+                   "SCREEN=Floor stand|SW=Rack room"}),
+    [](const ::testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
+
+// DISP deleted with the tab showing it: the tab is emptied, and Save writes
+// nothing; saved, the database holds nothing of DISP.
+TEST_F(ProjectJournalE2e, AfterADeleteTheTabHasNothingToSave)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf",
+                    kOpen + ShowAttributes("DISP") + TypeRoom("Floor stand", false) + kEquipmentTab + kDeleteDisp +
+                        kAttributesTab + "click SchemesManager SavePaBtn\n" + kCloseManager + "save\n",
+                    output))
+        << output.toStdString();
+    EXPECT_EQ(Rooms().join("|").toStdString(), "SW=Rack room") << output.toStdString();
+    QStringList names;
+    ASSERT_TRUE(SavedNames("fixture.dxf", names));
+    EXPECT_EQ(names.join("|"), "SW");
+}
+
+// The drawing saved elsewhere while the tab shows DISP: the window's drawing is
+// no longer the current one, and Save says so and writes nothing.
+TEST_F(ProjectJournalE2e, SaveRefusesWhenTheWindowsDrawingIsNotCurrent)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("moved"));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf",
+                    kOpen + ShowAttributes("DISP") + TypeRoom("Floor stand", false) +
+                        SaveAs("moved") + kAttributesTab +
+                        "click SchemesManager SavePaBtn\nanswer \"OK\"\n",
+                    output))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("which is not the current drawing")) << output.toStdString();
+    EXPECT_EQ(Rooms().join("|").toStdString(), "DISP=Wall|SW=Rack room");
+    EXPECT_EQ(Rows(), before);
+}
+
+// ---------------------------------------------------------------- saves in any order
+
+struct ReturnCase {
+    const char* name;
+    const char* thereSteps;  // done in the other folder, the manager open there
+    const char* names;       // the names the file carries at the end
+    const char* rooms;       // the first folder's rows at the end
+    const char* exported;    // the export of the file reopened at the end
+};
+void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
+
+class SavedBack : public ProjectJournalE2e, public ::testing::WithParamInterface<ReturnCase> {};
+
+// DISP renamed SCREEN, the drawing saved into another folder (its rows put
+// back: the file left here says DISP), edited there or not,
+// and saved back over the first file: the first folder's database follows the
+// names the file carries, one row per name and attribute.
+TEST_P(SavedBack, TheFirstFolderFollowsTheNamesItsFileCarries)
+{
+    const ReturnCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("moved"));
+    QString steps = kOpen + kEquipmentTab + RenameSteps({"DISP"}, "SCREEN", "") + kCloseManager + SaveAs("moved");
+    if (*c.thereSteps)
+        steps += kOpen + kEquipmentTab + QString::fromUtf8(c.thereSteps) + kCloseManager;
+    steps += SaveAs("");
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf", steps, output)) << output.toStdString();
+    QStringList names;
+    ASSERT_TRUE(SavedNames("fixture.dxf", names));
+    EXPECT_EQ(names.join("|").toStdString(), c.names) << output.toStdString();
+    EXPECT_EQ(Rooms().join("|").toStdString(), c.rooms) << output.toStdString();
+    QStringList rooms;
+    ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), c.exported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, SavedBack,
+    ::testing::Values(
+        ReturnCase{"Renamed", "", "SCREEN|SW", "SCREEN=Wall|SW=Rack room", "SCREEN=Wall|SW=Rack room"},
+        ReturnCase{"RenamedAgainElsewhere",
+                   "choose SchemesManager EquipmentListTable \"SCREEN\"\n"
+                   "menu SchemesManager EquipmentListTable \"SCREEN\"\ntrigger \"Rename\"\n"
+                   "type CheckUniqueNameMultiple SysnameTextBox \"TV\"\n"
+                   "type CheckUniqueNameMultiple NumberTextBox \"\"\n"
+                   "click CheckUniqueNameMultiple pushButton_2\n",
+                   "SW|TV", "SW=Rack room|TV=Wall", "SW=Rack room|TV=Wall"},
+        ReturnCase{"DeletedElsewhere",
+                   "choose SchemesManager EquipmentListTable \"SCREEN\"\n"
+                   "menu SchemesManager EquipmentListTable \"SCREEN\"\ntrigger \"Delete\"\nanswer \"Yes\"\n",
+                   "SW", "SW=Rack room", "SW=Rack room"}),
+    [](const ::testing::TestParamInfo<ReturnCase>& info) { return std::string(info.param.name); });
+
+// Renamed, saved elsewhere, saved back, saved elsewhere once more and the run
+// ended unsaved: each folder's database agrees with its own file.
+TEST_F(ProjectJournalE2e, EachFolderAgreesWithItsFileAfterSavesBackAndForth)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("moved"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("third"));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf",
+                    kOpen + kEquipmentTab + RenameSteps({"DISP"}, "SCREEN", "") + kCloseManager + SaveAs("moved") +
+                        SaveAs("") + SaveAs("third"),
+                    output))
+        << output.toStdString();
+    for (const QString& folder : {QString(), QStringLiteral("moved"), QStringLiteral("third")}) {
+        QStringList names;
+        ASSERT_TRUE(SavedNames(folder.isEmpty() ? "fixture.dxf" : folder + "/fixture.dxf", names));
+        EXPECT_EQ(names.join("|"), "SCREEN|SW") << folder.toStdString();
+    }
+    EXPECT_EQ(Rooms().join("|").toStdString(), "SCREEN=Wall|SW=Rack room") << output.toStdString();
+    // The other folders never had a project database: nothing there says DISP.
+    EXPECT_EQ(Rooms("moved"), QStringList());
+    EXPECT_EQ(Rooms("third"), QStringList());
+    QStringList rooms;
+    ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), "SCREEN=Wall|SW=Rack room");
 }
 
 }  // namespace

@@ -66,6 +66,11 @@ public:
     // EquipmentAssignmentsMethods::GetAssignmentsFromDrawing gives them.
     static QList<EquipmentItem> GetEquipmentListFromDrawing(QList<Assignment>* assignments = nullptr);
 
+    // True when a block of model space reads as a row of that list with this
+    // system name, manufacturer and model (a device, a rack view, a panel);
+    // false without one, or when model space cannot be read.
+    static bool HoldsBlockOf(const QString& sysname, const QString& manufacturer, const QString& model);
+
     // ---- edits. Each takes the current document's write lock itself (nested in
     // the caller's) and releases it on every exit; no current document: nothing.
 

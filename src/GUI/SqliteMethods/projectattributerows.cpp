@@ -3,6 +3,7 @@
 #include "GUI/SqliteMethods/sqlitehandles.h"
 
 #include <QFileInfo>
+#include <QPair>
 #include <QSet>
 
 #include <algorithm>
@@ -271,6 +272,82 @@ QString Remove(const QString& databasePath, const QStringList& sysnames, Changes
                                   }),
                    rows.end());
         return DeleteRows(db, rows, changes);
+    });
+    if (error.isEmpty() && done)
+        *done = Changes{databasePath, std::move(changes)};
+    return error;
+}
+
+QString Replay(const QString& databasePath, const std::vector<NameEdit>& edits, const QMap<qlonglong, QString>& rows,
+               Changes* done)
+{
+    if (edits.empty() || rows.isEmpty())
+        return QString();
+    std::vector<ChangedRow> changes;
+    const QString error = InTransaction(databasePath, [&](const Connection& db) {
+        bool read = false;
+        const std::vector<Row> stored = ReadRows(db, &read);
+        if (!read)
+            return false;
+        // Every row's name as the edits leave it, and the rows followed.
+        QMap<qlonglong, QString> names;
+        QSet<qlonglong> followed;
+        for (const Row& row : stored) {
+            names.insert(row.id, row.sysname);
+            const auto given = rows.constFind(row.id);
+            if (given != rows.constEnd() && given.value() == row.sysname && !row.sysname.isEmpty())
+                followed.insert(row.id);
+        }
+        const auto remove = [&](qlonglong id) {
+            ChangedRow changed;
+            changed.id = id;
+            changed.sysname = names.value(id);
+            if (!ReadWholeRow(db, changed) || !Run(db, "DELETE FROM Devices WHERE id=?1;", {id}))
+                return false;
+            changes.push_back(std::move(changed));
+            names.remove(id);
+            followed.remove(id);
+            return true;
+        };
+        for (const NameEdit& edit : edits) {
+            // The followed rows this edit moves, and the names they take.
+            QList<QPair<qlonglong, QString>> moves;
+            QSet<QString> reached;
+            for (const qlonglong id : std::as_const(followed)) {
+                const QString& name = names.value(id);
+                if (edit.removed.contains(name)) {
+                    moves.append({id, QString()});
+                    continue;
+                }
+                const auto found = edit.newByOld.constFind(name);
+                if (found == edit.newByOld.constEnd() || found.value().isEmpty() || found.value() == name)
+                    continue;
+                moves.append({id, found.value()});
+                if (!edit.newByOld.contains(found.value()))
+                    reached.insert(found.value());
+            }
+            std::vector<qlonglong> stale;
+            for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+                if (reached.contains(it.value()))
+                    stale.push_back(it.key());
+            for (const qlonglong id : stale)
+                if (!remove(id))
+                    return false;
+            for (const auto& [id, to] : std::as_const(moves)) {
+                if (!names.contains(id))
+                    continue;
+                if (to.isEmpty()) {
+                    if (!remove(id))
+                        return false;
+                    continue;
+                }
+                if (!Run(db, "UPDATE Devices SET sysname=?1 WHERE id=?2;", {to, id}))
+                    return false;
+                changes.push_back(ChangedRow{id, names.value(id), to, {}, {}});
+                names[id] = to;
+            }
+        }
+        return true;
     });
     if (error.isEmpty() && done)
         *done = Changes{databasePath, std::move(changes)};

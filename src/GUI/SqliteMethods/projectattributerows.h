@@ -49,6 +49,22 @@ QString Rename(const QString& databasePath, const QMap<QString, QString>& newByO
 // Removes every row under the names. As Rename.
 QString Remove(const QString& databasePath, const QStringList& sysnames, Changes* done = nullptr);
 
+// One rename or delete of the schemes manager as what it did to names: each
+// old name's new name, or the names removed.
+struct NameEdit {
+    QMap<QString, QString> newByOld;
+    QStringList removed;
+};
+
+// Applies the edits, in order and in one transaction, to the rows given (id ->
+// the name the row was put back under) that still hold that name, and to the
+// rows those edits reach: a rename moves such a row from an old name to its
+// new name, deleting first the rows under that new name when it is not an old
+// name of the same edit (as Rename does); a delete removes such a row under a
+// removed name. Other rows stay as they are. As Rename otherwise.
+QString Replay(const QString& databasePath, const std::vector<NameEdit>& edits, const QMap<qlonglong, QString>& rows,
+               Changes* done = nullptr);
+
 // A database whose rows could not be put back: why, and the devices (by the
 // names the rows had before the change) whose values stay changed.
 struct UndoFailure {

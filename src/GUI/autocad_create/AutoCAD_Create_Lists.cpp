@@ -190,7 +190,11 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
         ok = RenameRackLocations(racks) && ok;
     if (!ends.isEmpty())
         ok = RenameCableEnds(cables, placements, ends) && ok;
-    return ok ? Result::done() : Result::with(Outcome::Failed, kNotWritten);
+    if (!ok)
+        return Result::with(Outcome::Failed, kNotWritten);
+    Result done = Result::done();
+    done.renamed = attributeMoves;
+    return done;
 }
 
 Result RenameCableRows(const QList<CableItem>& items, const QString& prefix, const QString& start,

@@ -3,6 +3,7 @@
 // check that refuses a rename before anything changes.
 #include "Classes/Attributes/TypedNames.h"
 
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -21,12 +22,18 @@ struct Result {
     Outcome outcome = Outcome::Done;
     QString message;
     QString title;  // of a refusal: the kind of its first problem; empty for the window's own
+    // Of a rename carried out: the new system name of each old one, so that the
+    // window can follow the devices it shows.
+    QMap<QString, QString> renamed;
 
     static Result done() { return {}; }
-    static Result with(Outcome outcome, const QString& message = QString()) { return {outcome, message, {}}; }
+    static Result with(Outcome outcome, const QString& message = QString())
+    {
+        return {outcome, message, {}, {}};
+    }
     static Result refused(const TypedNames::Refusal& refusal)
     {
-        return {Outcome::Refused, refusal.message, refusal.title};
+        return {Outcome::Refused, refusal.message, refusal.title, {}};
     }
 };
 

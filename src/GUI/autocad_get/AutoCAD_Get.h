@@ -33,6 +33,9 @@ public:
     // The same, and the assignment list (as GetAssignmentList gives it) from
     // the same walk of the drawing.
     static QList<EquipmentItem> GetEquipmentList(QList<Assignment>& assignments);
+    // True when the current drawing holds a block that the equipment list shows
+    // as a row with this system name, manufacturer and model.
+    static bool HoldsBlockOf(const QString& sysname, const QString& manufacturer, const QString& model);
 
     // The equipment assignments of every entity of model space.
     static QList<Assignment> GetAssignmentList();

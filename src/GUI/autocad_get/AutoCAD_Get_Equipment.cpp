@@ -11,3 +11,8 @@ QList<EquipmentItem> AutoCAD_Get::GetEquipmentList(QList<Assignment>& assignment
 {
     return EquipmentListMethods::GetEquipmentListFromDrawing(&assignments);
 }
+
+bool AutoCAD_Get::HoldsBlockOf(const QString& sysname, const QString& manufacturer, const QString& model)
+{
+    return EquipmentListMethods::HoldsBlockOf(sysname, manufacturer, model);
+}

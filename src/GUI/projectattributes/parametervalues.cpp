@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTableView>
@@ -62,7 +63,7 @@ void Install(QTableView* table, ParameterValueTable* model)
 void SetLabels(QLabel* fullModel, QLabel* sysnameLabel, const ParameterDevice& device)
 {
     if (fullModel != nullptr)
-        fullModel->setText(device.manufacturer + " " + device.model);
+        fullModel->setText(FullModelText(device));
     if (sysnameLabel != nullptr)
         sysnameLabel->setText(device.sysname);
 }
@@ -92,6 +93,47 @@ void ShowProjectAttributes(QTableView* table, QLabel* fullModel, QLabel* sysname
     // An empty table alone would read as a device without attributes.
     if (!result.error.isEmpty())
         QMessageBox::warning(table->window(), QStringLiteral("Project Attributes"), result.error);
+}
+
+ParameterDevice ShownDevice(const QTableView* table)
+{
+    const auto* values = table ? qobject_cast<const ParameterValueTable*>(table->model()) : nullptr;
+    return values ? values->device() : ParameterDevice();
+}
+
+void FollowRename(QTableView* table, QLabel* sysnameLabel, const QMap<QString, QString>& newByOld)
+{
+    // The labels show a device without a table when its database is missing.
+    auto* values = table ? qobject_cast<ParameterValueTable*>(table->model()) : nullptr;
+    const QString shown = values ? values->device().sysname : sysnameLabel ? sysnameLabel->text() : QString();
+    const auto found = newByOld.constFind(shown);
+    if (shown.isEmpty() || found == newByOld.constEnd())
+        return;
+    if (values != nullptr)
+        values->Rename(found.value());
+    if (sysnameLabel != nullptr)
+        sysnameLabel->setText(found.value());
+}
+
+QString FullModelText(const ParameterDevice& device)
+{
+    return device.manufacturer + " " + device.model;
+}
+
+void ClearShownDevice(QTableView* table, QLabel* fullModel, QLabel* sysnameLabel)
+{
+    if (table != nullptr) {
+        QAbstractItemModel* previous = table->model();
+        QItemSelectionModel* selection = table->selectionModel();
+        table->setModel(nullptr);
+        delete selection;
+        if (previous != nullptr && previous->parent() == table)
+            previous->deleteLater();
+    }
+    if (fullModel != nullptr)
+        fullModel->clear();
+    if (sysnameLabel != nullptr)
+        sysnameLabel->clear();
 }
 
 QString ProjectAttributesSave::message() const
@@ -136,10 +178,19 @@ ProjectAttributesSave SaveProjectAttributes(const QString& projectDatabase, cons
                                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                                           {existing, sysname, device.manufacturer.toStdString(),
                                            device.model.toStdString(), value, id});
-        if (written)
-            ++result.saved;
-        else
+        if (!written) {
             result.failed << name;
+            continue;
+        }
+        ++result.saved;
+        if (existing.empty()) {
+            const std::string added = SqliteMethods::ReturnValue(
+                path, "SELECT max(id) FROM Devices WHERE sysname=?1 AND parameter=?2", {sysname, id});
+            bool number = false;
+            const qlonglong addedId = QString::fromStdString(added).toLongLong(&number);
+            if (number)
+                result.created << addedId;
+        }
     }
     return result;
 }

@@ -5,6 +5,7 @@
 // tables beside the device list, and the save of edited project attributes.
 #include "GUI/SqliteMethods/parameterrecords.h"
 
+#include <QList>
 #include <QMap>
 #include <QStandardItemModel>
 #include <QString>
@@ -38,6 +39,9 @@ public:
     ParameterValueTable(const ParameterDevice& device, const AllParametersResult& result, bool editableValues,
                         QObject* parent = nullptr);
     const ParameterDevice& device() const { return device_; }
+    // The device took a new system name: the table shows it under that name,
+    // its values (typed ones included) as they are.
+    void Rename(const QString& sysname) { device_.sysname = sysname; }
 
 private:
     ParameterDevice device_;
@@ -52,8 +56,24 @@ void ShowLibraryParameters(QTableView* table, QLabel* fullModel, QLabel* sysname
 void ShowProjectAttributes(QTableView* table, QLabel* fullModel, QLabel* sysnameLabel, const QString& projectDatabase,
                            const ParameterDevice& device);
 
+// What the full-model label shows of a device: manufacturer, a space, model.
+QString FullModelText(const ParameterDevice& device);
+
+// The device the view's value table was read for; none (an empty name) when
+// the view shows no value table.
+ParameterDevice ShownDevice(const QTableView* table);
+
+// Follows a rename into a view and its labels: a value table read for one of
+// the old names shows the device under its new name, values kept as shown.
+void FollowRename(QTableView* table, QLabel* sysnameLabel, const QMap<QString, QString>& newByOld);
+
+// Takes the value table off the view and empties the labels: nothing is
+// shown, and a save has nothing to write.
+void ClearShownDevice(QTableView* table, QLabel* fullModel, QLabel* sysnameLabel);
+
 struct ProjectAttributesSave {
     int saved = 0;
+    QList<qlonglong> created;  // ids of the rows added (none was stored for the name and attribute)
     QStringList unknown;  // names the project database no longer holds: not saved
     QStringList failed;   // names whose statement failed
     bool ok() const { return unknown.isEmpty() && failed.isEmpty(); }

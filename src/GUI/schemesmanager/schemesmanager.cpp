@@ -11,15 +11,18 @@
 #include "GUI/projectattributes/parametervalues.h"
 #include "GUI/projectattributes/projectattributes.h"
 #include "core/CommandGuard.h"
+#include "core/ProjectJournal.h"
 #include "ui_schemesmanager.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStandardItemModel>
+#include <QTableView>
 
 #include <algorithm>
 #include <optional>
@@ -260,10 +263,46 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment)
     }
     // Rows that stay (known by their system name) keep their items.
     ReplaceRowsInPlace(*deviceList, 0, rows, 0);
+    ForgetDevicesGone(rows);
     for (QAbstractItemView* view : views) {
         QItemSelectionModel* emptySelection = view->selectionModel();
         view->setModel(deviceList);
         delete emptySelection;
+    }
+}
+
+void SchemesManager::ForgetDevicesGone(const QList<QStringList>& rows)
+{
+    // A tab goes on showing its device while the list has a row of it (same
+    // name, manufacturer and model); the values of a device gone are not
+    // left where a save would write them under a name nothing carries.
+    const auto listed = [&rows](const ParameterDevice& device) {
+        return std::any_of(rows.begin(), rows.end(), [&device](const QStringList& row) {
+            return row.at(0) == device.sysname && row.at(1) == device.manufacturer && row.at(2) == device.model;
+        });
+    };
+    const struct {
+        QTableView* table;
+        QLabel* fullModel;
+        QLabel* sysname;
+    } tabs[] = {{ui->parametersFromSqliteTableView, ui->ParameterFullModel, ui->ParameterSysname},
+                {ui->pasFromSqliteTableView, ui->ProjectAttributesFullModel, ui->ProjectAttributeSysname}};
+    for (const auto& tab : tabs) {
+        const ParameterDevice shown = ShownDevice(tab.table);
+        if (!shown.sysname.isEmpty()) {
+            if (!listed(shown))
+                ClearShownDevice(tab.table, tab.fullModel, tab.sysname);
+            continue;
+        }
+        // Labels alone: the device was shown without a database to read.
+        if (tab.sysname->text().isEmpty())
+            continue;
+        const bool stays = std::any_of(rows.begin(), rows.end(), [&tab](const QStringList& row) {
+            return row.at(0) == tab.sysname->text()
+                   && FullModelText({row.at(0), row.at(1), row.at(2)}) == tab.fullModel->text();
+        });
+        if (!stays)
+            ClearShownDevice(tab.table, tab.fullModel, tab.sysname);
     }
 }
 
@@ -442,6 +481,12 @@ void SchemesManager::RunEdit(const QList<QModelIndex>& indexes, int tables, bool
     if (result.outcome != Outcome::Done)
         cables.reset();
     Report(result);
+    // The tabs show a renamed device under its new name before the device
+    // list is read again.
+    if (!result.renamed.isEmpty()) {
+        FollowRename(ui->parametersFromSqliteTableView, ui->ParameterSysname, result.renamed);
+        FollowRename(ui->pasFromSqliteTableView, ui->ProjectAttributeSysname, result.renamed);
+    }
     SafeExecute(QStringLiteral("SchemesManager"), [&] { Refill(tables, erases, std::move(cables)); });
 }
 
@@ -526,5 +571,28 @@ void SchemesManager::on_PasBtn_clicked()
 
 void SchemesManager::on_SavePaBtn_clicked()
 {
-    SaveProjectAttributesOf(ui->pasFromSqliteTableView, databasePath, this);
+    const auto* values = qobject_cast<const ParameterValueTable*>(ui->pasFromSqliteTableView->model());
+    if (values == nullptr)
+        return;
+    if (!DrawingIsCurrent())
+        return;
+    // The drawing as it is now, not the list shown: another window or command
+    // may have renamed or erased the device since.
+    const ParameterDevice device = values->device();
+    bool held = false;
+    SafeExecute(QStringLiteral("SchemesManager"),
+                [&] { held = AutoCAD_Get::HoldsBlockOf(device.sysname, device.manufacturer, device.model); });
+    if (!held) {
+        QMessageBox::warning(this, QStringLiteral("Project Attributes"),
+                             QStringLiteral("The project attributes of \"%1\" were not saved: the drawing has no "
+                                            "\"%1\" any more.")
+                                 .arg(device.sysname));
+        return;
+    }
+    const ProjectAttributesSave result = SaveProjectAttributes(databasePath, *values);
+    // A row added under a name that a rename not yet saved with the drawing
+    // gave goes back with that rename's rows.
+    ProjectJournal::Added(databasePath, device.sysname, result.created);
+    if (!result.ok())
+        QMessageBox::warning(this, QStringLiteral("Project Attributes"), result.message());
 }

@@ -63,7 +63,8 @@ private slots:
     void on_ExportCable_BTN_clicked();
 
     // A click on a device shows its library parameters or its project
-    // attributes; "Save" stores the edited attributes under the device shown,
+    // attributes; "Save" stores the edited attributes under the device shown
+    // (followed through this window's renames) when the drawing still holds it,
     // "Project Attributes" opens the dialog of the attribute names.
     void on_ParametersTableView_clicked(const QModelIndex& index);
     void on_ProjectAttributesTableView_clicked(const QModelIndex& index);
@@ -86,6 +87,9 @@ private:
     // The assignment table from a list just read.
     void FillAssignments(QList<Assignment> assignments);
     void FillDeviceList(const QList<EquipmentItem>& equipment);
+    // Empties a tab whose device the new device list (sysname, manufacturer,
+    // model rows) no longer has.
+    void ForgetDevicesGone(const QList<QStringList>& rows);
     // The tables named in `tables`, read again. An erased entity takes the
     // assignments it carried with it, so an edit that erases (`erases`) has the
     // assignments read again, and their table and the equipment rows they add
