@@ -195,8 +195,8 @@ TEST_P(NestedBlocksTest, OpensAndDrawsInSecondsAndLittleMemory)
             << r.out.toStdString();
     }
     // What fits is drawn in drawing order: the first reference's lines, from
-    // the lower row of its box on; the nine references after it are
-    // their outline boxes, with nothing inside.
+    // the lower row of its box on, and its outline box; the nine references
+    // after it are their outline boxes, with nothing inside.
     const QImage image(dir.filePath(QStringLiteral("nested.png")));
     ASSERT_EQ(image.size(), QSize(1600, 1200));
     const int levels = GetParam().levels;
@@ -220,12 +220,14 @@ TEST_P(NestedBlocksTest, OpensAndDrawsInSecondsAndLittleMemory)
         EXPECT_GT(inkIn(pixels.adjusted(-1, -1, 1, 1)), 0) << "reference " << i;
         if (GetParam().leavesOut && i > 0) { EXPECT_EQ(inkIn(pixels.adjusted(3, 3, -3, -3)), 0) << "reference " << i; }
     }
-    const QRect first = toPixels.mapRect(box(0)).toAlignedRect().adjusted(3, 3, -3, -3);
-    const int inFirst = inkIn(first);
-    EXPECT_GT(inFirst, 0);
     if (GetParam().leavesOut) {
-        EXPECT_EQ(inkIn(QRect(first.left(), first.center().y(), first.width(), first.height() / 2 + 1)), inFirst)
-            << "the first lines in drawing order, the definition's lower row first";
+        // The first box holds the lines drawn besides its outline (at ten
+        // levels what fits is smaller than a pixel at the extents).
+        const QRect first = toPixels.mapRect(box(0)).toAlignedRect();
+        const QRect second = toPixels.mapRect(box(1)).toAlignedRect();
+        if (levels < 10) { EXPECT_GT(inkIn(first.adjusted(-1, -1, 1, 1)), inkIn(second.adjusted(-1, -1, 1, 1)) + 10); }
+        const QRect upperHalf = first.adjusted(3, 3, -3, -first.height() / 2);
+        EXPECT_EQ(inkIn(upperHalf), 0) << "the first lines in drawing order, the definition's lower row first";
     }
 }
 
