@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <tuple>
+#include <utility>
 
 namespace dolvihost {
 namespace {
@@ -247,18 +247,34 @@ Drawable::Part& Drawable::part(QRgb color)
 
 namespace {
 
-// The paths and texts of `other` placed by `t` into `out`; bounds and blocks
-// are left to the caller.
-void appendPlaced(Drawable& out, const Drawable& other, const QTransform& t)
+// The colours a part of a block picture takes from the reference that places
+// it. Both are transparent, so never the colour of anything drawn (every
+// colour of the drawing is opaque).
+constexpr QRgb kPlacerLayerColor = 1;  // on layer "0", ByLayer: the colour of the reference's layer
+constexpr QRgb kPlacerColor = 2;       // ByBlock: the reference's colour
+
+// What the two colours above are where a picture is placed; by default they
+// stay as they are.
+struct PlacedColors {
+    QRgb layer = kPlacerLayerColor;
+    QRgb block = kPlacerColor;
+
+    QRgb operator()(QRgb c) const { return c == kPlacerLayerColor ? layer : c == kPlacerColor ? block : c; }
+};
+
+// The paths and texts of `other` placed by `t` into `out`, their colours
+// resolved by `colors`; bounds and blocks are left to the caller.
+void appendPlaced(Drawable& out, const Drawable& other, const QTransform& t, const PlacedColors& colors = {})
 {
     for (const Drawable::Part& p : other.parts) {
-        Drawable::Part& mine = out.part(p.color);
+        Drawable::Part& mine = out.part(colors(p.color));
         if (!p.strokes.isEmpty()) mine.strokes.addPath(t.map(p.strokes));
         if (!p.fills.isEmpty()) mine.fills.addPath(t.map(p.fills));
     }
     for (TextItem ti : other.texts) {
         ti.place = ti.place * t;
         ti.bounds = textBounds(ti);
+        ti.color = colors(ti.color);
         out.texts.push_back(std::move(ti));
     }
 }
@@ -282,35 +298,42 @@ void Drawable::add(const Drawable& other, const QTransform& t)
 
 // ---------------------------------------------------------------- reading entities
 
-// Inside a block: the reference's layer and colour for layer "0" and ByBlock.
+// Inside a block, an entity on layer "0" is on the placing reference's layer
+// and its ByLayer and ByBlock colours are the reference's (kPlacerLayerColor,
+// kPlacerColor); outside, ByBlock is `blockColor` (an attribute's reference's).
 struct ReadContext {
     bool inBlock = false;
-    std::wstring blockLayer;
     QRgb blockColor = 0;
     int depth = 0;
 };
 
-// A block definition as drawn in one context (the layer and colour its
-// reference passes on, its depth), read once: its entities in order, runs of
-// entities other than references drawn into one drawable, references to other
-// definitions kept as placements of their own pictures.
+// A block definition at one depth of nesting, read once: its entities in
+// order, runs of entities other than references drawn into one drawable,
+// references to other definitions kept as placements of their own pictures.
+// Colours taken from the placing reference are resolved where it is placed,
+// so one picture serves references on every layer and in every colour.
+// Whatever draws nothing is dropped, so that placing a picture walks only what
+// it draws.
 struct BlockPicture {
     struct Step {
         Drawable direct;  // when nested is null
         const BlockPicture* nested = nullptr;
-        QTransform place;     // the nested definition into this one
+        QTransform place;  // the nested definition into this one
+        // The nested reference's layer colour and colour, as this picture's
+        // parts hold colours.
+        QRgb layerColor = 0, color = 0;
         double points = 0;    // of direct
         double entities = 0;  // read into direct
     };
     std::deque<Step> steps;  // a step stays where it is while later ones are added
     QRectF bounds;           // everything, nested included, as Drawable::add unites them
     std::set<Adesk::UInt64> blocks;
-    double points = 0;    // everything drawn in full
-    double entities = 0;  // everything read in full
+    double points = 0;    // everything drawn in full, each placement of a nested picture one
+    double entities = 0;  // everything read in full that draws
 };
 
 struct DrawingScene::BlockPictures {
-    std::map<std::tuple<Adesk::UInt64, std::wstring, QRgb, int>, std::unique_ptr<BlockPicture>> byKey;
+    std::map<std::pair<Adesk::UInt64, int>, std::unique_ptr<BlockPicture>> byKey;  // block, depth
 };
 
 namespace {
@@ -320,6 +343,7 @@ namespace {
 struct Budget {
     double left = DrawingScene::kMaxPoints;
     double used = 0, leftOut = 0;
+    double boxed = 0;  // references of the space drawn as their outline boxes
     bool full = false;
 
     bool take(double points)
@@ -334,13 +358,19 @@ struct Budget {
     }
 };
 
+// The colours of a nested picture where its step is placed under `outer`.
+PlacedColors nestedColors(const BlockPicture::Step& step, const PlacedColors& outer)
+{
+    return PlacedColors{outer(step.layerColor), outer(step.color)};
+}
+
 // The picture's paths and texts placed by `t` into `out`, in the order of its
-// entities.
-void placeAll(const BlockPicture& pic, const QTransform& t, Drawable& out)
+// entities. Every step draws something, so the walk costs what it draws.
+void placeAll(const BlockPicture& pic, const QTransform& t, const PlacedColors& colors, Drawable& out)
 {
     for (const BlockPicture::Step& step : pic.steps) {
-        if (step.nested) placeAll(*step.nested, step.place * t, out);
-        else appendPlaced(out, step.direct, t);
+        if (step.nested) placeAll(*step.nested, step.place * t, nestedColors(step, colors), out);
+        else appendPlaced(out, step.direct, t, colors);
     }
 }
 
@@ -348,22 +378,30 @@ void placeAll(const BlockPicture& pic, const QTransform& t, Drawable& out)
 // that fits is placed whole, one that does not is entered, and from the first
 // entity that does not fit on the rest is only counted. The walk enters at
 // most one picture a level, so it costs what is drawn and what the file holds.
-void place(const BlockPicture& pic, const QTransform& t, Drawable& out, Budget& budget)
+// True when the picture was drawn whole.
+bool place(const BlockPicture& pic, const QTransform& t, const PlacedColors& colors, Drawable& out, Budget& budget)
 {
+    if (pic.points <= 0) return true;  // draws nothing
     if (budget.full) {
         budget.leftOut += pic.entities;
-        return;
+        return false;
     }
     if (budget.take(pic.points)) {
-        placeAll(pic, t, out);
-        return;
+        placeAll(pic, t, colors, out);
+        return true;
     }
     budget.full = false;  // not all of it: as much as fits
     for (const BlockPicture::Step& step : pic.steps) {
-        if (step.nested) place(*step.nested, step.place * t, out, budget);
-        else if (budget.take(step.points)) appendPlaced(out, step.direct, t);
-        else budget.leftOut += step.entities;
+        if (step.nested) {
+            if (budget.take(1)) place(*step.nested, step.place * t, nestedColors(step, colors), out, budget);
+            else budget.leftOut += step.nested->entities;
+        } else if (budget.take(step.points)) {
+            appendPlaced(out, step.direct, t, colors);
+        } else {
+            budget.leftOut += step.entities;
+        }
     }
+    return false;
 }
 }  // namespace
 
@@ -395,9 +433,13 @@ public:
     void draw(const AcDbEntity* ent, Drawable& out, const Context& ctx)
     {
         if (!ent || ent->visibility() == AcDb::kInvisible) return;
-        const std::wstring layer = effectiveLayer(ent, ctx);
-        if (layerHidden(layer)) return;
-        const QRgb color = resolve(ent->color(), layer, ctx);
+        // On layer "0" in a definition, an entity is on its reference's layer,
+        // which is shown wherever the reference is drawn.
+        const std::wstring& layer = ent->layerName();
+        const bool placersLayer = ctx.inBlock && layer == L"0";
+        if (!placersLayer && layerHidden(layer)) return;
+        const QRgb layerColor = placersLayer ? kPlacerLayerColor : colorOfLayer(layer);
+        const QRgb color = resolve(ent->color(), layerColor, ctx);
         if (const auto* line = AcDbLine::cast(ent)) {
             QPainterPath& s = out.part(color).strokes;
             s.moveTo(pt(line->startPoint()));
@@ -420,7 +462,7 @@ public:
         } else if (const auto* mt = AcDbMText::cast(ent)) {
             drawMText(mt, out, color);
         } else if (const auto* ref = AcDbBlockReference::cast(ent)) {
-            drawReference(ref, out, color, layer, ctx);
+            drawReference(ref, out, color, layerColor, ctx);
         }
     }
 
@@ -429,25 +471,22 @@ public:
     const Budget& budget() const { return budget_; }
 
 private:
-    std::wstring effectiveLayer(const AcDbEntity* ent, const Context& ctx) const
-    {
-        const std::wstring& l = ent->layerName();
-        return (ctx.inBlock && l == L"0") ? ctx.blockLayer : l;
-    }
-
     bool layerHidden(const std::wstring& layer) const
     {
         auto it = scene_.layers_.find(upper(layer));
         return it != scene_.layers_.end() && it->second.hidden;
     }
 
-    QRgb resolve(const AcCmColor& c, const std::wstring& layer, const Context& ctx) const
+    QRgb colorOfLayer(const std::wstring& layer) const
     {
-        if (c.isByBlock()) return ctx.blockColor ? ctx.blockColor : aciColor(7);
-        if (c.isByLayer()) {
-            auto it = scene_.layers_.find(upper(layer));
-            return it != scene_.layers_.end() ? it->second.color : aciColor(7);
-        }
+        auto it = scene_.layers_.find(upper(layer));
+        return it != scene_.layers_.end() ? it->second.color : aciColor(7);
+    }
+
+    static QRgb resolve(const AcCmColor& c, QRgb layerColor, const Context& ctx)
+    {
+        if (c.isByBlock()) return ctx.inBlock ? kPlacerColor : ctx.blockColor ? ctx.blockColor : aciColor(7);
+        if (c.isByLayer()) return layerColor;
         return colorOf(c);
     }
 
@@ -547,34 +586,32 @@ private:
         }
     }
 
-    void drawReference(const AcDbBlockReference* ref, Drawable& out, QRgb color, const std::wstring& layer,
-                       const Context& ctx)
+    // `layerColor`: the colour of the reference's layer, `color` its own (in a
+    // definition either may be one the placing reference gives).
+    void drawReference(const AcDbBlockReference* ref, Drawable& out, QRgb color, QRgb layerColor, const Context& ctx)
     {
         if (ctx.depth >= kMaxNesting) return;
-        Context inner;
-        inner.inBlock = true;
-        inner.blockLayer = layer;
-        inner.blockColor = color;
-        inner.depth = ctx.depth + 1;
         const QTransform t = toQTransform(ref->blockTransform());
         Drawable* attributesOut = &out;
-        if (const BlockPicture* pic = picture(ref->blockTableRecord(), inner)) {
+        if (const BlockPicture* pic = picture(ref->blockTableRecord(), ctx.depth + 1)) {
             if (building_) {
                 // Inside a definition: a placement, and its attributes after it.
                 BlockPicture::Step& step = building_->steps.emplace_back();
                 step.nested = pic;
                 step.place = t;
+                step.layerColor = layerColor;
+                step.color = color;
                 attributesOut = &building_->steps.emplace_back().direct;
             } else {
                 if (!pic->bounds.isNull())
                     out.bounds = out.bounds.isNull() ? t.mapRect(pic->bounds) : out.bounds.united(t.mapRect(pic->bounds));
                 out.blocks.insert(pic->blocks.begin(), pic->blocks.end());
-                // The definition's own entities are drawn whole (there are
-                // as many as the file holds); what it nests counts against
-                // the limit.
-                for (const BlockPicture::Step& step : pic->steps) {
-                    if (step.nested) place(*step.nested, step.place * t, out, budget_);
-                    else appendPlaced(out, step.direct, t);
+                // In full while the scene's limit allows; a reference not
+                // drawn whole is also drawn as its outline box, so that every
+                // one shows.
+                if (!place(*pic, t, PlacedColors{layerColor, color}, out, budget_) && !pic->bounds.isNull()) {
+                    out.part(color).strokes.addPolygon(t.map(QPolygonF(pic->bounds)));
+                    ++budget_.boxed;
                 }
             }
         }
@@ -590,11 +627,14 @@ private:
         }
     }
 
-    // The definition drawn in the context, read at its first use in this
-    // update; null when it cannot be opened.
-    const BlockPicture* picture(AcDbObjectId block, const Context& inner)
+    // The definition drawn at the depth, read at its first use in this update;
+    // null when it cannot be opened.
+    const BlockPicture* picture(AcDbObjectId block, int depth)
     {
-        auto key = std::make_tuple(block.handle(), upper(inner.blockLayer), inner.blockColor, inner.depth);
+        Context inner;
+        inner.inBlock = true;
+        inner.depth = depth;
+        auto key = std::make_pair(block.handle(), depth);
         auto found = pictures_->byKey.find(key);
         if (found != pictures_->byKey.end()) return found->second.get();
         AcDbObjectPointer<AcDbBlockTableRecord> btr(block, AcDb::kForRead);
@@ -622,6 +662,7 @@ private:
         }
         building_ = outer;
         read_ = readBefore;
+        std::deque<BlockPicture::Step> drawing;  // the steps that draw something
         for (BlockPicture::Step& step : pic->steps) {
             if (step.nested) {
                 const BlockPicture& child = *step.nested;
@@ -630,16 +671,20 @@ private:
                     pic->bounds = pic->bounds.isNull() ? b : pic->bounds.united(b);
                 }
                 pic->blocks.insert(child.blocks.begin(), child.blocks.end());
-                pic->points += child.points;
+                if (child.points <= 0) continue;
+                pic->points += 1 + child.points;
                 pic->entities += child.entities;
-                continue;
+            } else {
+                step.points = pointsOf(step.direct);
+                if (!step.direct.bounds.isNull())
+                    pic->bounds = pic->bounds.isNull() ? step.direct.bounds : pic->bounds.united(step.direct.bounds);
+                if (step.points <= 0) continue;
+                pic->points += step.points;
+                pic->entities += step.entities;
             }
-            step.points = pointsOf(step.direct);
-            pic->points += step.points;
-            pic->entities += step.entities;
-            if (!step.direct.bounds.isNull())
-                pic->bounds = pic->bounds.isNull() ? step.direct.bounds : pic->bounds.united(step.direct.bounds);
+            drawing.push_back(std::move(step));
         }
+        pic->steps = std::move(drawing);
         const BlockPicture* result = pic.get();
         pictures_->byKey.emplace(std::move(key), std::move(pic));
         return result;
@@ -655,20 +700,39 @@ private:
 
 // ---------------------------------------------------------------- the scene
 
+namespace {
+
+// The scenes in being: what one of them said of a drawing the others need not
+// say again (the window's view and a picture of the same drawing).
+std::vector<const DrawingScene*>& liveScenes()
+{
+    static std::vector<const DrawingScene*> scenes;
+    return scenes;
+}
+
+}  // namespace
+
 DrawingScene::DrawingScene()
 {
+    liveScenes().push_back(this);
     listenerKey_ = hostsdk::addObjectChangeListener([this](AcDbDatabase* db, AcDbObjectId id) {
         if (db && db == db_) pending_.push_back(id);
     });
 }
 
-DrawingScene::~DrawingScene() { hostsdk::removeObjectChangeListener(listenerKey_); }
+DrawingScene::~DrawingScene()
+{
+    hostsdk::removeObjectChangeListener(listenerKey_);
+    auto& scenes = liveScenes();
+    scenes.erase(std::remove(scenes.begin(), scenes.end(), this), scenes.end());
+}
 
 void DrawingScene::setDatabase(AcDbDatabase* db)
 {
     db_ = db;
     space_ = AcDbObjectId::kNull;
     entitiesRead_ = 0;
+    leftOutReported_ = boxedReported_ = 0;
     invalidateAll();
 }
 
@@ -730,6 +794,7 @@ void DrawingScene::rebuild(AcDbObjectId id)
     if (cost != costs_.end()) costs_.erase(cost);
     pointsUsed_ -= old.points;
     leftOutTotal_ -= old.leftOut;
+    boxedTotal_ -= old.boxed;
     if (es != Acad::eOk) {
         cache_.erase(handle);
         order_.erase(std::remove(order_.begin(), order_.end(), id), order_.end());
@@ -737,10 +802,11 @@ void DrawingScene::rebuild(AcDbObjectId id)
     }
     ++entitiesRead_;
     const Budget& spent = reader.budget();
-    if (spent.used > 0 || spent.leftOut > 0) {
-        costs_[handle] = Cost{spent.used, spent.leftOut};
+    if (spent.used > 0 || spent.leftOut > 0 || spent.boxed > 0) {
+        costs_[handle] = Cost{spent.used, spent.leftOut, spent.boxed};
         pointsUsed_ += spent.used;
         leftOutTotal_ += spent.leftOut;
+        boxedTotal_ += spent.boxed;
     }
     cache_[handle] = std::move(d);
 }
@@ -749,7 +815,7 @@ void DrawingScene::rebuildAll()
 {
     cache_.clear();
     costs_.clear();
-    pointsUsed_ = leftOutTotal_ = 0;
+    pointsUsed_ = leftOutTotal_ = boxedTotal_ = 0;
     readLayers();
     syncOrder();
     const std::vector<AcDbObjectId> ids = order_;  // rebuild() drops what it cannot read
@@ -852,7 +918,7 @@ void DrawingScene::merge()
     texts_.clear();
     textRuns_.clear();
     extents_ = QRectF();
-    points_ = pointsUsed_ = leftOutTotal_ = 0;
+    points_ = pointsUsed_ = leftOutTotal_ = boxedTotal_ = 0;
     std::vector<const Drawable*> drawn;
     for (const AcDbObjectId& id : order_) {
         auto it = cache_.find(id.handle());
@@ -862,6 +928,7 @@ void DrawingScene::merge()
         if (cost != costs_.end()) {
             pointsUsed_ += cost->second.points;
             leftOutTotal_ += cost->second.leftOut;
+            boxedTotal_ += cost->second.boxed;
         }
         if (!d.parts.empty() && !d.bounds.isNull()) drawn.push_back(&d);
         for (const Drawable::Part& p : d.parts) {
@@ -925,17 +992,27 @@ void DrawingScene::mergeTiles(const std::vector<const Drawable*>& drawn)
         for (const Tile::Paths& paths : tile.paths) tile.points += paths.strokes.elementCount() + paths.fills.elementCount();
 }
 
+bool DrawingScene::saidOf(const AcDbDatabase* db, double boxed, double leftOut) const
+{
+    return db == db_ && boxed == boxedReported_ && leftOut == leftOutReported_;
+}
+
 void DrawingScene::reportLeftOut()
 {
-    if (leftOutTotal_ <= 0) {
-        leftOutReported_ = 0;
+    if (leftOutTotal_ <= 0 && boxedTotal_ <= 0) {
+        leftOutReported_ = boxedReported_ = 0;
         return;
     }
-    if (leftOutTotal_ == leftOutReported_) return;
+    if (leftOutTotal_ == leftOutReported_ && boxedTotal_ == boxedReported_) return;
+    const bool said = std::any_of(liveScenes().begin(), liveScenes().end(), [this](const DrawingScene* other) {
+        return other != this && other->saidOf(db_, boxedTotal_, leftOutTotal_);
+    });
     leftOutReported_ = leftOutTotal_;
-    acutPrintf(L"\nThe view leaves out %.0f entities nested in block references: drawing them all would pass its "
-               L"limit of %.0f points.",
-               leftOutTotal_, kMaxPoints);
+    boxedReported_ = boxedTotal_;
+    if (said) return;
+    acutPrintf(L"\nThe view draws %.0f block references as their outline boxes and leaves out %.0f nested entities: "
+               L"drawing them all would pass its limit of %.0f points.\n",
+               boxedTotal_, leftOutTotal_, kMaxPoints);
 }
 
 void DrawingScene::paintPathsOnly(QPainter& p, const QTransform& worldToDevice) const

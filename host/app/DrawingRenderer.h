@@ -10,11 +10,14 @@
 // update(): its entity, the reference owning an attribute, every reference of
 // a changed block definition, everything when a layer changed.
 //
-// A block definition is read once per update for each way it is drawn (the
-// layer and colour its references pass on), and its references are placed by
-// their transforms; references nested in definitions are drawn while they stay
-// under kMaxPoints path points, and what is left out is said on the command
-// line.
+// A block definition is read once per update (and nesting depth) into a
+// picture whose parts remember where their colours come from (their own, the
+// placing reference's layer, the reference's own), and its references are
+// placed by their transforms, the colours resolved as they are placed. Every
+// block reference, in the space or nested in a definition, is drawn while the
+// scene stays under kMaxPoints path points; past it a reference of the space is
+// drawn as its outline box, and what is left out is said on the command line
+// once per drawing.
 //
 // The merged paths are kept twice: for the whole drawing, painted when most of
 // it is in view, and per tile of a grid over the extents, so that a view of a
@@ -120,12 +123,14 @@ public:
     int entityCount() const { return static_cast<int>(order_.size()); }
 
     // How many path points (and texts) a scene draws at most through block
-    // references nested in the definitions its references show; beyond it
-    // nested references are left out.
+    // references, each placement of a definition counting one; beyond it the
+    // references of the space are drawn as their outline boxes.
     static constexpr double kMaxPoints = 1'000'000;
-    // Entities of nested block references that the scene leaves out to stay
-    // under kMaxPoints (0 when everything is drawn).
+    // Entities of block definitions that the scene leaves out to stay under
+    // kMaxPoints (0 when everything is drawn).
     double entitiesLeftOut() const { return leftOutTotal_; }
+    // References of the space drawn (also) as their outline boxes, not in full.
+    double referencesBoxed() const { return boxedTotal_; }
 
 private:
     struct Layer {
@@ -141,6 +146,8 @@ private:
     void mergeTiles(const std::vector<const Drawable*>& drawn);
     void paintPaths(QPainter& p, const QTransform& worldToDevice, const QRectF& visible, double scale) const;
     void reportLeftOut();
+    // Whether this scene last told the command line these totals of `db`.
+    bool saidOf(const AcDbDatabase* db, double boxed, double leftOut) const;
 
     AcDbDatabase* db_ = nullptr;
     AcDbObjectId space_;  // the space drawn
@@ -178,11 +185,13 @@ private:
     int entitiesRead_ = 0;
     // What drawing through references took and left out, by entity handle.
     struct Cost {
-        double points = 0, leftOut = 0;
+        double points = 0, leftOut = 0, boxed = 0;
     };
     std::unordered_map<Adesk::UInt64, Cost> costs_;
     double pointsUsed_ = 0;
-    double leftOutTotal_ = 0, leftOutReported_ = 0;
+    double leftOutTotal_ = 0, boxedTotal_ = 0;
+    // What the command line was last told of this drawing (see reportLeftOut).
+    double leftOutReported_ = 0, boxedReported_ = 0;
     // Block definitions read during one update (see EntityReader).
     struct BlockPictures;
     std::unique_ptr<BlockPictures> pictures_;

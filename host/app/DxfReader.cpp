@@ -360,6 +360,9 @@ private:
     AcDbDatabase* previous_;
 };
 
+// A drawing that holds the last handle has none to give a new object.
+constexpr const char* kNoHandleLeft = "the drawing has used its last handle, so nothing can be added to it";
+
 class Loader {
 public:
     explicit Loader(AcDbDatabase* db) : db_(db) {}
@@ -460,9 +463,16 @@ private:
         }
         if (es != Acad::eOk)
             throw LoadError(r.line(), r.type() + " \"" + QString::fromStdWString(rec->nameRef()).toStdString() +
-                                          "\" cannot be added (status " + std::to_string(es) + ")");
+                                          "\" cannot be added" + refusal(es));
         owned.release();
         return id;
+    }
+
+    // Why an object was refused: in words when no handle is left for it.
+    std::string refusal(Acad::ErrorStatus es) const
+    {
+        if (es == Acad::eOutOfRange && hostsdk::dbinternal::handleSeed(db_) == 0) return std::string(": ") + kNoHandleLeft;
+        return " (status " + std::to_string(es) + ")";
     }
 
     static void setNameOrThrow(AcDbSymbolTableRecord* rec, const std::wstring& name, const Record& r)
@@ -670,7 +680,7 @@ private:
             es = hostsdk::dbinternal::appendWithHandle(owner, e, 0, &id);
         }
         if (es != Acad::eOk)
-            throw LoadError(r.line(), r.type() + " cannot be added (status " + std::to_string(es) + ")");
+            throw LoadError(r.line(), r.type() + " cannot be added" + refusal(es));
         guard.release();
         setXData(id, std::move(xd), r);
         if (newId) *newId = id;
@@ -834,7 +844,7 @@ private:
             Acad::ErrorStatus es = hostsdk::dbinternal::appendAttributeWithHandle(refId, a, ar.handle(), &aid);
             if (es == Acad::eHandleInUse) es = hostsdk::dbinternal::appendAttributeWithHandle(refId, a, 0, &aid);
             if (es != Acad::eOk)
-                throw LoadError(ar.line(), "ATTRIB cannot be added (status " + std::to_string(es) + ")");
+                throw LoadError(ar.line(), "ATTRIB cannot be added" + refusal(es));
             ag.release();
             setXData(aid, std::move(axd), ar);
         }
@@ -934,10 +944,11 @@ private:
         } else if (hasSeed_) {
             const Handle next = hostsdk::dbinternal::handleSeed(db_);
             warnings << QStringLiteral("the header's handle seed %1 is not above every handle of the file or leaves "
-                                       "no handle for new objects; new objects get handles from %2")
+                                       "no handle for new objects; %2")
                             .arg(QString::number(seed_, 16).toUpper(),
-                                 next == 0 ? QStringLiteral("none (the file holds the last handle)")
-                                           : QString::number(next, 16).toUpper());
+                                 next == 0 ? QString::fromLatin1(kNoHandleLeft)
+                                           : QStringLiteral("new objects get handles from %1")
+                                                 .arg(QString::number(next, 16).toUpper()));
         }
         if (!skipped_.isEmpty())
             warnings << QStringLiteral("entities of kinds this host does not keep were skipped: %1")

@@ -130,6 +130,40 @@ close KUVO
     EXPECT_EQ(doc["modelspace"].toArray().size(), 0);
 }
 
+// A drawing that holds the last handle takes no new block: the placement is
+// refused saying so in words.
+TEST_F(DevicePlacementE2e, ADrawingWithNoHandleLeftRefusesTheBlockInWords)
+{
+    QFile dxf(dir.filePath("last.dxf"));
+    ASSERT_TRUE(dxf.open(QIODevice::WriteOnly));
+    dxf.write("0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\nFFFFFFFFFFFFFFFF\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+              "0\nLINE\n5\nFFFFFFFFFFFFFFFF\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+    dxf.close();
+    const char* const script = R"(command KUVO
+wait shown KUVO
+choose KUVO manufacturersComboBox "Vireo"
+choose KUVO groupsCombobox "Cameras"
+choose KUVO devicesListView "VC-30X"
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "CAM"
+click CheckUniqueNameMultiple pushButton_2
+wait shown Options
+click Options SubmitBtn
+wait shown KUVO
+transcript
+close KUVO
+)";
+    QString output;
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("last.script"), QString::fromUtf8(script),
+                                    {"--open", dir.filePath("last.dxf")}, output))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("The block of Vireo VC-30X could not be built: the drawing has used its last handle, "
+                                "so nothing can be added to it"))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains("status 141")) << output.toStdString();
+}
+
 TEST_F(DevicePlacementE2e, TwoDevicesThroughTheDialogsAndBack)
 {
     QString output;

@@ -317,9 +317,13 @@ AcDbObjectId createBlockDef(AcDbDatabase* db, Device device, QList<QString> filt
     Acad::ErrorStatus recordStatus = Acad::eOk;
     AcDbBlockTableRecord* rawRecord = CommonMethods::CreateUniqueBlock(
         db, DeviceBlockBaseName(device.Manuf, device.Mod), table, &recordStatus);
-    if (!rawRecord)
+    if (!rawRecord) {
+        // The host gives a new object no handle once the drawing holds the last one.
+        if (recordStatus == Acad::eOutOfRange && db->handseed().isNull())
+            throw BlockBuildError("the drawing has used its last handle, so nothing can be added to it");
         throw BlockBuildError("the host refused the block record (status " +
                               std::to_string(static_cast<int>(recordStatus)) + ")");
+    }
     NewRecord record(rawRecord);
     table.reset();
 

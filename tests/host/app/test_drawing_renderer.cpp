@@ -473,8 +473,8 @@ TEST_F(RendererTest, ZoomedViewPaintsOnlyThePathsNearIt)
 // A definition holding ten references to itself nests to the drawing limit of
 // sixteen levels, 10^16 lines in full. The definition is read once for each
 // level and the references placed by their transforms; the scene draws what
-// fits its limit of points, counts the rest, says so on the command line
-// once, and its extents are those of everything.
+// fits its limit of points with the reference's outline box, counts the rest,
+// says so on the command line once, and its extents are those of everything.
 TEST_F(RendererTest, SelfNestedDefinitionDrawsWhatFitsAndSaysWhatItLeftOut)
 {
     AcDbObjectId block;
@@ -504,7 +504,10 @@ TEST_F(RendererTest, SelfNestedDefinitionDrawsWhatFitsAndSaysWhatItLeftOut)
     ASSERT_TRUE(scene.update());
     EXPECT_GT(scene.entitiesLeftOut(), 1e15);
     const std::wstring said = hostsdk::transcriptW().substr(before.size());
-    EXPECT_NE(said.find(L"The view leaves out "), std::wstring::npos) << QString::fromStdWString(said).toStdString();
+    EXPECT_NE(said.find(L"The view draws 1 block references as their outline boxes and leaves out "),
+              std::wstring::npos)
+        << QString::fromStdWString(said).toStdString();
+    EXPECT_EQ(scene.referencesBoxed(), 1);
     // The line of the definition and its first nested copies: from (0,0) to
     // (2,1), the copies of copies reaching a little further to the right.
     EXPECT_EQ(scene.extents().topLeft(), QPointF(0, 0));

@@ -674,6 +674,35 @@ TEST_F(DxfFileTest, AFileHoldingTheLastHandleRefusesNewObjectsWithAStatus)
     layers->close();
 }
 
+// The loader says in words that no handle is left: an entity after the one
+// holding the last handle is refused, and a drawing opened with none left is
+// said to take nothing new.
+TEST_F(DxfFileTest, NoHandleLeftIsSaidInWords)
+{
+    const QByteArray lineWithoutHandle = "0\nLINE\n10\n0\n20\n0\n11\n2\n21\n2\n";
+    QByteArray after = seededFile("FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF");
+    after.insert(after.indexOf("0\nENDSEC\n0\nEOF"), lineWithoutHandle);
+    QString error;
+    std::unique_ptr<AcDbDatabase> db(dolvihost::dxf::load(writeDxf(dir, QStringLiteral("after.dxf"), after), error));
+    EXPECT_FALSE(db);
+    EXPECT_TRUE(error.endsWith(QStringLiteral(": LINE cannot be added: the drawing has used its last handle, so nothing "
+                                              "can be added to it")))
+        << error.toStdString();
+
+    writeDxf(dir, QStringLiteral("last.dxf"), seededFile("FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF"));
+    const hosttest::Run run =
+        hosttest::runHost({QStringLiteral("--no-module"), QStringLiteral("--open"), QStringLiteral("last.dxf"),
+                           QStringLiteral("--script"), hosttest::writeFile(dir, QStringLiteral("s.script"), QString())},
+                          dir.path(), hosttest::Display::Offscreen, 30000);
+    ASSERT_TRUE(run.finished) << run.err.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("handle seed FFFFFFFFFFFFFFFF is not above every handle of the file or "
+                                                "leaves no handle for new objects; the drawing has used its last "
+                                                "handle, so nothing can be added to it")))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("status"))) << run.err.toStdString();
+}
+
 // The host program on the small files that used to take gigabytes and minutes:
 // each run ends within 30 s, refuses the file with its line, and its peak
 // resident size stays under 512 MiB.

@@ -265,26 +265,52 @@ TEST_P(NestedBlocksTest, OpensAndDrawsInSecondsAndLittleMemory)
     EXPECT_LE(cpuMs, kCpuBoundMs) << "processor time in ms";
     EXPECT_GT(r.peakKiB, 0);
     EXPECT_LT(r.peakKiB, kPeakBoundKiB) << "peak resident size in KiB";
-    const QString said = QStringLiteral("The view leaves out ");
-    EXPECT_EQ(r.out.contains(said), GetParam().leavesOut) << r.out.toStdString();
+    const QString said = QStringLiteral("The view draws ");
+    // Once, though the window's view and the picture both draw the drawing.
+    EXPECT_EQ(r.out.count(said), GetParam().leavesOut ? 1 : 0) << r.out.toStdString();
     if (GetParam().leavesOut) {
-        EXPECT_TRUE(r.out.contains(QStringLiteral("entities nested in block references: drawing them all would pass "
-                                                  "its limit of 1000000 points.")))
+        EXPECT_TRUE(r.out.contains(QStringLiteral("The view draws 10 block references as their outline boxes and leaves "
+                                                  "out ")))
+            << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral(" nested entities: drawing them all would pass its limit of 1000000 "
+                                                  "points.\n")))
             << r.out.toStdString();
     }
     // What fits is drawn in drawing order: the first reference's lines, from
-    // the lower left corner of the extents on.
+    // the lower row of its box on, and its outline box; the nine references
+    // after it are their outline boxes, with nothing inside.
     const QImage image(dir.filePath(QStringLiteral("nested.png")));
     ASSERT_EQ(image.size(), QSize(1600, 1200));
-    int ink = 0, inkLeftBelow = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != dolvihost::paperColor().rgb()) {
-                ++ink;
-                inkLeftBelow += x < image.width() / 2 && y > image.height() / 2;
-            }
-    EXPECT_GT(ink, 0);
-    if (GetParam().leavesOut) { EXPECT_EQ(inkLeftBelow, ink) << "the first lines in drawing order"; }
+    const int levels = GetParam().levels;
+    double width = 4.8, height = 1.8;  // the last level's lines
+    for (int level = levels - 1; level >= 1; --level) {
+        width += 4 * std::pow(6.0, levels - level);
+        height += std::pow(6.0, levels - level);
+    }
+    const double cell = std::pow(6.0, levels);
+    auto box = [&](int i) { return QRectF((i % 5) * cell, (i / 5) * cell, width, height); };
+    const QTransform toPixels = dolvihost::fitTransform(box(0).united(box(9)), QSizeF(image.size()));
+    auto inkIn = [&](const QRect& pixels) {
+        int n = 0;
+        for (int y = std::max(0, pixels.top()); y <= std::min(image.height() - 1, pixels.bottom()); ++y)
+            for (int x = std::max(0, pixels.left()); x <= std::min(image.width() - 1, pixels.right()); ++x)
+                n += image.pixel(x, y) != dolvihost::paperColor().rgb();
+        return n;
+    };
+    for (int i = 0; i < 10; ++i) {
+        const QRect pixels = toPixels.mapRect(box(i)).toAlignedRect();
+        EXPECT_GT(inkIn(pixels.adjusted(-1, -1, 1, 1)), 0) << "reference " << i;
+        if (GetParam().leavesOut && i > 0) { EXPECT_EQ(inkIn(pixels.adjusted(3, 3, -3, -3)), 0) << "reference " << i; }
+    }
+    if (GetParam().leavesOut) {
+        // The first box holds the lines drawn besides its outline (at ten
+        // levels what fits is smaller than a pixel at the extents).
+        const QRect first = toPixels.mapRect(box(0)).toAlignedRect();
+        const QRect second = toPixels.mapRect(box(1)).toAlignedRect();
+        if (levels < 10) { EXPECT_GT(inkIn(first.adjusted(-1, -1, 1, 1)), inkIn(second.adjusted(-1, -1, 1, 1)) + 10); }
+        const QRect upperHalf = first.adjusted(3, 3, -3, -first.height() / 2);
+        EXPECT_EQ(inkIn(upperHalf), 0) << "the first lines in drawing order, the definition's lower row first";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, NestedBlocksTest,

@@ -1,0 +1,106 @@
+// Small drawings that hold much through block references, opened and drawn by
+// the host program (the window's view while a script runs, then the picture of
+// --render): many references to one block of many points, blocks that fan out
+// level after level to leaves that draw something or nothing, one block
+// placed on many layers in many colours. Each ends within 5 s of processor
+// time and 512 MiB (more under the address sanitizer: hosttestutil.h), every
+// reference shown in full or as its outline box, and what the view leaves out
+// said once, on a line of its own.
+#include "hosttestutil.h"
+#include "referencefiles.h"
+
+#include "DrawingRenderer.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+namespace test_dxf_references_bounded {
+namespace {
+
+using dolvi::fixtures::FanLeaf;
+
+struct ReferencesCase {
+    const char* name;
+    std::function<QByteArray()> make;
+    bool leavesOut;  // the view's limit is passed: some references are drawn as their boxes
+    bool draws;      // anything shows at all
+};
+
+void PrintTo(const ReferencesCase& c, std::ostream* os) { *os << c.name; }
+
+class ReferencesBoundedTest : public ::testing::TestWithParam<ReferencesCase> {
+protected:
+    QTemporaryDir dir;
+};
+
+constexpr char kSaid[] = "The view draws ";
+constexpr char kSaidEnd[] = " nested entities: drawing them all would pass its limit of 1000000 points.\n";
+
+TEST_P(ReferencesBoundedTest, OpensAndDrawsWithinBoundedTimeAndMemory)
+{
+    const ReferencesCase& c = GetParam();
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray dxf = c.make();
+    EXPECT_LT(dxf.size(), 120 * 1024) << "a small file";
+    QFile file(dir.filePath(QStringLiteral("refs.dxf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dxf);
+    file.close();
+
+    const hosttest::Run run = hosttest::runHost(
+        {QStringLiteral("--no-module"), QStringLiteral("--open"), QStringLiteral("refs.dxf"), QStringLiteral("--script"),
+         hosttest::writeFile(dir, QStringLiteral("s.script"), QStringLiteral("echo opened\n")),
+         QStringLiteral("--render"), QStringLiteral("r.png"), QStringLiteral("--echo")},
+        dir.path(), hosttest::Display::Offscreen, 120000 * hosttest::kSanitizerScale);
+    ASSERT_TRUE(run.finished) << "not ended within two minutes: " << run.err.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("opened"))) << run.out.toStdString();
+    EXPECT_LE(run.cpuMs, 5000 * hosttest::kSanitizerCpuScale) << "processor time of the host run, in ms";
+    EXPECT_GT(run.peakKiB, 0);
+    EXPECT_LT(run.peakKiB, 512L * 1024 * hosttest::kSanitizerScale) << "peak resident size in KiB";
+
+    // Said once for the drawing, though two scenes draw it, and on a line of its own.
+    EXPECT_EQ(run.out.count(QLatin1String(kSaid)), c.leavesOut ? 1 : 0) << run.out.toStdString();
+    if (c.leavesOut) {
+        const qsizetype at = run.out.indexOf(QLatin1String(kSaid));
+        const qsizetype end = run.out.indexOf(QLatin1String(kSaidEnd), at);
+        ASSERT_GT(end, at) << run.out.toStdString();
+        EXPECT_TRUE(run.out.mid(at, end - at).contains(QStringLiteral(" block references as their outline boxes and leaves out ")))
+            << run.out.toStdString();
+    }
+
+    const QImage image(dir.filePath(QStringLiteral("r.png")));
+    ASSERT_EQ(image.size(), QSize(1600, 1200));
+    int ink = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) ink += image.pixel(x, y) != dolvihost::paperColor().rgb();
+    EXPECT_EQ(ink > 0, c.draws);
+}
+
+using dolvi::fixtures::circleReferencesDxf;
+using dolvi::fixtures::contextsDxf;
+using dolvi::fixtures::fanOutDxf;
+using dolvi::fixtures::polylineReferencesDxf;
+using dolvi::fixtures::textReferencesDxf;
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ReferencesBoundedTest,
+    ::testing::Values(
+        ReferencesCase{"Polyline5000By1500", [] { return polylineReferencesDxf(5000, 1500, false); }, true, true},
+        ReferencesCase{"ArcPolyline5000By1500", [] { return polylineReferencesDxf(5000, 1500, true); }, true, true},
+        ReferencesCase{"Circles1500By1500", [] { return circleReferencesDxf(1500, 1500); }, true, true},
+        ReferencesCase{"MText30000LinesBy300", [] { return textReferencesDxf(30000, 300); }, true, true},
+        ReferencesCase{"FanOut20x10Lines", [] { return fanOutDxf(20, 10, FanLeaf::Line); }, true, true},
+        ReferencesCase{"FanOut12x10Empty", [] { return fanOutDxf(12, 10, FanLeaf::Nothing); }, false, false},
+        ReferencesCase{"FanOut12x10FrozenLine", [] { return fanOutDxf(12, 10, FanLeaf::FrozenLine); }, false, false},
+        ReferencesCase{"FanOut12x10AttributeDefinition",
+                       [] { return fanOutDxf(12, 10, FanLeaf::AttributeDefinition); }, false, false},
+        ReferencesCase{"Contexts100LayersBy100Colours", [] { return contextsDxf(); }, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace test_dxf_references_bounded
