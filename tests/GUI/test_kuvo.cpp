@@ -244,11 +244,12 @@ const char* const kEndlessLibrary =
 
 // A library of ordinary tables whose 400 device rows each compute their model
 // from a few megabytes of text, so that the look-up of 'M0' (no row has it)
-// works for many seconds.
+// works for many seconds. The model column has no declared type: the file's
+// check then leaves it uncomputed, and the file passes the check.
 const char* const kSlowLibrary =
     "CREATE TABLE Full_Table (Manufacturer TEXT, n INTEGER, Manuf TEXT, Mod TEXT, Sysname TEXT, INs TEXT, OUTs TEXT,"
     " Power TEXT, Options TEXT, Type TEXT, Options_Hard TEXT, User TEXT, Comment TEXT,"
-    " Model TEXT GENERATED ALWAYS AS ('M' || (n + 0 * length(replace(hex(zeroblob(1000000)), '0', 'ab')))) VIRTUAL);"
+    " Model GENERATED ALWAYS AS ('M' || (n + 0 * length(replace(hex(zeroblob(1000000 + n % 2)), '0', 'ab')))) VIRTUAL);"
     "CREATE TABLE Options (Manufacturer TEXT, Model TEXT, Comment TEXT, OptName TEXT);"
     "CREATE TABLE Options_Hard (Manufacturer TEXT, Model TEXT, INs TEXT, OUTs TEXT, Comment TEXT, Power TEXT,"
     " OptName TEXT);"
