@@ -23,10 +23,10 @@ Connection::Connection(const std::string& path, Access access)
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     limited_ = isLimited(path, access);
     if (limited_) {
-        // Asked every few hundred virtual machine steps: often enough to stop
+        // Asked every thousand virtual machine steps: often enough to stop
         // within milliseconds of the deadline, rarely enough to cost nothing.
         startQuery();
-        sqlite3_progress_handler(db_, 1000, &Connection::progress, const_cast<Connection*>(this));
+        sqlite3_progress_handler(db_, 1000, &Connection::progress, this);
     }
 }
 
