@@ -2,19 +2,24 @@
 // manufacturer, with 10 library parameters per model in the shared parameters
 // database and 2 project attributes per row in the project database. Timed:
 // the export with the file name given (reading both databases, writing and
-// closing the workbook). Floor: libxlsxwriter alone writing the same cells with
-// the same formats and widths (see FLOORS.md). A user exports once, so the
+// closing the workbook). Floor: libxlsxwriter alone streaming the same cells
+// with the same formats and widths, as the export does: the header row first,
+// each row written out when the next starts, the widths at the close (see
+// FLOORS.md). A user exports once, so the
 // cases that matter are cold: each cold run is the first and only one of a
 // child process this program starts, export and floor in turn, three pairs,
 // and the median of the three ratios is printed. Warm: in this process, a fixed
 // number of iterations, the median of all but the first. Goals: export cold
-// within 2x of the floor's cold, warm within 1.3x of the floor's warm. The
-// ratios are printed at the end.
+// within 2x of the floor's cold, warm within 1.3x of the floor's warm. Also
+// printed: how far the export's peak resident memory rises over the process's
+// with its rows made, at 10,000 and at 100,000 rows (each in a child process;
+// about the same at both, within 1.5x). The ratios are printed at the end.
 #include "benchreport.h"
 
 #include "Classes/Excel/ExcelExport.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -24,6 +29,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -33,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,10 +110,10 @@ bool Fill(const QString& path, const std::vector<std::string>& names,
 }
 
 // The export's rows, as the equipment list gives them (no database is read).
-QList<EquipmentItem> Items()
+QList<EquipmentItem> Items(int rows = kRows)
 {
     QList<EquipmentItem> items;
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         EquipmentItem e;
         e.Type = "Device";
         e.Number = QString::number(i + 1);
@@ -245,23 +252,39 @@ bool Export(const Fixture& f, const QString& file)
     return ExcelExport::ExportEquipmentList(f.items, f.library, f.project, file).written;
 }
 
+// Every write's status is checked, as the export checks it.
 bool WriteFloor(const Fixture& f, const std::string& file)
 {
-    lxw_workbook* wb = workbook_new(file.c_str());
+    QByteArray tmpdir = QDir::tempPath().toLocal8Bit();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmpdir.data();
+    lxw_workbook* wb = workbook_new_opt(file.c_str(), &options);
+    if (!wb)
+        return false;
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Equipment");
     lxw_format* header = workbook_add_format(wb);
     lxw_format* data = workbook_add_format(wb);
+    if (!ws || !header || !data) {
+        lxw_workbook_free(wb);
+        return false;
+    }
     format_set_bold(header);
     format_set_bg_color(header, 0xFF87CEEB);
     format_set_font_color(header, LXW_COLOR_BLACK);
     format_set_border(header, LXW_BORDER_THIN);
     format_set_border(data, LXW_BORDER_THIN);
-    for (size_t r = 1; r < f.cells.size(); ++r)
-        for (size_t c = 0; c < f.cells[r].size(); ++c)
-            worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), f.cells[r][c].c_str(), data);
-    for (size_t c = 0; c < f.cells[0].size(); ++c) {
-        worksheet_write_string(ws, 0, lxw_col_t(c), f.cells[0][c].c_str(), header);
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), f.widths[c] + 2, nullptr);
+    bool ok = true;
+    for (size_t c = 0; ok && c < f.cells[0].size(); ++c)
+        ok = worksheet_write_string(ws, 0, lxw_col_t(c), f.cells[0][c].c_str(), header) == LXW_NO_ERROR;
+    for (size_t r = 1; ok && r < f.cells.size(); ++r)
+        for (size_t c = 0; ok && c < f.cells[r].size(); ++c)
+            ok = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), f.cells[r][c].c_str(), data) == LXW_NO_ERROR;
+    for (size_t c = 0; ok && c < f.cells[0].size(); ++c)
+        ok = worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), f.widths[c] + 2, nullptr) == LXW_NO_ERROR;
+    if (!ok) {
+        lxw_workbook_free(wb);
+        return false;
     }
     return workbook_close(wb) == LXW_NO_ERROR;
 }
@@ -336,23 +359,57 @@ int RunColdChild(const std::string& what, const QString& folder)
     return 0;
 }
 
+// In the child: how far the peak resident memory rises over what the process
+// holds with `rows` rows made, while the export writes them (the parent's
+// databases read as in every export), in KiB.
+long StatusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return -1;
+}
+
+constexpr const char* kMemoryOption = "--memory";
+
+int RunMemoryChild(int rows, const QString& folder)
+{
+    Fixture f;
+    SetPaths(f, folder);
+    f.items = Items(rows);
+    malloc_trim(0);
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";  // sets the peak back to the current size
+    }
+    const long before = StatusKiB("VmRSS");
+    if (!Export(f, folder + "/memory-export.xlsx"))
+        return 1;
+    std::printf("%ld\n", StatusKiB("VmHWM") - before);
+    return 0;
+}
+
 struct ColdRun {
     double wall = -1, cpu = -1;
 };
 
-// Starts this program as a child on one cold case and reads its line.
-ColdRun StartColdChild(const std::string& what)
+// Starts this program as a child with the option and argument and the
+// fixture's folder, and gives its output.
+std::string RunChild(const char* option, const std::string& what, bool& ok)
 {
-    ColdRun run;
+    ok = false;
     int out[2];
     if (pipe(out) != 0)
-        return run;
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string folder = fixture->folder.toStdString();
-    std::array<std::string, 4> args{"/proc/self/exe", kColdOption, what, folder};
+    std::array<std::string, 4> args{"/proc/self/exe", option, what, folder};
     char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
     pid_t child = 0;
     const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
@@ -364,10 +421,30 @@ ColdRun StartColdChild(const std::string& what)
         line.append(buffer, size_t(n));
     close(out[0]);
     int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(line.c_str(), "%lf %lf", &run.wall, &run.cpu) != 2)
+    ok = spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return line;
+}
+
+// Starts this program as a child on one cold case and reads its line.
+ColdRun StartColdChild(const std::string& what)
+{
+    ColdRun run;
+    bool ok = false;
+    const std::string line = RunChild(kColdOption, what, ok);
+    if (!ok || std::sscanf(line.c_str(), "%lf %lf", &run.wall, &run.cpu) != 2)
         return ColdRun{};
     return run;
+}
+
+// The peak memory growth of an export of `rows` rows in a child; -1 when it failed.
+long MemoryGrowthKiB(int rows)
+{
+    bool ok = false;
+    const std::string line = RunChild(kMemoryOption, std::to_string(rows), ok);
+    long kib = -1;
+    if (!ok || std::sscanf(line.c_str(), "%ld", &kib) != 1)
+        return -1;
+    return kib;
 }
 
 }  // namespace
@@ -376,6 +453,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], kColdOption) == 0)
         return RunColdChild(argv[2], QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], kMemoryOption) == 0)
+        return RunMemoryChild(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
 
     QTemporaryDir dir;
     fixture = std::make_unique<Fixture>();
@@ -412,6 +491,11 @@ int main(int argc, char** argv)
                     name, 1e3 * benchreport::Warm(e, clock), 1e3 * benchreport::Warm(f, clock), benchreport::Median(ratios),
                     benchreport::LapRatio(benchreport::Warm(e, clock), benchreport::Warm(f, clock)));
     }
+    const long few = MemoryGrowthKiB(kRows), many = MemoryGrowthKiB(10 * kRows);
+    std::printf("\nThe export's peak memory growth over its rows made, each in a child process (goal: 100000 rows "
+                "/ 10000 rows <= 1.5)\n"
+                "  mem  growth MiB at 10000 rows: %.1f   at 100000 rows: %.1f   100000/10000: %.2f\n",
+                few / 1024.0, many / 1024.0, few > 0 ? double(many) / double(few) : -1.0);
     benchmark::Shutdown();
     fixture.reset();
     return 0;

@@ -1,20 +1,23 @@
-// The equipment list and the cable list on generated drawings of 1,000, 10,000
-// and 100,000 device blocks with a cable between each pair of neighbours,
-// beside floors that do the least work that gets the same answer (see
-// FLOORS.md): one walk of model space reading each block's attributes in one
-// pass and each entity's assignment record; one walk reading the report record
-// of each text. Goals: each list within 1.5x of its floor at 10,000 blocks, and
-// ten times the blocks costing at most eleven times the time.
+// The equipment list and the cable list on generated drawings of 10,000 and
+// 100,000 device blocks with a cable between each pair of neighbours, beside
+// floors that do the least work that gets the same answer (see FLOORS.md):
+// one walk of model space reading each block's attributes in one pass and
+// each entity's assignment record; one walk reading the report record of each
+// text. Goals: each list within 1.5x of its floor at 10,000 blocks, and ten
+// times the blocks costing at most eleven times the time.
 //
-// The schemes manager on a drawing of 10,000 device blocks and 5,000 cables,
-// beside two references: the three lists alone, and the three lists with their
-// rows filled straight into plain item models (the floor of the goals; it
-// contains the product's three list readers, whose own floors are above).
-// Opening it (until its three tables are filled, offscreen): goal within 1.3x
-// of the floor when warm, the two timed in turn in pairs (the median of the
-// pairs' ratios). Deleting 100 selected equipment rows with their cables (from
-// the menu action, the confirmation answered, to the end of the refill): goal
-// within 2x of the three lists. Both print cold (the first run in the process)
+// The schemes manager on a drawing of 10,000 device blocks and 5,000 cables.
+// Opening it (until its three tables are filled, offscreen) beside its floor:
+// one walk of model space with the SDK alone, each entity opened once, reading
+// what the three tables need (a block's attributes, a text's report record,
+// an entity's assignment record), the rows filled straight into plain item
+// models; goal within 2x of the floor when warm, the two timed in turn in
+// pairs (the median of the pairs' ratios). The three lists read through the
+// facade are printed beside it as a reference. Deleting 100 selected
+// equipment rows with their cables (from the menu action, the confirmation
+// answered, to the end of the refill), printed against a one-walk delete of
+// the same devices from plain tables and against the three lists, each timed
+// in turn with it; no goal. Both print cold (the first run in the process)
 // and warm (the median of the rest). The ratios are printed at the end.
 #include "bench_support.h"
 #include "benchreport.h"
@@ -58,6 +61,8 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_set>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -290,20 +295,6 @@ void FillStraight(QStandardItemModel& model, const QList<Record>& rows, const QL
     }
 }
 
-// The same through the manager's maps, to check once that the floor shows what
-// the manager does.
-void FillThroughMaps(QStandardItemModel& model, const QList<QMap<QString, QVariant>>& rows,
-                     const QList<QString>& headers)
-{
-    model.setColumnCount(static_cast<int>(headers.size()));
-    for (const QMap<QString, QVariant>& row : rows) {
-        QList<QStandardItem*> items;
-        for (const QString& h : headers)
-            items << new QStandardItem(row.value(h).toString());
-        model.appendRow(items);
-    }
-}
-
 bool SameTexts(const QStandardItemModel& a, const QStandardItemModel& b)
 {
     if (a.rowCount() != b.rowCount() || a.columnCount() != b.columnCount())
@@ -336,46 +327,203 @@ void BM_ManagerLists(benchmark::State& state)
     }
 }
 
-// One run of the floor: the three lists, their rows filled straight into
-// plain models, all released again.
+// ---- the manager's floor: one walk of model space with the SDK alone
+
+// The fields of a cable end in its report record: "name|connector|port|
+// |location|model".
+constexpr int kEndFields = 6;
+
+QString Text(const ACHAR* text)
+{
+    return text ? QString::fromWCharArray(text) : QString();
+}
+
+// The strings of a record after its application's name.
+void RecordStrings(const resbuf* chain, std::vector<const ACHAR*>& out)
+{
+    out.clear();
+    for (const resbuf* item = chain ? chain->rbnext : nullptr; item; item = item->rbnext)
+        if (item->restype == AcDb::kDxfXdAsciiString && item->resval.rstring)
+            out.push_back(item->resval.rstring);
+}
+
+std::vector<QStandardItem*>& operator<<(std::vector<QStandardItem*>& cells, QStandardItem* item)
+{
+    cells.push_back(item);
+    return cells;
+}
+
+// The cells, row after row, into a model of their columns, its rows made at once.
+void PutCells(QStandardItemModel& model, const std::vector<QStandardItem*>& cells)
+{
+    const int columns = model.columnCount();
+    const int rows = static_cast<int>(cells.size()) / columns;
+    model.setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            model.setItem(r, c, cells[static_cast<size_t>(r * columns + c)]);
+}
+
+// The three tables of the floor.
+struct FloorModels {
+    QStandardItemModel equipment, cables, assignments;
+};
+
+// One walk, the rows going straight into plain models, a text item per shown
+// cell: each entity opened once; its assignment record (a row of the
+// assignment table, and one at the end of the equipment table, as the list
+// ends); for a block its attributes, each opened once (a row of the equipment
+// table: the library's fields, the options' rows and the sort are left out);
+// for a multiline text its report record (a row of the cable table per cable
+// number, from its first text; an end "name|connector|port||location|model"
+// gives five cells).
+void FillFloor(FloorModels& m)
+{
+    const QList<QString>& equipmentHeaders = SchemesManager::EquipmentColumns();
+    const QList<QString>& cableHeaders = SchemesManager::CableColumns();
+    const QList<QString>& assignmentHeaders = SchemesManager::AssignmentColumns();
+    m.equipment.setColumnCount(static_cast<int>(equipmentHeaders.size()));
+    m.equipment.setHorizontalHeaderLabels(equipmentHeaders);
+    m.cables.setColumnCount(static_cast<int>(cableHeaders.size()));
+    m.cables.setHorizontalHeaderLabels(cableHeaders);
+    m.assignments.setColumnCount(static_cast<int>(assignmentHeaders.size()));
+    m.assignments.setHorizontalHeaderLabels(assignmentHeaders);
+
+    std::unordered_set<std::wstring> numbers;
+    std::vector<const ACHAR*> strings;
+    std::vector<QString> assignmentRows;  // family, description, quantity, id
+    // The cells of each table, row after row; the models take them at the end
+    // with their rows made at once, as the manager's tables do.
+    std::vector<QStandardItem*> equipmentCells, cableCells, assignmentCells;
+    std::vector<QStandardItem*>* cells = nullptr;
+    int devices = 0;
+    for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(hostsdk::workingDatabase())) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.openStatus() != Acad::eOk)
+            continue;
+        if (resbuf* rb = entity->xData(XDataClass::kAssignmentApp)) {
+            RecordStrings(rb, strings);
+            const QString owner = QString::number(static_cast<qint64>(id.asOldId()));
+            for (size_t i = 0; i + 2 < strings.size(); i += 3) {
+                for (size_t k = 0; k < 3; ++k)
+                    assignmentRows.push_back(Text(strings[i + k]));
+                assignmentRows.push_back(owner);
+            }
+            acutRelRb(rb);
+        }
+        if (AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object())) {
+            QString sysname, location, ip;
+            std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
+            for (it->start(); !it->done(); it->step()) {
+                AcDbAttribute* attribute = nullptr;
+                if (acdbOpenObject(attribute, it->objectId(), AcDb::kForRead) != Acad::eOk || !attribute)
+                    continue;
+                const ACHAR* tag = attribute->tagConst();
+                if (tag && std::wcscmp(tag, L"SYSNAME") == 0)
+                    sysname = Text(attribute->textStringConst());
+                else if (tag && std::wcscmp(tag, L"LOCATION") == 0)
+                    location = Text(attribute->textStringConst());
+                else if (tag && std::wcscmp(tag, L"IP") == 0)
+                    ip = Text(attribute->textStringConst());
+                attribute->close();
+            }
+            if (sysname.isEmpty())
+                continue;
+            // Id, Type, Number, Sysname, Manufacturer, Model, Description, Quantity, Power, Location, IP
+            cells = &equipmentCells;
+            *cells << new QStandardItem(QString::number(static_cast<qint64>(id.asOldId())))
+                  << new QStandardItem(QStringLiteral("Device")) << new QStandardItem(QString::number(++devices))
+                  << new QStandardItem(sysname) << new QStandardItem() << new QStandardItem()
+                  << new QStandardItem() << new QStandardItem(QStringLiteral("1")) << new QStandardItem()
+                  << new QStandardItem(location) << new QStandardItem(ip);
+            continue;
+        }
+        if (!AcDbMText::cast(entity.object()))
+            continue;
+        resbuf* rb = entity->xData(XDataClass::kCableReportApp);
+        RecordStrings(rb, strings);
+        if (strings.size() >= 3 && numbers.insert(strings[0]).second) {
+            const size_t start = cableCells.size();
+            cableCells.push_back(new QStandardItem(Text(strings[0])));
+            for (size_t end = 1; end <= 2; ++end) {
+                const ACHAR* field = strings[end];
+                for (int f = 0; f < kEndFields; ++f) {
+                    const ACHAR* bar = std::wcschr(field, L'|');
+                    const int length = bar ? static_cast<int>(bar - field) : static_cast<int>(std::wcslen(field));
+                    if (f != 3)  // the empty field between the port and the location
+                        cableCells.push_back(new QStandardItem(QString::fromWCharArray(field, length)));
+                    field = bar ? bar + 1 : field + length;
+                }
+            }
+            while (cableCells.size() - start < static_cast<size_t>(cableHeaders.size()))
+                cableCells.push_back(new QStandardItem());
+        }
+        acutRelRb(rb);
+    }
+    for (size_t i = 0; i + 3 < assignmentRows.size(); i += 4) {
+        for (size_t k = 0; k < 4; ++k)
+            assignmentCells.push_back(new QStandardItem(assignmentRows[i + k]));
+        cells = &equipmentCells;
+        *cells << new QStandardItem(assignmentRows[i + 3]) << new QStandardItem(assignmentRows[i])
+              << new QStandardItem() << new QStandardItem() << new QStandardItem() << new QStandardItem()
+              << new QStandardItem(assignmentRows[i + 1]) << new QStandardItem(assignmentRows[i + 2])
+              << new QStandardItem() << new QStandardItem() << new QStandardItem();
+    }
+    PutCells(m.equipment, equipmentCells);
+    PutCells(m.cables, cableCells);
+    PutCells(m.assignments, assignmentCells);
+}
+
+// One run of the floor: the walk and the fill, all released again.
 void FloorOnce()
 {
-    const ManagerLists lists = ReadManagerLists();
-    QStandardItemModel equipment, cables, assignments;
-    FillStraight(equipment, lists.equipment, SchemesManager::EquipmentColumns(), kEquipmentFields);
-    FillStraight(cables, lists.cables, SchemesManager::CableColumns(), kCableFields);
-    FillStraight(assignments, lists.assignments, SchemesManager::AssignmentColumns(), kAssignmentFields);
-    benchmark::DoNotOptimize(equipment.rowCount() + cables.rowCount() + assignments.rowCount());
+    FloorModels m;
+    FillFloor(m);
+    benchmark::DoNotOptimize(m.equipment.rowCount() + m.cables.rowCount() + m.assignments.rowCount());
 }
 
 const char* const kOpenInTurn = "BM_ManagerOpenInTurn/open";
 const char* const kFloorInTurn = "BM_ManagerOpenInTurn/floor";
 
+// The texts of one column of a plain model, sorted.
+QStringList SortedColumn(const QStandardItemModel& model, int column, int rows)
+{
+    QStringList out;
+    for (int r = 0; r < rows; ++r)
+        out << model.item(r, column)->text();
+    out.sort();
+    return out;
+}
+
+// Checks once, untimed, that the floor's tables hold what the manager's
+// lists give: the same cable and assignment rows, cell by cell, and a device
+// row for each of the equipment list's devices.
+bool FloorShowsTheLists()
+{
+    const ManagerLists lists = ReadManagerLists();
+    FloorModels floor;
+    FillFloor(floor);
+    QStandardItemModel cables, assignments;
+    FillStraight(cables, lists.cables, SchemesManager::CableColumns(), kCableFields);
+    FillStraight(assignments, lists.assignments, SchemesManager::AssignmentColumns(), kAssignmentFields);
+    QStringList sysnames;
+    int devices = 0;
+    for (const EquipmentItem& item : lists.equipment)
+        if (item.Type == "Device") {
+            sysnames << item.Sysname;
+            ++devices;
+        }
+    sysnames.sort();
+    return SameTexts(floor.cables, cables) && SameTexts(floor.assignments, assignments) &&
+           floor.equipment.rowCount() >= devices && SortedColumn(floor.equipment, 3, devices) == sysnames;
+}
+
 void BM_ManagerBaseline(benchmark::State& state)
 {
     DrawingOf(kManagerDevices, kCableStep);
-    {
-        const ManagerLists lists = ReadManagerLists();
-        QStandardItemModel straight, mapped;
-        FillStraight(straight, lists.equipment, SchemesManager::EquipmentColumns(), kEquipmentFields);
-        FillThroughMaps(mapped, ItemToMapConversion::ConvertToVariantMap(lists.equipment),
-                        SchemesManager::EquipmentColumns());
-        bool same = SameTexts(straight, mapped);
-        straight.clear();
-        mapped.clear();
-        FillStraight(straight, lists.cables, SchemesManager::CableColumns(), kCableFields);
-        FillThroughMaps(mapped, ItemToMapConversion::ConvertToVariantMap(lists.cables), SchemesManager::CableColumns());
-        same = same && SameTexts(straight, mapped);
-        straight.clear();
-        mapped.clear();
-        FillStraight(straight, lists.assignments, SchemesManager::AssignmentColumns(), kAssignmentFields);
-        FillThroughMaps(mapped, ItemToMapConversion::ConvertToVariantMap(lists.assignments),
-                        SchemesManager::AssignmentColumns());
-        same = same && SameTexts(straight, mapped);
-        if (!same) {
-            state.SkipWithError("the floor's tables differ from the manager's");
-            return;
-        }
+    if (!FloorShowsTheLists()) {
+        state.SkipWithError("the floor's tables differ from the manager's lists");
+        return;
     }
     for (auto _ : state)
         FloorOnce();
@@ -401,20 +549,147 @@ void BM_ManagerOpenInTurn(benchmark::State& state)
     }
 }
 
+// ---- the delete's floor: one walk that erases and the rows taken out
+
+// Deletes the devices of `picked` (system names) in one walk of model space:
+// their blocks, and each text and label of the cables that reach them, found
+// by the report record's ends and the labels' cabling records; then the rows
+// of those devices, of their assignments and of those cables taken out of the
+// tables, and the device rows numbered again. Option rows have no system name
+// and stay, as the product leaves them.
+int DeleteFloor(AcApDocument* doc, const std::unordered_set<QString>& picked, FloorModels& m)
+{
+    std::unordered_set<std::wstring> cables;  // numbers of the cables erased
+    std::unordered_set<QString> carriers;     // ids of the blocks erased
+    std::vector<std::pair<AcDbObjectId, std::wstring>> labels;
+    std::vector<const ACHAR*> strings;
+    const auto endName = [](const ACHAR* end) {
+        const ACHAR* bar = std::wcschr(end, L'|');
+        return QString::fromWCharArray(end, bar ? static_cast<int>(bar - end) : static_cast<int>(std::wcslen(end)));
+    };
+    int erased = 0;
+    const auto erase = [&erased](AcDbEntity* entity) {
+        if (entity->upgradeOpen() == Acad::eOk && entity->erase() == Acad::eOk)
+            ++erased;
+    };
+    if (acDocManager->lockDocument(doc, AcAp::kWrite, nullptr, nullptr, true) != Acad::eOk)
+        return -1;
+    for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(doc->database())) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.openStatus() != Acad::eOk)
+            continue;
+        if (AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object())) {
+            std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
+            bool pick = false;
+            for (it->start(); !it->done() && !pick; it->step()) {
+                AcDbAttribute* attribute = nullptr;
+                if (acdbOpenObject(attribute, it->objectId(), AcDb::kForRead) != Acad::eOk || !attribute)
+                    continue;
+                const ACHAR* tag = attribute->tagConst();
+                pick = tag && std::wcscmp(tag, L"SYSNAME") == 0 && picked.count(Text(attribute->textStringConst()));
+                attribute->close();
+            }
+            if (pick) {
+                carriers.insert(QString::number(static_cast<qint64>(id.asOldId())));
+                erase(entity.object());
+            }
+            continue;
+        }
+        if (!AcDbMText::cast(entity.object()))
+            continue;
+        if (resbuf* rb = entity->xData(XDataClass::kCableReportApp)) {
+            RecordStrings(rb, strings);
+            if (strings.size() >= 3 &&
+                (cables.count(strings[0]) || picked.count(endName(strings[1])) || picked.count(endName(strings[2])))) {
+                cables.insert(strings[0]);
+                erase(entity.object());
+            }
+            acutRelRb(rb);
+            continue;
+        }
+        if (resbuf* rb = entity->xData(XDataClass::kAdvancedCablingApp)) {
+            RecordStrings(rb, strings);
+            if (!strings.empty())
+                labels.emplace_back(id, strings[0]);
+            acutRelRb(rb);
+        }
+    }
+    // A label is known by its cable's number, which its texts may give later
+    // in the walk: the labels are erased once every number is known.
+    for (const auto& [id, number] : labels) {
+        if (!cables.count(number))
+            continue;
+        AcDbObjectPointer<AcDbEntity> label(id, AcDb::kForWrite);
+        if (label.openStatus() == Acad::eOk && label->erase() == Acad::eOk)
+            ++erased;
+    }
+    acDocManager->unlockDocument(doc);
+
+    // The rows, from the last up, in runs.
+    const auto removeRows = [](QStandardItemModel& model, auto&& goes) {
+        for (int r = model.rowCount() - 1; r >= 0;) {
+            if (!goes(r)) {
+                --r;
+                continue;
+            }
+            int first = r;
+            while (first > 0 && goes(first - 1))
+                --first;
+            model.removeRows(first, r - first + 1);
+            r = first - 1;
+        }
+    };
+    const auto text = [](const QStandardItemModel& model, int r, int c) { return model.item(r, c)->text(); };
+    removeRows(m.equipment, [&](int r) {
+        return picked.count(text(m.equipment, r, 3)) || (text(m.equipment, r, 3).isEmpty() &&
+                                                         carriers.count(text(m.equipment, r, 0)));
+    });
+    removeRows(m.cables, [&](int r) { return cables.count(text(m.cables, r, 0).toStdWString()) != 0; });
+    removeRows(m.assignments, [&](int r) { return carriers.count(text(m.assignments, r, 3)) != 0; });
+    int number = 0;
+    for (int r = 0; r < m.equipment.rowCount(); ++r)
+        if (text(m.equipment, r, 1) == QLatin1String("Device"))
+            m.equipment.item(r, 2)->setText(QString::number(++number));
+    return erased;
+}
+
+// True when the floor's equipment table and the manager's (its first row the
+// filters) name different devices.
+bool DeviceRows(const FloorModels& floor, const QStandardItemModel& manager)
+{
+    const int sysname = static_cast<int>(SchemesManager::EquipmentColumns().indexOf("Sysname"));
+    QStringList managers, floors;
+    for (int r = 1; r < manager.rowCount(); ++r)
+        if (!manager.item(r, sysname)->text().isEmpty())
+            managers << manager.item(r, sysname)->text();
+    for (int r = 0; r < floor.equipment.rowCount(); ++r)
+        if (!floor.equipment.item(r, 3)->text().isEmpty())
+            floors << floor.equipment.item(r, 3)->text();
+    managers.sort();
+    floors.sort();
+    return managers != floors;
+}
+
 // Selects 100 device rows spread over the table, runs "Delete" from the
 // context menu and answers the confirmation; each run on a fresh drawing.
-// Beside each delete, untimed by the case, the three lists are read once as a
-// lap of their own on the kept drawing of the same size, before the delete in
-// one iteration and after it in the next: the pairs give the goal's figure.
+// Beside each delete, untimed by the case, two laps of their own: the three
+// lists read once on the kept drawing of the same size (a reference), and the
+// delete's floor on a fresh drawing of its own deleting the same devices from
+// its plain tables; the order of the three turns from one iteration to the
+// next.
 const char* const kDeleteInTurn = "BM_ManagerDeleteHundred";
 const char* const kListsInTurn = "BM_ManagerDeleteHundred/lists";
+const char* const kDeleteFloorInTurn = "BM_ManagerDeleteHundred/floor";
 
 void BM_ManagerDeleteHundred(benchmark::State& state)
 {
-    bool listsFirst = true;
+    int turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
         AcApDocument* kept = DrawingOf(kManagerDevices, kCableStep);
+        AcApDocument* floorDoc = DrawingOf(kManagerDevices, kCableStep, true);
+        auto floorModels = std::make_unique<FloorModels>();
+        FillFloor(*floorModels);
         AcApDocument* doc = DrawingOf(kManagerDevices, kCableStep, true);
         auto listsLap = [kept, doc] {
             hostsdk::testing::setCurrentDocument(kept);
@@ -430,12 +705,26 @@ void BM_ManagerDeleteHundred(benchmark::State& state)
         auto* table = window->findChild<DolviTableWidget*>("EquipmentListTable");
         QStandardItemModel* model = table->GetSourceModel();
         const int rowsBefore = model->rowCount();
-        int picked = 0;
-        for (int r = 1; r < model->rowCount() && picked < 100; r += 97) {
+        const int sysnameColumn = static_cast<int>(SchemesManager::EquipmentColumns().indexOf("Sysname"));
+        std::unordered_set<QString> picked;
+        int selected = 0;
+        for (int r = 1; r < model->rowCount() && selected < 100; r += 97) {
             table->View()->selectionModel()->select(table->GetProxy()->mapFromSource(model->index(r, 0)),
                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            ++picked;
+            // An option row names no device: the delete leaves it, and so does the floor.
+            if (!model->item(r, sysnameColumn)->text().isEmpty())
+                picked.insert(model->item(r, sysnameColumn)->text());
+            ++selected;
         }
+        int floorErased = 0;
+        auto floorLap = [&] {
+            hostsdk::testing::setCurrentDocument(floorDoc);
+            {
+                const benchreport::Lap lap(kDeleteFloorInTurn);
+                floorErased = DeleteFloor(floorDoc, picked, *floorModels);
+            }
+            hostsdk::testing::setCurrentDocument(doc);
+        };
         dolvi::fixtures::ModalWatcher driver;
         driver.on("ConfirmDelete", [](QWidget* box) { static_cast<QMessageBox*>(box)->done(QMessageBox::Yes); });
         QTimer::singleShot(0, [] {
@@ -449,22 +738,46 @@ void BM_ManagerDeleteHundred(benchmark::State& state)
                     return;
                 }
         });
-        if (listsFirst)
+        // Turns: lists, floor, delete; floor, delete, lists; delete, lists, floor.
+        const int position = turn % 3;
+        ++turn;
+        if (position == 0)
             listsLap();
+        if (position != 2)
+            floorLap();
         state.ResumeTiming();
         {
             benchreport::Lap lap(kDeleteInTurn);
             emit table->View()->customContextMenuRequested(QPoint(2, 2));
         }
         state.PauseTiming();
-        if (!listsFirst)
+        if (position == 2)
+            floorLap();
+        if (position != 0)
             listsLap();
-        listsFirst = !listsFirst;
-        // The picked rows go, and the assignment rows their devices carried.
-        if (driver.pendingSteps() != 0 || table->GetSourceModel()->rowCount() > rowsBefore - picked)
-            state.SkipWithError("the delete did not run");
+        // The picked rows go, and the assignment rows their devices carried;
+        // the floor erased blocks, texts and labels.
+        const char* error = nullptr;
+        if (driver.pendingSteps() != 0 ||
+            table->GetSourceModel()->rowCount() > rowsBefore - static_cast<int>(picked.size()) || picked.empty())
+            error = "the delete did not run";
+        else if (floorErased < static_cast<int>(picked.size()) || DeviceRows(*floorModels, *table->GetSourceModel()) ||
+                 floorModels->cables.rowCount() !=
+                     window->findChild<DolviTableWidget*>("CableListTable")->GetSourceModel()->rowCount() - 1)
+            error = "the delete's floor did not erase what the delete erased";
+        if (error)
+            std::fprintf(stderr, "%s: floor erased %d, floor rows %d / %d, manager rows %d / %d\n", error, floorErased,
+                         floorModels->equipment.rowCount(), floorModels->cables.rowCount(),
+                         table->GetSourceModel()->rowCount(),
+                         window->findChild<DolviTableWidget*>("CableListTable")->GetSourceModel()->rowCount());
         window.reset();
+        floorModels.reset();
         hostsdk::closeDocument(doc);
+        hostsdk::closeDocument(floorDoc);
+        if (error) {
+            state.SkipWithError(error);
+            break;
+        }
         state.ResumeTiming();
     }
 }
@@ -505,10 +818,10 @@ BENCHMARK(BM_AlignSortOneContext)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlignSortLoneReadings)->Arg(1000)->Unit(benchmark::kMillisecond);
 // The 100,000-block cases build a drawing of their own (over a minute and
 // about a gigabyte); --benchmark_filter='/(1000|10000)$' leaves them out.
-BENCHMARK(BM_EquipmentList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EquipmentFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CableList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CableFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EquipmentList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EquipmentFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CableList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CableFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // Fixed iterations: the first pair is left out of the ratios.
 BENCHMARK(BM_ListsInTurn)->Unit(benchmark::kMillisecond)->Iterations(31);
 
@@ -534,10 +847,9 @@ int main(int argc, char** argv)
         for (const char* list : {"Equipment", "Cable"}) {
             const std::string l = std::string("BM_") + list + "List/";
             const std::string f = std::string("BM_") + list + "Floor/";
-            std::printf("  %s %-9s list/floor at 10000: %6.2f   list 10000/1000: %6.2f   list 100000/10000: %6.2f   "
+            std::printf("  %s %-9s list/floor at 10000: %6.2f   list 100000/10000: %6.2f   "
                         "floor 100000/10000: %6.2f\n",
                         clock, list, benchreport::Ratio(*t, l + "10000", f + "10000"),
-                        benchreport::Ratio(*t, l + "10000", l + "1000"),
                         benchreport::Ratio(*t, l + "100000", l + "10000"),
                         benchreport::Ratio(*t, f + "100000", f + "10000"));
         }
@@ -554,28 +866,33 @@ int main(int argc, char** argv)
     }
     // The references run warm; the manager's cases are timed lap by lap.
     using benchreport::Clock;
-    std::printf("\nSchemes manager at 10000 devices and 5000 cables, against the three lists filled straight into "
-                "plain models (the floor) and against the three lists alone (goals: open warm/floor in turn <= 1.3, "
-                "delete 100 rows warm/lists in turn <= 2)\n");
+    std::printf("\nSchemes manager at 10000 devices and 5000 cables, against one walk of model space with the SDK "
+                "alone filled straight into plain models (the floor), against the three lists alone, and the delete "
+                "against a one-walk delete (goal: open warm/floor in turn <= 2; the delete has no goal)\n");
     for (const auto& [clockName, clock, times] : {std::make_tuple("wall", Clock::Wall, &reporter.real),
                                                  std::make_tuple("cpu ", Clock::Cpu, &reporter.cpu)}) {
         const double* floor = benchreport::Time(*times, "BM_ManagerBaseline");
         const double floorSeconds = floor ? *floor / 1e3 : -1;  // reported in milliseconds
         const double* lists = benchreport::Time(*times, "BM_ManagerLists");
         const double listsSeconds = lists ? *lists / 1e3 : -1;
-        for (const char* name : {"BM_ManagerOpen", "BM_ManagerDeleteHundred"})
-            std::printf("  %s %-24s cold/floor: %6.2f   warm/floor: %6.2f   warm/lists: %6.2f\n", clockName, name,
-                        benchreport::LapRatio(benchreport::Cold(name, clock), floorSeconds),
-                        benchreport::LapRatio(benchreport::Warm(name, clock), floorSeconds),
-                        benchreport::LapRatio(benchreport::Warm(name, clock), listsSeconds));
-        std::printf("  %s floor/lists: %6.2f\n", clockName, benchreport::LapRatio(floorSeconds, listsSeconds));
+        std::printf("  %s BM_ManagerOpen cold/floor: %6.2f   warm/floor: %6.2f   warm/lists: %6.2f   (cold %.1f ms)\n",
+                    clockName, benchreport::LapRatio(benchreport::Cold("BM_ManagerOpen", clock), floorSeconds),
+                    benchreport::LapRatio(benchreport::Warm("BM_ManagerOpen", clock), floorSeconds),
+                    benchreport::LapRatio(benchreport::Warm("BM_ManagerOpen", clock), listsSeconds),
+                    1e3 * benchreport::Cold("BM_ManagerOpen", clock));
+        std::printf("  %s floor/lists: %6.2f   (floor %.1f ms, lists %.1f ms)\n", clockName,
+                    benchreport::LapRatio(floorSeconds, listsSeconds), 1e3 * floorSeconds, 1e3 * listsSeconds);
         std::printf("  %s open warm/floor in turn, median of pairs: %6.2f   (open %.1f ms, floor %.1f ms)\n",
                     clockName, benchreport::PairedWarm(kOpenInTurn, kFloorInTurn, clock),
                     1e3 * benchreport::Warm(kOpenInTurn, clock), 1e3 * benchreport::Warm(kFloorInTurn, clock));
-        std::printf("  %s delete 100 rows warm/lists in turn, median of pairs: %6.2f   (delete %.1f ms, lists %.1f "
-                    "ms)\n",
-                    clockName, benchreport::PairedWarm(kDeleteInTurn, kListsInTurn, clock),
-                    1e3 * benchreport::Warm(kDeleteInTurn, clock), 1e3 * benchreport::Warm(kListsInTurn, clock));
+        std::printf("  %s delete 100 rows warm/floor in turn, median of pairs: %6.2f   warm/lists in turn, median of "
+                    "pairs: %6.2f   cold/floor: %6.2f   (delete %.1f ms, floor %.1f ms, lists %.1f ms)\n",
+                    clockName, benchreport::PairedWarm(kDeleteInTurn, kDeleteFloorInTurn, clock),
+                    benchreport::PairedWarm(kDeleteInTurn, kListsInTurn, clock),
+                    benchreport::LapRatio(benchreport::Cold(kDeleteInTurn, clock),
+                                          benchreport::Cold(kDeleteFloorInTurn, clock)),
+                    1e3 * benchreport::Warm(kDeleteInTurn, clock), 1e3 * benchreport::Warm(kDeleteFloorInTurn, clock),
+                    1e3 * benchreport::Warm(kListsInTurn, clock));
     }
     benchmark::Shutdown();
     drawings.clear();

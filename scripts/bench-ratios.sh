@@ -58,7 +58,7 @@ for run in $(seq 1 "$RUNS"); do
     done
 done
 
-# The table: every number a summary line ("  wall ..." or "  cpu  ...") gives
+# The table: every number a summary line ("  wall ...", "  cpu  ..." or "  mem  ...") gives
 # after a colon, named by the text before it.
 /usr/bin/python3 - "$OUT" "$RUNS" "${PROGRAMS[@]}" <<'EOF'
 import re, statistics, sys
@@ -76,7 +76,7 @@ for program in programs:
                 loads.append(line.split(":")[1].strip())
             elif ("goal" in line or "target" in line) and not line.startswith(" ") and line not in headings:
                 headings.append(line)
-            m = re.match(r'  (wall|cpu )\s+(.*)$', line)
+            m = re.match(r'  (wall|cpu |mem )\s+(.*)$', line)
             if not m:
                 continue
             clock, text = m.group(1).strip(), m.group(2)

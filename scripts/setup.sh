@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make ninja-build pkg-config
   mold  # a faster linker; the build falls back to the compiler's default without it
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools libxcb1-dev
   libsqlite3-dev sqlite3
   libxlsxwriter-dev zlib1g-dev libminizip-dev
   libcurl4-openssl-dev openssl

@@ -183,7 +183,7 @@ void CommandLine::refresh()
         const InputRequest& r = input_->request();
         prompt = r.prompt.trimmed();
         if (prompt.isEmpty() && r.jig) prompt = QString::fromWCharArray(r.jig->dispPrompt()).trimmed();
-        if (prompt.isEmpty()) prompt = r.kind == InputRequest::Kind::DragSample ? QStringLiteral("Drag:") : QStringLiteral(">");
+        if (prompt.isEmpty()) prompt = r.kind == InputRequest::Kind::DragSample ? QStringLiteral("Drag: click to place (Enter or Escape ends)") : QStringLiteral(">");
         if (!r.keywords.isEmpty()) prompt += QStringLiteral(" [%1]").arg(r.keywords.join(QLatin1Char('/')));
     }
     prompt_->setText(prompt);

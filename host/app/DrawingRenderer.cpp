@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kMaxNesting = 16;  // deeper references (or a cycle) are not drawn
 // Texts smaller than this on the screen are left out; up to kGreekPixels they
-// are drawn as a bar, larger ones with their characters.
+// are drawn as a light bar, larger ones with their characters.
 constexpr double kTinyTextPixels = 1.0;
 constexpr double kGreekPixels = 4.0;
 // What a text counts against the scene's limit of points: its item and
@@ -174,9 +174,14 @@ public:
     void paint(const TextItem& t, double pixelHeight, QRgb color)
     {
         if (pixelHeight < kGreekPixels) {
-            // Too small to read: a bar where the text stands.
+            // Too small to read: a bar where the text stands, its colour
+            // three quarters paper, so that in a picture of a whole drawing
+            // the lines stay the main strokes.
+            const QRgb paper = paperColor().rgb();
+            const QColor faint((qRed(color) + 3 * qRed(paper)) / 4, (qGreen(color) + 3 * qGreen(paper)) / 4,
+                               (qBlue(color) + 3 * qBlue(paper)) / 4);
             p_.setTransform(t.place * worldToDevice_);
-            p_.fillRect(QRectF(0, 0, t.width, t.height * 0.7), QColor::fromRgb(color));
+            p_.fillRect(QRectF(0, 0, t.width, t.height * 0.7), faint);
             return;
         }
         static const double cap = QFontMetricsF(textFont()).capHeight();

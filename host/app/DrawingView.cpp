@@ -1,7 +1,9 @@
 #include "DrawingView.h"
 
+#include <hostsdk/host.h>
 #include <hostsdk/interactive.h>
 #include <hostsdk/jig.h>
+#include <hostsdk/printer.h>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -105,6 +107,15 @@ void DrawingView::answer(const InputAnswer& a)
 void DrawingView::onRequest(const InputRequest& r)
 {
     if (r.kind == InputRequest::Kind::DragSample && r.jig) {
+        // A drag starts under the cursor when it is over the view: its first
+        // sample is answered at once with a move there.
+        if (!dragFollowsCursor_ && mouse_) {
+            dragFollowsCursor_ = true;
+            const QPointF w = toWorld(*mouse_);
+            answer(InputAnswer::moveTo(AcGePoint3d(w.x(), w.y(), 0)));
+            return;
+        }
+        dragFollowsCursor_ = true;
         // The jig's entity as the last sample left it.
         jig_ = scene_->drawEntity(r.jig->entity());
         jigShown_ = true;
@@ -117,7 +128,10 @@ void DrawingView::onRequest(const InputRequest& r)
 
 void DrawingView::onAnswered(const InputAnswer& a)
 {
-    if (a.kind != InputAnswer::Kind::Move) jigShown_ = false;
+    if (a.kind != InputAnswer::Kind::Move) {
+        jigShown_ = false;
+        dragFollowsCursor_ = false;
+    }
     if (a.kind == InputAnswer::Kind::Enter || a.kind == InputAnswer::Kind::Escape) {
         picked_.clear();
         windowStart_.reset();
@@ -150,7 +164,9 @@ void DrawingView::paintEvent(QPaintEvent*)
             p.drawRect(QRectF(a, *mouse_).normalized());
         } else if (r.hasBase && kind == InputRequest::Kind::Corner) {
             p.drawRect(QRectF(toDevice(QPointF(r.base.x, r.base.y)), *mouse_).normalized());
-        } else if (r.hasBase && (kind == InputRequest::Kind::Point || kind == InputRequest::Kind::DragSample)) {
+        } else if (r.hasBase && kind == InputRequest::Kind::Point) {
+            // A line from the base for a point only: a drag shows its entity,
+            // whose base is where the entity stands.
             p.drawLine(toDevice(QPointF(r.base.x, r.base.y)), *mouse_);
         }
         if (kind == InputRequest::Kind::Selection) {
@@ -192,6 +208,14 @@ void DrawingView::mousePressEvent(QMouseEvent* e)
         scene_->update();  // the drawing may have changed since the last paint
         const AcDbObjectId hit = scene_->hitTest(w, kPickPixels / scale_);
         if (hit.isNull()) {
+            // A prompt for one object by a pick takes no window: the click
+            // is refused and the prompt stays.
+            if (input_->request().selectionMode.contains(QLatin1String("+."))) {
+                acutPrintf(L"\nNothing here: click on a line of the object.");
+                hostsdk::endLine();
+                emit refused();
+                break;
+            }
             windowStart_ = w;
             update();
             break;
@@ -224,6 +248,13 @@ void DrawingView::mouseMoveEvent(QMouseEvent* e)
     bool waiting = false;
     if (waitingKind(&waiting) == InputRequest::Kind::DragSample && waiting)
         answer(InputAnswer::moveTo(AcGePoint3d(w.x(), w.y(), 0)));
+    update();
+}
+
+void DrawingView::leaveEvent(QEvent*)
+{
+    // The cursor left: nothing follows it until it comes back.
+    mouse_.reset();
     update();
 }
 

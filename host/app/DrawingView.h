@@ -3,7 +3,8 @@
 // and the prompts answered with the mouse when an interactive input source is
 // given: a click gives a point, ends a drag or picks an entity; a click on
 // empty paper starts a selection window and the second click closes it
-// (dragged to the left: touching; to the right: wholly inside). Keys typed
+// (dragged to the left: touching; to the right: wholly inside), except at a
+// prompt for one object by a pick, which refuses it. Keys typed
 // here go to the command line.
 #include "DrawingRenderer.h"
 
@@ -48,6 +49,8 @@ signals:
     void enterPressed();
     void escapePressed();
     void cursorMoved(const QPointF& world);
+    // A click the waiting prompt cannot take was refused (said on the command line).
+    void refused();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -55,6 +58,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void leaveEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -76,6 +80,7 @@ private:
     std::vector<AcDbObjectId> picked_;
     Drawable jig_;
     bool jigShown_ = false;
+    bool dragFollowsCursor_ = false;  // the running drag has had its first sample
 };
 
 }  // namespace dolvihost

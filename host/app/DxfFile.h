@@ -25,6 +25,10 @@ constexpr const char* kHostApp = "DOLVIHOST";
 // Writes the database to path (replacing the file only when the whole drawing
 // was written). An error text, or empty.
 QString save(const AcDbDatabase* db, const QString& path);
+// Why `path` could not be written, from the system's error number: the file
+// and its folder named, the folder as such when it is missing or cannot be
+// written (the save writes a temporary file beside the drawing).
+QString writeFailure(const QString& path, int error);
 
 // Reads a DXF file into a new database (the caller owns it). Null with an error
 // text ("file:line: ...") when the file cannot be read, is not DXF, is

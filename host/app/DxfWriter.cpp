@@ -11,12 +11,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <cstring>
 
 namespace dolvihost::dxf {
 namespace {
@@ -614,6 +616,24 @@ bool endsWithEof(const QString& file)
 
 }  // namespace
 
+QString writeFailure(const QString& path, int error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ENOENT:
+        if (!QFileInfo(folder).exists())
+            return QStringLiteral("cannot write %1: the folder %2 does not exist (%3)").arg(path, folder, reason);
+        break;
+    case ENOTDIR: return QStringLiteral("cannot write %1: %2 is not a folder (%3)").arg(path, folder, reason);
+    case EACCES:
+    case EPERM:
+    case EROFS: return QStringLiteral("cannot write %1: the folder %2 cannot be written (%3)").arg(path, folder, reason);
+    default: break;
+    }
+    return QStringLiteral("cannot write %1: %2").arg(path, reason);
+}
+
 QString save(const AcDbDatabase* db, const QString& path)
 {
     if (!db) return QStringLiteral("no drawing to save");
@@ -621,9 +641,10 @@ QString save(const AcDbDatabase* db, const QString& path)
     const QFileInfo target(path);
     const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".saving");
     {
+        errno = 0;
         Out out(QFile::encodeName(temp).toStdString());
         if (out.openFailed())
-            return QStringLiteral("cannot write %1").arg(path);
+            return writeFailure(path, errno != 0 ? errno : EIO);
         try {
             // The host writes objects nobody opened: no open-state checks.
             hostsdk::dbinternal::InternalAccess unchecked;
@@ -643,8 +664,9 @@ QString save(const AcDbDatabase* db, const QString& path)
     }
     // Replace the old file only now that the new one is whole.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
         QFile::remove(temp);
-        return QStringLiteral("cannot replace %1").arg(path);
+        return QStringLiteral("cannot replace %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
     }
     return {};
 }

@@ -5,10 +5,13 @@
 
 #include <hostsdk/documents.h>
 #include <hostsdk/host.h>
+#include <hostsdk/input.h>
 #include <hostsdk/interactive.h>
 #include <hostsdk/printer.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -19,6 +22,9 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <xcb/xcb.h>
 
 namespace dolvihost {
 namespace {
@@ -79,18 +85,80 @@ HostWindow::HostWindow(hostsdk::InteractiveInput* input, QWidget* parent)
     connect(view_, &DrawingView::cursorMoved, this,
             [this](const QPointF& w) { coordinates_->setText(QStringLiteral("%1, %2").arg(w.x(), 0, 'f', 3).arg(w.y(), 0, 'f', 3)); });
     connect(commandLine_, &CommandLine::commandEnded, view_, &DrawingView::clearHighlights);
+    connect(view_, &DrawingView::refused, commandLine_, &CommandLine::refresh);
 
     idle_ = new QTimer(this);
     idle_->setInterval(kIdleMs);
     connect(idle_, &QTimer::timeout, this, &HostWindow::onIdle);
     idle_->start();
 
+    hostsdk::setBeforeCommand([this] { activateForCommand(); });
+    if (input_) {
+        // A person sees on the command line what the host refused, on one
+        // line before what the command says about it.
+        previousFailureHandler_ = hostsdk::setInputFailureHandler([this](const QString& message) {
+            std::fprintf(stderr, "hostsdk input: %s\n", qPrintable(message));
+            std::fflush(stderr);
+            const QString line = message.simplified();
+            hostsdk::startLine();
+            acutPrintf(L"%ls", line.toStdWString().c_str());
+            hostsdk::endLine();
+            commandLine_->refresh();
+        });
+    }
+    qApp->installEventFilter(this);
+
     resize(1000, 750);
     reporter_ = [this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); };
     showCurrentDocument();
 }
 
-HostWindow::~HostWindow() = default;
+HostWindow::~HostWindow()
+{
+    hostsdk::setBeforeCommand({});
+    if (input_) hostsdk::setInputFailureHandler(previousFailureHandler_);
+}
+
+void HostWindow::activateForCommand()
+{
+    if (!isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    if (QApplication::activeWindow() == this) return;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(this);
+    QT_WARNING_POP
+}
+
+// Qt's X11 platform tells the window manager which window a window belongs
+// to only for dialogs, tool windows and popups, and clears it for the others
+// at each show: the plug-in's windows are plain ones and would go behind the
+// main window at the next click there. The host says it itself after each show.
+bool HostWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w != this && w->isWindow() && w->parentWidget() && w->parentWidget()->window() == this) {
+            // The show event comes before the platform window is shown (and
+            // its hint cleared): the hint is written once that is done.
+            QPointer<QWidget> shown(w);
+            QTimer::singleShot(0, this, [this, shown] {
+                if (shown && shown->isVisible()) keepOver(shown);
+            });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void HostWindow::keepOver(QWidget* w)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !windowHandle() || !w->windowHandle()) return;
+    const auto over = static_cast<xcb_window_t>(w->winId());
+    const auto main = static_cast<xcb_window_t>(winId());
+    xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, over, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
+                        1, &main);
+    xcb_flush(x11->connection());
+}
 
 void HostWindow::setErrorReporter(std::function<void(const QString&, const QString&)> reporter)
 {

@@ -57,8 +57,14 @@ public:
     DrawingView* view() const { return view_; }
     CommandLine* commandLine() const { return commandLine_; }
 
+    // The host's command line takes the focus when a command starts: its main
+    // window becomes the active window, which the plug-in parents its windows
+    // to, unless a modal dialog or a popup menu is open.
+    void activateForCommand();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void report(const QString& title, const QString& text);
@@ -69,6 +75,9 @@ private:
     // plug-in's windows closed; false while that is not done yet.
     bool readyToQuit();
     void onIdle();
+    // Tells the window manager that `w`, a window parented to this one, stays
+    // over it (X11 only; elsewhere nothing).
+    void keepOver(QWidget* w);
     // Reports the refusal when a command runs or a prompt waits; true then.
     bool refusedWhileBusy(const QString& title);
     void chooseNew();
@@ -87,6 +96,7 @@ private:
     QMenu* layoutMenu_;
     QTimer* idle_;
     std::function<void(const QString&, const QString&)> reporter_;
+    std::function<void(const QString&)> previousFailureHandler_;
 };
 
 }  // namespace dolvihost

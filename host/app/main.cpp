@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSize>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -36,7 +37,9 @@ commands, prompt answers and widget actions, and keeps the drawing as DXF R2000.
 Options:
   --new FILE        start a new drawing whose file is FILE (not read; written by
                     --save); a run that opens the window refuses a FILE that
-                    exists (open it with --open)
+                    exists (open it with --open); a run that opens the window
+                    or saves with --save refuses a FILE whose folder does not
+                    exist
   --open FILE       load the drawing from the DXF file FILE
                     (without --new or --open: a new drawing ./Drawing1.dxf, as
                     --new Drawing1.dxf)
@@ -54,6 +57,9 @@ Options:
   --save-as FILE    save the drawing to FILE when the script succeeded
   --render FILE     write a PNG picture of the drawing's extents to FILE at the
                     end, also after a failed step
+  --render-size WIDTHxHEIGHT
+                    the picture's size in pixels, default 1600x1200, at most
+                    8192 a side (a larger picture holds readable texts)
   --dump FILE       write the drawing's property dump to FILE ("-": standard output)
                     at the end, also after a failed step
   --timeout MS      how long a step may wait (a wait step, or a modal dialog or
@@ -83,6 +89,7 @@ struct Options {
     QString newFile, openFile, module, script, saveAs, dump, render;
     bool noModule = false, save = false, echo = false, help = false;
     int timeoutMs = 10000;
+    QSize renderSize{1600, 1200};
 
     // Without a script and without files to write the main window opens for a person.
     bool opensWindow() const { return script.isEmpty() && !save && saveAs.isEmpty() && dump.isEmpty() && render.isEmpty(); }
@@ -93,6 +100,20 @@ struct Options {
         return QFileInfo(newFile.isEmpty() ? QStringLiteral("Drawing1.dxf") : newFile).absoluteFilePath();
     }
 };
+
+constexpr int kMaxRenderSide = 8192;
+
+// "WIDTHxHEIGHT", each side from 1 to kMaxRenderSide.
+bool parseSize(const QString& text, QSize& size)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2) return false;
+    bool okW = false, okH = false;
+    const int w = parts[0].toInt(&okW), h = parts[1].toInt(&okH);
+    if (!okW || !okH || w < 1 || h < 1 || w > kMaxRenderSide || h > kMaxRenderSide) return false;
+    size = QSize(w, h);
+    return true;
+}
 
 // Parses the options; an error text when they do not make sense. With
 // `leaveQtOptions` (before the Qt application exists) a word beginning with a
@@ -120,6 +141,12 @@ QString parseOptions(const QStringList& args, Options& o, bool leaveQtOptions = 
         else if (a == "--dump") e = value(o.dump);
         else if (a == "--render") e = value(o.render);
         else if (a == "--echo") o.echo = true;
+        else if (a == "--render-size") {
+            QString t;
+            e = value(t);
+            if (e.isEmpty() && !parseSize(t, o.renderSize))
+                e = QStringLiteral("--render-size needs WIDTHxHEIGHT in pixels, each from 1 to %1").arg(kMaxRenderSide);
+        }
         else if (a == "--timeout") {
             QString t;
             e = value(t);
@@ -161,6 +188,22 @@ int checkBeforeStart(int argc, char** argv)
     if (o.opensWindow() && !file.isEmpty() && QFileInfo::exists(file)) {
         err(QStringLiteral("%1 exists: open it with --open %1, or choose another name with --new").arg(file));
         return kUsage;
+    }
+    // A new drawing that is to be saved to its own file needs its folder: the
+    // run is refused before any work is done that could not be kept.
+    const bool savesToItsFile = o.opensWindow() || (o.save && o.saveAs.isEmpty());
+    if (savesToItsFile && !file.isEmpty()) {
+        const QString given = o.newFile.isEmpty() ? QStringLiteral("Drawing1.dxf") : o.newFile;
+        const QString folder = QFileInfo(given).path();
+        const QFileInfo folderInfo(QFileInfo(file).absolutePath());
+        if (!folderInfo.exists()) {
+            err(QStringLiteral("cannot start %1: the folder %2 does not exist").arg(given, folder));
+            return kUsage;
+        }
+        if (!folderInfo.isDir()) {
+            err(QStringLiteral("cannot start %1: %2 is not a folder").arg(given, folder));
+            return kUsage;
+        }
     }
     return -1;
 }
@@ -293,7 +336,7 @@ int main(int argc, char** argv)
         err(QStringLiteral("the drawing was not saved because the script failed"));
     }
     AcDbDatabase* db = currentDoc() ? currentDoc()->database() : nullptr;
-    if (!opt.render.isEmpty() && !dolvihost::renderExtents(db, QSize(1600, 1200)).save(opt.render, "PNG")) {
+    if (!opt.render.isEmpty() && !dolvihost::renderExtents(db, opt.renderSize).save(opt.render, "PNG")) {
         err(QStringLiteral("cannot write the picture to %1").arg(opt.render));
         if (code == kOk) code = kSave;
     }

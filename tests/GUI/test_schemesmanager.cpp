@@ -4,8 +4,10 @@
 // is checked (blocks, cable texts, shapes, records) and the tables are read
 // again. The fixture checks that nothing is left open or locked.
 #include "../Classes/EquipmentList/equipment_support.h"
+#include "goldenfile.h"
 #include "modalwatch.h"
 #include "tablestate.h"
+#include "testpaths.h"
 
 #include "Classes/Assignments/EquipmentAssignmentsMethods.h"
 #include "Classes/CableList/CableListMethods.h"
@@ -1041,6 +1043,85 @@ INSTANTIATE_TEST_SUITE_P(
         RefillCase{"AllAssignmentsDelete", "AssignmentsListTable", "", {}, "Delete", Dialog::Confirm,
                    Before::SortDescending, Pick::All}),
     [](const ::testing::TestParamInfo<RefillCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- what the open shows
+
+// The drawing of RefillTest, and beside it a patch panel and a termination
+// panel (in rack R1 and out of it), an assignment on a line, and a device
+// that carried an assignment and was erased.
+class OpenTablesTest : public RefillTest {
+protected:
+    void SetUp() override
+    {
+        RefillTest::SetUp();
+        AcDbObjectId line, erased;
+        {
+            hostsdk::testing::TestLock lock(doc);
+            dolvi::fixtures::PatchRowFixture patch;
+            patch.sysname = "PP1";
+            placeBlock(db, dolvi::fixtures::patchRowBlock(patch), {0, 500, 0});
+            patch.sysname = "PP2";
+            placeBlock(db, InRack(dolvi::fixtures::patchRowBlock(patch)), {700, 100, 0},
+                       {{"LOCATION", "R1, Unit 5, FRONT"}});
+            dolvi::fixtures::TermRowFixture term;
+            for (int i = 0; i < 3; ++i) {
+                term.index = i;
+                term.number = i + 1;
+                placeBlock(db, dolvi::fixtures::termRowBlock(term), {0, 600.0 + 5 * i, 0});
+            }
+            line = dolvi::fixtures::addLine(db, {0, 700, 0}, {50, 700, 0});
+            erased = placeBlock(db, deviceBlock(DeviceOf("AMP7", "AP-4250")), {0, 800, 0});
+        }
+        Assign(doc, line, {{QString(), "Fixings", "Screws", "8"}});
+        Assign(doc, erased, {{QString(), "Mounts", "Shelf", "1"}});
+        {
+            hostsdk::testing::TestLock lock(doc);
+            AcDbObjectPointer<AcDbEntity> entity(erased, AcDb::kForWrite);
+            ASSERT_EQ(entity.openStatus(), Acad::eOk);
+            ASSERT_EQ(entity->erase(), Acad::eOk);
+        }
+        hostsdk::testing::clearTranscript();
+    }
+};
+
+// Every cell of the three tables as the window opens, with their headers; the
+// ids of the drawing's objects, which differ from run to run, as their place
+// among the ids seen.
+TEST_F(OpenTablesTest, ShowsTheSameCellsAsKept)
+{
+    auto window = Open();
+    QMap<QString, QString> ids;
+    QString actual;
+    for (const char* name : {"EquipmentListTable", "CableListTable", "AssignmentsListTable"}) {
+        const QStandardItemModel* model = window->findChild<DolviTableWidget*>(name)->GetSourceModel();
+        actual += QString(name) + "\n";
+        QStringList headers;
+        int idColumn = -1;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            headers << model->headerData(c, Qt::Horizontal).toString();
+            if (headers.last() == "Id")
+                idColumn = c;
+        }
+        actual += headers.join("|") + "\n";
+        for (int r = 1; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c) {
+                QString text = model->index(r, c).data().toString();
+                if (c == idColumn && !text.isEmpty()) {
+                    if (!ids.contains(text))
+                        ids.insert(text, QString("id%1").arg(ids.size() + 1));
+                    text = ids.value(text);
+                }
+                cells << text;
+            }
+            actual += cells.join("|") + "\n";
+        }
+    }
+    dolvi::fixtures::ExpectSameAsKept(actual,
+                                      QStringLiteral(DOLVI_SOURCE_DIR "/tests/GUI/golden/schemes_manager_open.txt"),
+                                      QStringLiteral(DOLVI_BINARY_DIR "/schemes_manager_open.actual.txt"));
+    EXPECT_EQ(hostsdk::testing::checkClean(), QString());
+}
 
 // ---------------------------------------------------------------- guards
 

@@ -2,13 +2,15 @@
 // command opens the window on a drawing with two placed devices and a cable,
 // the script presses both export buttons and answers the save dialogs, and
 // openpyxl reads both workbooks: the equipment list with the library
-// parameters and the project attributes, and the cable list.
+// parameters and the project attributes, and the cable list; the project's
+// own workbook reader reads the same cells from both.
 #include "demolibrary.h"
 #include "drawingbuilders.h"
 #include "e2e_support.h"
 #include "xlsxcheck.h"
 
 #include "Classes/AutoCAD/XDataClass.h"
+#include "Classes/Excel/XlsxReader.h"
 #include "DxfFile.h"
 
 #include <hostsdk/testing.h>
@@ -89,6 +91,36 @@ QList<QStringList> Values(const QJsonObject& book, const QString& sheet)
     return rows;
 }
 
+// The cells the project's own reader finds, in the shape of the rows given
+// (a cell it does not hold, an empty one, reads as empty), each a text cell.
+QList<QStringList> ReadBack(const QString& file, const QList<QStringList>& shape)
+{
+    QList<QStringList> rows;
+    XlsxSheet sheet;
+    try {
+        sheet = XlsxReader::ReadActiveSheet(file.toStdString());
+    } catch (const XlsxError& e) {
+        ADD_FAILURE() << file.toStdString() << ": " << e.what();
+        return rows;
+    }
+    EXPECT_EQ(sheet.rows.size(), static_cast<size_t>(shape.size()));
+    for (int r = 0; r < shape.size(); ++r) {
+        QStringList cells;
+        const auto row = sheet.rows.find(r);
+        for (int c = 0; c < shape[r].size(); ++c) {
+            if (row == sheet.rows.end() || !row->second.count(c)) {
+                cells << QString();
+                continue;
+            }
+            const XlsxCell& cell = row->second.at(c);
+            EXPECT_EQ(cell.kind, XlsxCell::Kind::Text) << "row " << r << " column " << c;
+            cells << QString::fromStdString(cell.value);
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
 TEST_F(SchemesExportE2e, BothListsThroughTheFileDialog)
 {
     const QString script = QStringLiteral(
@@ -123,6 +155,7 @@ TEST_F(SchemesExportE2e, BothListsThroughTheFileDialog)
     EXPECT_EQ(bySysname["TV2"].mid(10), (QStringList{"17.5", "3", "495", ""}));
     EXPECT_EQ(bySysname["TV1"].value(3), "Vireo");
     EXPECT_EQ(bySysname["TV1"].value(8), "Hall");
+    EXPECT_EQ(ReadBack(dir.filePath("equipment.xlsx"), rows), rows);
 
     const QJsonObject cables = inspectWithOpenpyxl(dir.filePath("cables.xlsx"), problem);
     ASSERT_FALSE(cables.isEmpty()) << problem.toStdString();
@@ -133,6 +166,7 @@ TEST_F(SchemesExportE2e, BothListsThroughTheFileDialog)
     EXPECT_EQ(cableRows[1].value(0), "K1");
     EXPECT_EQ(cableRows[1].value(1), "TV1");
     EXPECT_EQ(cableRows[1].value(6), "TV2");
+    EXPECT_EQ(ReadBack(dir.filePath("cables.xlsx"), cableRows), cableRows);
 }
 
 // Another program holds the project database locked: the manager opens after

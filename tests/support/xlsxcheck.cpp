@@ -12,10 +12,13 @@
 
 namespace dolvi::fixtures {
 
-QJsonObject inspectWithOpenpyxl(const QString& file, QString& problem)
+namespace {
+
+QJsonObject RunXlsxRead(const QStringList& arguments, QString& problem)
 {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(DOLVI_SOURCE_DIR "/tools/xlsx_read.py"), file});
+    p.start(QStringLiteral("/usr/bin/python3"),
+            QStringList{QStringLiteral(DOLVI_SOURCE_DIR "/tools/xlsx_read.py")} + arguments);
     if (!p.waitForFinished(testenv::readerWaitMs()) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         problem = QString::fromUtf8(p.readAllStandardError());
         if (problem.isEmpty())
@@ -23,6 +26,18 @@ QJsonObject inspectWithOpenpyxl(const QString& file, QString& problem)
         return {};
     }
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+}  // namespace
+
+QJsonObject inspectWithOpenpyxl(const QString& file, QString& problem)
+{
+    return RunXlsxRead({file}, problem);
+}
+
+QJsonObject inspectWithOpenpyxlReadOnly(const QString& file, QString& problem)
+{
+    return RunXlsxRead({QStringLiteral("--read-only"), file}, problem);
 }
 
 QString libreOfficeProgram()

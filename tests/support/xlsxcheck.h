@@ -11,6 +11,9 @@ namespace dolvi::fixtures {
 // openpyxl's description of the workbook (see tools/xlsx_read.py); empty, with
 // the reader's complaint in problem, when it cannot read it.
 QJsonObject inspectWithOpenpyxl(const QString& file, QString& problem);
+// The same in openpyxl's read-only mode, for long sheets: per sheet its row
+// count and the values of its first and last rows (see tools/xlsx_read.py).
+QJsonObject inspectWithOpenpyxlReadOnly(const QString& file, QString& problem);
 
 // The path of LibreOffice's program, empty when it is not installed.
 QString libreOfficeProgram();

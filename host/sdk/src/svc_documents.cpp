@@ -12,6 +12,7 @@
 
 #include <QRegularExpression>
 #include <deque>
+#include <functional>
 #include <iostream>
 
 using hostsdk::detail::DocumentAccess;
@@ -30,6 +31,7 @@ struct DocumentState {
     std::deque<QueuedLine> queue;
     QStringList sent, unknown, misuses;
     int commandDepth = 0;
+    std::function<void()> beforeCommand;
 };
 
 DocumentState& state()
@@ -62,6 +64,9 @@ void runRegistered(const AcEdCommand* cmd, AcApDocument* doc)
     const Adesk::Int32 flags = cmd->commandFlags();
     const bool lock = doc && !(flags & (ACRX_CMD_SESSION | ACRX_CMD_NOINTERNALLOCK));
     const AcAp::DocLockMode mode = (flags & ACRX_CMD_DOCREADLOCK) ? AcAp::kRead : AcAp::kWrite;
+    // The host readies itself for a command started from its command line, a
+    // script or a line sent by a window; a command run by another is inside it.
+    if (state().commandDepth == 0 && state().beforeCommand) state().beforeCommand();
     if (lock) acDocManager->lockDocument(doc, mode, cmd->globalName(), cmd->localName(), false);
     ++state().commandDepth;
     try {
@@ -261,6 +266,11 @@ int pumpCommandQueue()
 }
 
 bool commandActive() { return state().commandDepth > 0; }
+std::function<void()> setBeforeCommand(std::function<void()> hook)
+{
+    std::swap(state().beforeCommand, hook);
+    return hook;
+}
 int queuedCommandCount() { return static_cast<int>(state().queue.size()); }
 QStringList sentStrings() { return state().sent; }
 QStringList unknownCommands() { return state().unknown; }

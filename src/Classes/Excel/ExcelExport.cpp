@@ -66,28 +66,51 @@ int Utf16Length(const std::string& utf8)
     return length;
 }
 
-// One worksheet of string cells: data rows as they come, then the header row
-// and the column widths, then the workbook closed. Widths count UTF-16 code
-// units, the longest text of the column plus 2.
+// One worksheet of string cells, streamed: the header row first, then the
+// data rows as they come, each written out to a temporary file in the
+// system's temporary folder when the next one starts, so that a long list
+// does not hold its cells in memory until the close; the column widths are
+// set at the close. Widths count UTF-16 code units, the longest text of the
+// column plus 2. The first write the library refuses ends the export with the
+// library's word for it, and no workbook is written.
 class SheetWriter {
 public:
     SheetWriter(const QString& file, const char* sheetName, const QStringList& headers)
-        : headers_(headers), widths_(size_t(headers.size()), 0)
+        : headers_(headers), widths_(size_t(headers.size()), 0), tmpdir_(QDir::tempPath().toLocal8Bit())
     {
         const QByteArray path = file.toUtf8();
-        workbook_ = workbook_new(path.constData());
-        if (workbook_ == nullptr)
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = tmpdir_.isEmpty() ? nullptr : tmpdir_.data();
+        workbook_ = workbook_new_opt(path.constData(), &options);
+        if (workbook_ == nullptr) {
+            error_ = QStringLiteral("The workbook could not be created.");
             return;
+        }
+        // The rows' temporary file is made with the sheet.
         sheet_ = workbook_add_worksheet(workbook_, sheetName);
+        if (sheet_ == nullptr) {
+            error_ = QStringLiteral("The workbook could not be written: no temporary file could be made in %1.")
+                         .arg(QDir::toNativeSeparators(QDir::tempPath()));
+            return;
+        }
         header_ = workbook_add_format(workbook_);
         data_ = workbook_add_format(workbook_);
+        if (header_ == nullptr || data_ == nullptr) {
+            error_ = QStringLiteral("The workbook could not be created.");
+            return;
+        }
         format_set_bold(header_);
         format_set_bg_color(header_, 0xFF87CEEB);
         format_set_font_color(header_, LXW_COLOR_BLACK);
         format_set_border(header_, LXW_BORDER_THIN);
         format_set_border(data_, LXW_BORDER_THIN);
-        for (int c = 0; c < headers.size(); ++c)
+        // Rows are written in order only: the header row comes first.
+        for (int c = 0; c < headers.size() && ok(); ++c) {
+            const QByteArray utf8 = headers[c].toUtf8();
+            Check(worksheet_write_string(sheet_, 0, lxw_col_t(c), utf8.constData(), header_));
             widths_[size_t(c)] = headers[c].length();
+        }
     }
 
     ~SheetWriter()
@@ -101,12 +124,15 @@ public:
     SheetWriter(const SheetWriter&) = delete;
     SheetWriter& operator=(const SheetWriter&) = delete;
 
-    bool ok() const { return workbook_ != nullptr && sheet_ != nullptr && header_ != nullptr && data_ != nullptr; }
+    // False once anything went wrong: later writes are not made.
+    bool ok() const { return error_.isEmpty(); }
 
     void writeCell(int column, const QString& text)
     {
+        if (!ok())
+            return;
         const QByteArray utf8 = text.toUtf8();
-        worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(column), utf8.constData(), data_);
+        Check(worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(column), utf8.constData(), data_));
         int& width = widths_[size_t(column)];
         if (text.length() > width)
             width = text.length();
@@ -114,7 +140,9 @@ public:
     // The same for a UTF-8 text, written as it is.
     void writeCell(int column, const std::string& utf8)
     {
-        worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(column), utf8.c_str(), data_);
+        if (!ok())
+            return;
+        Check(worksheet_write_string(sheet_, lxw_row_t(row_), lxw_col_t(column), utf8.c_str(), data_));
         const int length = Utf16Length(utf8);
         int& width = widths_[size_t(column)];
         if (length > width)
@@ -125,14 +153,12 @@ public:
     ExcelExportResult close()
     {
         ExcelExportResult result;
+        // The widths may still be set after the rows: they are kept apart from them.
+        for (int c = 0; c < headers_.size() && ok(); ++c)
+            Check(worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), double(widths_[size_t(c)] + 2), nullptr));
         if (!ok()) {
-            result.error = QStringLiteral("The workbook could not be created.");
-            return result;
-        }
-        for (int c = 0; c < headers_.size(); ++c) {
-            const QByteArray utf8 = headers_[c].toUtf8();
-            worksheet_write_string(sheet_, 0, lxw_col_t(c), utf8.constData(), header_);
-            worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), double(widths_[size_t(c)] + 2), nullptr);
+            result.error = error_;
+            return result;  // the destructor frees the workbook without writing it
         }
         const lxw_error status = workbook_close(workbook_);
         workbook_ = nullptr;  // closed and freed, whatever the status
@@ -145,9 +171,17 @@ public:
     }
 
 private:
+    void Check(lxw_error status)
+    {
+        if (status != LXW_NO_ERROR && ok())
+            error_ = QString::fromUtf8(lxw_strerror(status));
+    }
+
     const CNumericLocale cNumbers_;
     QStringList headers_;
     std::vector<int> widths_;
+    QByteArray tmpdir_;  // the library keeps the pointer
+    QString error_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* header_ = nullptr;

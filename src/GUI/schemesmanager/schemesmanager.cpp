@@ -179,10 +179,11 @@ SchemesManager::SchemesManager(const QString& folder, QWidget* parent)
     ui->ProjectAttributesTableView->horizontalHeader()->setStretchLastSection(true);
 
     // The drawing is read first and the tables built after, so that building
-    // a table does not leave its garbage in the way of the next reading.
-    const QList<EquipmentItem> equipment = AutoCAD_Get::GetEquipmentList();
+    // a table does not leave its garbage in the way of the next reading. Two
+    // walks: the equipment list's reads every entity's assignments as it goes.
+    QList<Assignment> assignments;
+    const QList<EquipmentItem> equipment = AutoCAD_Get::GetEquipmentList(assignments);
     QList<CableItem> cables = AutoCAD_Get::GetCableList();
-    QList<Assignment> assignments = AutoCAD_Get::GetAssignmentList();
     FillEquipment(equipment);
     FillCables(cables);
     FillAssignments(std::move(assignments));

@@ -315,6 +315,56 @@ TEST_F(AssignmentDrawing, NoHostServicesGivesEmptyLists)
     EXPECT_FALSE(EquipmentAssignmentsMethods::GetAssignmentsFromDrawing().isEmpty());
 }
 
+// The equipment list's walk reads every entity's assignments as it goes, and
+// hands them out as the drawing's list gives them: same rows, same order,
+// same ids, on whatever carries them.
+struct BothReadsCase {
+    const char* name;
+    std::vector<Triples> stored;  // per object: block, line, text
+    std::vector<int> erased;      // objects erased afterwards
+    size_t expected;              // rows the drawing's list gives
+};
+PRINTS_AS_ITS_NAME(BothReadsCase)
+
+class BothReads : public AssignmentDrawing, public ::testing::WithParamInterface<BothReadsCase> {};
+
+TEST_P(BothReads, TheEquipmentWalkGivesTheDrawingsList)
+{
+    const BothReadsCase& c = GetParam();
+    for (size_t i = 0; i < c.stored.size(); ++i)
+        if (!c.stored[i].empty())
+            Store(objects[i], c.stored[i]);
+    for (const int i : c.erased) {
+        const hostsdk::testing::TestLock lock(doc);
+        AcDbObjectPointer<AcDbEntity> entity(objects[size_t(i)], AcDb::kForWrite);
+        ASSERT_EQ(entity.openStatus(), Acad::eOk);
+        ASSERT_EQ(entity->erase(), Acad::eOk);
+    }
+    const QList<Assignment> drawings = AutoCAD_Get::GetAssignmentList();
+    QList<Assignment> walks{Row(kMic)};  // replaced, not added to
+    AutoCAD_Get::GetEquipmentList(walks);
+    ExpectNothingHeld();
+    EXPECT_EQ(drawings.size(), qsizetype(c.expected));
+    ASSERT_EQ(walks.size(), drawings.size());
+    for (qsizetype i = 0; i < walks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(TriplesOf({walks[i]}), TriplesOf({drawings[i]}));
+        EXPECT_EQ(walks[i].Id, drawings[i].Id);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, BothReads,
+    ::testing::ValuesIn(std::vector<BothReadsCase>{
+        {"NoRecords", {}, {}, 0},
+        {"OnABlockALineAndAText", {{kRack, kMic}, {kCable}, {kMic, kRack}}, {}, 5},
+        {"OnlyOnEntitiesThatAreNotBlocks", {{}, {kCable, kRack}, {kMic}}, {}, 3},
+        {"ErasedLineLeftOut", {{kRack}, {kCable}, {kMic}}, {1}, 2},
+        {"ErasedBlockLeftOut", {{kRack}, {kCable}, {kMic}}, {0}, 2},
+        {"EverythingErased", {{kRack}, {kCable}, {kMic}}, {0, 1, 2}, 0},
+    }),
+    [](const auto& info) { return info.param.name; });
+
 struct RecordCase {
     const char* name;
     std::vector<std::pair<int, QString>> items;  // after the application name

@@ -1,5 +1,7 @@
 // The Excel export of the cable and equipment lists: workbooks read back by
-// openpyxl; targets that cannot be written; the save dialog. The workbooks'
+// openpyxl; targets that cannot be written, cells the library refuses and a
+// temporary folder that takes no file; a long list read back whole, and the
+// writer's memory, which does not grow with the rows; the save dialog. The workbooks'
 // cells, formats and widths, with LibreOffice reading them too, and a
 // decimal-comma locale are checked in tests/libreoffice.
 #include "exportchecks.h"
@@ -14,9 +16,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace test_ExcelExport {
 
@@ -184,6 +192,164 @@ INSTANTIATE_TEST_SUITE_P(
                        }},
         UnwritableCase{"MissingFolder", [](const QString& folder) { return folder + "/missing/list.xlsx"; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- writes the library refuses
+
+// A cell the library refuses used to be left out of a workbook reported as
+// written; now it ends the export with the library's word, and no file is left.
+struct RefusedCellCase {
+    const char* name;
+    QList<CableItem> cables;
+    const char* said;
+};
+void PrintTo(const RefusedCellCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedCell : public ExcelExportTest, public ::testing::WithParamInterface<RefusedCellCase> {};
+
+TEST_P(RefusedCell, EndsTheExportWithTheLibrarysWordAndWritesNoWorkbook)
+{
+    const QString file = path("cables.xlsx");
+    const ExcelExportResult result = ExcelExport::WriteCableList(GetParam().cables, file);
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.error.toStdString(), GetParam().said);
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, RefusedCell,
+    ::testing::Values(
+        RefusedCellCase{"TextLongerThanACell",
+                        {Cable({"C01", "A"}), Cable({"C02", QString(32768, QChar('x'))}), Cable({"C03"})},
+                        "String exceeds Excel's limit of 32,767 characters."},
+        RefusedCellCase{"TextLongerThanACellInTheLastRow",
+                        {Cable({"C01", "A"}), Cable({"C02", "B", QString(40000, QChar('y'))})},
+                        "String exceeds Excel's limit of 32,767 characters."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The rows go to a temporary file in the system's temporary folder, made when
+// the sheet is added. With every file descriptor of the process taken, it
+// cannot be made: the export says so and names the folder, and leaves no file.
+TEST_F(ExcelExportTest, NoTemporaryFileSaysWhereAndWritesNoWorkbook)
+{
+    const QString file = path("cables.xlsx");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    std::vector<int> taken;
+    ExcelExportResult result;
+    {
+        rlimit low = saved;
+        low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        const int base = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (base >= 0)
+            taken.push_back(base);
+        for (int fd; base >= 0 && (fd = fcntl(base, F_DUPFD_CLOEXEC, 0)) >= 0;)
+            taken.push_back(fd);
+        result = ExcelExport::WriteCableList({Cable({"C01", "A", "B"})}, file);
+        for (const int fd : taken)
+            close(fd);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    }
+    EXPECT_FALSE(taken.empty());
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.error.toStdString(),
+              QString("The workbook could not be written: no temporary file could be made in %1.")
+                  .arg(QDir::toNativeSeparators(QDir::tempPath()))
+                  .toStdString());
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// ---------------------------------------------------------------- long lists
+
+QList<CableItem> ManyCables(int count)
+{
+    QList<CableItem> cables;
+    cables.reserve(count);
+    for (int i = 0; i < count; ++i)
+        cables << Cable({QString::asprintf("K%06d", i + 1), QString::asprintf("D%05d", i), "HDMI", "Out 01",
+                         QString::asprintf("Rack %d, Unit %d, FRONT", i / 40 + 1, i % 40 + 1), "VD-55Q",
+                         QString::asprintf("D%05d", i + 1), "HDMI", "In 01", "Hall", "VC-30X", "HDMI 2.1",
+                         QString::number(5 + i % 20)});
+    return cables;
+}
+
+QJsonArray Texts(const QStringList& texts)
+{
+    QJsonArray out;
+    for (const QString& t : texts)
+        out << t;
+    return out;
+}
+
+TEST_F(ExcelExportTest, HundredThousandRowsReadBackWholeByOpenpyxl)
+{
+    constexpr int kCount = 100000;
+    const QList<CableItem> cables = ManyCables(kCount);
+    const QString file = path("cables.xlsx");
+    const ExcelExportResult result = ExcelExport::WriteCableList(cables, file);
+    ASSERT_TRUE(result.written) << result.error.toStdString();
+
+    QString problem;
+    const QJsonObject book = inspectWithOpenpyxlReadOnly(file, problem);
+    ASSERT_FALSE(book.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(book["sheets"].toArray(), QJsonArray{"Cables"});
+    const QJsonObject sheet = book["sheet"].toObject()["Cables"].toObject();
+    EXPECT_EQ(sheet["row_count"].toInt(), kCount + 1);
+    EXPECT_EQ(sheet["first"].toArray(), Texts(ExcelExport::CableHeaders()));
+    EXPECT_EQ(sheet["last"].toArray(),
+              Texts({"K100000", "D99999", "HDMI", "Out 01", "Rack 2500, Unit 40, FRONT", "VD-55Q", "D100000", "HDMI",
+                     "In 01", "Hall", "VC-30X", "HDMI 2.1", "24"}));
+}
+
+// The process's resident memory, current and the peak since the peak was last
+// set back (Linux keeps it per process: writing 5 to clear_refs sets it back).
+long StatusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return -1;
+}
+
+// How far the peak resident memory rises over what the process holds with the
+// rows made, while the rows are written.
+long PeakGrowthKiB(const QList<CableItem>& cables, const QString& file)
+{
+    malloc_trim(0);
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+    }
+    const long before = StatusKiB("VmRSS");
+    const ExcelExportResult result = ExcelExport::WriteCableList(cables, file);
+    const long peak = StatusKiB("VmHWM");
+    EXPECT_TRUE(result.written) << result.error.toStdString();
+    return peak - before;
+}
+
+// The rows are written out as they come: the writer holds about as much at
+// 100,000 rows as at 10,000 (held in memory until the close, they took about
+// ten times as much).
+TEST_F(ExcelExportTest, WritersMemoryDoesNotGrowWithTheRows)
+{
+    const QList<CableItem> few = ManyCables(10000);
+    const QList<CableItem> many = ManyCables(100000);
+    PeakGrowthKiB(few, path("warm-up.xlsx"));  // the library's first run takes its own memory
+    const long atFew = PeakGrowthKiB(few, path("few.xlsx"));
+    const long atMany = PeakGrowthKiB(many, path("many.xlsx"));
+    ASSERT_GE(atFew, 0);
+    ASSERT_GE(atMany, 0);
+    RecordProperty("peak_growth_kib_10000", static_cast<int>(atFew));
+    RecordProperty("peak_growth_kib_100000", static_cast<int>(atMany));
+    // A page or two of difference is no growth: the bound starts at 1 MiB.
+    EXPECT_LE(atMany, std::max(atFew, 1024L) * 3 / 2) << atFew << " KiB at 10,000 rows, " << atMany << " at 100,000";
+}
 
 TEST_F(ExcelExportTest, CancelledDialogWritesNothingAndSaysNothing)
 {

@@ -252,7 +252,11 @@ OneByOne paintTextsOneByOne(const DrawingScene& scene, const std::vector<AcDbObj
             if (px < 1 || !visible.intersects(item.bounds)) continue;
             if (px < 4) {
                 p.setTransform(item.place * toPixels);
-                p.fillRect(QRectF(0, 0, item.width, item.height * 0.7), QColor::fromRgb(item.color));
+                // A bar of the text's colour three quarters paper.
+                const QRgb paper = dolvihost::paperColor().rgb();
+                p.fillRect(QRectF(0, 0, item.width, item.height * 0.7),
+                           QColor((qRed(item.color) + 3 * qRed(paper)) / 4, (qGreen(item.color) + 3 * qGreen(paper)) / 4,
+                                  (qBlue(item.color) + 3 * qBlue(paper)) / 4));
                 ++out.bars;
                 continue;
             }

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -829,6 +830,34 @@ TEST_F(DxfFileTest, AFileThatCannotBeWrittenToItsEndDoesNotReplaceTheOldOne)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"kept.dxf"}));
+}
+
+// A folder that does not exist or cannot be written is named as such; any
+// other failure names the file and the system's reason. (Tests run as root,
+// which no folder refuses: the refusal is given by its error number.)
+TEST(DxfWriteFailure, NamesTheFileTheFolderAndTheSystemsReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString inMissing = dir.filePath(QStringLiteral("nodir/x.dxf"));
+    const QString inDir = dir.filePath(QStringLiteral("x.dxf"));
+    const struct {
+        QString path;
+        int error;
+        QString expected;
+    } cases[] = {
+        {inMissing, ENOENT,
+         QStringLiteral("cannot write %1: the folder %2 does not exist (No such file or directory)").arg(inMissing, dir.filePath("nodir"))},
+        {inDir, EACCES, QStringLiteral("cannot write %1: the folder %2 cannot be written (Permission denied)").arg(inDir, dir.path())},
+        {inDir, EROFS, QStringLiteral("cannot write %1: the folder %2 cannot be written (Read-only file system)").arg(inDir, dir.path())},
+        {inDir, ENOSPC, QStringLiteral("cannot write %1: No space left on device").arg(inDir)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dolvihost::dxf::writeFailure(c.path, c.error), c.expected);
+
+    // A real save into the missing folder says the same.
+    AcDbDatabase db(true, false);
+    EXPECT_EQ(dolvihost::dxf::save(&db, inMissing), cases[0].expected);
 }
 
 TEST_F(DxfFileTest, LongTextsOutsideAsciiLoadBack)

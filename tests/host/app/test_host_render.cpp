@@ -10,8 +10,11 @@
 #include <QProcess>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <memory>
 #include <string>
+#include <vector>
+#include <algorithm>
 #include <sys/resource.h>
 #include "testpaths.h"
 
@@ -106,6 +109,85 @@ TEST_P(RenderOptionTest, UnwritablePictureIsReported)
 
 INSTANTIATE_TEST_SUITE_P(Displays, RenderOptionTest, ::testing::Values(Display::Offscreen, Display::Xvfb),
                          [](const auto& info) { return info.param == Display::Offscreen ? "offscreen" : "xvfb"; });
+
+// A drawing a thousand units wide: a line along it and a text 2.5 high above
+// its middle. In the default picture (1600x1200) the text is a few pixels
+// high: a bar three quarters paper, lighter than the line. In a picture three
+// times larger it is drawn with its characters.
+struct WideCase {
+    const char* name;
+    std::vector<const char*> sizeArgs;
+    QSize size;
+    bool readable;
+};
+
+void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
+
+class WideDrawingPicture : public ::testing::TestWithParam<WideCase> {};
+
+TEST_P(WideDrawingPicture, TextsAreLightBarsOrReadable)
+{
+    const WideCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("wide.dxf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("0\nSECTION\n2\nENTITIES\n"
+               "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1000\n21\n0\n"
+               "0\nTEXT\n8\n0\n10\n480\n20\n12\n40\n2.5\n1\nWIDE DRAWING TEXT\n"
+               "0\nENDSEC\n0\nEOF\n");
+    file.close();
+    QStringList args{QStringLiteral("--no-module"), QStringLiteral("--open"), QStringLiteral("wide.dxf"),
+                     QStringLiteral("--render"), QStringLiteral("wide.png")};
+    for (const char* a : c.sizeArgs) args << QString::fromUtf8(a);
+    const hosttest::Run r = hosttest::runHost(args, dir.path(), Display::Offscreen);
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(dir.filePath(QStringLiteral("wide.png")));
+    ASSERT_EQ(image.size(), c.size);
+
+    // The line is the row with the most ink; the text's pixels lie above it.
+    const QRgb paper = dolvihost::paperColor().rgb();
+    int lineRow = 0, most = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) != paper;
+        if (n > most) {
+            most = n;
+            lineRow = y;
+        }
+    }
+    int darkestLine = 255;
+    for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x) darkestLine = std::min(darkestLine, qGray(image.pixel(x, lineRow)));
+    int textInk = 0, darkestText = 255;
+    QRect inkBox;
+    for (int y = 0; y < lineRow - 3; ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y);
+            if (px == paper) continue;
+            ++textInk;
+            darkestText = std::min(darkestText, qGray(px));
+            inkBox = inkBox.united(QRect(x, y, 1, 1));
+        }
+    ASSERT_GT(textInk, 0) << "the text is drawn";
+    EXPECT_LT(darkestLine, 64) << "the line is dark";
+    if (!c.readable) {
+        const int blended = (qGray(paper) * 3) / 4;  // the text is black on the paper
+        EXPECT_GE(darkestText, blended - 8) << "the bar is three quarters paper";
+    } else {
+        EXPECT_LT(darkestText, 100) << "characters are drawn in the text's colour";
+        EXPECT_LT(textInk, inkBox.width() * inkBox.height() * 8 / 10) << "characters, not a bar";
+        EXPECT_GE(inkBox.height(), 6);
+    }
+}
+
+const WideCase kWideCases[] = {
+    {"DefaultSize", {}, QSize(1600, 1200), false},
+    {"ThreeTimesLarger", {"--render-size", "4800x3600"}, QSize(4800, 3600), true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WideDrawingPicture, ::testing::ValuesIn(kWideCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A small file whose blocks nest ten references to the next block, level after
 // level: a thousand lines per reference of the last level but one, and ten

@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 #include "testpaths.h"
 
@@ -34,6 +36,10 @@ const OptionCase kOptionCases[] = {
     {"MissingValue", {"--no-module", "--new"}, 2, "", "dolvi-host: --new needs a value"},
     {"BadTimeout", {"--timeout", "soon"}, 2, "", "--timeout needs a positive number of milliseconds"},
     {"NewAndOpen", {"--new", "a.dxf", "--open", "b.dxf"}, 2, "", "--new and --open exclude each other"},
+    {"RenderSizeBeyondTheLimit", {"--render-size", "8193x600"}, 2, "",
+     "dolvi-host: --render-size needs WIDTHxHEIGHT in pixels, each from 1 to 8192"},
+    {"RenderSizeEmptySide", {"--render-size", "0x600"}, 2, "", "--render-size needs WIDTHxHEIGHT"},
+    {"RenderSizeNotASize", {"--render-size", "large"}, 2, "", "--render-size needs WIDTHxHEIGHT"},
 };
 
 class StartWithoutADisplay : public ::testing::TestWithParam<OptionCase> {};
@@ -112,6 +118,75 @@ TEST(ScriptRunOnAnExistingFile, SavesOverItAsAsked)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString saved = hosttest::readFile(dir, QStringLiteral("first.dxf"));
     EXPECT_TRUE(saved.contains(QStringLiteral("LWPOLYLINE"))) << saved.left(200).toStdString();
+}
+
+// ---------------------------------------------------------------- a new drawing's folder
+
+struct MissingFolderCase {
+    const char* name;
+    std::vector<const char*> args;  // "S" stands for the script's path
+    int exitCode;
+    const char* err;       // expected on standard error ("" for none)
+    const char* written;   // the file the run writes ("" for none)
+};
+
+void PrintTo(const MissingFolderCase& c, std::ostream* os) { *os << c.name; }
+
+// A run that would save the new drawing to its own file, in a folder that
+// does not exist, ends at start; one that saves elsewhere goes on.
+const MissingFolderCase kMissingFolderCases[] = {
+    {"WindowRun", {"--no-module", "--new", "nodir/x.dxf"}, 2, "the folder nodir does not exist", ""},
+    {"ScriptRunSavingItsFile", {"--no-module", "--new", "nodir/x.dxf", "--script", "S", "--save"}, 2,
+     "the folder nodir does not exist", ""},
+    {"ScriptRunSavingElsewhere", {"--no-module", "--new", "nodir/x.dxf", "--script", "S", "--save-as", "y.dxf"}, 0, "",
+     "y.dxf"},
+    {"ScriptSavingToAPath", {"--no-module", "--new", "nodir/x.dxf", "--script", "P"}, 0, "", "z.dxf"},
+};
+
+class NewDrawingInAMissingFolder : public ::testing::TestWithParam<MissingFolderCase> {};
+
+TEST_P(NewDrawingInAMissingFolder, IsRefusedAtStartWhenItsFileIsToBeSaved)
+{
+    const MissingFolderCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString script = hosttest::writeFile(dir, QStringLiteral("s.script"),
+                                               QStringLiteral("command PLINE\npoint 0,0\npoint 10,0\nenter\n"));
+    const QString savesToPath = hosttest::writeFile(dir, QStringLiteral("p.script"),
+                                                    QStringLiteral("command PLINE\npoint 0,0\npoint 10,0\nenter\nsave z.dxf\n"));
+    QStringList args;
+    for (const char* a : c.args) {
+        const QString arg = QString::fromUtf8(a);
+        args << (arg == QLatin1String("S") ? script : arg == QLatin1String("P") ? savesToPath : arg);
+    }
+    // A window that opened would wait for a person until the time limit.
+    const hosttest::Run r = hosttest::runHost(args, dir.path(), Display::Offscreen, 15000);
+    ASSERT_TRUE(r.finished) << "the run did not end at start: " << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+    if (*c.err) { EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString(); }
+    if (*c.written) {
+        EXPECT_TRUE(hosttest::readFile(dir, QString::fromUtf8(c.written)).contains(QStringLiteral("LWPOLYLINE")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nodir")))) << "no folder made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, NewDrawingInAMissingFolder, ::testing::ValuesIn(kMissingFolderCases),
+                         [](const ::testing::TestParamInfo<MissingFolderCase>& info) { return std::string(info.param.name); });
+
+// A save that fails names the file, the folder where that is the cause, and
+// the system's reason.
+TEST(FailedSave, NamesTheFileAndTheSystemsReason)
+{
+    QTemporaryDir dir;
+    hosttest::writeFile(dir, QStringLiteral("notes.txt"), QStringLiteral("a file, not a folder"));
+    const QString script = hosttest::writeFile(
+        dir, QStringLiteral("s.script"), QStringLiteral("command PLINE\npoint 0,0\npoint 10,0\nenter\nsave notes.txt/d.dxf\n"));
+    const hosttest::Run r = hosttest::runHost({"--no-module", "--new", "d.dxf", "--script", script}, dir.path());
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    const QString target = QDir(dir.path()).absoluteFilePath(QStringLiteral("notes.txt/d.dxf"));
+    const QString folder = QDir(dir.path()).absoluteFilePath(QStringLiteral("notes.txt"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write %1: %2 is not a folder (Not a directory)").arg(target, folder)))
+        << r.err.toStdString();
 }
 
 // ---------------------------------------------------------------- --echo line endings

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -349,6 +350,134 @@ TEST_F(HostWindowTest, WindowShowsTheDrawingTheDragAndThePrompt)
     EXPECT_FALSE(inkAt(20, -10)) << "inside the circle";
     EXPECT_TRUE(inkAt(-20 + device.blockWidth, 10)) << "the device's border";
     EXPECT_TRUE(spaceEntities(db()).size() == 1u) << "Escape dropped nothing";
+}
+
+// A placement drag as the plug-in's: each sample is asked with the block's
+// current position as its base.
+class BlockPlacementJig : public AcEdJig {
+public:
+    explicit BlockPlacementJig(AcDbBlockReference* ref) : ref_(ref) {}
+    DragStatus sampler() override
+    {
+        AcGePoint3d p;
+        const DragStatus st = acquirePoint(p, ref_->position());
+        if (st != kNormal) return st;
+        if (p.isEqualTo(ref_->position())) return kNoChange;
+        ref_->setPosition(p);
+        return kNormal;
+    }
+    Adesk::Boolean update() override { return Adesk::kTrue; }
+    AcDbEntity* entity() const override { return ref_; }
+
+private:
+    AcDbBlockReference* ref_;
+};
+
+// The cursor rests over the view, away from the origin, when a drag starts:
+// the block is drawn under it at once, without a line from its base, and the
+// command line says what a click does.
+TEST_F(HostWindowTest, DragStartsUnderTheCursorWithoutABaseLine)
+{
+    dolvi::fixtures::DeviceFixture device;
+    device.outputs = {{"AudioA", "XLR", "Out", 1, false}};
+    const dolvi::fixtures::BlockSpec spec = dolvi::fixtures::deviceBlock(device);
+    const AcDbObjectId definition = dolvi::fixtures::buildBlock(db(), spec);
+    ASSERT_FALSE(definition.isNull());
+    auto ref = std::make_unique<AcDbBlockReference>(AcGePoint3d::kOrigin, definition);
+    view()->setView(QPointF(0, 0), 5);
+    const QRectF atOrigin = window->scene().drawEntity(ref.get()).bounds;
+    moveTo(view(), 40, 30);
+
+    QImage shot;
+    QRectF shown;
+    QString prompt;
+    hosttest::PromptDriver driver(input);
+    driver.then([&, this] {
+        QApplication::processEvents();
+        shot = view()->grab().toImage();
+        shown = view()->jigShown() ? view()->jigShown()->bounds : QRectF();
+        prompt = commandLine()->findChild<QLabel*>(QStringLiteral("Prompt"))->text();
+        key(view(), Qt::Key_Escape);
+    });
+    BlockPlacementJig jig(ref.get());
+    EXPECT_EQ(jig.drag(), AcEdJig::kCancel);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shown, atOrigin.translated(40, 30)) << "the block is drawn under the cursor";
+    const QRgb dashed = QColor(0, 120, 215).rgb();
+    int dashedPixels = 0, inkUnderCursor = 0, inkAtOrigin = 0;
+    const QRectF under = QRectF(view()->toDevice(shown.topLeft()), view()->toDevice(shown.bottomRight())).normalized();
+    const QRectF origin = QRectF(view()->toDevice(atOrigin.topLeft()), view()->toDevice(atOrigin.bottomRight())).normalized();
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (c == dashed) ++dashedPixels;
+            if (c == dolvihost::paperColor().rgb()) continue;
+            if (under.adjusted(-1, -1, 1, 1).contains(QPointF(x, y))) ++inkUnderCursor;
+            if (origin.adjusted(-1, -1, 1, 1).contains(QPointF(x, y))) ++inkAtOrigin;
+        }
+    EXPECT_EQ(dashedPixels, 0) << "a line from the drag's base";
+    EXPECT_GT(inkUnderCursor, 0);
+    EXPECT_EQ(inkAtOrigin, 0) << "the block was drawn at the origin";
+    EXPECT_EQ(prompt, QStringLiteral("Drag: click to place (Enter or Escape ends)"));
+    EXPECT_EQ(driver.unexpected(), 0);
+}
+
+// A prompt for one object by a pick ("+."): a click on empty paper starts no
+// window; the command line says why and the prompt stays, and the next click
+// on the block's frame line picks the block.
+TEST_F(HostWindowTest, SinglePickRefusesEmptyPaperAndKeepsAsking)
+{
+    dolvi::fixtures::DeviceFixture device;
+    const AcDbObjectId block = dolvi::fixtures::placeBlock(db(), dolvi::fixtures::deviceBlock(device), AcGePoint3d(0, 0, 0));
+    view()->setView(QPointF(0, 0), 5);
+    bool stillAsked = false, windowStarted = true;
+    QString said;
+    hosttest::PromptDriver driver(input);
+    driver.then([&, this] {
+        clickAt(view(), -60, 40);
+        QApplication::processEvents();
+        stillAsked = input.waiting();
+        windowStarted = view()->windowStarted();
+        commandLine()->refresh();
+        said = commandLine()->transcriptView()->toPlainText();
+        clickAt(view(), device.blockWidth, 1);  // the frame's right edge
+    });
+    const ACHAR* prompts[] = {L"\nSelect a block reference", L""};
+    ads_name ss = {0, 0};
+    ASSERT_EQ(acedSSGet(L"_+.:S:$", prompts, nullptr, nullptr, ss), RTNORM);
+    Adesk::Int32 length = 0;
+    acedSSLength(ss, &length);
+    ads_name first = {0, 0};
+    acedSSName(ss, 0, first);
+    AcDbObjectId picked;
+    acdbGetObjectId(picked, first);
+    acedSSFree(ss);
+    EXPECT_EQ(length, 1);
+    EXPECT_EQ(picked, block);
+    EXPECT_TRUE(stillAsked) << "the prompt ended";
+    EXPECT_FALSE(windowStarted) << "a window was started";
+    EXPECT_TRUE(said.endsWith(QStringLiteral("Select a block reference\nNothing here: click on a line of the object.")))
+        << said.toStdString();
+    EXPECT_EQ(driver.unexpected(), 0);
+}
+
+// What the host refuses is said on the command line too, on one line before
+// the command's own message.
+TEST_F(HostWindowTest, RefusedInputIsSaidOnTheCommandLine)
+{
+    hosttest::PromptDriver driver(input);
+    driver.then([this] { input.answer(hostsdk::InputAnswer::windowOf(AcGePoint3d(0, 0, 0), AcGePoint3d(5, 5, 0), false)); });
+    const ACHAR* prompts[] = {L"\nSelect a block reference", L""};
+    ads_name ss = {0, 0};
+    hostsdk::clearTranscript();
+    EXPECT_EQ(acedSSGet(L"_+.:S:$", prompts, nullptr, nullptr, ss), RTCAN);
+    acutPrintf(L"\nNothing selected.");
+    commandLine()->refresh();
+    const QStringList lines = commandLine()->transcriptView()->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[lines.size() - 1], QStringLiteral("Nothing selected."));
+    EXPECT_TRUE(lines[lines.size() - 2].startsWith(QStringLiteral("the window "))) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[lines.size() - 2].contains(QStringLiteral("does not answer the selection prompt")));
 }
 
 // The wheel zooms about the cursor, the middle button drags the view, Home

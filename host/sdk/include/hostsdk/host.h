@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class AcApDocument;
 class AcDbDatabase;
@@ -56,6 +57,10 @@ bool isCommandRegistered(const QString& name);
 int pumpCommandQueue();
 // True while a command runs through runCommand.
 bool commandActive();
+// What the host does before each outermost command runs (runCommand and the
+// queued lines alike), as its command line taking the focus; the hook it
+// replaces is returned. Empty: nothing.
+std::function<void()> setBeforeCommand(std::function<void()> hook);
 int queuedCommandCount();
 // Every text given to sendStringToExecute, as given, in order.
 QStringList sentStrings();

@@ -1,0 +1,301 @@
+// The plug-in's windows belong to the host's main window, whichever window was
+// active before: the host makes its main window the active one before each
+// command (a script's command, a line a window sends), so that a window
+// closing never takes another command's window with it; and under X11 the
+// window manager is told that such a window stays over the main window.
+#include "HostWindow.h"
+#include "PluginModule.h"
+#include "Script.h"
+#include "ScriptRunner.h"
+#include "WidgetActions.h"
+#include "demolibrary.h"
+#include "hosttestutil.h"
+
+#include <hostsdk/host.h>
+#include <hostsdk/sdk.h>
+#include <hostsdk/testing.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include "testpaths.h"
+
+namespace test_host_tool_windows {
+
+namespace {
+
+using hosttest::Display;
+
+// The top-level window of that object name that is shown, or null.
+QWidget* shownWindow(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible()) return w;
+    return nullptr;
+}
+
+// A script run in-process, as dolvi-host runs one: the main window shown and
+// active, the plug-in loaded.
+class ToolWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+        hostsdk::testing::reset();
+        hostsdk::createDocument(dir.filePath("d.dxf"));
+        window = std::make_unique<dolvihost::HostWindow>(nullptr);
+        window->show();
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(window.get());
+        QT_WARNING_POP
+        QString error;
+        ASSERT_TRUE(module.load(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-acad2025.so"), error)) << error.toStdString();
+        ASSERT_TRUE(module.init(error)) << error.toStdString();
+    }
+
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window.get() && w->isVisible()) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        hostsdk::closeAllDocuments();
+        window->showCurrentDocument();
+        QString error;
+        module.unload(error);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window.reset();
+        hostsdk::testing::reset();
+    }
+
+    ::testing::AssertionResult RunSteps(const QString& text)
+    {
+        const dolvihost::ParsedScript script = dolvihost::parseScript(text);
+        if (!script.ok()) return ::testing::AssertionFailure() << script.error.toStdString();
+        dolvihost::ScriptRunner::Options options;
+        options.stepTimeoutMs = 20000;
+        dolvihost::ScriptRunner runner(script.steps, options);
+        bool ok = false;
+        QEventLoop loop;
+        QObject::connect(&runner, &dolvihost::ScriptRunner::finished, &loop, [&](bool done) {
+            ok = done;
+            loop.quit();
+        });
+        runner.start();
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!ok) return ::testing::AssertionFailure() << runner.failure().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<dolvihost::HostWindow> window;
+    dolvihost::PluginModule module;
+};
+
+struct TwoWindowsCase {
+    const char* name;
+    const char* firstCommand;
+    const char* first;  // its window, closed at the end
+    const char* secondCommand;
+    const char* second;  // its window, which stays
+};
+
+void PrintTo(const TwoWindowsCase& c, std::ostream* os) { *os << c.name; }
+
+const TwoWindowsCase kTwoWindows[] = {
+    {"MarkCablesOverTheRackWindow", "DrawRack", "Racks", "MarkCables", "MarkCables"},
+    {"RackWindowOverMarkCables", "MarkCables", "MarkCables", "DrawRack", "Racks"},
+};
+
+class CommandWhileAnotherWindowIsActive : public ToolWindows, public ::testing::WithParamInterface<TwoWindowsCase> {};
+
+// A window shown in a script run becomes the active window; the command
+// started next still parents its window to the main window, and closing the
+// first window leaves the second one shown.
+TEST_P(CommandWhileAnotherWindowIsActive, ItsWindowBelongsToTheMainWindowAndOutlivesTheOther)
+{
+    const TwoWindowsCase& c = GetParam();
+    ASSERT_TRUE(RunSteps(QStringLiteral("command %1\nwait shown %2\ncommand %3\nwait shown %4\nclose %2\nwait closed %2\n")
+                             .arg(c.firstCommand, c.first, c.secondCommand, c.second)));
+    QWidget* stays = shownWindow(QString::fromUtf8(c.second));
+    ASSERT_NE(stays, nullptr) << c.second << " went with " << c.first;
+    EXPECT_EQ(stays->parentWidget(), window.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CommandWhileAnotherWindowIsActive, ::testing::ValuesIn(kTwoWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// "Fill Rack" closes the rack window and sends FILLRACK: the fill window it
+// opens belongs to the main window, not to the closed one or to none.
+TEST_F(ToolWindows, FillWindowSentByTheRackWindowBelongsToTheMainWindow)
+{
+    ASSERT_TRUE(RunSteps(QStringLiteral("command DrawRack\n"
+                                        "wait shown Racks\n"
+                                        "tab Racks tabWidget \"Rack Elevations\"\n"
+                                        "click Racks FillRackBtn\n"
+                                        "wait closed Racks\n"
+                                        "wait shown FillRack\n")));
+    QWidget* fill = shownWindow(QStringLiteral("FillRack"));
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->parentWidget(), window.get());
+}
+
+// A script's window at a prompt for one object by a pick fails the run as it
+// always did: only the window's clicks are refused there.
+TEST(ScriptAtASinglePick, AWindowFailsTheRunWithTheMisfit)
+{
+    hostsdk::testing::reset();
+    QTemporaryDir dir;
+    hostsdk::createDocument(dir.filePath("d.dxf"));
+    const dolvihost::ParsedScript script = dolvihost::parseScript(QStringLiteral("window 0,0 5,5\n"));
+    ASSERT_TRUE(script.ok()) << script.error.toStdString();
+    QString failure;
+    {
+        dolvihost::ScriptRunner runner(script.steps, {});
+        runner.start();
+        const ACHAR* prompts[] = {L"\nSelect a block reference", L""};
+        ads_name ss = {0, 0};
+        EXPECT_EQ(acedSSGet(L"_+.:S:$", prompts, nullptr, nullptr, ss), RTCAN);
+        failure = runner.failure();
+    }
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("line 1: the window "))) << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith(
+        QStringLiteral("does not answer the selection prompt \"\\nSelect a block reference\" (mode \"_+.:S:$\")")))
+        << failure.toStdString();
+    hostsdk::testing::reset();
+}
+
+// ---------------------------------------------------------------- the window manager's hint
+
+// Reads the X server of `display` as a window manager would: the top-level
+// windows by title, and a window's WM_TRANSIENT_FOR.
+class XReader {
+public:
+    explicit XReader(const QString& display)
+    {
+        conn_ = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(conn_)) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        const char name[] = "_NET_WM_NAME";
+        if (xcb_intern_atom_reply_t* r =
+                xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 1, sizeof name - 1, name), nullptr)) {
+            netWmName_ = r->atom;
+            free(r);
+        }
+    }
+    ~XReader() { xcb_disconnect(conn_); }
+    XReader(const XReader&) = delete;
+    XReader& operator=(const XReader&) = delete;
+    bool ok() const { return root_ != 0; }
+
+    // The window whose WM_NAME begins with `title`, searched below the root; 0 when none.
+    xcb_window_t find(const QByteArray& title) const { return findBelow(root_, title, 0); }
+
+    // The window a window's WM_TRANSIENT_FOR names; 0 when it names none.
+    xcb_window_t transientFor(xcb_window_t w) const
+    {
+        const QByteArray v = property(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+        if (v.size() < 4) return 0;
+        xcb_window_t out = 0;
+        memcpy(&out, v.constData(), 4);
+        return out;
+    }
+
+private:
+    QByteArray property(xcb_window_t w, xcb_atom_t atom, xcb_atom_t type) const
+    {
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, w, atom, type, 0, 1024), nullptr);
+        if (!r) return {};
+        const QByteArray out(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+        free(r);
+        return out;
+    }
+
+    xcb_window_t findBelow(xcb_window_t at, const QByteArray& title, int depth) const
+    {
+        if (depth > 3) return 0;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(conn_, xcb_query_tree(conn_, at), nullptr);
+        if (!tree) return 0;
+        xcb_window_t found = 0;
+        const xcb_window_t* kids = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            const bool named = property(kids[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY).startsWith(title) ||
+                               (netWmName_ && property(kids[i], netWmName_, XCB_ATOM_ANY).startsWith(title));
+            if (named) found = kids[i];
+            else found = findBelow(kids[i], title, depth + 1);
+        }
+        free(tree);
+        return found;
+    }
+
+    xcb_connection_t* conn_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_atom_t netWmName_ = 0;
+};
+
+// Under X11 the window manager learns that Mark Cables stays over the host's
+// window (its WM_TRANSIENT_FOR names it), also when it is shown again.
+TEST(ToolWindowsUnderX11, MarkCablesIsTransientForTheHostWindow)
+{
+    ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
+    ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = hosttest::writeFile(dir, QStringLiteral("s.script"),
+                                               QStringLiteral("command MarkCables\n"
+                                                              "wait shown MarkCables\n"
+                                                              "wait 3000\n"
+                                                              "close MarkCables\n"
+                                                              "wait closed MarkCables\n"));
+    std::unique_ptr<hosttest::VirtualDisplay> screen;
+    for (int attempt = 0; attempt < 3 && (!screen || screen->name().isEmpty()); ++attempt)
+        screen = std::make_unique<hosttest::VirtualDisplay>();
+    ASSERT_FALSE(screen->name().isEmpty()) << "Xvfb failed to start: " << screen->errors().toStdString();
+
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), screen->name());
+    env.remove(QStringLiteral("XAUTHORITY"));
+    host.setProcessEnvironment(env);
+    host.setWorkingDirectory(dir.path());
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(QStringLiteral(DOLVI_HOST_BIN), {QStringLiteral("--new"), QStringLiteral("d.dxf"), QStringLiteral("--script"), script});
+    ASSERT_TRUE(host.waitForStarted(10000));
+
+    XReader x(screen->name());
+    ASSERT_TRUE(x.ok());
+    xcb_window_t tool = 0, main = 0, transient = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000 && host.state() == QProcess::Running) {
+        // What was seen last while the host ran (the windows go when it ends).
+        if (const xcb_window_t w = x.find("DOLVI. Mark Cables")) tool = w;
+        if (const xcb_window_t w = x.find("dolvi-host - ")) main = w;
+        if (tool && main) transient = x.transientFor(tool);
+        if (tool && main && transient == main) break;
+        QThread::msleep(50);
+    }
+    EXPECT_NE(tool, 0u) << "no window \"DOLVI. Mark Cables\"";
+    EXPECT_NE(main, 0u) << "no host window";
+    EXPECT_EQ(transient, main) << "WM_TRANSIENT_FOR of Mark Cables";
+    ASSERT_TRUE(host.waitForFinished(30000));
+    EXPECT_EQ(host.exitCode(), 0) << host.readAll().toStdString();
+}
+
+}  // namespace
+
+}  // namespace test_host_tool_windows
