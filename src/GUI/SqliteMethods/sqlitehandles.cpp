@@ -23,10 +23,12 @@ Connection::Connection(const std::string& path, Access access)
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     limited_ = isLimited(path, access);
     if (limited_) {
-        // Asked every thousand virtual machine steps: often enough to stop
-        // within milliseconds of the deadline, rarely enough to cost nothing.
+        // Asked every hundred virtual machine steps: a step may be a costly
+        // function over a large value (a computed column), so a longer period
+        // could overrun the deadline by seconds; reading the clock this often
+        // costs a few percent.
         startQuery();
-        sqlite3_progress_handler(db_, 1000, &Connection::progress, this);
+        sqlite3_progress_handler(db_, 100, &Connection::progress, this);
     }
 }
 
