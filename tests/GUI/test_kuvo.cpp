@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -231,6 +232,36 @@ const char* const kLibrarySchema =
     "CREATE TABLE Options_Hard (Manufacturer TEXT, Model TEXT, INs TEXT, OUTs TEXT, Comment TEXT, Power TEXT,"
     " OptName TEXT);";
 
+// A library whose device table is a view over an endless recursion, with its
+// option tables and a group that lists a model the view never reaches.
+const char* const kEndlessLibrary =
+    "CREATE VIEW Full_Table AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c)"
+    " SELECT 'Endless' AS Manufacturer, 'M' || x AS Model FROM c;"
+    "CREATE TABLE Options (Manufacturer TEXT, Model TEXT, Comment TEXT, OptName TEXT);"
+    "CREATE TABLE Options_Hard (Manufacturer TEXT, Model TEXT, INs TEXT, OUTs TEXT, Comment TEXT, Power TEXT,"
+    " OptName TEXT);"
+    "CREATE TABLE Cameras (Model TEXT); INSERT INTO Cameras VALUES ('M0');";
+
+// A library of ordinary tables whose 400 device rows each compute their model
+// from a few megabytes of text, so that the look-up of 'M0' (no row has it)
+// works for many seconds. The model column has no declared type: the file's
+// check then leaves it uncomputed, and the file passes the check.
+const char* const kSlowLibrary =
+    "CREATE TABLE Full_Table (Manufacturer TEXT, n INTEGER, Manuf TEXT, Mod TEXT, Sysname TEXT, INs TEXT, OUTs TEXT,"
+    " Power TEXT, Options TEXT, Type TEXT, Options_Hard TEXT, User TEXT, Comment TEXT,"
+    " Model GENERATED ALWAYS AS ('M' || (n + 0 * length(replace(hex(zeroblob(1000000 + n % 2)), '0', 'ab')))) VIRTUAL);"
+    "CREATE TABLE Options (Manufacturer TEXT, Model TEXT, Comment TEXT, OptName TEXT);"
+    "CREATE TABLE Options_Hard (Manufacturer TEXT, Model TEXT, INs TEXT, OUTs TEXT, Comment TEXT, Power TEXT,"
+    " OptName TEXT);"
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 400)"
+    " INSERT INTO Full_Table (Manufacturer, n, Manuf, Mod, Sysname, INs, OUTs, Power, Options, Type, Options_Hard,"
+    " User, Comment) SELECT 'Slow', x, 'Slow', 'M' || x, 'S', '', '', '1', '', '', '', '', '' FROM c;"
+    "CREATE TABLE Cameras (Model TEXT); INSERT INTO Cameras VALUES ('M0');";
+
+// The most a refused or stopped library may hold the window, in ms: the time
+// limit of a library query with room for a loaded machine.
+constexpr qint64 kLibraryWaitBoundMs = 5000;
+
 struct BadLibraryCase {
     const char* name;
     const char* maker;
@@ -258,6 +289,17 @@ protected:
                                            "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT, Comment TEXT);"
                                            "INSERT INTO Full_Table VALUES ('Lacking','L-1','no lists');"
                                            "CREATE TABLE Group1 (Model TEXT); INSERT INTO Group1 VALUES ('L-1');"));
+        // A device table that never ends: a view over an endless recursion.
+        ASSERT_TRUE(dolvi::testlib::runSql(folder + "/Endless.xml", kEndlessLibrary));
+        // An option table that is a view, beside an ordinary device table.
+        ASSERT_TRUE(dolvi::testlib::runSql(
+            folder + "/OptionView.xml",
+            "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT); CREATE TABLE Options_Hard (OptName TEXT);"
+            "CREATE VIEW Options AS SELECT 'OptionView' AS Manufacturer, 'O-1' AS OptName;"
+            "CREATE TABLE Group1 (Model TEXT);"));
+        // Ordinary tables only, but every row's model costs much work to read:
+        // a look-up of a model no row has takes many seconds.
+        ASSERT_TRUE(dolvi::testlib::runSql(folder + "/Slow.xml", kSlowLibrary));
         ASSERT_TRUE(dolvi::testlib::writeFile(folder + "/Empty.xml", QByteArray()));
         ASSERT_TRUE(dolvi::testlib::writeFile(folder + "/Junk.xml", QByteArray("no database here\n").repeated(64)));
         // A library of many pages cut in half.
@@ -302,6 +344,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadLibraryCase{"EmptyFile", "Empty", "/Empty.xml\" cannot be read: the file is empty."},
                       BadLibraryCase{"NotADatabase", "Junk", "/Junk.xml\" cannot be read: file is not a database."},
                       BadLibraryCase{"Truncated", "Truncated", "/Truncated.xml\" cannot be read: "},
+                      BadLibraryCase{"EndlessDeviceView", "Endless",
+                                     "/Endless.xml\" cannot be read: its Full_Table is a view, not an ordinary "
+                                     "table; a library keeps its devices and options in tables."},
+                      BadLibraryCase{"OptionView", "OptionView",
+                                     "/OptionView.xml\" cannot be read: its Options is a view, not an ordinary "
+                                     "table"},
                       BadLibraryCase{"BackslashInTheName", "Back\\slash",
                                      "a manufacturer's name must be a plain file name, without \"/\" or \"\\\""}),
     [](const ::testing::TestParamInfo<BadLibraryCase>& info) { return std::string(info.param.name); });
@@ -324,6 +372,113 @@ TEST_F(BadLibraryFolder, AChosenModelWhoseRowCannotBeReadIsNamedWithTheReason)
         EXPECT_EQ(Child<QTextEdit>(&w, "descriptionTextEdit")->toPlainText(), QString::fromUtf8(failure));
         EXPECT_TRUE(w.ReturnDevice().Mod.empty());
     }
+}
+
+// A library that passes the check but whose device query works past the time
+// limit: choosing its model is stopped at the limit and says so, naming the
+// file, and the other libraries stay usable.
+TEST_F(BadLibraryFolder, AModelWhoseQueryWorksPastTheLimitIsStoppedAndNamed)
+{
+    DolviDevicesSelectWidget w;
+    auto* makers = Child<QComboBox>(&w, "manufacturersComboBox");
+    makers->setCurrentIndex(makers->findText("Slow"));
+    ASSERT_EQ(Items(Child<QComboBox>(&w, "groupsCombobox")), QStringList({"Cameras"}));
+    // The row made current, once: a click loads it again.
+    auto* list = Child<QListView>(&w, "devicesListView");
+    QElapsedTimer clock;
+    clock.start();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    const qint64 waited = clock.elapsed();
+    const QString failure = "Slow M0 cannot be read from the library: The library file \"" +
+                            dolvi::testlib::libraryFolder() + "/Slow.xml\" did not answer within 2 s; it is not read.";
+    EXPECT_EQ(w.LoadFailure(), failure);
+    EXPECT_EQ(Child<QTextEdit>(&w, "descriptionTextEdit")->toPlainText(), failure);
+    EXPECT_LT(waited, kLibraryWaitBoundMs) << "ms the window was held";
+
+    makers->setCurrentIndex(makers->findText("Good"));
+    ClickRow(Child<QListView>(&w, "devicesListView"), 0);
+    EXPECT_EQ(w.ReturnDevice().Mod, "G-1");
+}
+
+// "Search in all databases" over the endless device table and the slow one:
+// each is stopped at the limit and named where the description goes, and the
+// hits of the other libraries are listed.
+TEST_F(BadLibraryFolder, SearchInAllLibrariesStopsEachLibraryAtTheLimit)
+{
+    DolviDevicesSelectWidget w;
+    Child<QCheckBox>(&w, "SearchEverywhereCheckBox")->setChecked(true);
+    QElapsedTimer clock;
+    clock.start();
+    Child<QPlainTextEdit>(&w, "SearchDeviceTextBox")->setPlainText("G-");
+    const qint64 waited = clock.elapsed();
+    EXPECT_EQ(Rows(Child<QListView>(&w, "devicesListView")), QStringList({"G-1"}));
+    const QString folder = dolvi::testlib::libraryFolder();
+    EXPECT_EQ(Child<QTextEdit>(&w, "descriptionTextEdit")->toPlainText(),
+              "The library file \"" + folder + "/Endless.xml\" did not answer within 2 s; it is not read.\n"
+              "The library file \"" + folder + "/Slow.xml\" did not answer within 2 s; it is not read.");
+    // Two libraries, each held up to the limit.
+    EXPECT_LT(waited, 2 * kLibraryWaitBoundMs) << "ms the window was held";
+}
+
+// The description box shows at most the first 64 KiB of a device's description,
+// cut before a character and said to be cut; the device keeps it whole.
+struct DescriptionCase {
+    const char* name;
+    std::string comment;
+    QString shown;
+};
+
+void PrintTo(const DescriptionCase& c, std::ostream* os) { *os << c.name; }
+
+class DescriptionShown : public ::testing::TestWithParam<DescriptionCase> {};
+
+TEST_P(DescriptionShown, IsWholeOrItsFirst64KiBSaidToBeCut)
+{
+    EXPECT_EQ(DolviDevicesSelectWidget::DescriptionShown(GetParam().comment), GetParam().shown);
+}
+
+// "a" and then two-byte characters: byte 65536 lies inside one of them.
+const std::string kTwoByteText = "a" + [] {
+    std::string t;
+    for (int i = 0; i < 100000; ++i)
+        t += "\u00e9";
+    return t;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DescriptionShown,
+    ::testing::Values(
+        DescriptionCase{"Short", "8x8 matrix", "8x8 matrix"},
+        DescriptionCase{"Exactly64KiB", std::string(65536, 'x'), QString(65536, QChar('x'))},
+        DescriptionCase{"OneByteMore", std::string(65537, 'x'),
+                        QString(65536, QChar('x')) + "\n\n[The description was cut: it holds 65537 bytes, of which the "
+                                              "first 64 KiB are shown.]"},
+        DescriptionCase{"CutBeforeACharacter", kTwoByteText,
+                        "a" + QString(32767, QChar(0xe9)) + "\n\n[The description was cut: it holds 200001 bytes, "
+                                                             "of which the first 64 KiB are shown.]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LongDescription, TheBoxShowsItCutAndTheDeviceKeepsItWhole)
+{
+    dolvi::testlib::removeLibraryFolder();
+    const QString folder = dolvi::testlib::libraryFolder();
+    QDir().mkpath(folder);
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        folder + "/Long.xml",
+        std::string(kLibrarySchema) +
+            "INSERT INTO Full_Table VALUES ('Long','L-1','Long','L-1','L','LAN:1_RJ45(Net)','','5','','','','',"
+            "'" + kTwoByteText + "');CREATE TABLE Group1 (Model TEXT); INSERT INTO Group1 VALUES ('L-1');"));
+    {
+        DolviDevicesSelectWidget w;
+        auto* makers = Child<QComboBox>(&w, "manufacturersComboBox");
+        makers->setCurrentIndex(makers->findText("Long"));
+        ClickRow(Child<QListView>(&w, "devicesListView"), 0);
+        EXPECT_EQ(w.ReturnDevice().Comment, kTwoByteText);
+        EXPECT_EQ(Child<QTextEdit>(&w, "descriptionTextEdit")->toPlainText(),
+                  DolviDevicesSelectWidget::DescriptionShown(kTwoByteText));
+        EXPECT_TRUE(Child<QTextEdit>(&w, "descriptionTextEdit")->toPlainText().endsWith("are shown.]"));
+    }
+    dolvi::testlib::removeLibraryFolder();
 }
 
 class SharedModelName : public ::testing::Test {

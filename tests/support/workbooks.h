@@ -170,4 +170,40 @@ inline QString resaveWithLibreOffice(const QString& source, const QString& outpu
     return done && QFileInfo::exists(written) ? written : QString();
 }
 
+// Python lines that write, to `path`, a workbook of one sheet "Sheet1" whose
+// shared strings are "Manufacturer", "Model", "Quantity", "Vireo", "VF-TX1"
+// and then the items of `strings`, and whose sheet holds a header row of the
+// first three and then the rows of `rows`: each a list of (bytes, count)
+// pieces written count times, streamed so that the writer stays small.
+inline constexpr char kPiecesWorkbook[] =
+    "NS = b'http://schemas.openxmlformats.org/spreadsheetml/2006/main'\n"
+    "R = b'http://schemas.openxmlformats.org/officeDocument/2006/relationships'\n"
+    "def emit(z, name, head, pieces, tail):\n"
+    "    with z.open(name, 'w') as out:\n"
+    "        out.write(head)\n"
+    "        for piece, count in pieces:\n"
+    "            for _ in range(count // 10000):\n"
+    "                out.write(piece * 10000)\n"
+    "            out.write(piece * (count % 10000))\n"
+    "        out.write(tail)\n"
+    "with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
+    "    z.writestr('[Content_Types].xml', b'<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/"
+    "package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
+    "relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>')\n"
+    "    z.writestr('_rels/.rels', b'<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
+    "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"' + R + b'/officeDocument\" "
+    "Target=\"xl/workbook.xml\"/></Relationships>')\n"
+    "    z.writestr('xl/workbook.xml', b'<?xml version=\"1.0\"?><workbook xmlns=\"' + NS + b'\" xmlns:r=\"' + R + "
+    "b'\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+    "    z.writestr('xl/_rels/workbook.xml.rels', b'<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas."
+    "openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"' + R + b'/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"' + R + b'/sharedStrings\" "
+    "Target=\"sharedStrings.xml\"/></Relationships>')\n"
+    "    emit(z, 'xl/sharedStrings.xml', b'<?xml version=\"1.0\"?><sst xmlns=\"' + NS + b'\"><si><t>Manufacturer</t>"
+    "</si><si><t>Model</t></si><si><t>Quantity</t></si><si><t>Vireo</t></si><si><t>VF-TX1</t></si>', strings, "
+    "b'</sst>')\n"
+    "    emit(z, 'xl/worksheets/sheet1.xml', b'<?xml version=\"1.0\"?><worksheet xmlns=\"' + NS + b'\"><sheetData>"
+    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c>"
+    "</row>', rows, b'</sheetData></worksheet>')\n";
+
 }  // namespace dolvi::workbooks

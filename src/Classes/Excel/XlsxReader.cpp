@@ -353,6 +353,10 @@ SharedStrings ReadSharedStrings(Package& package, const std::string& part)
     while (!xml.atEnd()) {
         if (xml.next() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
             continue;
+        if (out.texts.size() >= XlsxReader::kMaxSharedStrings)
+            Fail(QStringLiteral("The workbook holds more than %1 shared strings; a workbook is read with at most %1. "
+                                "The workbook was not read.")
+                     .arg(XlsxReader::kMaxSharedStrings));
         qsizetype length = 0;
         const QString text = ReadStringItem(xml, length);
         if (length > XlsxReader::kMaxCellText) {
@@ -571,7 +575,16 @@ void ReadSheetCells(Package& package, const std::string& part, const SharedStrin
             if (style > 0 && static_cast<size_t>(style) < formats.size())
                 cell.numberFormat = formats[static_cast<size_t>(style)];
         }
-        sheet.rows[row][column] = std::move(cell);
+        auto placed = sheet.rows.find(row);
+        if (placed == sheet.rows.end()) {
+            if (sheet.rows.size() >= XlsxReader::kMaxSheetRows)
+                Fail(QStringLiteral("Sheet \"%1\" holds more than %2 rows with values; a sheet is read with at most "
+                                    "%2. The workbook was not read.")
+                         .arg(QString::fromStdString(sheet.name))
+                         .arg(XlsxReader::kMaxSheetRows));
+            placed = sheet.rows.emplace(row, std::map<int, XlsxCell>()).first;
+        }
+        placed->second[column] = std::move(cell);
     }
     CheckXml(xml, part);
 }

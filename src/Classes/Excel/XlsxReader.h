@@ -14,8 +14,12 @@
 // the archive's inflated parts together may not exceed 64 MiB, encrypted
 // entries are refused, cell references beyond the sheet's limits are refused,
 // cell texts longer than a cell can hold are refused, a part that declares
-// XML entities (a document type) is refused before any entity is expanded, and
-// a part whose elements nest deeper than 256 levels is refused at that depth.
+// XML entities (a document type) is refused before any entity is expanded, a
+// part whose elements nest deeper than 256 levels is refused at that depth, and
+// a workbook of more shared strings, or a sheet of more rows with values, than
+// the bounds below is refused when the reader passes the bound (a small file of
+// millions of tiny items would otherwise take gigabytes).
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <stdexcept>
@@ -61,6 +65,10 @@ public:
     // The longest text a cell holds (the most a spreadsheet cell can): a cell
     // whose text is longer is refused, naming the cell.
     static constexpr int kMaxCellText = 32767;
+    // The most shared strings a workbook may hold.
+    static constexpr std::size_t kMaxSharedStrings = 1000000;
+    // The most rows with a value the active sheet may hold.
+    static constexpr std::size_t kMaxSheetRows = 100000;
 
     // The sheet the workbook shows first when opened (its active tab). path is UTF-8.
     static XlsxSheet ReadActiveSheet(const std::string& path);

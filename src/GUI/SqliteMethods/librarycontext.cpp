@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <system_error>
@@ -70,7 +71,18 @@ struct LibraryContext::Library {
     std::map<std::pair<std::string, std::string>, size_t> byMakerAndModel;     // exact, first row
     std::map<std::pair<std::string, std::string>, std::string> optionComments;  // exact, first row
 
-    void Read(const Connection& db)
+    // A file whose query was stopped at the time limit is not read: it reads as
+    // a library without rows, and the user is told.
+    void Read(const Connection& db, const std::string& path)
+    {
+        ReadTables(db);
+        if (!db.timedOut())
+            return;
+        std::cerr << SqliteMethods::LibraryTimeoutMessage(path) << std::endl;
+        *this = Library();
+    }
+
+    void ReadTables(const Connection& db)
     {
         models = readRows<ModelRow>(db, "SELECT * FROM Full_Table", {}, [](sqlite3_stmt* st) {
             ModelRow row;
@@ -101,6 +113,8 @@ struct LibraryContext::Library {
             row.device = std::move(d);
             return row;
         });
+        if (db.timedOut())
+            return;
         for (size_t i = 0; i < models.size(); ++i) {
             if (!models[i].hasModel)
                 continue;
@@ -115,6 +129,8 @@ struct LibraryContext::Library {
                                    SqliteMethods::GetColumnText(st, "Comment")};
                  }))
                 optionComments.emplace(std::move(o.first), std::move(o.second));
+            if (db.timedOut())
+                return;
         }
     }
 
@@ -147,7 +163,7 @@ const LibraryContext::Library& LibraryContext::Of(const std::string& manufacture
         ++state_->filesOpened;
         const Connection db(path, Access::ReadOnly);
         if (db.ok())
-            library.Read(db);
+            library.Read(db, path);
     }
     return library;
 }

@@ -16,10 +16,36 @@ Connection::Connection(const std::string& path, Access access)
                       : access == Access::ReadWrite ? SQLITE_OPEN_READWRITE
                                                     : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     ok_ = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) == SQLITE_OK;
-    if (!ok_)
+    if (!ok_) {
         openError_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    else
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        return;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    limited_ = isLimited(path, access);
+    if (limited_) {
+        // Asked every hundred virtual machine steps: a step may be a costly
+        // function over a large value (a computed column), so a longer period
+        // could overrun the deadline by seconds; reading the clock this often
+        // costs a few percent.
+        startQuery();
+        sqlite3_progress_handler(db_, 100, &Connection::progress, this);
+    }
+}
+
+void Connection::startQuery() const
+{
+    timedOut_ = false;
+    if (limited_)
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLibraryQueryLimitMs);
+}
+
+int Connection::progress(void* connection)
+{
+    auto* self = static_cast<Connection*>(connection);
+    if (std::chrono::steady_clock::now() < self->deadline_)
+        return 0;
+    self->timedOut_ = true;
+    return 1;  // the step in progress fails with SQLITE_INTERRUPT
 }
 
 bool Connection::busy() const
@@ -43,10 +69,12 @@ std::string Connection::error() const
     return db_ ? sqlite3_errmsg(db_) : std::string("unable to open database file");
 }
 
-Statement::Statement(const Connection& connection, const std::string& sql) : db_(connection.get())
+Statement::Statement(const Connection& connection, const std::string& sql)
+    : connection_(&connection), db_(connection.get())
 {
     if (!connection.ok())
         return;
+    connection.startQuery();
     const char* tail = nullptr;
     rc_ = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail);
     if (rc_ != SQLITE_OK) {
@@ -80,7 +108,13 @@ bool Statement::bind(const std::vector<std::string>& values)
 
 int Statement::step()
 {
-    return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+    if (!stmt_)
+        return SQLITE_MISUSE;
+    // The first step of a run starts the query's time; the steps that follow
+    // give its further rows within the same time.
+    if (!sqlite3_stmt_busy(stmt_))
+        connection_->startQuery();
+    return sqlite3_step(stmt_);
 }
 
 void Statement::reset()
@@ -102,6 +136,11 @@ std::string columnText(sqlite3_stmt* st, int i)
     if (!t)
         return {};
     return std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(st, i)));
+}
+
+bool isLimited(const std::string& path, Access access)
+{
+    return access == Access::ReadOnly && SqliteMethods::IsLibraryFile(path);
 }
 
 Access accessFor(const std::string& path)

@@ -3,6 +3,7 @@
 // finalized on every exit. Internal to SqliteMethods.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,11 @@ public:
     // How long a statement waits for a lock another program holds on the file
     // before it fails as busy.
     static constexpr int kBusyTimeoutMs = 5000;
+    // How long one query on a library file may work before it is stopped: a
+    // library is only ever read, and a file whose query never ends (a view over
+    // an endless recursion) must not hold the window. The project and
+    // parameters databases are never limited, so that no write is cut short.
+    static constexpr int kLibraryQueryLimitMs = 2000;
 
     Connection(const std::string& path, Access access);
     ~Connection();
@@ -33,10 +39,20 @@ public:
     // True when the last failure was a lock that another connection kept past
     // the busy timeout.
     bool busy() const;
+    // True when the last query on this connection was stopped at the library
+    // query limit (its step failed as interrupted).
+    bool timedOut() const { return timedOut_; }
+    // A query starts: the limit counts from now (on a limited connection).
+    void startQuery() const;
 
 private:
+    static int progress(void* connection);
+
     sqlite3* db_ = nullptr;
     bool ok_ = false;
+    bool limited_ = false;
+    mutable bool timedOut_ = false;
+    mutable std::chrono::steady_clock::time_point deadline_{};
     std::string openError_;
 };
 
@@ -65,6 +81,7 @@ public:
     std::string text(int i) const;
 
 private:
+    const Connection* connection_ = nullptr;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     int rc_ = SQLITE_ERROR;
@@ -74,6 +91,9 @@ private:
 // Text of column i of the current row of st, "" for NULL; the bytes as stored,
 // a NUL inside included.
 std::string columnText(sqlite3_stmt* st, int i);
+
+// True for a connection that is limited in time: read-only, to a library file.
+bool isLimited(const std::string& path, Access access);
 
 // The access a path gets from the functions that may create or write: library
 // files stay read-only.

@@ -86,6 +86,31 @@ SoftOption softOptionOf(sqlite3_stmt* st)
     return o;
 }
 
+// The eleven device columns, read from one table of a library file.
+std::string deviceQuery(const std::string& table)
+{
+    return "SELECT Manuf, Mod, Sysname, INs, OUTs, Power, Options, Type, Options_Hard, User, Comment FROM " +
+           SqliteMethods::QuoteIdentifier(table) + " WHERE upper(Model) = ?1";
+}
+
+// The device of the current row of deviceQuery's statement.
+Device deviceOf(const Statement& st)
+{
+    Device device;
+    device.Manuf = st.text(0);
+    device.Mod = st.text(1);
+    device.Sysname = st.text(2);
+    device.INs = st.text(3);
+    device.OUTs = st.text(4);
+    device.Power = SqliteMethods::GetDouble(st.text(5), 0);
+    device.Options = st.text(6);
+    device.Type = st.text(7);
+    device.Options_Hard = st.text(8);
+    device.User = st.text(9);
+    device.Comment = st.text(10);
+    return device;
+}
+
 const char* const kModelSearch =
     "SELECT Model FROM Full_Table WHERE upper(Model) LIKE '%' || ?1 || '%' ORDER BY Model";
 
@@ -177,8 +202,11 @@ std::vector<std::string> SqliteMethods::ReturnList(const std::string& path, cons
 }
 
 std::vector<std::string> SqliteMethods::ReturnList(const std::string& path, const std::string& sql,
-                                                   const SqlValues& values, const std::string& column)
+                                                   const SqlValues& values, const std::string& column,
+                                                   bool* timedOut)
 {
+    if (timedOut)
+        *timedOut = false;
     std::string file = path;
     const std::string prefix = "Data Source=";
     if (file.compare(0, prefix.size(), prefix) == 0)
@@ -200,6 +228,12 @@ std::vector<std::string> SqliteMethods::ReturnList(const std::string& path, cons
     dolvi::sql::ReadFailure failure = dolvi::sql::ReadFailure::None;
     std::vector<std::string> result = readRows<std::string>(
         db, sql, values, [&](sqlite3_stmt* st) { return GetColumnText(st, column); }, &failure);
+    if (timedOut)
+        *timedOut = db.timedOut();
+    if (db.timedOut()) {
+        std::cerr << LibraryTimeoutMessage(file) << std::endl;
+        return {};
+    }
     switch (failure) {
     case dolvi::sql::ReadFailure::None:
         break;
@@ -260,27 +294,42 @@ SoftOption SqliteMethods::GetSoftOption(const std::string& manufacturer, const s
 Device SqliteMethods::GetDeviceInfo(const std::string&, const std::string& table, const std::string& manufacturer,
                                     const std::string& model)
 {
-    Device device;
     Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
     // Each field is read from its own column, so a value holding any character
     // (a '?' included) comes back exactly as stored. A row with any of the eleven
     // columns NULL is an incomplete library entry and gives the default device.
-    Statement st(db, "SELECT Manuf, Mod, Sysname, INs, OUTs, Power, Options, Type, Options_Hard, User, Comment FROM " +
-                         QuoteIdentifier(table) + " WHERE upper(Model) = ?1");
+    Statement st(db, deviceQuery(table));
     if (!st.ok() || !st.bind({upperAscii(model)}) || st.step() != SQLITE_ROW || anyNull(st))
-        return device;
-    device.Manuf = st.text(0);
-    device.Mod = st.text(1);
-    device.Sysname = st.text(2);
-    device.INs = st.text(3);
-    device.OUTs = st.text(4);
-    device.Power = GetDouble(st.text(5), 0);
-    device.Options = st.text(6);
-    device.Type = st.text(7);
-    device.Options_Hard = st.text(8);
-    device.User = st.text(9);
-    device.Comment = st.text(10);
-    return device;
+        return Device();
+    return deviceOf(st);
+}
+
+Device SqliteMethods::ReadDevice(const std::string& manufacturer, const std::string& model, std::string& problem)
+{
+    problem.clear();
+    const std::string path = GetDatabasePath(manufacturer);
+    {
+        Connection db(path, Access::ReadOnly);
+        Statement st(db, deviceQuery("Full_Table"));
+        if (st.ok() && st.bind({upperAscii(model)})) {
+            if (st.step() == SQLITE_ROW && !anyNull(st))
+                return deviceOf(st);
+            // Asking again would wait as long once more.
+            if (db.timedOut()) {
+                problem = manufacturer + " " + model + " cannot be read from the library: " +
+                          LibraryTimeoutMessage(path);
+                return Device();
+            }
+        }
+    }
+    problem = DeviceReadProblem(manufacturer, model);
+    return Device();
+}
+
+std::string SqliteMethods::LibraryTimeoutMessage(const std::string& path)
+{
+    return "The library file " + quoted(path) + " did not answer within " +
+           std::to_string(Connection::kLibraryQueryLimitMs / 1000) + " s; it is not read.";
 }
 
 std::string SqliteMethods::LibraryFileProblem(const std::string& manufacturer)
@@ -306,10 +355,29 @@ std::string SqliteMethods::LibraryFileProblem(const std::string& manufacturer)
         return lead + db.error() + ".";
     const int rc = check.step();
     if (rc != SQLITE_ROW)
-        return lead + db.error() + ".";
+        return db.timedOut() ? LibraryTimeoutMessage(path) : lead + db.error() + ".";
     const std::string verdict = check.text(0);
     if (verdict != "ok")
         return lead + "the file is damaged (" + verdict + ").";
+    // The device and option tables are read whole by every operation: a view
+    // (or a virtual table) in their place runs whatever query it holds, which
+    // may never end. A missing one is said by the read that needs it.
+    Statement kinds(db, "SELECT name, type, sql FROM sqlite_master WHERE upper(name) IN "
+                        "('FULL_TABLE', 'OPTIONS', 'OPTIONS_HARD') ORDER BY name");
+    if (!kinds.ok())
+        return lead + db.error() + ".";
+    int step;
+    while ((step = kinds.step()) == SQLITE_ROW) {
+        const std::string type = kinds.text(1);
+        const bool virtualTable = upperAscii(kinds.text(2)).rfind("CREATE VIRTUAL TABLE", 0) == 0;
+        if (type == "table" && !virtualTable)
+            continue;
+        const std::string what = virtualTable ? "a virtual table" : type == "index" ? "an index" : "a " + type;
+        return lead + "its " + kinds.text(0) + " is " + what +
+               ", not an ordinary table; a library keeps its devices and options in tables.";
+    }
+    if (step != SQLITE_DONE)
+        return db.timedOut() ? LibraryTimeoutMessage(path) : lead + db.error() + ".";
     return {};
 }
 
@@ -320,8 +388,7 @@ std::string SqliteMethods::DeviceReadProblem(const std::string& manufacturer, co
     if (!file.empty())
         return lead + file;
     Connection db(GetDatabasePath(manufacturer), Access::ReadOnly);
-    Statement st(db, "SELECT Manuf, Mod, Sysname, INs, OUTs, Power, Options, Type, Options_Hard, User, Comment FROM "
-                     "Full_Table WHERE upper(Model) = ?1");
+    Statement st(db, deviceQuery("Full_Table"));
     if (!st.ok())
         return lead + "its device table does not read (" + db.error() + ").";
     if (!st.bind({upperAscii(model)}))
@@ -330,7 +397,7 @@ std::string SqliteMethods::DeviceReadProblem(const std::string& manufacturer, co
     if (rc == SQLITE_DONE)
         return lead + "the library has no row of this model.";
     if (rc != SQLITE_ROW)
-        return lead + db.error() + ".";
+        return lead + (db.timedOut() ? LibraryTimeoutMessage(GetDatabasePath(manufacturer)) : db.error() + ".");
     for (int i = 0; i < sqlite3_column_count(st.get()); ++i) {
         if (sqlite3_column_type(st.get(), i) == SQLITE_NULL)
             return lead + "its row has no value in the column " + sqlite3_column_name(st.get(), i) + ".";
@@ -372,19 +439,32 @@ void SqliteMethods::GetDatabaseCache(std::vector<DeviceCache>& devices, std::vec
         const fs::path file = it->path();
         if (file.extension() != ".xml")
             continue;
-        // One connection per file for its three tables.
+        // One connection per file for its three tables. A file whose query was
+        // stopped at the time limit is not read: its rows read so far are dropped.
+        const size_t devicesBefore = devices.size();
+        const size_t optionsBefore = options.size();
         Connection db(file.string(), Access::ReadOnly);
+        bool timedOut = false;
         for (DeviceCache& row : readRows<DeviceCache>(db, "SELECT * FROM Full_Table", {}, [](sqlite3_stmt* st) {
                  return DeviceCache{GetColumnText(st, "Manufacturer"), GetColumnText(st, "Model"),
                                     GetColumnText(st, "Comment")};
              }))
             devices.push_back(std::move(row));
+        timedOut = db.timedOut();
         for (const char* sql : {"SELECT * FROM Options", "SELECT * FROM Options_Hard"}) {
+            if (timedOut)
+                break;
             for (OptionCache& row : readRows<OptionCache>(db, sql, {}, [](sqlite3_stmt* st) {
                      return OptionCache{GetColumnText(st, "Manufacturer"), GetColumnText(st, "Model"),
                                         GetColumnText(st, "OptName"), GetColumnText(st, "Comment")};
                  }))
                 options.push_back(std::move(row));
+            timedOut = db.timedOut();
+        }
+        if (timedOut) {
+            std::cerr << LibraryTimeoutMessage(file.string()) << std::endl;
+            devices.resize(devicesBefore);
+            options.resize(optionsBefore);
         }
     }
 }
@@ -407,13 +487,19 @@ void ShowHits(QListView* view, QAbstractItemModel* hits)
 
 }  // namespace
 
-void SqliteMethods::GetModelsFromFull(const std::string& search, QComboBox* combo, QListView* view)
+void SqliteMethods::GetModelsFromFull(const std::string& search, QComboBox* combo, QListView* view,
+                                      std::string* problems)
 {
+    if (problems)
+        problems->clear();
     if (!view)
         return;
     try {
         const std::string path = combo ? GetDatabasePath(combo->currentText().toStdString()) : std::string();
-        const std::vector<std::string> hits = ReturnList(path, kModelSearch, {upperAscii(search)}, "Model");
+        bool timedOut = false;
+        const std::vector<std::string> hits = ReturnList(path, kModelSearch, {upperAscii(search)}, "Model", &timedOut);
+        if (timedOut && problems)
+            *problems = LibraryTimeoutMessage(path);
         QStringList list;
         list.reserve(static_cast<qsizetype>(hits.size()));
         for (const std::string& hit : hits)
@@ -424,8 +510,11 @@ void SqliteMethods::GetModelsFromFull(const std::string& search, QComboBox* comb
     }
 }
 
-void SqliteMethods::GetModelsFromAllDatabases(const std::string& search, QComboBox* combo, QListView* view)
+void SqliteMethods::GetModelsFromAllDatabases(const std::string& search, QComboBox* combo, QListView* view,
+                                              std::string* problems)
 {
+    if (problems)
+        problems->clear();
     if (!view)
         return;
     try {
@@ -441,10 +530,13 @@ void SqliteMethods::GetModelsFromAllDatabases(const std::string& search, QComboB
                 const std::string path = GetDatabasePath(name);
                 if (path.empty())
                     continue;
-                for (const std::string& hit : ReturnList(path, kModelSearch, {pattern}, "Model")) {
+                bool timedOut = false;
+                for (const std::string& hit : ReturnList(path, kModelSearch, {pattern}, "Model", &timedOut)) {
                     _searchEverywhere[hit] = name;
                     hits.emplace_back(hit, name);
                 }
+                if (timedOut && problems)
+                    *problems += (problems->empty() ? "" : "\n") + LibraryTimeoutMessage(path);
             } catch (...) {
                 // One manufacturer's failure leaves the others' hits in place.
             }

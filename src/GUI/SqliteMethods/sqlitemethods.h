@@ -61,11 +61,13 @@ public:
     static double GetDouble(const std::string& text, double defaultValue);
 
     // One text per row of the named column. Opens read-only, never creates. A
-    // leading "Data Source=" is ignored.
+    // leading "Data Source=" is ignored. A library file's query stopped at the
+    // time limit gives no rows and, when timedOut is given, sets it.
     static std::vector<std::string> ReturnList(const std::string& path, const std::string& sql,
                                                const std::string& column);
     static std::vector<std::string> ReturnList(const std::string& path, const std::string& sql,
-                                               const SqlValues& values, const std::string& column);
+                                               const SqlValues& values, const std::string& column,
+                                               bool* timedOut = nullptr);
 
     // ---- library look-ups ----
 
@@ -76,12 +78,21 @@ public:
     // The path argument is not used: the file is the manufacturer's library file.
     static Device GetDeviceInfo(const std::string& path, const std::string& table, const std::string& manufacturer,
                                 const std::string& model);
+    // The model's device from Full_Table in one query, as the library window
+    // loads it; when it gives none, problem says why (as DeviceReadProblem),
+    // and a query stopped at the time limit is said without asking again.
+    static Device ReadDevice(const std::string& manufacturer, const std::string& model, std::string& problem);
     static Dimensions GetDeviceDimensions(const std::string& path, const std::string& table,
                                           const std::string& manufacturer, const std::string& model);
     // Why the manufacturer's library file cannot be read, as the user is told:
     // a name that is not a plain file name, a missing or empty file, a file that
-    // is not a database or is damaged. Empty when it can be read.
+    // is not a database or is damaged, a device or option table that is not an
+    // ordinary table (a view over an endless query would never answer). Empty
+    // when it can be read.
     static std::string LibraryFileProblem(const std::string& manufacturer);
+    // What the user is told of a library file whose query was stopped at the
+    // time limit every query on a library file has.
+    static std::string LibraryTimeoutMessage(const std::string& path);
     // Why GetDeviceInfo gives no device for the model, naming manufacturer and
     // model: the file's problem, a device table or column it lacks, an empty
     // (NULL) column, or no row of the model. Empty when it gives one.
@@ -90,11 +101,15 @@ public:
     static void GetDatabaseCache(std::vector<DeviceCache>& devices, std::vector<OptionCache>& options);
     // Model search in the library of the combo box's current manufacturer; installs
     // a new model on the view.
-    static void GetModelsFromFull(const std::string& search, QComboBox* combo, QListView* view);
+    static void GetModelsFromFull(const std::string& search, QComboBox* combo, QListView* view,
+                                  std::string* problems = nullptr);
     // Model search over every manufacturer of the combo box; installs a new model on
     // the view and rebuilds _searchEverywhere. Each hit's item carries its
     // manufacturer (Qt::UserRole): two manufacturers may list the same model name.
-    static void GetModelsFromAllDatabases(const std::string& search, QComboBox* combo, QListView* view);
+    // Both searches leave in problems (when given) a line for each library file
+    // whose query was stopped at the time limit; its hits are not shown.
+    static void GetModelsFromAllDatabases(const std::string& search, QComboBox* combo, QListView* view,
+                                          std::string* problems = nullptr);
     // First column of the first row of sql on "C:/Users/Public/SharedLibrary/<name>.db"
     // when that file exists; "" for NULL, no row, a missing file, a name that is not
     // a plain file name, or any failure. Opens read-only and runs the first

@@ -21,6 +21,20 @@ const char* const kGroupTables =
 
 }  // namespace
 
+QString DolviDevicesSelectWidget::DescriptionShown(const std::string& comment)
+{
+    if (comment.size() <= kDescriptionShownBytes)
+        return QString::fromStdString(comment);
+    // Cut before a character, never inside one.
+    size_t end = kDescriptionShownBytes;
+    while (end > 0 && (static_cast<unsigned char>(comment[end]) & 0xC0) == 0x80)
+        --end;
+    return QString::fromUtf8(comment.data(), static_cast<qsizetype>(end)) +
+           QStringLiteral("\n\n[The description was cut: it holds %1 bytes, of which the first %2 KiB are shown.]")
+               .arg(comment.size())
+               .arg(kDescriptionShownBytes / 1024);
+}
+
 DolviDevicesSelectWidget::DolviDevicesSelectWidget(QWidget* parent)
     : QWidget(parent), ui(new Ui::DolviDevicesSelectWidget)
 {
@@ -117,10 +131,13 @@ void DolviDevicesSelectWidget::on_groupsCombobox_currentIndexChanged(int index)
     const std::string file = SqliteMethods::GetDatabasePath(ui->manufacturersComboBox->currentText().toStdString());
     // A group name is a table name read from the file: it reaches SQL quoted as
     // an identifier, never spliced into the text.
+    bool timedOut = false;
     const std::vector<std::string> models = file.empty()
         ? std::vector<std::string>()
-        : SqliteMethods::ReturnList(file, "SELECT Model FROM " + SqliteMethods::QuoteIdentifier(group) + ";",
-                                    "Model");
+        : SqliteMethods::ReturnList(file, "SELECT Model FROM " + SqliteMethods::QuoteIdentifier(group) + ";", {},
+                                    "Model", &timedOut);
+    if (timedOut)
+        ui->descriptionTextEdit->setText(QString::fromStdString(SqliteMethods::LibraryTimeoutMessage(file)));
     QStringList list;
     for (const std::string& model : models)
         list << QString::fromStdString(model);
@@ -140,13 +157,12 @@ void DolviDevicesSelectWidget::on_groupsCombobox_currentIndexChanged(int index)
 
 void DolviDevicesSelectWidget::Load(const std::string& manufacturer, const std::string& model)
 {
-    Device device = SqliteMethods::GetDeviceInfo(manufacturer, "Full_Table", manufacturer, model);
+    std::string problem;
+    Device device = SqliteMethods::ReadDevice(manufacturer, model, problem);
     // A model the user chose but whose row cannot be read is named with the
     // reason, here and when it is to be placed.
-    loadFailure_ = device.Manuf.empty() || device.Mod.empty()
-        ? QString::fromStdString(SqliteMethods::DeviceReadProblem(manufacturer, model))
-        : QString();
-    ui->descriptionTextEdit->setText(loadFailure_.isEmpty() ? QString::fromStdString(device.Comment) : loadFailure_);
+    loadFailure_ = device.Manuf.empty() || device.Mod.empty() ? QString::fromStdString(problem) : QString();
+    ui->descriptionTextEdit->setText(loadFailure_.isEmpty() ? DescriptionShown(device.Comment) : loadFailure_);
     emit requestDrawDevice(device, GetFilters(), false);
     device_ = device;
 }
@@ -204,10 +220,17 @@ void DolviDevicesSelectWidget::on_SearchDeviceTextBox_textChanged()
         GetModelsFromDatabase();
         return;
     }
+    // A library whose search was stopped at the time limit is said where the
+    // description goes.
+    std::string problems;
     if (ui->SearchEverywhereCheckBox->isChecked())
-        SqliteMethods::GetModelsFromAllDatabases(text.toStdString(), ui->manufacturersComboBox, ui->devicesListView);
+        SqliteMethods::GetModelsFromAllDatabases(text.toStdString(), ui->manufacturersComboBox, ui->devicesListView,
+                                                 &problems);
     else
-        SqliteMethods::GetModelsFromFull(text.toStdString(), ui->manufacturersComboBox, ui->devicesListView);
+        SqliteMethods::GetModelsFromFull(text.toStdString(), ui->manufacturersComboBox, ui->devicesListView,
+                                         &problems);
+    if (!problems.empty())
+        ui->descriptionTextEdit->setText(QString::fromStdString(problems));
 }
 
 void DolviDevicesSelectWidget::UpdateFilters()

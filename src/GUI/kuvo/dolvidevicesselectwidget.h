@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <string>
+
 namespace Ui {
 class DolviDevicesSelectWidget;
 }
@@ -31,6 +33,14 @@ public:
     void GetModelsFromDatabase();
     // Fills the group box from the library file of manufacturer item index.
     void GetTablesFromDatabase(int index);
+
+    // The most of a device's description the box shows, in bytes of UTF-8: a
+    // description of many megabytes would take the box seconds and a gigabyte
+    // to lay out. The device keeps its whole description.
+    static constexpr size_t kDescriptionShownBytes = 64 * 1024;
+    // The description as the box shows it: whole, or its first
+    // kDescriptionShownBytes (cut before a character) with a line saying so.
+    static QString DescriptionShown(const std::string& comment);
 
 signals:
     void requestDrawDevice(const Device& dv, const QList<QString>& typesOfSignal, bool addSpace);

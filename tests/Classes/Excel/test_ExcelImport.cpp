@@ -393,6 +393,54 @@ TEST(ExcelImportLimits, CellTextsAtTheLimitAreRead)
     }
 }
 
+// A workbook of exactly as many shared strings, and a sheet of exactly as many
+// rows with values, as the reader takes is read; one more is refused, naming
+// the bound.
+TEST(ExcelImportLimits, SharedStringsAndRowsAtTheirBoundsAreReadAndOneMoreIsRefused)
+{
+    const std::string row = "rows = [(b'<row><c t=\"s\"><v>3</v></c><c t=\"s\"><v>4</v></c><c><v>1</v></c></row>', ";
+    struct Case {
+        std::string pieces;
+        const char* refusal;  // none: read
+        size_t records;
+    };
+    // The header's five strings come first; the header row is the first row.
+    const Case cases[] = {
+        {"strings = [(b'<si/>', 1000000 - 5)]\nrows = []\n", nullptr, 0},
+        {"strings = [(b'<si/>', 1000000 - 4)]\nrows = []\n",
+         "The workbook holds more than 1000000 shared strings; a workbook is read with at most 1000000. The "
+         "workbook was not read.",
+         0},
+        {"strings = []\n" + row + "100000 - 1)]\n", nullptr, 99999},
+        {"strings = []\n" + row + "100000)]\n",
+         "Sheet \"Sheet1\" holds more than 100000 rows with values; a sheet is read with at most 100000. The workbook "
+         "was not read.",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pieces);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("many.xlsx");
+        QString log;
+        ASSERT_TRUE(runPython(path, QString::fromStdString(c.pieces) + dolvi::workbooks::kPiecesWorkbook, &log))
+            << log.toStdString();
+        if (!c.refusal) {
+            const std::vector<KitDevice> devices = ExcelImport::ReadDevicesFromExcel(path.toStdString());
+            ASSERT_EQ(devices.size(), c.records);
+            if (!devices.empty()) {
+                EXPECT_EQ(Rows({devices.back()}), std::vector<std::string>({"Vireo|VF-TX1|1"}));
+            }
+            continue;
+        }
+        try {
+            ExcelImport::ReadDevicesFromExcel(path.toStdString());
+            ADD_FAILURE() << "read";
+        } catch (const XlsxError& e) {
+            EXPECT_EQ(std::string(e.what()), c.refusal);
+        }
+    }
+}
+
 // A zip bomb whose headers claim a small size: no more than the claimed size is
 // inflated, and the part then fails its check sum.
 TEST(ExcelImportLimits, HeaderThatUnderstatesTheSizeInflatesNoFurther)
