@@ -15,6 +15,7 @@
 // with its rows made, at 10,000 and at 100,000 rows (each in a child process;
 // about the same at both, within 1.5x). The ratios are printed at the end.
 #include "benchreport.h"
+#include "peakmemory.h"
 
 #include "Classes/Excel/ExcelExport.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
@@ -359,36 +360,21 @@ int RunColdChild(const std::string& what, const QString& folder)
     return 0;
 }
 
+constexpr const char* kMemoryOption = "--memory";
+
 // In the child: how far the peak resident memory rises over what the process
 // holds with `rows` rows made, while the export writes them (the parent's
 // databases read as in every export), in KiB.
-long StatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    return -1;
-}
-
-constexpr const char* kMemoryOption = "--memory";
-
 int RunMemoryChild(int rows, const QString& folder)
 {
     Fixture f;
     SetPaths(f, folder);
     f.items = Items(rows);
-    malloc_trim(0);
-    {
-        std::ofstream reset("/proc/self/clear_refs");
-        reset << "5";  // sets the peak back to the current size
-    }
-    const long before = StatusKiB("VmRSS");
-    if (!Export(f, folder + "/memory-export.xlsx"))
+    bool ok = false;
+    const long growth = dolvi::testing::PeakGrowthKiB([&] { ok = Export(f, folder + "/memory-export.xlsx"); });
+    if (!ok)
         return 1;
-    std::printf("%ld\n", StatusKiB("VmHWM") - before);
+    std::printf("%ld\n", growth);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "exportchecks.h"
 
 #include "modalwatch.h"
+#include "peakmemory.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -304,33 +305,15 @@ TEST_F(ExcelExportTest, HundredThousandRowsReadBackWholeByOpenpyxl)
                      "In 01", "Hall", "VC-30X", "HDMI 2.1", "24"}));
 }
 
-// The process's resident memory, current and the peak since the peak was last
-// set back (Linux keeps it per process: writing 5 to clear_refs sets it back).
-long StatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stol(line.substr(prefix.size()));
-    return -1;
-}
-
 // How far the peak resident memory rises over what the process holds with the
 // rows made, while the rows are written.
 long PeakGrowthKiB(const QList<CableItem>& cables, const QString& file)
 {
-    malloc_trim(0);
-    {
-        std::ofstream reset("/proc/self/clear_refs");
-        reset << "5";
-    }
-    const long before = StatusKiB("VmRSS");
-    const ExcelExportResult result = ExcelExport::WriteCableList(cables, file);
-    const long peak = StatusKiB("VmHWM");
+    ExcelExportResult result;
+    const long growth =
+        dolvi::testing::PeakGrowthKiB([&] { result = ExcelExport::WriteCableList(cables, file); });
     EXPECT_TRUE(result.written) << result.error.toStdString();
-    return peak - before;
+    return growth;
 }
 
 // The rows are written out as they come: the writer holds about as much at
