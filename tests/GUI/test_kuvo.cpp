@@ -259,8 +259,15 @@ const char* const kSlowLibrary =
     "CREATE TABLE Cameras (Model TEXT); INSERT INTO Cameras VALUES ('M0');";
 
 // The most a refused or stopped library may hold the window, in ms: the time
-// limit of a library query with room for a loaded machine.
+// limit of a library query with room for a loaded machine. Under the address
+// sanitizer each of the slow library's rows costs several times as much, and
+// the limit is only looked at between steps of the query, so the room is
+// four times as large there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kLibraryWaitBoundMs = 4 * 5000;
+#else
 constexpr qint64 kLibraryWaitBoundMs = 5000;
+#endif
 
 struct BadLibraryCase {
     const char* name;
