@@ -10,15 +10,17 @@
 // Opening it (until its three tables are filled, offscreen) beside its floor:
 // one walk of model space with the SDK alone, each entity opened once, reading
 // what the three tables need (a block's attributes, a text's report record,
-// an entity's assignment record), the rows filled straight into plain item
-// models; goal within 2x of the floor when warm, the two timed in turn in
-// pairs (the median of the pairs' ratios). The three lists read through the
-// facade are printed beside it as a reference. Deleting 100 selected
-// equipment rows with their cables (from the menu action, the confirmation
-// answered, to the end of the refill), printed against a one-walk delete of
-// the same devices from plain tables and against the three lists, each timed
-// in turn with it; no goal. Both print cold (the first run in the process)
-// and warm (the median of the rest). The ratios are printed at the end.
+// an entity's assignment record), the rows put into plain item models, each
+// model's rows made at once and a repeated text's item copied (a fill no
+// dearer than the manager's own); goal within 2x of the floor when warm, the
+// two timed in turn in pairs (the median of the pairs' ratios). The three
+// lists read through the facade are printed beside it as a reference.
+// Deleting 100 selected equipment rows with their cables (from the menu
+// action, the confirmation answered, to the end of the refill), printed
+// against a one-walk delete of the same devices from plain tables and against
+// the three lists, each timed in turn with it; no goal. Both print cold (the
+// first run in the process) and warm (the median of the rest). The ratios are
+// printed at the end.
 #include "bench_support.h"
 #include "benchreport.h"
 #include "demolibrary.h"
@@ -49,6 +51,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -347,21 +350,31 @@ void RecordStrings(const resbuf* chain, std::vector<const ACHAR*>& out)
             out.push_back(item->resval.rstring);
 }
 
-std::vector<QStandardItem*>& operator<<(std::vector<QStandardItem*>& cells, QStandardItem* item)
-{
-    cells.push_back(item);
-    return cells;
-}
-
-// The cells, row after row, into a model of their columns, its rows made at once.
-void PutCells(QStandardItemModel& model, const std::vector<QStandardItem*>& cells)
+// The cells, row after row, into a model of their columns: its rows made at
+// once and its signals off, as a table is filled before anything watches it.
+// The walk gives the texts every row repeats (a type, a quantity, an empty
+// cell) as one shared string; a cell holding the very string of the cell
+// above it is a copy of that cell's item, which shares the item's values.
+void PutCells(QStandardItemModel& model, const std::vector<QString>& texts)
 {
     const int columns = model.columnCount();
-    const int rows = static_cast<int>(cells.size()) / columns;
+    const int rows = static_cast<int>(texts.size()) / columns;
+    const QSignalBlocker quiet(&model);
     model.setRowCount(rows);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            model.setItem(r, c, cells[static_cast<size_t>(r * columns + c)]);
+    std::vector<QStandardItem*> above(static_cast<size_t>(columns), nullptr);
+    const QString* cell = texts.data();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c, ++cell) {
+            QStandardItem*& up = above[static_cast<size_t>(c)];
+            QStandardItem* item = nullptr;
+            if (up && cell[-columns].constData() == cell->constData() && cell[-columns].size() == cell->size())
+                item = up->clone();
+            else
+                item = new QStandardItem(*cell);
+            model.setItem(r, c, item);
+            up = item;
+        }
+    }
 }
 
 // The three tables of the floor.
@@ -369,14 +382,14 @@ struct FloorModels {
     QStandardItemModel equipment, cables, assignments;
 };
 
-// One walk, the rows going straight into plain models, a text item per shown
-// cell: each entity opened once; its assignment record (a row of the
-// assignment table, and one at the end of the equipment table, as the list
-// ends); for a block its attributes, each opened once (a row of the equipment
+// One walk, the rows going into plain models, an item per shown cell: each
+// entity opened once; its assignment record (a row of the assignment table,
+// and one at the end of the equipment table, as the list ends); for a block its attributes, each opened once (a row of the equipment
 // table: the library's fields, the options' rows and the sort are left out);
 // for a multiline text its report record (a row of the cable table per cable
 // number, from its first text; an end "name|connector|port||location|model"
-// gives five cells).
+// gives five cells). The texts are kept as the walk reads them; the models
+// take them at the end.
 void FillFloor(FloorModels& m)
 {
     const QList<QString>& equipmentHeaders = SchemesManager::EquipmentColumns();
@@ -389,13 +402,11 @@ void FillFloor(FloorModels& m)
     m.assignments.setColumnCount(static_cast<int>(assignmentHeaders.size()));
     m.assignments.setHorizontalHeaderLabels(assignmentHeaders);
 
+    const QString none, device = QStringLiteral("Device"), one = QStringLiteral("1");
     std::unordered_set<std::wstring> numbers;
     std::vector<const ACHAR*> strings;
     std::vector<QString> assignmentRows;  // family, description, quantity, id
-    // The cells of each table, row after row; the models take them at the end
-    // with their rows made at once, as the manager's tables do.
-    std::vector<QStandardItem*> equipmentCells, cableCells, assignmentCells;
-    std::vector<QStandardItem*>* cells = nullptr;
+    std::vector<QString> equipmentCells, cableCells;
     int devices = 0;
     for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(hostsdk::workingDatabase())) {
         AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
@@ -412,7 +423,7 @@ void FillFloor(FloorModels& m)
             acutRelRb(rb);
         }
         if (AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object())) {
-            QString sysname, location, ip;
+            QString sysname, power, location, ip;
             std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
             for (it->start(); !it->done(); it->step()) {
                 AcDbAttribute* attribute = nullptr;
@@ -421,6 +432,8 @@ void FillFloor(FloorModels& m)
                 const ACHAR* tag = attribute->tagConst();
                 if (tag && std::wcscmp(tag, L"SYSNAME") == 0)
                     sysname = Text(attribute->textStringConst());
+                else if (tag && std::wcscmp(tag, L"POWER") == 0)
+                    power = Text(attribute->textStringConst());
                 else if (tag && std::wcscmp(tag, L"LOCATION") == 0)
                     location = Text(attribute->textStringConst());
                 else if (tag && std::wcscmp(tag, L"IP") == 0)
@@ -430,12 +443,9 @@ void FillFloor(FloorModels& m)
             if (sysname.isEmpty())
                 continue;
             // Id, Type, Number, Sysname, Manufacturer, Model, Description, Quantity, Power, Location, IP
-            cells = &equipmentCells;
-            *cells << new QStandardItem(QString::number(static_cast<qint64>(id.asOldId())))
-                  << new QStandardItem(QStringLiteral("Device")) << new QStandardItem(QString::number(++devices))
-                  << new QStandardItem(sysname) << new QStandardItem() << new QStandardItem()
-                  << new QStandardItem() << new QStandardItem(QStringLiteral("1")) << new QStandardItem()
-                  << new QStandardItem(location) << new QStandardItem(ip);
+            equipmentCells.insert(equipmentCells.end(),
+                                  {QString::number(static_cast<qint64>(id.asOldId())), device,
+                                   QString::number(++devices), sysname, none, none, none, one, power, location, ip});
             continue;
         }
         if (!AcDbMText::cast(entity.object()))
@@ -444,34 +454,28 @@ void FillFloor(FloorModels& m)
         RecordStrings(rb, strings);
         if (strings.size() >= 3 && numbers.insert(strings[0]).second) {
             const size_t start = cableCells.size();
-            cableCells.push_back(new QStandardItem(Text(strings[0])));
+            cableCells.push_back(Text(strings[0]));
             for (size_t end = 1; end <= 2; ++end) {
                 const ACHAR* field = strings[end];
                 for (int f = 0; f < kEndFields; ++f) {
                     const ACHAR* bar = std::wcschr(field, L'|');
                     const int length = bar ? static_cast<int>(bar - field) : static_cast<int>(std::wcslen(field));
                     if (f != 3)  // the empty field between the port and the location
-                        cableCells.push_back(new QStandardItem(QString::fromWCharArray(field, length)));
+                        cableCells.push_back(QString::fromWCharArray(field, length));
                     field = bar ? bar + 1 : field + length;
                 }
             }
             while (cableCells.size() - start < static_cast<size_t>(cableHeaders.size()))
-                cableCells.push_back(new QStandardItem());
+                cableCells.push_back(none);
         }
         acutRelRb(rb);
     }
-    for (size_t i = 0; i + 3 < assignmentRows.size(); i += 4) {
-        for (size_t k = 0; k < 4; ++k)
-            assignmentCells.push_back(new QStandardItem(assignmentRows[i + k]));
-        cells = &equipmentCells;
-        *cells << new QStandardItem(assignmentRows[i + 3]) << new QStandardItem(assignmentRows[i])
-              << new QStandardItem() << new QStandardItem() << new QStandardItem() << new QStandardItem()
-              << new QStandardItem(assignmentRows[i + 1]) << new QStandardItem(assignmentRows[i + 2])
-              << new QStandardItem() << new QStandardItem() << new QStandardItem();
-    }
+    for (size_t i = 0; i + 3 < assignmentRows.size(); i += 4)
+        equipmentCells.insert(equipmentCells.end(), {assignmentRows[i + 3], assignmentRows[i], none, none, none, none,
+                                                     assignmentRows[i + 1], assignmentRows[i + 2], none, none, none});
     PutCells(m.equipment, equipmentCells);
     PutCells(m.cables, cableCells);
-    PutCells(m.assignments, assignmentCells);
+    PutCells(m.assignments, assignmentRows);
 }
 
 // One run of the floor: the walk and the fill, all released again.
@@ -485,19 +489,24 @@ void FloorOnce()
 const char* const kOpenInTurn = "BM_ManagerOpenInTurn/open";
 const char* const kFloorInTurn = "BM_ManagerOpenInTurn/floor";
 
-// The texts of one column of a plain model, sorted.
-QStringList SortedColumn(const QStandardItemModel& model, int column, int rows)
+// The device rows of a plain equipment model (its first rows), each as the
+// texts the floor reads from the block: system name, power, location, IP;
+// sorted.
+QStringList DeviceTexts(const QStandardItemModel& model, int rows)
 {
     QStringList out;
     for (int r = 0; r < rows; ++r)
-        out << model.item(r, column)->text();
+        out << QStringList{model.item(r, 3)->text(), model.item(r, 8)->text(), model.item(r, 9)->text(),
+                           model.item(r, 10)->text()}
+                   .join('|');
     out.sort();
     return out;
 }
 
 // Checks once, untimed, that the floor's tables hold what the manager's
 // lists give: the same cable and assignment rows, cell by cell, and a device
-// row for each of the equipment list's devices.
+// row for each of the equipment list's devices with its system name, power,
+// location and IP.
 bool FloorShowsTheLists()
 {
     const ManagerLists lists = ReadManagerLists();
@@ -506,16 +515,14 @@ bool FloorShowsTheLists()
     QStandardItemModel cables, assignments;
     FillStraight(cables, lists.cables, SchemesManager::CableColumns(), kCableFields);
     FillStraight(assignments, lists.assignments, SchemesManager::AssignmentColumns(), kAssignmentFields);
-    QStringList sysnames;
-    int devices = 0;
+    QStringList devices;
     for (const EquipmentItem& item : lists.equipment)
-        if (item.Type == "Device") {
-            sysnames << item.Sysname;
-            ++devices;
-        }
-    sysnames.sort();
+        if (item.Type == "Device")
+            devices << QStringList{item.Sysname, item.Power, item.Location, item.IP}.join('|');
+    devices.sort();
+    const int count = static_cast<int>(devices.size());
     return SameTexts(floor.cables, cables) && SameTexts(floor.assignments, assignments) &&
-           floor.equipment.rowCount() >= devices && SortedColumn(floor.equipment, 3, devices) == sysnames;
+           floor.equipment.rowCount() >= count && DeviceTexts(floor.equipment, count) == devices;
 }
 
 void BM_ManagerBaseline(benchmark::State& state)
@@ -867,7 +874,7 @@ int main(int argc, char** argv)
     // The references run warm; the manager's cases are timed lap by lap.
     using benchreport::Clock;
     std::printf("\nSchemes manager at 10000 devices and 5000 cables, against one walk of model space with the SDK "
-                "alone filled straight into plain models (the floor), against the three lists alone, and the delete "
+                "alone put into plain models (the floor), against the three lists alone, and the delete "
                 "against a one-walk delete (goal: open warm/floor in turn <= 2; the delete has no goal)\n");
     for (const auto& [clockName, clock, times] : {std::make_tuple("wall", Clock::Wall, &reporter.real),
                                                  std::make_tuple("cpu ", Clock::Cpu, &reporter.cpu)}) {
