@@ -9,8 +9,9 @@
 // cases that matter are cold: each cold run is the first and only one of a
 // child process this program starts, export and floor in turn, three pairs,
 // and the median of the three ratios is printed. Warm: in this process, a fixed
-// number of iterations, the median of all but the first. Goals: export cold
-// within 2x of the floor's cold, warm within 1.3x of the floor's warm. Also
+// number of iterations, the median of all but the first; and the two timed in
+// turn, the median of the pairs' ratios. Goals: export cold within 2x of the
+// floor's cold, warm (in turn) within 1.3x of the floor's warm. Also
 // printed: how far the export's peak resident memory rises over the process's
 // with its rows made, at 10,000 and at 100,000 rows (each in a child process;
 // about the same at both, within 1.5x). The ratios are printed at the end.
@@ -318,9 +319,34 @@ void BM_LibxlsxwriterFloor(benchmark::State& state)
     }
 }
 
+// The export and the floor in turn in one process, one of each per
+// iteration, which goes first alternating: the two laps of a pair meet the
+// same state of the heap and of the machine (see PairedWarm). The warm goal's
+// figure.
+const char* const kExportInTurn = "BM_ExportInTurn/export";
+const char* const kFloorInTurn = "BM_ExportInTurn/floor";
+
+void BM_ExportInTurn(benchmark::State& state)
+{
+    const QString exportFile = fixture->folder + "/export.xlsx";
+    const std::string floorFile = (fixture->folder + "/floor.xlsx").toStdString();
+    bool exportFirst = true, written = true;
+    for (auto _ : state) {
+        benchreport::LapPair(
+            kExportInTurn, [&] { written = Export(*fixture, exportFile) && written; }, kFloorInTurn,
+            [&] { written = WriteFloor(*fixture, floorFile) && written; }, exportFirst);
+        exportFirst = !exportFirst;
+        if (!written) {
+            state.SkipWithError("the export or the floor's workbook failed");
+            break;
+        }
+    }
+}
+
 // Warm: fixed iterations, the first of each left out.
 BENCHMARK(BM_ExportEquipment)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_LibxlsxwriterFloor)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ExportInTurn)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // ---- cold: the first and only run of a child process
 
@@ -473,9 +499,10 @@ int main(int argc, char** argv)
             std::printf("  %.1f / %.1f = %.2f", 1e3 * x, 1e3 * y, ratios.back());
         }
         std::printf("\n  %s export warm %.1f ms; floor warm %.1f ms;   cold/cold (median): %6.2f   "
-                    "warm/warm: %6.2f\n",
+                    "warm/warm: %6.2f   warm/warm in turn, median of pairs: %6.2f\n",
                     name, 1e3 * benchreport::Warm(e, clock), 1e3 * benchreport::Warm(f, clock), benchreport::Median(ratios),
-                    benchreport::LapRatio(benchreport::Warm(e, clock), benchreport::Warm(f, clock)));
+                    benchreport::LapRatio(benchreport::Warm(e, clock), benchreport::Warm(f, clock)),
+                    benchreport::PairedWarm(kExportInTurn, kFloorInTurn, clock));
     }
     const long few = MemoryGrowthKiB(kRows), many = MemoryGrowthKiB(10 * kRows);
     std::printf("\nThe export's peak memory growth over its rows made, each in a child process (goal: 100000 rows "
