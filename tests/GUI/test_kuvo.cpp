@@ -35,6 +35,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListView>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -116,6 +117,18 @@ void ClickRow(QListView* view, int row)
     emit view->clicked(index);
 }
 
+// Presses and releases the left button over the row, as the mouse does: the
+// row becomes current as the button goes down, and is clicked as it comes up.
+void MouseClickRow(QListView* view, int row)
+{
+    const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+    const QPoint global = view->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &release);
+}
+
 void WriteLayers(const QByteArray& text)
 {
     QDir().mkpath(LayersManager::layersFolder());
@@ -175,6 +188,34 @@ TEST_F(Browser, ListsTheDemoMakersGroupsAndModelsAndEmitsNothingUntilAModelIsCho
     ASSERT_EQ(drawn.count(), 1);
     EXPECT_EQ(drawn.calls[0].device.Mod, "VMX-88");
     EXPECT_TRUE(drawn.calls[0].filter.isEmpty());
+}
+
+// A click on a model reads it from the library once, though the row becomes
+// current and is clicked; a click on the row already shown reads it again,
+// and so does a row made current from the keyboard.
+TEST_F(Browser, AMouseClickReadsTheModelOnce)
+{
+    DolviDevicesSelectWidget w;
+    w.resize(600, 500);
+    w.show();
+    Child<QComboBox>(&w, "manufacturersComboBox")->setCurrentIndex(2);
+    Child<QComboBox>(&w, "groupsCombobox")->setCurrentText("Matrix Switchers");
+    auto* models = Child<QListView>(&w, "devicesListView");
+    ASSERT_EQ(Rows(models), QStringList({"VMX-44S", "VMX-88"}));
+    DrawSpy drawn(&w);
+    MouseClickRow(models, 1);
+    ASSERT_EQ(drawn.count(), 1);
+    EXPECT_EQ(drawn.calls[0].device.Mod, "VMX-88");
+    MouseClickRow(models, 1);
+    ASSERT_EQ(drawn.count(), 2);
+    EXPECT_EQ(drawn.calls[1].device.Mod, "VMX-88");
+    models->setCurrentIndex(models->model()->index(0, 0));
+    ASSERT_EQ(drawn.count(), 3);
+    EXPECT_EQ(drawn.calls[2].device.Mod, "VMX-44S");
+    MouseClickRow(models, 1);
+    ASSERT_EQ(drawn.count(), 4);
+    EXPECT_EQ(drawn.calls[3].device.Mod, "VMX-88");
+    EXPECT_EQ(w.ReturnDevice().Mod, "VMX-88");
 }
 
 // A maker's groups are the tables of its file in name order, without the

@@ -203,14 +203,18 @@ void DolviDevicesSelectWidget::LoadSelected()
     Load(manufacturer, model);
 }
 
-void DolviDevicesSelectWidget::onCurrentChanged(const QModelIndex&, const QModelIndex&)
+void DolviDevicesSelectWidget::onCurrentChanged(const QModelIndex& current, const QModelIndex&)
 {
+    loadedAsCurrent_ = current;
     LoadSelected();
 }
 
-void DolviDevicesSelectWidget::on_devicesListView_clicked(const QModelIndex&)
+void DolviDevicesSelectWidget::on_devicesListView_clicked(const QModelIndex& index)
 {
-    LoadSelected();
+    const bool justRead = loadedAsCurrent_.isValid() && loadedAsCurrent_ == index;
+    loadedAsCurrent_ = QPersistentModelIndex();
+    if (!justRead)
+        LoadSelected();
 }
 
 void DolviDevicesSelectWidget::on_SearchDeviceTextBox_textChanged()

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QWidget>
 
@@ -61,4 +62,9 @@ private:
     Ui::DolviDevicesSelectWidget* ui;
     Device device_;
     QString loadFailure_;
+    // The row that last became the list's current row, loaded then. A click
+    // makes its row current as the button goes down and says it was clicked
+    // as it comes up: that click asks for the device just read, which is not
+    // read again.
+    QPersistentModelIndex loadedAsCurrent_;
 };
