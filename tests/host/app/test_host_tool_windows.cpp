@@ -10,6 +10,7 @@
 #include "WidgetActions.h"
 #include "demolibrary.h"
 #include "hosttestutil.h"
+#include "inprocessscript.h"
 
 #include <hostsdk/host.h>
 #include <hostsdk/sdk.h>
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -81,21 +81,9 @@ protected:
 
     ::testing::AssertionResult RunSteps(const QString& text)
     {
-        const dolvihost::ParsedScript script = dolvihost::parseScript(text);
-        if (!script.ok()) return ::testing::AssertionFailure() << script.error.toStdString();
-        dolvihost::ScriptRunner::Options options;
-        options.stepTimeoutMs = 20000;
-        dolvihost::ScriptRunner runner(script.steps, options);
-        bool ok = false;
-        QEventLoop loop;
-        QObject::connect(&runner, &dolvihost::ScriptRunner::finished, &loop, [&](bool done) {
-            ok = done;
-            loop.quit();
-        });
-        runner.start();
-        loop.exec();
+        const QString failure = hosttest::runScriptInProcess(text);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!ok) return ::testing::AssertionFailure() << runner.failure().toStdString();
+        if (!failure.isEmpty()) return ::testing::AssertionFailure() << failure.toStdString();
         return ::testing::AssertionSuccess();
     }
 

@@ -6,10 +6,9 @@
 #include "DxfFile.h"
 #include "HostWindow.h"
 #include "PluginModule.h"
-#include "Script.h"
-#include "ScriptRunner.h"
 #include "WidgetActions.h"
 #include "drawingbuilders.h"
+#include "inprocessscript.h"
 #include "interactivetestutil.h"
 
 #include <hostsdk/host.h>
@@ -19,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -130,23 +128,9 @@ protected:
     // Runs the steps as a script, the window's input source put back after.
     void RunSteps(const QString& text)
     {
-        const dolvihost::ParsedScript script = dolvihost::parseScript(text);
-        ASSERT_TRUE(script.ok()) << script.error.toStdString();
-        dolvihost::ScriptRunner::Options options;
-        options.stepTimeoutMs = 20000;
-        bool ok = false;
-        {
-            dolvihost::ScriptRunner runner(script.steps, options);
-            QEventLoop loop;
-            QObject::connect(&runner, &dolvihost::ScriptRunner::finished, &loop, [&](bool done) {
-                ok = done;
-                loop.quit();
-            });
-            runner.start();
-            loop.exec();
-            ASSERT_TRUE(ok) << runner.failure().toStdString();
-        }
+        const QString failure = hosttest::runScriptInProcess(text);
         hostsdk::setInputSource(&input);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
 
     // Quit from the File menu, each question answered with `button`; the
