@@ -286,17 +286,20 @@ const char* const kEndlessLibrary =
 // A library of ordinary tables whose 400 device rows each compute their model
 // from a few megabytes of text, so that the look-up of 'M0' (no row has it)
 // works for many seconds. The model column has no declared type: the file's
-// check then leaves it uncomputed, and the file passes the check.
+// check then leaves it uncomputed, and the file passes the check. It is added
+// after the rows, since a row inserted computes it too, which would make
+// building the file take as long as a look-up.
 const char* const kSlowLibrary =
     "CREATE TABLE Full_Table (Manufacturer TEXT, n INTEGER, Manuf TEXT, Mod TEXT, Sysname TEXT, INs TEXT, OUTs TEXT,"
-    " Power TEXT, Options TEXT, Type TEXT, Options_Hard TEXT, User TEXT, Comment TEXT,"
-    " Model GENERATED ALWAYS AS ('M' || (n + 0 * length(replace(hex(zeroblob(1000000 + n % 2)), '0', 'ab')))) VIRTUAL);"
+    " Power TEXT, Options TEXT, Type TEXT, Options_Hard TEXT, User TEXT, Comment TEXT);"
     "CREATE TABLE Options (Manufacturer TEXT, Model TEXT, Comment TEXT, OptName TEXT);"
     "CREATE TABLE Options_Hard (Manufacturer TEXT, Model TEXT, INs TEXT, OUTs TEXT, Comment TEXT, Power TEXT,"
     " OptName TEXT);"
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 400)"
     " INSERT INTO Full_Table (Manufacturer, n, Manuf, Mod, Sysname, INs, OUTs, Power, Options, Type, Options_Hard,"
     " User, Comment) SELECT 'Slow', x, 'Slow', 'M' || x, 'S', '', '', '1', '', '', '', '', '' FROM c;"
+    "ALTER TABLE Full_Table ADD COLUMN"
+    " Model GENERATED ALWAYS AS ('M' || (n + 0 * length(replace(hex(zeroblob(1000000 + n % 2)), '0', 'ab')))) VIRTUAL;"
     "CREATE TABLE Cameras (Model TEXT); INSERT INTO Cameras VALUES ('M0');";
 
 // The most a refused or stopped library may hold the window, in ms: the time
@@ -350,11 +353,12 @@ protected:
         ASSERT_TRUE(dolvi::testlib::runSql(folder + "/Slow.xml", kSlowLibrary));
         ASSERT_TRUE(dolvi::testlib::writeFile(folder + "/Empty.xml", QByteArray()));
         ASSERT_TRUE(dolvi::testlib::writeFile(folder + "/Junk.xml", QByteArray("no database here\n").repeated(64)));
-        // A library of many pages cut in half.
-        std::string rows = "CREATE TABLE Group1 (Model TEXT);";
+        // A library of many pages cut in half (its rows in one transaction,
+        // not one each).
+        std::string rows = "BEGIN; CREATE TABLE Group1 (Model TEXT);";
         for (int i = 0; i < 2000; ++i)
             rows += "INSERT INTO Group1 VALUES ('" + std::string(100, 'M') + std::to_string(i) + "');";
-        library("Truncated", rows);
+        library("Truncated", rows + "COMMIT;");
         QFile cut(folder + "/Truncated.xml");
         ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
         ASSERT_TRUE(cut.resize(cut.size() / 2));
