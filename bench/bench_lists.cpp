@@ -117,6 +117,23 @@ AcApDocument* DrawingOf(int devices, int cableStep = 1, bool fresh = false)
     return &doc;
 }
 
+// Gives `read` the tag and text of each attribute of the block, each opened
+// once, until it answers false.
+template <typename Read>
+void ForEachAttribute(AcDbBlockReference* ref, Read&& read)
+{
+    std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
+    for (it->start(); !it->done(); it->step()) {
+        AcDbAttribute* attribute = nullptr;
+        if (acdbOpenObject(attribute, it->objectId(), AcDb::kForRead) != Acad::eOk || !attribute)
+            continue;
+        const bool more = read(attribute->tagConst(), attribute->textStringConst());
+        attribute->close();
+        if (!more)
+            return;
+    }
+}
+
 // Walks model space once: each entity's assignment record and, for a block,
 // the tag and text of each of its attributes, each opened once.
 int EquipmentFloor()
@@ -132,17 +149,11 @@ int EquipmentFloor()
         AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object());
         if (!ref)
             continue;
-        std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
-        for (it->start(); !it->done(); it->step()) {
-            AcDbAttribute* attribute = nullptr;
-            if (acdbOpenObject(attribute, it->objectId(), AcDb::kForRead) != Acad::eOk || !attribute)
-                continue;
-            const ACHAR* tag = attribute->tagConst();
-            const ACHAR* value = attribute->textStringConst();
+        ForEachAttribute(ref, [&](const ACHAR* tag, const ACHAR* value) {
             text.assign(value ? value : L"");
             read += tag != nullptr && !text.empty();
-            attribute->close();
-        }
+            return true;
+        });
     }
     return read;
 }
@@ -424,22 +435,17 @@ void FillFloor(FloorModels& m)
         }
         if (AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object())) {
             QString sysname, power, location, ip;
-            std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
-            for (it->start(); !it->done(); it->step()) {
-                AcDbAttribute* attribute = nullptr;
-                if (acdbOpenObject(attribute, it->objectId(), AcDb::kForRead) != Acad::eOk || !attribute)
-                    continue;
-                const ACHAR* tag = attribute->tagConst();
+            ForEachAttribute(ref, [&](const ACHAR* tag, const ACHAR* text) {
                 if (tag && std::wcscmp(tag, L"SYSNAME") == 0)
-                    sysname = Text(attribute->textStringConst());
+                    sysname = Text(text);
                 else if (tag && std::wcscmp(tag, L"POWER") == 0)
-                    power = Text(attribute->textStringConst());
+                    power = Text(text);
                 else if (tag && std::wcscmp(tag, L"LOCATION") == 0)
-                    location = Text(attribute->textStringConst());
+                    location = Text(text);
                 else if (tag && std::wcscmp(tag, L"IP") == 0)
-                    ip = Text(attribute->textStringConst());
-                attribute->close();
-            }
+                    ip = Text(text);
+                return true;
+            });
             if (sysname.isEmpty())
                 continue;
             // Id, Type, Number, Sysname, Manufacturer, Model, Description, Quantity, Power, Location, IP
@@ -586,16 +592,11 @@ int DeleteFloor(AcApDocument* doc, const std::unordered_set<QString>& picked, Fl
         if (entity.openStatus() != Acad::eOk)
             continue;
         if (AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object())) {
-            std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
             bool pick = false;
-            for (it->start(); !it->done() && !pick; it->step()) {
-                AcDbAttribute* attribute = nullptr;
-                if (acdbOpenObject(attribute, it->objectId(), AcDb::kForRead) != Acad::eOk || !attribute)
-                    continue;
-                const ACHAR* tag = attribute->tagConst();
-                pick = tag && std::wcscmp(tag, L"SYSNAME") == 0 && picked.count(Text(attribute->textStringConst()));
-                attribute->close();
-            }
+            ForEachAttribute(ref, [&](const ACHAR* tag, const ACHAR* text) {
+                pick = tag && std::wcscmp(tag, L"SYSNAME") == 0 && picked.count(Text(text));
+                return !pick;
+            });
             if (pick) {
                 carriers.insert(QString::number(static_cast<qint64>(id.asOldId())));
                 erase(entity.object());

@@ -46,13 +46,7 @@ protected:
             hostsdk::testing::TestLock lock(&doc);
             double y = 0;
             for (const QString& name : devices) {
-                DeviceFixture d;
-                d.sysname = name;
-                d.manuf = kManufacturer;
-                d.mod = kModel;
-                d.location = "Hall";
-                d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
-                d.outputs = {{"VideoD", "HDMI", "Out", 1, false}};
+                const DeviceFixture d = dolvi::fixtures::hdmiDevice(name, kManufacturer, kModel);
                 dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(d), {0, y, 0},
                                             {{"SYSNAME", name}, {"LOCATION", "Hall"}});
                 y += 100;

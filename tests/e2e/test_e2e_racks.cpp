@@ -570,15 +570,9 @@ protected:
             hostsdk::testing::TestLock lock(&doc);
             double x = 0;
             auto place = [&](const QString& sysname, const QString& manuf, const QString& mod) {
-                dolvi::fixtures::DeviceFixture d;
-                d.sysname = sysname;
-                d.manuf = manuf;
-                d.mod = mod;
-                d.location = "Hall";
-                d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
-                d.outputs = {{"VideoD", "HDMI", "Out", 1, false}};
-                const AcDbObjectId id = dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(d),
-                                                                    AcGePoint3d(x, 300, 0));
+                const AcDbObjectId id = dolvi::fixtures::placeBlock(
+                    db, dolvi::fixtures::deviceBlock(dolvi::fixtures::hdmiDevice(sysname, manuf, mod)),
+                    AcGePoint3d(x, 300, 0));
                 x += 100;
                 return id;
             };

@@ -117,14 +117,7 @@ wait closed SchemesManager
 
 DeviceFixture Amplifier(const QString& name)
 {
-    DeviceFixture d;
-    d.sysname = name;
-    d.manuf = "Altamira Audio";
-    d.mod = "AP-4250";
-    d.location = "Hall";
-    d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
-    d.outputs = {{"VideoD", "HDMI", "Out", 1, false}};
-    return d;
+    return dolvi::fixtures::hdmiDevice(name, "Altamira Audio", "AP-4250");
 }
 
 class SchemesManagerE2e : public dolvi::e2e::DemoLibraryTest {

@@ -239,6 +239,18 @@ DeviceFixture hdmiInXlrOutDevice()
     return d;
 }
 
+DeviceFixture hdmiDevice(const QString& sysname, const QString& manuf, const QString& mod, const QString& location)
+{
+    DeviceFixture d;
+    d.sysname = sysname;
+    d.manuf = manuf;
+    d.mod = mod;
+    d.location = location;
+    d.inputs = {{"VideoD", "HDMI", "In", 1, false}};
+    d.outputs = {{"VideoD", "HDMI", "Out", 1, false}};
+    return d;
+}
+
 int deviceHeight(const DeviceFixture& device)
 {
     const int h = static_cast<int>(device.spaceHeight);

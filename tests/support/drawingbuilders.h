@@ -99,6 +99,10 @@ struct DeviceFixture {
 // A device with two HDMI inputs and one XLR output: Acme MX-4,
 // VideoD:2_HDMI(In), AudioA:1_XLR(Out), 12.5 W.
 DeviceFixture hdmiInXlrOutDevice();
+// A device named `sysname` at `location` with one HDMI input and one HDMI
+// output: VideoD:1_HDMI(In), VideoD:1_HDMI(Out).
+DeviceFixture hdmiDevice(const QString& sysname, const QString& manuf, const QString& mod,
+                         const QString& location = QStringLiteral("Hall"));
 BlockSpec deviceBlock(const DeviceFixture& device);
 // The border height H of a device block.
 int deviceHeight(const DeviceFixture& device);
