@@ -99,15 +99,11 @@ std::vector<Option> AskOptions(const std::vector<Option>& library, const Device&
         for (qsizetype k = 0; k < count; ++k)
             chosen.push_back(*firstRows[static_cast<size_t>(i)]);
     }
-    if (!times.isEmpty()) {
-        const std::wstring model = CommonMethods::Utf8ToWstring(device.Mod);
-        for (const QString& name : picked) {
-            if (!times.remove(name))
-                continue;  // said already
-            const std::wstring text = name.toStdWString();
-            acutPrintf(L"\nThe option \"%ls\" is not an option of %ls; it was not placed.", text.c_str(),
-                       model.c_str());
-        }
+    for (const QString& name : picked) {
+        if (!times.remove(name))
+            continue;  // an option of the model, or said already
+        CommonMethods::PrintLine(QStringLiteral("\nThe option \"%1\" is not an option of %2; it was not placed.")
+                                     .arg(name, QString::fromStdString(device.Mod)));
     }
     return chosen;
 }
