@@ -226,6 +226,130 @@ TEST_F(DevicePlacementE2e, TwoDevicesThroughTheDialogsAndBack)
     hostsdk::testing::reset();
 }
 
+// The connector rows of a definition on one signal layer: their type texts' tags.
+QStringList RowsOnLayer(const QJsonObject& doc, const QString& block, const QString& layer)
+{
+    QStringList tags;
+    for (const QJsonValue& v : doc["blocks"].toObject()[block].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"].toString() == "ATTDEF" && e["layer"].toString() == layer)
+            tags << e["tag"].toString();
+    }
+    return tags;
+}
+
+// An option name edited in the dialog's list (a double-click opens Qt's
+// editor) no longer names an option of the model: the placement says so for
+// the hard and for the soft option, and places the bare model.
+TEST_F(DevicePlacementE2e, AnOptionNameEditedInTheDialogIsSaidAndNotPlaced)
+{
+    const char* const script = R"(command KUVO
+wait shown KUVO
+choose KUVO manufacturersComboBox "Vireo"
+choose KUVO groupsCombobox "Matrix Switchers"
+choose KUVO devicesListView "VMX-88"
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "SW"
+click CheckUniqueNameMultiple pushButton_2
+wait shown Options
+edit Options PossibleOptionsListView "VMX-IN-HDBT4" "1" "VMX-IN-HDBT4x"
+choose Options PossibleOptionsListView "VMX-IN-HDBT4x"
+click Options AddBtn
+click Options SubmitBtn
+wait shown Options
+edit Options PossibleOptionsListView "VMX-LIC-DANTE" "1" "My own licence"
+choose Options PossibleOptionsListView "My own licence"
+click Options AddBtn
+click Options SubmitBtn
+move 40,40
+point 50,50
+wait shown KUVO
+transcript
+close KUVO
+)";
+    QString output;
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("edited.script"), QString::fromUtf8(script),
+                                    {"--new", dir.filePath("edited.dxf"), "--save"}, output))
+        << output.toStdString();
+    for (const char* line : {"The option \"VMX-IN-HDBT4x\" is not an option of VMX-88; it was not placed.",
+                             "The option \"My own licence\" is not an option of VMX-88; it was not placed."})
+        EXPECT_EQ(output.count(QString::fromUtf8(line)), 1) << line << "\n" << output.toStdString();
+
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("edited.dxf"), doc));
+    const QJsonObject sw = InsertOf(doc["modelspace"].toArray(), "Vireo_VMX-88_1");
+    ASSERT_FALSE(sw.isEmpty()) << "the device is placed";
+    EXPECT_EQ(Tags(sw), QStringList({"SYSNAME", "LOCATION", "IP", "MODEL", "POWER", "USER"}));
+    EXPECT_EQ(Attribs(sw)["SYSNAME"], "SW");
+    EXPECT_EQ(Attribs(sw)["POWER"], "48 W") << "the bare model";
+    EXPECT_TRUE(RowsOnLayer(doc, "Vireo_VMX-88_1", "Hybrid").isEmpty()) << "no card rows";
+}
+
+// A library that lists one option three thousand times for a model (rows
+// copied over and over): the dialog lists it once, and one pick places it
+// once, from the first of its rows.
+TEST_F(DevicePlacementE2e, AnOptionListedThreeThousandTimesIsPlacedOnceForOnePick)
+{
+    const std::string copies = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) ";
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        dolvi::testlib::libraryFolder() + "/Dupco.xml",
+        "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT, Manuf TEXT, Mod TEXT, Sysname TEXT, INs TEXT, OUTs "
+        "TEXT, Power TEXT, Options TEXT, Type TEXT, Options_Hard TEXT, User TEXT, Comment TEXT, Width TEXT, Height "
+        "TEXT, Depth TEXT);"
+        "CREATE TABLE Options (Manufacturer TEXT, Model TEXT, Comment TEXT, OptName TEXT);"
+        "CREATE TABLE Options_Hard (Manufacturer TEXT, Model TEXT, INs TEXT, OUTs TEXT, Comment TEXT, Power TEXT, "
+        "OptName TEXT);"
+        "CREATE TABLE Switches (Model TEXT); INSERT INTO Switches VALUES ('DX-1');"
+        "INSERT INTO Full_Table VALUES ('Dupco','DX-1','Dupco','DX-1','DX','VideoD:1_HDMI(In)','No','10','','Switch',"
+        "'','','a switch','','','');"
+        "INSERT INTO Options_Hard VALUES ('Dupco','DX-1','VideoD:1_SDI(SDI In)','No','first revision','7','CARD4');" +
+            copies +
+            "INSERT INTO Options_Hard SELECT 'Dupco','DX-1','Data:1_USB(USB port)','No','later revision','12','CARD4' "
+            "FROM n;"
+            "INSERT INTO Options VALUES ('Dupco','DX-1','first licence','LIC4');" +
+            copies + "INSERT INTO Options SELECT 'Dupco','DX-1','later licence','LIC4' FROM n;"));
+    const char* const script = R"(command KUVO
+wait shown KUVO
+choose KUVO manufacturersComboBox "Dupco"
+choose KUVO groupsCombobox "Switches"
+choose KUVO devicesListView "DX-1"
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "DX"
+click CheckUniqueNameMultiple pushButton_2
+wait shown Options
+choose Options PossibleOptionsListView "CARD4"
+click Options AddBtn
+click Options SubmitBtn
+wait shown Options
+choose Options PossibleOptionsListView "LIC4"
+click Options AddBtn
+click Options SubmitBtn
+move 40,40
+point 50,50
+wait shown KUVO
+close KUVO
+)";
+    QString output;
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("dup.script"), QString::fromUtf8(script),
+                                    {"--new", dir.filePath("dup.dxf"), "--save"}, output))
+        << output.toStdString();
+
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("dup.dxf"), doc));
+    const QJsonObject dx = InsertOf(doc["modelspace"].toArray(), "Dupco_DX-1_1");
+    ASSERT_FALSE(dx.isEmpty()) << "the device is placed";
+    EXPECT_EQ(Tags(dx), QStringList({"SYSNAME", "LOCATION", "IP", "MODEL", "HARD OPTION 1", "OPTION 1", "POWER",
+                                     "USER"}));
+    EXPECT_EQ(Attribs(dx)["HARD OPTION 1"], "CARD4");
+    EXPECT_EQ(Attribs(dx)["OPTION 1"], "LIC4");
+    EXPECT_EQ(Attribs(dx)["POWER"], "17 W") << "10 W and the first row's 7 W";
+    EXPECT_EQ(RowsOnLayer(doc, "Dupco_DX-1_1", "VideoD"), QStringList({"HDMI", "SDI"}))
+        << "the model's input and the first row's, once";
+    EXPECT_TRUE(RowsOnLayer(doc, "Dupco_DX-1_1", "Data").isEmpty()) << "no later row";
+}
+
 }  // namespace
 
 }  // namespace test_e2e_device_placement

@@ -9,6 +9,8 @@
 #include "GUI/blockcalculations.h"
 #include "GUI/options/options.h"
 
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -61,25 +63,47 @@ struct BlockSettings {
 
 // The options the user picks in the dialog, in library order, each as many times
 // as it was picked. A dialog closed without "Ok" picks nothing.
+// An option is one name: a name the library lists more than once for the model
+// (two revisions of a card, rows copied twice) is offered once, and each pick
+// of it places the first of its rows. A picked name that is no option
+// of the model (the lists let the user edit their rows) places nothing; the
+// user is told, once for each such name, and the placement goes on.
 template <typename Option>
-std::vector<Option> AskOptions(const std::vector<Option>& library, const std::string& manufacturer, bool hard)
+std::vector<Option> AskOptions(const std::vector<Option>& library, const Device& device, bool hard)
 {
     std::vector<Option> chosen;
     if (library.empty())
         return chosen;
     QList<QString> names;
-    for (const Option& option : library)
-        names << QString::fromStdString(option.OptName);
+    std::vector<const Option*> firstRows;
+    QSet<QString> listed;
+    for (const Option& option : library) {
+        const QString name = QString::fromStdString(option.OptName);
+        if (listed.contains(name))
+            continue;
+        listed.insert(name);
+        names << name;
+        firstRows.push_back(&option);
+    }
     QList<QString> picked;
     {
-        Options dialog(names, QString::fromStdString(manufacturer), hard, nullptr);
+        Options dialog(names, QString::fromStdString(device.Manuf), hard, nullptr);
         if (dialog.exec() == QDialog::Accepted)
             picked = dialog.getSelectedOptions();
     }
-    for (const Option& option : library) {
-        const auto times = picked.count(QString::fromStdString(option.OptName));
-        for (qsizetype i = 0; i < times; ++i)
-            chosen.push_back(option);
+    QHash<QString, qsizetype> times;
+    for (const QString& name : picked)
+        ++times[name];
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const qsizetype count = times.take(names[i]);
+        for (qsizetype k = 0; k < count; ++k)
+            chosen.push_back(*firstRows[static_cast<size_t>(i)]);
+    }
+    for (const QString& name : picked) {
+        if (!times.remove(name))
+            continue;  // an option of the model, or said already
+        CommonMethods::PrintLine(QStringLiteral("\nThe option \"%1\" is not an option of %2; it was not placed.")
+                                     .arg(name, QString::fromStdString(device.Mod)));
     }
     return chosen;
 }
@@ -296,8 +320,8 @@ AcDbObjectId createBlockDef(AcDbDatabase* db, Device device, QList<QString> filt
     // 1-2. The options: chosen in the dialogs among the model's library options, or given.
     if (askOptions) {
         const DeviceLibrary::ModelOptions library = DeviceLibrary::OptionsOf(device.Manuf, device.Mod);
-        hardOptions = AskOptions(library.hard, device.Manuf, true);
-        softOptions = AskOptions(library.soft, device.Manuf, false);
+        hardOptions = AskOptions(library.hard, device, true);
+        softOptions = AskOptions(library.soft, device, false);
     }
 
     // 3. The hard options add their connectors and power to this copy of the device.

@@ -8,6 +8,7 @@
 #include "modalwatch.h"
 
 #include <QAbstractItemView>
+#include <QTextEdit>
 #include <QWidget>
 #include <clocale>
 #include <cmath>
@@ -469,6 +470,161 @@ TEST_F(BlockDefTest, OptionsChosenInTheDialogsInLibraryOrder)
     EXPECT_EQ(Find(pieces, "POWER", false)->text, "17.5 W");
     EXPECT_NE(Find(pieces, "SDI", true), nullptr);
 }
+
+// A name edited in either list of the dialog (Qt's default editing) that no
+// longer names an option of the model places nothing and says so in one line;
+// the option picked beside it is placed.
+struct EditedNameCase {
+    const char* name;
+    bool hard;
+    const char* view;  // where the name is edited
+    const char* option;
+    const char* edited;
+    const char* tag;    // the attribute of the option placed
+    const char* power;  // the device's 12.5 W and the card's 1 W when it is hard
+};
+
+void PrintTo(const EditedNameCase& c, std::ostream* os) { *os << c.name; }
+
+class EditedOptionNameTest : public BlockDefTest, public ::testing::WithParamInterface<EditedNameCase> {};
+
+// Picks `option`, and the name edited to `edited` in `view`: both stand in
+// the chosen list when "Ok" is pressed.
+void PickAndEdit(QWidget* d, const EditedNameCase& c)
+{
+    auto* view = d->findChild<QAbstractItemView*>(c.view);
+    ASSERT_NE(view, nullptr);
+    ModalWatcher::select(d, "PossibleOptionsListView", c.option);
+    ModalWatcher::click(d, "AddBtn");
+    // What the list's default editor commits on Enter.
+    const QModelIndexList hits =
+        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, QString(c.option), 1, Qt::MatchExactly);
+    ASSERT_EQ(hits.size(), 1);
+    ASSERT_TRUE(view->model()->setData(hits.front(), QString(c.edited), Qt::EditRole));
+    // The edited row of the library list is picked; after an edit in the
+    // chosen list, the option is picked again.
+    const bool inLibraryList = view->objectName() == QLatin1String("PossibleOptionsListView");
+    ModalWatcher::select(d, "PossibleOptionsListView", inLibraryList ? c.edited : c.option);
+    ModalWatcher::click(d, "AddBtn");
+    ModalWatcher::click(d, "SubmitBtn");
+}
+
+TEST_P(EditedOptionNameTest, IsSaidOnTheCommandLineAndTheOtherPickIsPlaced)
+{
+    const EditedNameCase& c = GetParam();
+    WriteLibrary("Acme",
+                 "INSERT INTO Options_Hard VALUES ('Acme','MX-4','VideoD:1_SDI(SDI In)','No','card a','1','CARD-A');"
+                 "INSERT INTO Options VALUES ('Acme','MX-4','licence','LIC-1');");
+    ModalWatcher dialogs;
+    dialogs.on("Options", [&](QWidget* d) { c.hard ? PickAndEdit(d, c) : ModalWatcher::click(d, "SubmitBtn"); })
+        .on("Options", [&](QWidget* d) { c.hard ? ModalWatcher::click(d, "SubmitBtn") : PickAndEdit(d, c); });
+    const AcDbObjectId id = Build(HdmiInXlrOut(), {}, {}, {}, true);
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(dialogs.pendingSteps(), 0);
+    const QString line =
+        QStringLiteral("The option \"%1\" is not an option of MX-4; it was not placed.").arg(c.edited);
+    EXPECT_EQ(transcript().count(line), 1) << transcript().toStdString();
+
+    const std::vector<Piece> pieces = ReadBlock(id, db->textstyle());
+    ASSERT_NE(Find(pieces, c.tag, false), nullptr) << c.tag;
+    EXPECT_EQ(Find(pieces, c.tag, false)->text, c.option);
+    for (const char* tag : {"HARD OPTION 2", "OPTION 2"})
+        EXPECT_EQ(Find(pieces, tag, false), nullptr) << tag;
+    EXPECT_EQ(Find(pieces, c.hard ? "OPTION 1" : "HARD OPTION 1", false), nullptr);
+    EXPECT_EQ(Find(pieces, "POWER", false)->text, c.power);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, EditedOptionNameTest,
+    ::testing::Values(
+        EditedNameCase{"HardEditedInTheLibraryList", true, "PossibleOptionsListView", "CARD-A", "Z", "HARD OPTION 1",
+                       "13.5 W"},
+        EditedNameCase{"HardEditedInTheChosenList", true, "SelectedOptionsListView", "CARD-A", "CARD-A2",
+                       "HARD OPTION 1", "13.5 W"},
+        EditedNameCase{"SoftEditedInTheLibraryList", false, "PossibleOptionsListView", "LIC-1", "My own licence",
+                       "OPTION 1", "12.5 W"},
+        EditedNameCase{"SoftEditedInTheChosenList", false, "SelectedOptionsListView", "LIC-1", "LIC-1 own", "OPTION 1",
+                       "12.5 W"}),
+    [](const ::testing::TestParamInfo<EditedNameCase>& info) { return std::string(info.param.name); });
+
+// A library that lists one option name more than once for the model (two
+// revisions of a card, or thousands of copied rows) offers it once; each pick
+// places it once, from the first row the library gives, whose values the
+// dialog shows.
+struct RepeatedRowsCase {
+    const char* name;
+    int rows;   // rows named CARD4, and rows named LIC4
+    int picks;  // of each
+    const char* power;
+};
+
+void PrintTo(const RepeatedRowsCase& c, std::ostream* os) { *os << c.name; }
+
+class RepeatedOptionRowsTest : public BlockDefTest, public ::testing::WithParamInterface<RepeatedRowsCase> {};
+
+TEST_P(RepeatedOptionRowsTest, OnePickPlacesTheFirstRowOnce)
+{
+    const RepeatedRowsCase& c = GetParam();
+    // The first CARD4 adds an SDI input and 2 W; every later one a USB input and 12 W.
+    std::string rows =
+        "INSERT INTO Options_Hard VALUES ('Acme','MX-4','VideoD:1_SDI(SDI In)','No','first revision','2','CARD4');"
+        "INSERT INTO Options VALUES ('Acme','MX-4','first licence','LIC4');";
+    rows += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(c.rows - 1) +
+            ") INSERT INTO Options_Hard SELECT 'Acme','MX-4','Data:1_USB(USB port)','No','later revision','12','CARD4'"
+            " FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(c.rows - 1) + ") INSERT INTO Options SELECT 'Acme','MX-4','later licence','LIC4' FROM n;";
+    rows += "INSERT INTO Options_Hard VALUES ('Acme','MX-4','No','No','other card','3','CARD-B');";
+    WriteLibrary("Acme", rows);
+
+    auto pick = [&](QWidget* d, const char* option, const char* comment, int listed) {
+        auto* possible = d->findChild<QAbstractItemView*>("PossibleOptionsListView");
+        ASSERT_NE(possible, nullptr);
+        EXPECT_EQ(possible->model()->rowCount(), listed) << "each name listed once";
+        ModalWatcher::select(d, "PossibleOptionsListView", option);
+        emit possible->clicked(possible->currentIndex());
+        EXPECT_EQ(d->findChild<QTextEdit*>("DescriptionTextBox")->toPlainText(), comment);
+        for (int i = 0; i < c.picks; ++i)
+            ModalWatcher::click(d, "AddBtn");
+        ModalWatcher::click(d, "SubmitBtn");
+    };
+    ModalWatcher dialogs;
+    dialogs.on("Options", [&](QWidget* d) { pick(d, "CARD4", "first revision", 2); })
+        .on("Options", [&](QWidget* d) { pick(d, "LIC4", "first licence", 1); });
+    const AcDbObjectId id = Build(HdmiInXlrOut(), {}, {}, {}, true);
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(dialogs.pendingSteps(), 0);
+
+    const std::vector<Piece> pieces = ReadBlock(id, db->textstyle());
+    int hard = 0, soft = 0, sdi = 0, usb = 0;
+    for (const Piece& p : pieces) {
+        const auto* d = std::get_if<AttDefSpec>(&p);
+        if (!d)
+            continue;
+        if (d->tag.startsWith("HARD OPTION ") && d->text == "CARD4")
+            ++hard;
+        else if (d->tag.startsWith("OPTION ") && d->text == "LIC4")
+            ++soft;
+        else if (d->constant && d->tag == "SDI")
+            ++sdi;
+        else if (d->constant && d->tag == "USB")
+            ++usb;
+    }
+    EXPECT_EQ(hard, c.picks);
+    EXPECT_EQ(soft, c.picks);
+    EXPECT_EQ(sdi, c.picks) << "the first row's input, once per pick";
+    EXPECT_EQ(usb, 0) << "no later row is placed";
+    EXPECT_EQ(Find(pieces, "POWER", false)->text, c.power);
+    EXPECT_FALSE(transcript().contains("is not an option")) << transcript().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, RepeatedOptionRowsTest,
+                         ::testing::Values(RepeatedRowsCase{"TwoRowsPickedOnce", 2, 1, "14.5 W"},
+                                           RepeatedRowsCase{"TwoRowsPickedTwice", 2, 2, "16.5 W"},
+                                           RepeatedRowsCase{"ThreeThousandRowsPickedOnce", 3000, 1, "14.5 W"}),
+                         [](const ::testing::TestParamInfo<RepeatedRowsCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(BlockDefTest, NoDialogWhenTheModelHasNoOptions)
 {
