@@ -1333,18 +1333,28 @@ TEST_F(AttributesTabTest, AWindowWhoseFolderTheDrawingLeftChangesNothing)
                                            "folder. Close this window and open the Schemes Manager again. Nothing "
                                            "was changed.")
                                 .arg(QDir::toNativeSeparators(dir.path()));
+    // A context-menu action on one row of a table.
+    const auto menu = [](DolviTableWidget* table, const QString& column, const QString& row, const QString& action) {
+        return [=] {
+            Select(table, column, {row});
+            Trigger(table, action);
+        };
+    };
+    const auto click = [&window](const char* button) {
+        return [&window, button] { window->findChild<QAbstractButton*>(button)->click(); };
+    };
     const struct {
         const char* name;
         std::function<void()> press;
     } actions[] = {
         {"Save", [&] { Save(window.get()); }},
-        {"EquipmentRename", [&] { Select(equipment, "Sysname", {"AMP1"}); Trigger(equipment, "Rename"); }},
-        {"EquipmentDelete", [&] { Select(equipment, "Sysname", {"AMP1"}); Trigger(equipment, "Delete"); }},
-        {"CableRename", [&] { Select(cables, "CableNumber", {"C1"}); Trigger(cables, "Rename"); }},
-        {"CableDelete", [&] { Select(cables, "CableNumber", {"C1"}); Trigger(cables, "Delete"); }},
-        {"AssignmentDelete", [&] { Select(assignments, "Description", {"Rack ears"}); Trigger(assignments, "Delete"); }},
-        {"EquipmentExport", [&] { window->findChild<QAbstractButton*>("ExportEquip_BTN")->click(); }},
-        {"CableExport", [&] { window->findChild<QAbstractButton*>("ExportCable_BTN")->click(); }},
+        {"EquipmentRename", menu(equipment, "Sysname", "AMP1", "Rename")},
+        {"EquipmentDelete", menu(equipment, "Sysname", "AMP1", "Delete")},
+        {"CableRename", menu(cables, "CableNumber", "C1", "Rename")},
+        {"CableDelete", menu(cables, "CableNumber", "C1", "Delete")},
+        {"AssignmentDelete", menu(assignments, "Description", "Rack ears", "Delete")},
+        {"EquipmentExport", click("ExportEquip_BTN")},
+        {"CableExport", click("ExportCable_BTN")},
     };
     for (const auto& action : actions) {
         SCOPED_TRACE(action.name);
@@ -1363,6 +1373,7 @@ TEST_F(AttributesTabTest, AWindowWhoseFolderTheDrawingLeftChangesNothing)
     EXPECT_EQ(EquipmentAssignmentsMethods::GetAssignmentsFromId(blocks["AMP1"]).size(), 1);
     EXPECT_EQ(Regens(), 0);
     EXPECT_EQ(label->text(), "AMP2");
+    EXPECT_EQ(values->model()->index(0, 1).data().toString(), "Floor stand");
 }
 
 // Saved under another name in the same folder, the drawing is still the

@@ -182,7 +182,8 @@ TEST_F(ManagerFolderE2e, AWindowWhoseFolderTheDrawingLeftChangesNothing)
 
     EXPECT_EQ(Rooms(), QStringList({"CAM=Ceiling", "DISP=Wall"})) << output.toStdString();
     EXPECT_FALSE(Rooms("moved").contains("CAM=Stage")) << Rooms("moved").join("|").toStdString();
-    const QStringList books = QDir(dir.path()).entryList({"*.xlsx"}) + QDir(dir.filePath("moved")).entryList({"*.xlsx"});
+    const QStringList books =
+        QDir(dir.path()).entryList({"*.xlsx"}) + QDir(dir.filePath("moved")).entryList({"*.xlsx"});
     EXPECT_TRUE(books.isEmpty()) << books.join("|").toStdString();
 }
 
