@@ -17,9 +17,12 @@
 #include "GUI/schemesmanager/schemesmanager.h"
 #include "core/Commands.h"
 
+#include <hostsdk/host.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -35,6 +38,8 @@
 #include <QTimer>
 
 #include <sqlite3.h>
+
+#include <functional>
 
 using namespace equipmenttest;
 using dolvi::fixtures::DeviceFixture;
@@ -1311,6 +1316,86 @@ TEST_F(AttributesTabTest, SaveStaysWithTheWindowsDrawing)
     Save(window.get());
     EXPECT_EQ(driver.texts().size(), 1);
     EXPECT_EQ(Rooms(), QStringList{"AMP2=Floor stand"});
+}
+
+// The drawing saved into another folder while the window is open: the window's
+// database stays that of the first folder, so every action that would write
+// or export through it says what to do and changes nothing; the tab's values
+// stay typed. Before, the exports ran on the old folder's database without a
+// word, and the others told the user to make current a drawing that was.
+TEST_F(AttributesTabTest, AWindowWhoseFolderTheDrawingLeftChangesNothing)
+{
+    auto window = OpenShowing("AMP2");
+    Type("Floor stand");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("moved"));
+    hostsdk::renameDocument(doc, dir.filePath("moved/drawing.dwg"));
+    const QString refusal = QStringLiteral("This window belongs to the folder %1; drawing.dwg is now saved in another "
+                                           "folder. Close this window and open the Schemes Manager again. Nothing "
+                                           "was changed.")
+                                .arg(QDir::toNativeSeparators(dir.path()));
+    // A context-menu action on one row of a table.
+    const auto menu = [](DolviTableWidget* table, const QString& column, const QString& row, const QString& action) {
+        return [=] {
+            Select(table, column, {row});
+            Trigger(table, action);
+        };
+    };
+    const auto click = [&window](const char* button) {
+        return [&window, button] { window->findChild<QAbstractButton*>(button)->click(); };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> press;
+    } actions[] = {
+        {"Save", [&] { Save(window.get()); }},
+        {"EquipmentRename", menu(equipment, "Sysname", "AMP1", "Rename")},
+        {"EquipmentDelete", menu(equipment, "Sysname", "AMP1", "Delete")},
+        {"CableRename", menu(cables, "CableNumber", "C1", "Rename")},
+        {"CableDelete", menu(cables, "CableNumber", "C1", "Delete")},
+        {"AssignmentDelete", menu(assignments, "Description", "Rack ears", "Delete")},
+        {"EquipmentExport", click("ExportEquip_BTN")},
+        {"CableExport", click("ExportCable_BTN")},
+    };
+    for (const auto& action : actions) {
+        SCOPED_TRACE(action.name);
+        ModalWatcher driver;
+        driver.rejectUnexpected();
+        driver.answerFileDialog(dir.filePath(QStringLiteral("%1.xlsx").arg(action.name)));
+        action.press();
+        EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(",").toStdString();
+        EXPECT_TRUE(driver.fileDialogs.empty());
+        EXPECT_EQ(driver.texts().join("\n").toStdString(), refusal.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("%1.xlsx").arg(action.name))));
+    }
+    EXPECT_EQ(Rooms(), QStringList{"AMP2=Wall"});
+    EXPECT_EQ(Names(), kNames);
+    EXPECT_EQ(Cables(), kCables);
+    EXPECT_EQ(EquipmentAssignmentsMethods::GetAssignmentsFromId(blocks["AMP1"]).size(), 1);
+    EXPECT_EQ(Regens(), 0);
+    EXPECT_EQ(label->text(), "AMP2");
+    EXPECT_EQ(values->model()->index(0, 1).data().toString(), "Floor stand");
+}
+
+// Saved under another name in the same folder, the drawing is still the
+// window's: the tab's Save and a rename go through. Before, both were refused
+// as if another drawing were current.
+TEST_F(AttributesTabTest, ASaveAsInTheSameFolderKeepsTheWindow)
+{
+    auto window = OpenShowing("AMP2");
+    Type("Floor stand");
+    hostsdk::renameDocument(doc, dir.filePath("renamed.dwg"));
+    ModalWatcher driver;
+    Save(window.get());
+    EXPECT_EQ(Rooms(), QStringList{"AMP2=Floor stand"});
+    driver.on("CheckUniqueNameMultiple", [](QWidget* dialog) {
+        ModalWatcher::type(dialog, "SysnameTextBox", "AMP");
+        ModalWatcher::type(dialog, "NumberTextBox", "9");
+        ModalWatcher::click(dialog, "pushButton_2");
+    });
+    Select(equipment, "Sysname", {"AMP1"});
+    Trigger(equipment, "Rename");
+    EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("\n").toStdString();
+    EXPECT_EQ(Names(), QStringList({"AMP9", "AMP2", "AMP3", "DSP1"}));
 }
 
 // The readers take the selected rows in the order given; an empty list means

@@ -357,8 +357,8 @@ TEST_F(ProjectJournalE2e, AfterADeleteTheTabHasNothingToSave)
     EXPECT_EQ(names.join("|"), "SW");
 }
 
-// The drawing saved elsewhere while the tab shows DISP: the window's drawing is
-// no longer the current one, and Save says so and writes nothing.
+// The drawing saved into another folder while the tab shows DISP: the window's
+// database is no longer the drawing's, and Save says so and writes nothing.
 TEST_F(ProjectJournalE2e, SaveRefusesWhenTheWindowsDrawingIsNotCurrent)
 {
     ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
@@ -370,7 +370,7 @@ TEST_F(ProjectJournalE2e, SaveRefusesWhenTheWindowsDrawingIsNotCurrent)
                         "click SchemesManager SavePaBtn\nanswer \"OK\"\n",
                     output))
         << output.toStdString();
-    EXPECT_TRUE(output.contains("which is not the current drawing")) << output.toStdString();
+    EXPECT_TRUE(output.contains("is now saved in another folder")) << output.toStdString();
     EXPECT_EQ(Rooms().join("|").toStdString(), "DISP=Wall|SW=Rack room");
     EXPECT_EQ(Rows(), before);
 }

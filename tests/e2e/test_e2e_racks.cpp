@@ -23,6 +23,7 @@
 #include <hostsdk/host.h>
 #include <hostsdk/testing.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -580,7 +581,7 @@ protected:
             const AcDbObjectId gwBlock = place("GW", "Northlake", "NL-S2428P");
             gw = Hex(gwBlock);
             gwLocation = Hex(equipmenttest::AttributeTagged(gwBlock, L"LOCATION"));
-            place("DSP", "Vireo", "VF-TX1");
+            dsp = Hex(place("DSP", "Vireo", "VF-TX1"));
             sw = Hex(place("SW", "Vireo", "VF-RX1"));
             dolvi::fixtures::RackFixture rack;
             x = 0;
@@ -592,6 +593,15 @@ protected:
             rack.name = "R10";
             rack.side = "Front";
             dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(rack), AcGePoint3d(400, 0, 0));
+            if (withHallRack) {
+                rack.name = "R1 Hall";
+                x = 600;
+                for (const char* side : {"Front", "Rear"}) {
+                    rack.side = side;
+                    dolvi::fixtures::placeBlock(db, dolvi::fixtures::rackViewBlock(rack), AcGePoint3d(x, 0, 0));
+                    x += 100;
+                }
+            }
         }
         ASSERT_NO_FATAL_FAILURE(equipmenttest::DrawCable(
             &doc, db, {"C1", "DSP", "Out 1", "Hall", "VF-TX1", "AMP", "In 1", "Hall", "VMX-88"}, 500));
@@ -659,7 +669,9 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    QString amp, gw, sw, gwLocation;
+    QString amp, gw, dsp, sw, gwLocation;
+    // A rack "R1 Hall" (front and rear views) beside R1, whose name begins with R1's.
+    bool withHallRack = false;
 };
 
 QStringList Sorted(QStringList list)
@@ -738,6 +750,88 @@ TEST_F(RackDeleteE2e, ARefusedLocationLeavesTheWholeDrawing)
     EXPECT_EQ(exported, QStringList({"AMP=R1, Unit 3, FRONT", "DSP=Hall", "GW=R1, Unit 6, REAR", "R10=", "R1=",
                                      "SW=R10, Unit 1, FRONT"}))
         << exported.join("|").toStdString();
+}
+
+// ---------------------------------------------------------------- a rack whose name begins another's
+
+// Rack "R1 Hall" beside R1; AMP filled into R1 (front and side) and DSP into
+// "R1 Hall" at unit 3, rear only.
+class RackNamePrefixE2e : public RackDeleteE2e {
+protected:
+    RackNamePrefixE2e() { withHallRack = true; }
+
+    QString HallFills() const
+    {
+        return "command FillRack\n" + FillRackSteps("R1", 3, {"Front on", "Rear off", "Side on"}, amp) +
+               "command FillRack\n" + FillRackSteps("R1 Hall", 3, {"Front off", "Rear on", "Side off"}, dsp);
+    }
+
+    // R1 renamed RX in the schemes manager, then the equipment list exported.
+    QString RenameR1() const
+    {
+        return QStringLiteral("command SchemesManager\nwait shown SchemesManager\n"
+                              "choose SchemesManager EquipmentListTable \"R1\"\n"
+                              "menu SchemesManager EquipmentListTable \"R1\"\n"
+                              "trigger \"Rename\"\n"
+                              "type CheckUniqueNameMultiple SysnameTextBox \"RX\"\n"
+                              "type CheckUniqueNameMultiple NumberTextBox \"\"\n"
+                              "click CheckUniqueNameMultiple pushButton_2\n"
+                              "click SchemesManager ExportEquip_BTN\n"
+                              "file \"%1\"\n"
+                              "close SchemesManager\n"
+                              "wait closed SchemesManager\n")
+            .arg(dir.filePath("equipment.xlsx"));
+    }
+};
+
+// Renaming R1 to RX moves AMP, which stands in R1, and nothing of "R1 Hall":
+// DSP's block, its drawing in the rear view and both ends of its cables keep
+// "R1 Hall, Unit 3, REAR". Deleting "R1 Hall" afterwards names DSP, takes its
+// drawing and empties its location. Before, the rename wrote "RX Hall" into
+// DSP's locations, and the delete then neither named DSP nor took its drawing.
+TEST_F(RackNamePrefixE2e, ARackRenameMovesOnlyThatRacksDevices)
+{
+    const auto joined = [](const QStringList& list) { return Sorted(list).join("|").toStdString(); };
+    QString output;
+    ASSERT_TRUE(Run(HallFills() + RenameR1(), "fixture.dxf", "renamed.dxf", output)) << output.toStdString();
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("renamed.dxf"), doc));
+    ReferencesByKind refs = SortReferences(doc["modelspace"].toArray());
+    EXPECT_EQ(joined(refs.rackViews), joined({"R1_1 RX FRONT 42", "R1_2 RX REAR 42", "R1_3 RX SIDE 42",
+                                              "R10_1 R10 FRONT 42", "R1 Hall_1 R1 Hall FRONT 42",
+                                              "R1 Hall_2 R1 Hall REAR 42"}));
+    EXPECT_EQ(joined(refs.inRack), joined({"AMP_1 AMP RX, Unit 3, FRONT", "AMP_2 AMP RX, Unit 3, FRONT",
+                                           "DSP_1 DSP R1 Hall, Unit 3, REAR"}));
+    EXPECT_EQ(joined(refs.devices),
+              joined({"AMP RX, Unit 3, FRONT", "GW Hall", "DSP R1 Hall, Unit 3, REAR", "SW Hall"}));
+    EXPECT_EQ(joined(HdmiCableEnds(doc)),
+              joined({"DSP|HDMI|Out 1||R1 Hall, Unit 3, REAR|VF-TX1", "AMP|HDMI|In 1||RX, Unit 3, FRONT|VMX-88",
+                      "DSP|HDMI|Out 1||R1 Hall, Unit 3, REAR|VF-TX1", "AMP|HDMI|In 1||RX, Unit 3, FRONT|VMX-88",
+                      "AMP|HDMI|Out 1||RX, Unit 3, FRONT|VMX-88", "DSP|HDMI|In 1||R1 Hall, Unit 3, REAR|VF-TX1",
+                      "AMP|HDMI|Out 1||RX, Unit 3, FRONT|VMX-88", "DSP|HDMI|In 1||R1 Hall, Unit 3, REAR|VF-TX1"}));
+    QStringList exported;
+    ASSERT_TRUE(ExportedLocations(exported));
+    EXPECT_EQ(joined(exported), joined({"AMP=RX, Unit 3, FRONT", "DSP=R1 Hall, Unit 3, REAR", "GW=Hall", "R1 Hall=",
+                                        "R10=", "RX=", "SW=Hall"}));
+
+    ASSERT_TRUE(QFile::remove(dir.filePath("equipment.xlsx")));
+    ASSERT_TRUE(Run(Delete("R1 Hall"), "renamed.dxf", "result.dxf", output)) << output.toStdString();
+    EXPECT_TRUE(output.contains("Delete R1 Hall from the drawing? It has no cables. DSP is drawn in it: its drawings "
+                                "in the rack go and its location is cleared. -> Yes"))
+        << output.toStdString();
+    ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+    refs = SortReferences(doc["modelspace"].toArray());
+    EXPECT_EQ(joined(refs.rackViews),
+              joined({"R1_1 RX FRONT 42", "R1_2 RX REAR 42", "R1_3 RX SIDE 42", "R10_1 R10 FRONT 42"}));
+    EXPECT_EQ(joined(refs.inRack), joined({"AMP_1 AMP RX, Unit 3, FRONT", "AMP_2 AMP RX, Unit 3, FRONT"}));
+    EXPECT_EQ(joined(refs.devices), joined({"AMP RX, Unit 3, FRONT", "GW Hall", "DSP ", "SW Hall"}));
+    EXPECT_EQ(joined(HdmiCableEnds(doc)),
+              joined({"DSP|HDMI|Out 1|||VF-TX1", "AMP|HDMI|In 1||RX, Unit 3, FRONT|VMX-88", "DSP|HDMI|Out 1|||VF-TX1",
+                      "AMP|HDMI|In 1||RX, Unit 3, FRONT|VMX-88", "AMP|HDMI|Out 1||RX, Unit 3, FRONT|VMX-88",
+                      "DSP|HDMI|In 1|||VF-TX1", "AMP|HDMI|Out 1||RX, Unit 3, FRONT|VMX-88",
+                      "DSP|HDMI|In 1|||VF-TX1"}));
+    ASSERT_TRUE(ExportedLocations(exported));
+    EXPECT_EQ(joined(exported), joined({"AMP=RX, Unit 3, FRONT", "DSP=", "GW=Hall", "R10=", "RX=", "SW=Hall"}));
 }
 
 }  // namespace

@@ -371,27 +371,6 @@ std::vector<AcDbObjectId> CommonMethods::SelectMultipleObjects()
     return SelectMany(L"_:S", nullptr, nullptr, L"\nNo objects selected.\n");
 }
 
-namespace {
-
-bool IsNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
-// The old rack name at position at of text, not running on into a longer name
-// ("Rack1" is not found in "Rack10").
-bool NameAt(const QString& text, qsizetype at, const QString& name)
-{
-    if (name.isEmpty() || text.mid(at, name.size()) != name)
-        return false;
-    const qsizetype end = at + name.size();
-    if (end < text.size() && IsNameChar(text.at(end)))
-        return false;
-    return at == 0 || !IsNameChar(text.at(at - 1));
-}
-
-}  // namespace
-
 QString CommonMethods::WideToQString(const std::wstring& wide)
 {
     return WideToQString(std::wstring_view(wide));
@@ -518,27 +497,13 @@ QString CommonMethods::RackOfLocation(const QString& location)
 bool CommonMethods::ReplaceLocationName(const QString& location, const QString& oldName, const QString& newName,
                                         QString& out)
 {
-    // Only the rack's part of a rack position is a name; the unit number and the
-    // view word stay as they are, so that renaming rack "1" or a rack called
-    // "Unit" or "FRONT" cannot reach them.
+    // The rack of a position is the whole text before it, as a rack's delete
+    // reads it: a rack whose name begins another's ("R1" beside "R1 Hall") never
+    // reaches the other's devices, and the unit number and the view word stay.
     const QRegularExpressionMatch position = RackPosition(location);
-    const qsizetype nameEnd = position.hasMatch() ? position.capturedStart() : location.size();
-    const QString place = location.left(nameEnd);
-
-    if (!NameAt(place, 0, oldName))
+    if (oldName.isEmpty() || !position.hasMatch() || location.left(position.capturedStart()) != oldName)
         return false;
-    QString result;
-    qsizetype i = 0;
-    while (i < place.size()) {
-        if (NameAt(place, i, oldName)) {
-            result += newName;
-            i += oldName.size();
-        } else {
-            result += place.at(i);
-            ++i;
-        }
-    }
-    out = result + location.mid(nameEnd);
+    out = newName + location.mid(position.capturedStart());
     return true;
 }
 

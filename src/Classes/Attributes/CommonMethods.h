@@ -183,13 +183,13 @@ public:
         std::size_t count_ = 0;
     };
 
-    // A location that begins with oldName (a rack name), with every whole
-    // occurrence of it replaced by newName; false, and out untouched, when the
-    // location does not begin with it. A name never matches inside a longer one:
-    // renaming "R1" leaves "R10, Unit 1" alone, while "Hall 2" and "Hall/Hall"
-    // follow "Hall". In a rack location ("<rack>, Unit N, FRONT|REAR|SIDE") only
-    // the rack's part is renamed: the unit number and the view word never change.
-    // Block and cable locations follow racks by this one rule.
+    // A rack position ("<rack>, Unit N, FRONT|REAR|SIDE") in the rack oldName,
+    // its rack (RackOfLocation) being oldName as a whole, with that part
+    // replaced by newName and the unit number and the view word kept; false, and
+    // out untouched, for any other location. Renaming "R1" leaves "R10, Unit 1,
+    // FRONT" and "R1 Hall, Unit 3, REAR" alone, and a location that is no rack
+    // position (a room "Hall", "Hall 2") is no rack's and never changes. Block
+    // and cable locations follow racks by this one rule.
     static bool ReplaceLocationName(const QString& location, const QString& oldName, const QString& newName,
                                     QString& out);
     // The rack of a location rack placement wrote ("<rack>, Unit N,

@@ -551,8 +551,7 @@ bool CableListMethods::UpdateCableLocations(std::string oldLocation, std::string
     const QString newText = QString::fromStdString(newLocation);
     if (!AcceptCableField(newText))
         return false;
-    // An empty text "begins" every location and would be inserted between every
-    // character of it: nothing is moved instead.
+    // An empty name is no rack's: nothing is moved.
     if (oldText.isEmpty())
         return true;
 

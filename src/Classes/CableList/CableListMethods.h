@@ -76,10 +76,11 @@ public:
     // ---- edits inside a caller's operation (the caller holds the lock; a nested
     // one is taken here all the same)
 
-    // In every cable whose out or in location begins with oldLocation, every
-    // occurrence of it is replaced by newLocation (UTF-8, case-sensitive). Texts
-    // whose locations do not change keep their records untouched. An empty old
-    // location matches nothing. False when refused, when the working drawing has
+    // A rack renamed from oldLocation to newLocation (UTF-8): every cable end
+    // placed in that rack (CommonMethods::ReplaceLocationName) takes the new rack
+    // name and keeps its unit and view; other locations stay. Texts whose
+    // locations do not change keep their records untouched. An empty old name
+    // matches nothing. False when refused, when the working drawing has
     // no document to lock (nothing is changed then) or when a text refused its
     // new record.
     static bool UpdateCableLocations(std::string oldLocation, std::string newLocation, WriteCheck* check = nullptr);

@@ -82,9 +82,11 @@ public:
     // of the row in the drawing (a rename then says that nothing was renamed), no
     // current document, stopped by an error, or a block of the row refused it.
     static bool UpdateEquipmentItem(EquipmentItem item, std::string newName);
-    // A rack rename followed into the LOCATION of the blocks placed in that rack.
-    // item is not used. False when the drawing could not be edited or a block or
-    // its LOCATION attribute refused the new text (said on the command line).
+    // A rack rename followed into the LOCATION of the blocks placed in that rack
+    // (CommonMethods::ReplaceLocationName): only rack positions in the rack
+    // oldName change. item is not used. False when the drawing could not be
+    // edited or a block or its LOCATION attribute refused the new text (said on
+    // the command line).
     static bool UpdateLocationInItems(EquipmentItem item, QString newName, QString oldName,
                                       WriteCheck* check = nullptr);
     // Erases the blocks of the row (all views of a rack); with inRackOnly, only

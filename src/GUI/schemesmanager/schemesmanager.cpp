@@ -15,6 +15,7 @@
 #include "ui_schemesmanager.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -94,6 +95,14 @@ QList<Record> ReadRows(DolviTableWidget* table, const QList<QModelIndex>& indexe
     return records;
 }
 
+// The folder of a file, or a folder itself, in one spelling for paths reached
+// by different ways.
+QString SameSpelling(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
+}
+
 // The system names of equipment rows (rows without one own no cable end and no
 // project attributes), each once.
 QStringList SystemNames(const QList<EquipmentItem>& rows)
@@ -161,7 +170,7 @@ const QList<QString>& SchemesManager::AssignmentColumns()
 }
 
 SchemesManager::SchemesManager(const QString& folder, QWidget* parent)
-    : QMainWindow(parent), ui(new Ui_SchemesManager), databasePath(folder)
+    : QMainWindow(parent), ui(new Ui_SchemesManager), databasePath(folder), windowFolder(folder)
 {
     InitResources();
     ui->setupUi(this);
@@ -422,14 +431,33 @@ bool SchemesManager::DrawingIsCurrent()
         QMessageBox::warning(this, kWindowTitle, QStringLiteral("No active document."));
         return false;
     }
-    if (current != document || AutoCAD_Get::CurrentDrawingFile() != documentFile) {
+    if (current != document) {
         QMessageBox::warning(this, kWindowTitle,
                              QStringLiteral("This window shows the lists of %1, which is not the current drawing. "
                                             "Make it the current drawing first; nothing was changed.")
                                  .arg(QFileInfo(documentFile).fileName()));
         return false;
     }
-    return true;
+    return DrawingStaysInFolder();
+}
+
+bool SchemesManager::DrawingStaysInFolder()
+{
+    if (AutoCAD_Get::CurrentDocument() != document)
+        return true;
+    // The window keeps its database for good; a Save As under another name in
+    // the same folder keeps the database beside the drawing, one into another
+    // folder leaves it behind.
+    const QString file = AutoCAD_Get::CurrentDrawingFile();
+    if (file == documentFile || SameSpelling(QFileInfo(file).absolutePath()) == SameSpelling(windowFolder)) {
+        documentFile = file;
+        return true;
+    }
+    QMessageBox::warning(this, kWindowTitle,
+                         QStringLiteral("This window belongs to the folder %1; %2 is now saved in another folder. "
+                                        "Close this window and open the Schemes Manager again. Nothing was changed.")
+                             .arg(QDir::toNativeSeparators(QDir::cleanPath(windowFolder)), QFileInfo(file).fileName()));
+    return false;
 }
 
 QString SchemesManager::EquipmentQuestion(const QList<EquipmentItem>& rows) const
@@ -534,6 +562,10 @@ void SchemesManager::on_ScanAgainEquipmentAssignmentsBtn_clicked()
 
 void SchemesManager::on_ExportEquip_BTN_clicked()
 {
+    // The values come from the window's database, which is no longer the
+    // drawing's once the drawing is saved elsewhere.
+    if (!DrawingStaysInFolder())
+        return;
     SafeExecute(QStringLiteral("SchemesManager"), [this] {
         AutoCAD_Create::ExportEquipmentListToExcel(GetEquipmentItemsFromIndexes(ui->EquipmentListTable, {}),
                                                    databasePath);
@@ -542,6 +574,8 @@ void SchemesManager::on_ExportEquip_BTN_clicked()
 
 void SchemesManager::on_ExportCable_BTN_clicked()
 {
+    if (!DrawingStaysInFolder())
+        return;
     SafeExecute(QStringLiteral("SchemesManager"), [this] {
         AutoCAD_Create::ExportCableListToExcel(GetCableItemsFromIndexes(ui->CableListTable, {}));
     });

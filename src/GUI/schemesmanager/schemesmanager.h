@@ -4,7 +4,8 @@
 // deletes the selected rows in the drawing, and the list of placed devices.
 // Every list is read afresh from the drawing; after an edit, the tables that
 // edit can change are read again. The window keeps the path of the drawing folder's project
-// database and makes sure its tables exist.
+// database and makes sure its tables exist; once the drawing is saved into
+// another folder, the window edits, saves and exports nothing more.
 #include "GUI/autocad_create/ListEdits.h"
 #include "GUI/listrecords/assignment.h"
 #include "GUI/listrecords/cableitem.h"
@@ -99,9 +100,13 @@ private:
     void Refill(int tables, bool erases, std::optional<QList<CableItem>> cables = std::nullopt);
     void InstallMenus();
 
-    // True when the drawing this window belongs to is the current one; else
-    // says so and is false.
+    // True when the drawing this window belongs to is the current one and is
+    // still saved in the window's folder; else says so and is false.
     bool DrawingIsCurrent();
+    // False, after saying so, when the window's drawing is current and now saved
+    // in another folder than the window's: the window's database is no longer
+    // the one beside the drawing, so nothing may go through it.
+    bool DrawingStaysInFolder();
     // Asks before erasing rows from the drawing.
     bool ConfirmDelete(const QString& question);
     // The question before equipment rows go: what goes with them (their cables
@@ -115,8 +120,9 @@ private:
 
     Ui_SchemesManager* ui;
     QString databasePath;
+    QString windowFolder;  // the folder given, ending in "/"
     AcApDocument* document = nullptr;  // compared only, never used
-    QString documentFile;
+    QString documentFile;  // as last seen current in the window's folder
     QStandardItemModel* deviceList = nullptr;
     // What the assignment table shows, as read from the drawing.
     QList<Assignment> shownAssignments;

@@ -1,5 +1,6 @@
-// Rack renames reach block and cable locations through one rule: the old name at
-// the start, every whole occurrence replaced, never a match inside a longer name.
+// Rack renames reach block and cable locations through one rule: only a rack
+// position ("<rack>, Unit N, FRONT|REAR|SIDE") whose rack is the old name as a
+// whole changes, and only in its rack's part.
 #include "Classes/Attributes/CommonMethods.h"
 
 #include <gtest/gtest.h>
@@ -41,15 +42,21 @@ TEST_P(ReplaceLocationNameTest, Rule)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplaceLocationNameTest,
     ::testing::Values(
-        LocationCase{"RackPlacement", "R1, Unit 3, Front", "R1", "Main", true, "Main, Unit 3, Front"},
-        LocationCase{"LongerNameUntouched", "R10, Unit 1, Front", "R1", "Main", false, ""},
-        LocationCase{"FollowedByBlank", "Hall 2", "Hall", "Studio", true, "Studio 2"},
-        LocationCase{"EveryWholeOccurrence", "Hall/Hall", "Hall", "Studio", true, "Studio/Studio"},
+        LocationCase{"RackPlacement", "R1, Unit 3, FRONT", "R1", "Main", true, "Main, Unit 3, FRONT"},
+        LocationCase{"RackNameWithABlank", "R1 Hall, Unit 3, REAR", "R1 Hall", "Stage", true, "Stage, Unit 3, REAR"},
+        LocationCase{"OtherRackBeginningWithTheName", "R1 Hall, Unit 3, REAR", "R1", "RX", false, ""},
+        LocationCase{"LongerNameUntouched", "R10, Unit 1, FRONT", "R1", "Main", false, ""},
+        LocationCase{"ViewWordNotAsPlacementWritesIt", "R1, Unit 3, Front", "R1", "Main", false, ""},
+        LocationCase{"NameAlone", "Hall", "Hall", "Studio", false, ""},
+        LocationCase{"FollowedByBlank", "Hall 2", "Hall", "Studio", false, ""},
+        LocationCase{"EveryWholeOccurrence", "Hall/Hall", "Hall", "Studio", false, ""},
         LocationCase{"NotAtTheStart", "Old Hall", "Hall", "Studio", false, ""},
-        LocationCase{"InnerPartOfAWord", "Hall, Hallway", "Hall", "Studio", true, "Studio, Hallway"},
-        LocationCase{"CaseSensitive", "hall 2", "Hall", "Studio", false, ""},
-        LocationCase{"EmptyOldName", "Hall", "", "Studio", false, ""},
-        LocationCase{"NonAscii", "Bühne 1, Unit 2", "Bühne 1", "Saal", true, "Saal, Unit 2"}),
+        LocationCase{"InnerPartOfAWord", "Hall, Hallway", "Hall", "Studio", false, ""},
+        LocationCase{"CaseSensitive", "r1, Unit 2, FRONT", "R1", "Main", false, ""},
+        LocationCase{"EmptyOldName", ", Unit 2, FRONT", "", "Studio", false, ""},
+        LocationCase{"NonAscii", "Bühne 1, Unit 2", "Bühne 1", "Saal", false, ""},
+        LocationCase{"NonAsciiRack", "Bühne 1, Unit 2, SIDE", "Bühne 1", "Saal", true,
+                     "Saal, Unit 2, SIDE"}),
     [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
 
 // A rack location as rack placement writes it: the rename reaches the rack's
@@ -62,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"RackCalledUnit", "Unit, Unit 3, SIDE", "Unit", "Shelf", true, "Shelf, Unit 3, SIDE"},
         LocationCase{"RackCalledFront", "FRONT, Unit 2, FRONT", "FRONT", "Main", true, "Main, Unit 2, FRONT"},
         LocationCase{"RackCalledRear", "REAR, Unit 2, REAR", "REAR", "Back", true, "Back, Unit 2, REAR"},
-        LocationCase{"RackNameRepeated", "Hall/Hall, Unit 4, FRONT", "Hall", "Studio", true,
-                     "Studio/Studio, Unit 4, FRONT"},
+        LocationCase{"RackNameRepeated", "Hall/Hall, Unit 4, FRONT", "Hall", "Studio", false, ""},
         LocationCase{"OtherRackUntouched", "R10, Unit 1, FRONT", "R1", "Main", false, ""},
         LocationCase{"NameOnlyInTheUnitPart", "R1, Unit 1, FRONT", "Unit", "Shelf", false, ""},
         LocationCase{"ViewWordIsNoRackName", "R1, Unit 1, FRONT", "FRONT", "Main", false, ""}),

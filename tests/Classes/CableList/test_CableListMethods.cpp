@@ -397,7 +397,7 @@ PRINTS_AS_ITS_NAME(LocationCase)
 
 class CableLocations : public CableDrawing, public ::testing::WithParamInterface<LocationCase> {};
 
-TEST_P(CableLocations, ReplacesTheOldLocationAtTheStartOfAnEnd)
+TEST_P(CableLocations, MovesTheEndsPlacedInTheRenamedRack)
 {
     const LocationCase& c = GetParam();
     const auto cable = Cable("K1", End("A", c.outLocation), End("B", c.inLocation));
@@ -418,13 +418,19 @@ TEST_P(CableLocations, ReplacesTheOldLocationAtTheStartOfAnEnd)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CableLocations,
     ::testing::ValuesIn(std::vector<LocationCase>{
-        {"PrefixReplaced", "Hall 2", "Studio", "Hall", "Studio", "Studio 2", "Studio", true},
-        {"EveryOccurrenceReplaced", "Hall/Hall", "Hall/Hall", "Hall", "Studio", "Studio/Studio", "Studio/Studio",
+        {"RackPositionMoved", "Hall, Unit 2, FRONT", "Studio", "Hall", "Studio", "Studio, Unit 2, FRONT", "Studio",
          true},
-        {"NotAtTheStartLeftAlone", "Old Hall", "Old Hall", "Hall", "Studio", "Old Hall", "Old Hall", true},
-        {"CaseSensitive", "hall 2", "HALL", "Hall", "Studio", "hall 2", "HALL", true},
+        {"BothEndsInTheRack", "Hall, Unit 1, FRONT", "Hall, Unit 12, REAR", "Hall", "Studio", "Studio, Unit 1, FRONT",
+         "Studio, Unit 12, REAR", true},
+        {"OtherRackBeginningWithTheName", "Hall 2, Unit 1, FRONT", "Hall, Unit 1, SIDE", "Hall", "Studio",
+         "Hall 2, Unit 1, FRONT", "Studio, Unit 1, SIDE", true},
+        {"PlainLocationsStay", "Hall 2", "Hall", "Hall", "Studio", "Hall 2", "Hall", true},
+        {"NotAtTheStartLeftAlone", "Old Hall, Unit 1, FRONT", "Old Hall", "Hall", "Studio", "Old Hall, Unit 1, FRONT",
+         "Old Hall", true},
+        {"CaseSensitive", "hall, Unit 2, FRONT", "HALL, Unit 1, REAR", "Hall", "Studio", "hall, Unit 2, FRONT",
+         "HALL, Unit 1, REAR", true},
         {"EmptyOldLocationMovesNothing", "Hall", "Hall", "", "Studio", "Hall", "Hall", true},
-        {"BarRefused", "Hall 2", "Hall", "Hall", "St|udio", "Hall 2", "Hall", false},
+        {"BarRefused", "Hall, Unit 2, FRONT", "Hall", "Hall", "St|udio", "Hall, Unit 2, FRONT", "Hall", false},
     }),
     [](const auto& info) { return info.param.name; });
 
@@ -579,7 +585,7 @@ protected:
     void SetUp() override
     {
         CableDrawing::SetUp();
-        k1 = Cable("K1", End("A", "Hall"), End("B", "Hall"));
+        k1 = Cable("K1", End("A", k1OutLocation), End("B", "Hall"));
         k1Shape = Shape("K1");
         k1Label = Label("A Out 1", "K1");
         k10 = Cable("K10", End("C", "Hall"), End("D", "Hall"));
@@ -592,6 +598,7 @@ protected:
 
     std::pair<AcDbObjectId, AcDbObjectId> k1, k10;
     AcDbObjectId k1Shape, k1Label, k10Shape, plainK1, k1LabelNamedK1;
+    QString k1OutLocation = "Hall";  // where K1 leaves A
 };
 
 TEST_F(CableRemoval, ShapesAndLabelsFirstThenNumberTexts)
@@ -866,7 +873,11 @@ struct LongRecordCase {
 };
 PRINTS_AS_ITS_NAME(LongRecordCase)
 
-class LongRecord : public CableRemoval, public ::testing::WithParamInterface<LongRecordCase> {};
+// K1 leaves A from rack "Hall", so that a rename of the rack reaches it.
+class LongRecord : public CableRemoval, public ::testing::WithParamInterface<LongRecordCase> {
+protected:
+    LongRecord() { k1OutLocation = "Hall, Unit 1, FRONT"; }
+};
 
 TEST_P(LongRecord, ChangesNothingAndSaysWhy)
 {
@@ -911,7 +922,7 @@ INSTANTIATE_TEST_SUITE_P(
          [](CableListMethods::Placements&, const QList<CableItem>&) {
              return CableListMethods::UpdateCableLocations("Hall", QString(250, 'R').toStdString());
          },
-         "the record of the end of cable \"K1\" at A would be 261 bytes long; a record holds at most 255 bytes."},
+         "the record of the end of cable \"K1\" at A would be 276 bytes long; a record holds at most 255 bytes."},
     }),
     [](const auto& info) { return info.param.name; });
 

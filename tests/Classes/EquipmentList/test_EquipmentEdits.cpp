@@ -256,8 +256,10 @@ TEST_P(RackLocationTest, FollowsTheRackName)
 INSTANTIATE_TEST_SUITE_P(
     Locations, RackLocationTest,
     ::testing::Values(LocationCase{"PlacedInRack", "R1, Unit 3, FRONT", "Rack 7, Unit 3, FRONT"},
-                      LocationCase{"EveryOccurrence", "R1, Unit 3, FRONT of R1", "Rack 7, Unit 3, FRONT of Rack 7"},
-                      LocationCase{"NameAlone", "R1", "Rack 7"},
+                      LocationCase{"RearView", "R1, Unit 12, REAR", "Rack 7, Unit 12, REAR"},
+                      LocationCase{"NoRackPosition", "R1, Unit 3, FRONT of R1", "R1, Unit 3, FRONT of R1"},
+                      LocationCase{"NameAlone", "R1", "R1"},
+                      LocationCase{"OtherRackBeginningWithTheName", "R1 Hall, Unit 3, REAR", "R1 Hall, Unit 3, REAR"},
                       LocationCase{"NotAtTheStart", "Hall R1", "Hall R1"},
                       LocationCase{"LongerRackName", "R10, Unit 1, FRONT", "R10, Unit 1, FRONT"},
                       LocationCase{"OtherCase", "r1, Unit 1, FRONT", "r1, Unit 1, FRONT"}),
