@@ -1,5 +1,6 @@
 #include "GUI/excelimport/exceldevicelist.h"
 
+#include "GUI/SqliteMethods/sqlitemethods.h"
 #include "GUI/autocad_get/AutoCAD_Get.h"
 #include "GUI/kits/kitlines.h"
 #include "core/CommandGuard.h"
@@ -41,7 +42,7 @@ std::string StateOf(const KitDevice& record)
     return StatesOf({record}).front();
 }
 
-std::vector<std::string> StatesOf(const std::vector<KitDevice>& records)
+std::vector<std::string> StatesOf(const std::vector<KitDevice>& records, std::vector<std::string>* unread)
 {
     // Rows that are no library devices are not looked up.
     std::vector<std::string> states(records.size());
@@ -56,17 +57,20 @@ std::vector<std::string> StatesOf(const std::vector<KitDevice>& records)
             devices.emplace_back(record.manufacturer, record.model);
         }
     }
-    std::vector<std::string> found = KitLines::LibraryStates(devices);
+    std::vector<std::string> unreadHere;
+    std::vector<std::string> found = KitLines::LibraryStates(devices, &unreadHere);
     for (size_t k = 0; k < checked.size(); ++k)
         states[checked[k]] = std::move(found[k]);
+    if (unread)
+        *unread = std::move(unreadHere);
     return states;
 }
 
-void Install(QTableView* view, const std::vector<KitDevice>& records)
+void Install(QTableView* view, const std::vector<KitDevice>& records, std::vector<std::string>* unread)
 {
     auto* model = new QStandardItemModel(0, 4, view);
     model->setHorizontalHeaderLabels({"Manufacturer", "Model", "State", "Quantity"});
-    const std::vector<std::string> states = StatesOf(records);
+    const std::vector<std::string> states = StatesOf(records, unread);
     for (size_t i = 0; i < records.size(); ++i) {
         const KitDevice& record = records[i];
         const std::string& state = states[i];
@@ -98,11 +102,24 @@ void Load(QWidget* window, QTableView* view)
         return;
     std::string failure;
     const std::vector<KitDevice> records = AutoCAD_Get::GetExcelItemsFromDm(file.toUtf8().toStdString(), &failure);
-    Install(view, records);
-    if (!failure.empty())
+    if (!failure.empty()) {
+        // The list shown stays as it was, with what was placed from it.
         QMessageBox::warning(window, QStringLiteral("Load Excel"),
                              QStringLiteral("The device list could not be read from %1:\n%2")
                                  .arg(QDir::toNativeSeparators(file), FromUtf8(failure)));
+        return;
+    }
+    std::vector<std::string> unread;
+    Install(view, records, &unread);
+    if (!unread.empty()) {
+        QStringList reasons;
+        for (const std::string& path : unread)
+            reasons << FromUtf8(KitLines::UnreadReason(path));
+        QMessageBox::warning(window, QStringLiteral("Load Excel"),
+                             QStringLiteral("%1\nIts rows show \"%2\" and cannot be placed; load the list again to "
+                                            "read them.")
+                                 .arg(reasons.join(QLatin1Char('\n')), QString::fromLatin1(KitLines::kLibraryNotRead)));
+    }
 }
 
 void AddSelected(QWidget* window, QTableView* view, const QList<QString>& filter)
@@ -113,6 +130,15 @@ void AddSelected(QWidget* window, QTableView* view, const QList<QString>& filter
     for (const char* blocked : {KitLines::kNotInDatabase, KitLines::kDone, kKit, kAdditionalToKit})
         if (row->state == blocked)
             return;
+    if (row->state == KitLines::kLibraryNotRead) {
+        QMessageBox::warning(
+            window, QStringLiteral("Add Device"),
+            QStringLiteral("%1 %2 cannot be placed: its library was not read when the list was loaded.\n%3\n"
+                           "Nothing was placed.")
+                .arg(FromUtf8(row->manufacturer), FromUtf8(row->model),
+                     FromUtf8(KitLines::UnreadReason(SqliteMethods::GetDatabasePath(row->manufacturer)))));
+        return;
+    }
     if (!KitLines::Remaining(*row)) {
         KitLines::WarnQuantity(window, *row);
         return;

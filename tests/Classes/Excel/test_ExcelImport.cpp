@@ -387,7 +387,7 @@ TEST(ExcelImportLimits, CellTextsAtTheLimitAreRead)
         ASSERT_TRUE(runPython(path, QString::fromStdString(code), &log)) << log.toStdString();
         const XlsxSheet sheet = XlsxReader::ReadActiveSheet(path.toStdString());
         ASSERT_EQ(sheet.rows.count(1), 1u);
-        const std::string& text = sheet.rows.at(1).at(0).value;
+        const std::string& text = sheet.rows.at(1).at(0).value();
         EXPECT_EQ(text.size(), 32767u);
         EXPECT_EQ(text.find_first_not_of(text.front()), std::string::npos);
     }
@@ -478,9 +478,9 @@ struct CellCase {
 
 void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
 
-XlsxCell Num(const char* value, const char* format = "")
+XlsxCell Num(const char* value, const char* format = "General")
 {
-    return XlsxCell{XlsxCell::Kind::Number, value, format};
+    return XlsxCell(XlsxCell::Kind::Number, value, XlsxNumberFormat::FromCode(format));
 }
 
 class CellTextTest : public ::testing::TestWithParam<CellCase> {};
@@ -499,12 +499,18 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"RoundedToFormat", Num("2.456", "0.0"), "2.5"},
                       CellCase{"Thousands", Num("-1234567", "#,##0"), "-1,234,567"},
                       CellCase{"TinyNegativeShownAsZero", Num("-0.001", "0"), "0"},
+                      // At most 30 decimals: a longer run of zeros is no plain format.
+                      CellCase{"ThirtyDecimals", Num("2.5", "#,##0.000000000000000000000000000000"), "2.500000000000000000000000000000"},
+                      CellCase{"ThirtyOneDecimalsKeepsStored", Num("2.5", "0.0000000000000000000000000000000"), "2.5"},
+                      CellCase{"PointWithoutDecimalsKeepsStored", Num("2.5", "0."), "2.5"},
                       CellCase{"DateKeepsStored", Num("45000", "yyyy-mm-dd"), "45000"},
-                      CellCase{"BuiltInDateKeepsStored", Num("45000", "[built-in 14]"), "45000"},
+                      CellCase{"BuiltInDateKeepsStored",
+                               XlsxCell(XlsxCell::Kind::Number, "45000", XlsxNumberFormat::BuiltIn(14)), "45000"},
                       CellCase{"NotANumberKeepsStored", Num("abc", "0.00"), "abc"},
-                      CellCase{"TextAsIs", XlsxCell{XlsxCell::Kind::Text, " 3 ", "0.00"}, " 3 "},
-                      CellCase{"Boolean", XlsxCell{XlsxCell::Kind::Boolean, "TRUE", ""}, "TRUE"},
-                      CellCase{"Error", XlsxCell{XlsxCell::Kind::Error, "#N/A", ""}, "#N/A"}),
+                      CellCase{"TextAsIs",
+                               XlsxCell(XlsxCell::Kind::Text, " 3 ", XlsxNumberFormat::FromCode("0.00")), " 3 "},
+                      CellCase{"Boolean", XlsxCell(XlsxCell::Kind::Boolean, "TRUE"), "TRUE"},
+                      CellCase{"Error", XlsxCell(XlsxCell::Kind::Error, "#N/A"), "#N/A"}),
     [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
 
 TEST(ReplaceAllTest, InsertedTextIsNotSearchedAgain)
