@@ -36,9 +36,8 @@ std::vector<KitDevice> ExcelImport::ReadDevicesFromExcel(std::string path)
     if (sheet.empty())
         throw missingHeader;
 
-    // Positions count from the used range's first column, empty cells
-    // included; a column is found by its position, so its place in the sheet
-    // is that position past the first column.
+    // A name's position counts from the used range's first column; the cells
+    // below are found at the same column of the sheet.
     std::map<std::string, int> headers;
     for (const auto& [column, cell] : sheet.rows.begin()->second) {
         const std::string name = CellToString(cell);
@@ -58,6 +57,7 @@ std::vector<KitDevice> ExcelImport::ReadDevicesFromExcel(std::string path)
     };
 
     std::vector<KitDevice> devices;
+    devices.reserve(sheet.rows.size() - 1);
     for (auto row = std::next(sheet.rows.begin()); row != sheet.rows.end(); ++row) {
         if (row->second.empty())
             continue;

@@ -5,7 +5,8 @@
 // A workbook is a zip archive of XML parts. The reader follows the package's
 // relationships from the root to the workbook, from the workbook to its sheets,
 // shared strings and styles, takes the sheet the workbook names as active, and
-// keeps every cell that holds a value. Files of the common writers read alike:
+// keeps the cells that hold a value (every one, or those of the columns a
+// caller names, see below). Files of the common writers read alike:
 // shared strings, inline strings, rich-text runs, relative and absolute
 // relationship targets, cells with or without their reference.
 //
