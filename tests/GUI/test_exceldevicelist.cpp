@@ -177,6 +177,43 @@ TEST_F(ExcelListTest, RowsThatCannotBePlaced)
     EXPECT_TRUE(watcher.unexpected.isEmpty());
 }
 
+// A maker whose library query is stopped (its device table a view over an
+// endless recursion): its rows are not said to be missing from the library
+// but to be unread, one box names the file, and "Add Device" refuses them
+// with that reason.
+TEST_F(ExcelListTest, RowsOfALibraryWhoseQueryWasStoppedAreMarkedUnreadAndRefused)
+{
+    const QString endless = dolvi::testlib::libraryFolder() + "/Endless.xml";
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        endless, "CREATE VIEW Full_Table AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c)"
+                 " SELECT 'Endless' AS Manufacturer, 'M' || x AS Model FROM c;"));
+    ModalWatcher watcher;
+    watcher.rejectUnexpected();
+    Load(watcher, Write("endless.xlsx", {{T("Manufacturer"), T("Model"), T("Quantity")},
+                                         {T("Endless"), T("M1"), N(1)},
+                                         {T("Vireo"), T("VF-TX1"), N(1)},
+                                         {T("Endless"), T("M2"), N(2)}}));
+    EXPECT_EQ(Column(2), QStringList({"Library not read", "", "Library not read"}));
+    ASSERT_EQ(watcher.boxes.size(), 1u) << watcher.texts().join("\n").toStdString();
+    EXPECT_EQ(watcher.boxes[0].title, "Load Excel");
+    EXPECT_EQ(watcher.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(watcher.boxes[0].text.contains(QDir::toNativeSeparators(endless)))
+        << watcher.boxes[0].text.toStdString();
+    EXPECT_EQ(watcher.boxes[0].text.count("Endless.xml"), 1) << watcher.boxes[0].text.toStdString();
+
+    Add(watcher, 2, "X");
+    ASSERT_EQ(watcher.boxes.size(), 2u);
+    EXPECT_EQ(watcher.boxes[1].title, "Add Device");
+    EXPECT_TRUE(watcher.boxes[1].text.contains("Endless M2")) << watcher.boxes[1].text.toStdString();
+    EXPECT_TRUE(watcher.boxes[1].text.contains(QDir::toNativeSeparators(endless)))
+        << watcher.boxes[1].text.toStdString();
+    EXPECT_TRUE(watcher.boxes[1].text.contains("Nothing was placed.")) << watcher.boxes[1].text.toStdString();
+    EXPECT_EQ(Column(2).at(2), "Library not read");
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(dolvi::fixtures::modelSpaceCount(db), 0);
+    EXPECT_TRUE(watcher.unexpected.isEmpty());
+}
+
 struct FailedLoad {
     const char* name;
     const char* reason;
@@ -186,10 +223,18 @@ void PrintTo(const FailedLoad& c, std::ostream* os) { *os << c.name; }
 
 class ExcelListFailure : public ExcelListTest, public ::testing::WithParamInterface<FailedLoad> {};
 
-TEST_P(ExcelListFailure, WarnsWithTheReasonAndShowsNoRows)
+TEST_P(ExcelListFailure, WarnsWithTheReasonAndKeepsTheListLoadedBefore)
 {
     ModalWatcher watcher;
     Load(watcher, DeviceList());
+    // One row placed in full: it shows "OK" and keeps its placed count.
+    input().dragTo({AcGePoint3d(0, 0, 0)}, AcGePoint3d(0, 0, 0));
+    input().dragTo({AcGePoint3d(100, 0, 0)}, AcGePoint3d(100, 0, 0));
+    Add(watcher, Known, "TX");
+    ASSERT_EQ(Column(2).at(Known), "OK");
+    const QAbstractItemModel* loaded = view->model();
+    const QStringList states = Column(2);
+
     QString path;
     if (std::string(GetParam().name) == "MissingHeader") {
         path = Write("noheader.xlsx", {{T("Manufacturer"), T("Model"), T("Qty")}, {T("Vireo"), T("VF-TX1"), N(1)}});
@@ -202,8 +247,15 @@ TEST_P(ExcelListFailure, WarnsWithTheReasonAndShowsNoRows)
     EXPECT_EQ(watcher.boxes[0].title, "Load Excel");
     EXPECT_EQ(watcher.boxes[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(watcher.boxes[0].text.contains(GetParam().reason)) << watcher.boxes[0].text.toStdString();
-    EXPECT_EQ(view->model()->rowCount(), 0);
-    EXPECT_EQ(view->model()->columnCount(), 4);
+
+    // The list loaded before is the one shown, done row and all: "Add Device"
+    // on the done row places nothing a second time.
+    EXPECT_EQ(view->model(), loaded);
+    EXPECT_EQ(Column(2), states);
+    EXPECT_EQ(Column(0).size(), 9);
+    Add(watcher, Known, "TX");
+    EXPECT_TRUE(offered == QStringList({"2"})) << offered.join(",").toStdString();
+    EXPECT_EQ(dolvi::fixtures::modelSpaceCount(db), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ExcelListFailure,

@@ -36,10 +36,20 @@ namespace dolvi::e2e {
 // Runs dolvi-host in `workDir` on the script file `scriptPath` with `args`
 // (the drawing, module and save options). True when the host ran the whole
 // script and exited with 0; `output` holds what it printed either way.
+// addressSpaceKiB, when not 0, caps the host's address space (RLIMIT_AS): a run
+// that would take gigabytes then fails inside the host instead of taking the
+// machine's memory from everything else running on it.
 inline bool runHostOnScriptFile(const QString& workDir, const QString& scriptPath, const QStringList& args,
-                                QString& output, int limitMs = dolvi::testenv::readerWaitMs())
+                                QString& output, int limitMs = dolvi::testenv::readerWaitMs(),
+                                long addressSpaceKiB = 0)
 {
     QProcess host;
+    if (addressSpaceKiB > 0)
+        host.setChildProcessModifier([addressSpaceKiB] {
+            const rlim_t bytes = static_cast<rlim_t>(addressSpaceKiB) * 1024;
+            const struct rlimit cap {bytes, bytes};
+            setrlimit(RLIMIT_AS, &cap);
+        });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("HOME", dolvi::testenv::home());
@@ -85,14 +95,15 @@ inline long long ChildrenCpuMs()
 
 // Writes `script` as `dir/scriptName` and runs dolvi-host on it in that folder.
 inline bool runHost(const QTemporaryDir& dir, const QString& scriptName, const QString& script,
-                    const QStringList& args, QString& output)
+                    const QStringList& args, QString& output, long addressSpaceKiB = 0)
 {
     QFile file(dir.filePath(scriptName));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     file.write(script.toUtf8());
     file.close();
-    return runHostOnScriptFile(dir.path(), file.fileName(), args, output);
+    return runHostOnScriptFile(dir.path(), file.fileName(), args, output, dolvi::testenv::readerWaitMs(),
+                               addressSpaceKiB);
 }
 
 // A test with a folder of its own for its scripts and drawings.

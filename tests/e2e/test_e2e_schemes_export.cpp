@@ -114,7 +114,7 @@ QList<QStringList> ReadBack(const QString& file, const QList<QStringList>& shape
             }
             const XlsxCell& cell = row->second.at(c);
             EXPECT_EQ(cell.kind, XlsxCell::Kind::Text) << "row " << r << " column " << c;
-            cells << QString::fromStdString(cell.value);
+            cells << QString::fromStdString(cell.value());
         }
         rows << cells;
     }

@@ -96,7 +96,7 @@ DOLVI_FUZZ_TARGET(xlsx_parts)
             dolvi::fuzz::check(row >= 0 && row < 1048576, "rows lie inside the sheet");
             for (const auto& [column, cell] : cells) {
                 dolvi::fuzz::check(column >= 0 && column < 16384, "columns lie inside the sheet");
-                dolvi::fuzz::check(QString::fromStdString(cell.value).size() <= XlsxReader::kMaxCellText,
+                dolvi::fuzz::check(QString::fromStdString(cell.value()).size() <= XlsxReader::kMaxCellText,
                                    "no cell holds more than a cell can");
             }
         }

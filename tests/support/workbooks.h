@@ -174,7 +174,8 @@ inline QString resaveWithLibreOffice(const QString& source, const QString& outpu
 // shared strings are "Manufacturer", "Model", "Quantity", "Vireo", "VF-TX1"
 // and then the items of `strings`, and whose sheet holds a header row of the
 // first three and then the rows of `rows`: each a list of (bytes, count)
-// pieces written count times, streamed so that the writer stays small.
+// pieces written count times, streamed so that the writer stays small. When
+// `styles` is defined (bytes), it is the workbook's styles part.
 inline constexpr char kPiecesWorkbook[] =
     "NS = b'http://schemas.openxmlformats.org/spreadsheetml/2006/main'\n"
     "R = b'http://schemas.openxmlformats.org/officeDocument/2006/relationships'\n"
@@ -186,6 +187,7 @@ inline constexpr char kPiecesWorkbook[] =
     "                out.write(piece * 10000)\n"
     "            out.write(piece * (count % 10000))\n"
     "        out.write(tail)\n"
+    "STYLES = globals().get('styles')\n"
     "with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
     "    z.writestr('[Content_Types].xml', b'<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/"
     "package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
@@ -198,7 +200,10 @@ inline constexpr char kPiecesWorkbook[] =
     "    z.writestr('xl/_rels/workbook.xml.rels', b'<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas."
     "openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"' + R + b'/worksheet\" "
     "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"' + R + b'/sharedStrings\" "
-    "Target=\"sharedStrings.xml\"/></Relationships>')\n"
+    "Target=\"sharedStrings.xml\"/>' + (b'<Relationship Id=\"rId3\" Type=\"' + R + b'/styles\" "
+    "Target=\"styles.xml\"/>' if STYLES else b'') + b'</Relationships>')\n"
+    "    if STYLES:\n"
+    "        z.writestr('xl/styles.xml', STYLES)\n"
     "    emit(z, 'xl/sharedStrings.xml', b'<?xml version=\"1.0\"?><sst xmlns=\"' + NS + b'\"><si><t>Manufacturer</t>"
     "</si><si><t>Model</t></si><si><t>Quantity</t></si><si><t>Vireo</t></si><si><t>VF-TX1</t></si>', strings, "
     "b'</sst>')\n"

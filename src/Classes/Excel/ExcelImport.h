@@ -22,8 +22,8 @@ public:
 };
 
 // The text a cell shows: a number in a plain decimal format ("0", "0.00",
-// "#,##0", "#,##0.00" and the like, or the general format) as that format
-// renders it, any other value as stored.
+// "#,##0", "#,##0.00" and the like, with at most 30 decimals, or the general
+// format) as that format renders it, any other value as stored.
 std::string CellToString(XlsxCell const& cell);
 
 // Replaces every occurrence of from (not empty) in text, left to right; an

@@ -10,6 +10,8 @@
 #include <minizip/unzip.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <vector>
 
 namespace {
@@ -335,10 +337,18 @@ QString ReadStringItem(PartXml& xml, qsizetype& length)
     return text;
 }
 
-// The shared strings of a workbook. A text longer than a cell holds is not
-// kept, only its length: the cell that names it is refused.
+// A text as a cell's value; the empty text is no allocation.
+std::shared_ptr<const std::string> Share(const QString& text)
+{
+    return text.isEmpty() ? nullptr : std::make_shared<const std::string>(text.toStdString());
+}
+
+// The shared strings of a workbook, each held once: the cells that name one
+// share it. A text longer than a cell holds is not kept, only its length: the
+// cell that names it is refused.
 struct SharedStrings {
-    std::vector<std::string> texts;
+    std::vector<std::shared_ptr<const std::string>> texts;
+    std::vector<std::int32_t> lengths;    // characters, as a cell's length counts them
     std::map<size_t, qsizetype> tooLong;  // index -> length of the text left out
 };
 
@@ -362,42 +372,36 @@ SharedStrings ReadSharedStrings(Package& package, const std::string& part)
         if (length > XlsxReader::kMaxCellText) {
             out.tooLong.emplace(out.texts.size(), length);
             out.texts.emplace_back();
+            out.lengths.push_back(0);
         } else {
-            out.texts.push_back(text.toStdString());
+            out.texts.push_back(Share(text));
+            out.lengths.push_back(static_cast<std::int32_t>(length));
         }
     }
     CheckXml(xml, part);
     return out;
 }
 
-// Format codes of the format's built-in number formats that show a plain number;
-// the others (dates, times, fractions) are named by their id only.
-std::string BuiltInFormat(int id)
+// A format code as read from the styles part: only a short code can be a
+// plain decimal format, so a long one is never copied or looked through.
+XlsxNumberFormat FormatOf(QStringView code)
 {
-    switch (id) {
-    case 0:
-        return {};
-    case 1:
-        return "0";
-    case 2:
-        return "0.00";
-    case 3:
-        return "#,##0";
-    case 4:
-        return "#,##0.00";
-    default:
-        return "[built-in " + std::to_string(id) + "]";
-    }
+    constexpr qsizetype kLongestPlain = 6 + 1 + XlsxNumberFormat::kMaxDecimals;  // "#,##0." and the decimals
+    if (code.size() > kLongestPlain)
+        return {XlsxNumberFormat::Kind::Stored};
+    const QByteArray utf8 = code.toUtf8();
+    return XlsxNumberFormat::FromCode(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
-// The number format of each cell style (the index a cell's "s" names).
-std::vector<std::string> ReadCellFormats(Package& package, const std::string& part)
+// How each cell style (the index a cell's "s" names) shows a number; each
+// format code is looked at once, where the styles part gives it.
+std::vector<XlsxNumberFormat> ReadCellFormats(Package& package, const std::string& part)
 {
-    std::vector<std::string> out;
+    std::vector<XlsxNumberFormat> out;
     if (part.empty())
         return out;
     const QByteArray bytes = package.read(part);
-    std::map<int, std::string> custom;
+    std::map<int, XlsxNumberFormat> custom;
     PartXml xml(bytes, part);
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -408,20 +412,16 @@ std::vector<std::string> ReadCellFormats(Package& package, const std::string& pa
             continue;
         if (xml.name() == QLatin1String("numFmt")) {
             const QXmlStreamAttributes a = xml.attributes();
-            custom[a.value(QLatin1String("numFmtId")).toInt()] = Utf8(a.value(QLatin1String("formatCode")));
+            custom[a.value(QLatin1String("numFmtId")).toInt()] = FormatOf(a.value(QLatin1String("formatCode")));
         } else if (xml.name() == QLatin1String("cellXfs")) {
             inCellXfs = true;
         } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
             const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
             const auto it = custom.find(id);
-            out.push_back(it != custom.end() ? it->second : BuiltInFormat(id));
+            out.push_back(it != custom.end() ? it->second : XlsxNumberFormat::BuiltIn(id));
         }
     }
     CheckXml(xml, part);
-    // A custom code that says General is the general format.
-    for (std::string& code : out)
-        if (code == "General" || code == "general")
-            code.clear();
     return out;
 }
 
@@ -476,10 +476,14 @@ QString CellName(int row, int column)
              .arg(XlsxReader::kMaxCellText));
 }
 
-void ReadSheetCells(Package& package, const std::string& part, const SharedStrings& strings,
-                    const std::vector<std::string>& formats, XlsxSheet& sheet)
+// Calls take(row, column, cell, length) for each cell of the sheet part that
+// holds a value, in the part's order; length is the characters the cell shows.
+template <typename Take>
+void ForEachCell(const QByteArray& bytes, const std::string& part, const SharedStrings& strings,
+                 const std::vector<XlsxNumberFormat>& formats, const XlsxSheet& sheet, Take&& take)
 {
-    const QByteArray bytes = package.read(part);
+    static const auto kTrue = std::make_shared<const std::string>("TRUE");
+    static const auto kFalse = std::make_shared<const std::string>("FALSE");
     PartXml xml(bytes, part);
     int row = -1;
     int column = -1;
@@ -548,7 +552,6 @@ void ReadSheetCells(Package& package, const std::string& part, const SharedStrin
             continue;
         if (length > XlsxReader::kMaxCellText)
             FailTooLong(sheet, row, column, length);
-        std::string raw = text.toStdString();
 
         XlsxCell cell;
         if (type == QLatin1String("s")) {
@@ -559,37 +562,279 @@ void ReadSheetCells(Package& package, const std::string& part, const SharedStrin
             const auto tooLong = strings.tooLong.find(index);
             if (tooLong != strings.tooLong.end())
                 FailTooLong(sheet, row, column, tooLong->second);
-            cell.value = strings.texts[index];
+            cell = XlsxCell(XlsxCell::Kind::Text, strings.texts[index]);
+            length = strings.lengths[index];
         } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str")
                    || type == QLatin1String("d")) {
-            cell.value = std::move(raw);
+            cell = XlsxCell(XlsxCell::Kind::Text, Share(text));
         } else if (type == QLatin1String("b")) {
-            cell.kind = XlsxCell::Kind::Boolean;
-            cell.value = raw == "1" || raw == "true" ? "TRUE" : "FALSE";
+            const bool yes = text == QLatin1String("1") || text == QLatin1String("true");
+            cell = XlsxCell(XlsxCell::Kind::Boolean, yes ? kTrue : kFalse);
+            length = yes ? 4 : 5;
         } else if (type == QLatin1String("e")) {
-            cell.kind = XlsxCell::Kind::Error;
-            cell.value = std::move(raw);
+            cell = XlsxCell(XlsxCell::Kind::Error, Share(text));
         } else {
-            cell.kind = XlsxCell::Kind::Number;
-            cell.value = std::move(raw);
+            XlsxNumberFormat format;
             if (style > 0 && static_cast<size_t>(style) < formats.size())
-                cell.numberFormat = formats[static_cast<size_t>(style)];
+                format = formats[static_cast<size_t>(style)];
+            cell = XlsxCell(XlsxCell::Kind::Number, Share(text), format);
+            // What it shows, not what it stores: "1E+300" in a decimal format
+            // shows 301 digits.
+            if (format.kind != XlsxNumberFormat::Kind::Stored)
+                length = static_cast<qsizetype>(cell.shown().size());
         }
-        auto placed = sheet.rows.find(row);
-        if (placed == sheet.rows.end()) {
-            if (sheet.rows.size() >= XlsxReader::kMaxSheetRows)
-                Fail(QStringLiteral("Sheet \"%1\" holds more than %2 rows with values; a sheet is read with at most "
-                                    "%2. The workbook was not read.")
-                         .arg(QString::fromStdString(sheet.name))
-                         .arg(XlsxReader::kMaxSheetRows));
-            placed = sheet.rows.emplace(row, std::map<int, XlsxCell>()).first;
-        }
-        placed->second[column] = std::move(cell);
+        take(row, column, std::move(cell), static_cast<std::int64_t>(length));
     }
     CheckXml(xml, part);
 }
 
+// "\"A\"", "\"A\" and \"B\"", "\"A\", \"B\" and \"C\"".
+QString NamesInWords(const std::vector<std::string>& names)
+{
+    QString out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            out += i + 1 == names.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        out += Quoted(names[i]);
+    }
+    return out;
+}
+
+// The cells a read keeps, the rows of the sheet with values, and the text the
+// kept cells show, bounded.
+class Keeper {
+public:
+    Keeper(XlsxSheet& sheet, const std::vector<std::string>* columns) : sheet_(sheet), columns_(columns) {}
+
+    // The row's cells, the row counted against the sheet's bound when it is new.
+    std::map<int, XlsxCell>& row(int index)
+    {
+        auto placed = sheet_.rows.find(index);
+        if (placed == sheet_.rows.end()) {
+            if (sheet_.rows.size() >= XlsxReader::kMaxSheetRows)
+                Fail(QStringLiteral("Sheet \"%1\" holds more than %2 rows with values; a sheet is read with at most "
+                                    "%2. The workbook was not read.")
+                         .arg(QString::fromStdString(sheet_.name))
+                         .arg(XlsxReader::kMaxSheetRows));
+            placed = sheet_.rows.emplace(index, std::map<int, XlsxCell>()).first;
+        }
+        return placed->second;
+    }
+
+    // Counts a kept cell's text; past the bound the workbook is refused. A
+    // cell given twice counts twice: no writer gives one.
+    void count(std::int64_t& total, std::int64_t length)
+    {
+        total += length;
+        if (header_ + data_ > XlsxReader::kMaxKeptText)
+            Fail(QStringLiteral("Sheet \"%1\" holds more than %2 characters in %3 (a shared string counts once for "
+                                "each cell that names it); a sheet is read with at most %2. The workbook was not "
+                                "read.")
+                     .arg(QString::fromStdString(sheet_.name))
+                     .arg(XlsxReader::kMaxKeptText)
+                     .arg(columns_ ? QStringLiteral("its header row and its column%1 %2")
+                                         .arg(columns_->size() == 1 ? QString() : QStringLiteral("s"),
+                                              NamesInWords(*columns_))
+                                   : QStringLiteral("its cells")));
+    }
+
+    // Every cell.
+    void keepAll(int r, int c, XlsxCell&& cell, std::int64_t length)
+    {
+        row(r)[c] = std::move(cell);
+        count(data_, length);
+    }
+
+    // The first pass of a read by columns. The header row is the first row of
+    // the used range; in a sheet whose rows come in order (as every writer
+    // gives them) it is also the first row given with a value, and this pass
+    // keeps the right cells. Otherwise (a row given after a later one, or the
+    // header row given again after other rows), it is only sure of the header
+    // row when it ends, and the second pass picks the cells below it.
+    void firstPass(int r, int c, XlsxCell&& cell, std::int64_t length)
+    {
+        std::map<int, XlsxCell>& cells = row(r);
+        if (headerRow_ < 0 || r < headerRow_) {
+            if (headerRow_ >= 0) {
+                // The row taken for the header is a row of data after all.
+                sheet_.rows[headerRow_].clear();
+                header_ = 0;
+                again_ = true;
+            }
+            headerRow_ = r;
+        }
+        if (r == headerRow_) {
+            if (dataSeen_)
+                again_ = true;
+            cells[c] = std::move(cell);
+            count(header_, length);
+            return;
+        }
+        dataSeen_ = true;
+        if (again_)
+            return;
+        if (!keptKnown_) {
+            kept_ = ColumnsNamed(sheet_.rows[headerRow_]);
+            keptKnown_ = true;
+        }
+        if (kept_.count(c)) {
+            cells[c] = std::move(cell);
+            count(data_, length);
+        }
+    }
+
+    // Whether the second pass is needed; if so, what the first kept below the
+    // header row goes.
+    bool needsSecondPass()
+    {
+        if (!again_)
+            return false;
+        for (auto& [index, cells] : sheet_.rows)
+            if (index != headerRow_)
+                cells.clear();
+        data_ = 0;
+        kept_ = ColumnsNamed(sheet_.rows[headerRow_]);
+        return true;
+    }
+
+    void secondPass(int r, int c, XlsxCell&& cell, std::int64_t length)
+    {
+        if (r == headerRow_ || !kept_.count(c))
+            return;
+        row(r)[c] = std::move(cell);
+        count(data_, length);
+    }
+
+private:
+    // The columns of the header row that show a name asked for, the right-most
+    // of a name that stands twice.
+    std::set<int> ColumnsNamed(const std::map<int, XlsxCell>& header) const
+    {
+        std::map<std::string, int> named;
+        for (const auto& [column, cell] : header) {
+            // A text is compared where it stands; only a number is rendered.
+            std::string rendered;
+            if (cell.kind == XlsxCell::Kind::Number)
+                rendered = cell.shown();
+            const std::string& text = cell.kind == XlsxCell::Kind::Number ? rendered : cell.value();
+            for (const std::string& name : *columns_)
+                if (text == name)
+                    named[name] = column;
+        }
+        std::set<int> out;
+        for (const auto& [name, column] : named)
+            out.insert(column);
+        return out;
+    }
+
+    XlsxSheet& sheet_;
+    const std::vector<std::string>* columns_;
+    std::int64_t header_ = 0;  // text of the header row's cells
+    std::int64_t data_ = 0;    // text of the cells kept below it
+    int headerRow_ = -1;
+    bool dataSeen_ = false;
+    bool again_ = false;
+    bool keptKnown_ = false;
+    std::set<int> kept_;
+};
+
+XlsxSheet ReadActive(const std::string& path, const std::vector<std::string>* columns);
+
 }  // namespace
+
+XlsxNumberFormat XlsxNumberFormat::FromCode(std::string_view code)
+{
+    if (code == "General" || code == "general")
+        return {};
+    // An optional thousands group, then "0" and a fixed number of decimals.
+    std::string_view rest = code;
+    XlsxNumberFormat format{Kind::Decimal};
+    if (rest.substr(0, 4) == "#,##") {
+        format.grouping = true;
+        rest.remove_prefix(4);
+    }
+    if (rest.empty() || rest.front() != '0')
+        return {Kind::Stored};
+    rest.remove_prefix(1);
+    if (rest.empty())
+        return format;
+    if (rest.front() != '.' || rest.size() == 1 || rest.size() - 1 > static_cast<size_t>(kMaxDecimals)
+        || rest.find_first_not_of('0', 1) != std::string_view::npos)
+        return {Kind::Stored};
+    format.decimals = static_cast<std::uint8_t>(rest.size() - 1);
+    return format;
+}
+
+XlsxNumberFormat XlsxNumberFormat::BuiltIn(int id)
+{
+    switch (id) {
+    case 0:
+        return {};
+    case 1:
+        return FromCode("0");
+    case 2:
+        return FromCode("0.00");
+    case 3:
+        return FromCode("#,##0");
+    case 4:
+        return FromCode("#,##0.00");
+    default:  // dates, times, fractions, percentages...
+        return {Kind::Stored};
+    }
+}
+
+XlsxCell::XlsxCell(Kind kind, std::string value, XlsxNumberFormat format)
+    : kind(kind), format(format), value_(std::make_shared<const std::string>(std::move(value)))
+{
+}
+
+XlsxCell::XlsxCell(Kind kind, std::shared_ptr<const std::string> value, XlsxNumberFormat format)
+    : kind(kind), format(format), value_(std::move(value))
+{
+}
+
+const std::string& XlsxCell::value() const
+{
+    static const std::string empty;
+    return value_ ? *value_ : empty;
+}
+
+namespace {
+
+// "1234567" -> "1,234,567"; the sign stays in front.
+QString GroupThousands(const QString& digits)
+{
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    QString body = negative ? digits.mid(1) : digits;
+    for (qsizetype i = body.size() - 3; i > 0; i -= 3)
+        body.insert(i, QLatin1Char(','));
+    return negative ? QStringLiteral("-") + body : body;
+}
+
+}  // namespace
+
+std::string XlsxCell::shown() const
+{
+    if (kind != Kind::Number || format.kind == XlsxNumberFormat::Kind::Stored)
+        return value();
+    bool ok = false;
+    const double number = QString::fromStdString(value()).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return value();
+    if (format.kind == XlsxNumberFormat::Kind::General)
+        return QString::number(number, 'g', 15).toStdString();
+
+    const int decimals = format.decimals;
+    // A tiny negative shown as zero has no sign.
+    const double shownNumber = std::round(number * std::pow(10.0, decimals)) == 0.0 ? 0.0 : number;
+    QString text = QString::number(shownNumber, 'f', decimals);
+    if (format.grouping) {
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
+        const QString whole = point < 0 ? text : text.left(point);
+        text = GroupThousands(whole) + (point < 0 ? QString() : text.mid(point));
+    }
+    return text.toStdString();
+}
 
 int XlsxSheet::firstRow() const
 {
@@ -620,6 +865,18 @@ int XlsxSheet::lastColumn() const
 }
 
 XlsxSheet XlsxReader::ReadActiveSheet(const std::string& path)
+{
+    return ReadActive(path, nullptr);
+}
+
+XlsxSheet XlsxReader::ReadActiveSheet(const std::string& path, const std::vector<std::string>& columns)
+{
+    return ReadActive(path, &columns);
+}
+
+namespace {
+
+XlsxSheet ReadActive(const std::string& path, const std::vector<std::string>* columns)
 {
     Package package(path);
 
@@ -692,10 +949,27 @@ XlsxSheet XlsxReader::ReadActiveSheet(const std::string& path)
                  .arg(QString::fromStdString(active.name)));
 
     const SharedStrings strings = ReadSharedStrings(package, sharedStringsPart);
-    const std::vector<std::string> formats = ReadCellFormats(package, stylesPart);
+    const std::vector<XlsxNumberFormat> formats = ReadCellFormats(package, stylesPart);
 
     XlsxSheet sheet;
     sheet.name = active.name;
-    ReadSheetCells(package, sheetRel->second.target, strings, formats, sheet);
+    const std::string& part = sheetRel->second.target;
+    const QByteArray bytes = package.read(part);
+    Keeper keeper(sheet, columns);
+    auto each = [&](void (Keeper::*take)(int, int, XlsxCell&&, std::int64_t)) {
+        ForEachCell(bytes, part, strings, formats, sheet,
+                    [&](int row, int column, XlsxCell&& cell, std::int64_t length) {
+                        (keeper.*take)(row, column, std::move(cell), length);
+                    });
+    };
+    if (!columns) {
+        each(&Keeper::keepAll);
+    } else {
+        each(&Keeper::firstPass);
+        if (keeper.needsSecondPass())
+            each(&Keeper::secondPass);
+    }
     return sheet;
 }
+
+}  // namespace

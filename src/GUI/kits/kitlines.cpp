@@ -11,12 +11,14 @@
 
 #include <climits>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace KitLines {
 
 const char* const kNotInDatabase = "Not In Database";
 const char* const kDone = "OK";
+const char* const kLibraryNotRead = "Library not read";
 
 namespace {
 
@@ -40,30 +42,46 @@ std::string LibraryState(const std::string& manufacturer, const std::string& mod
     return LibraryStates({{manufacturer, model}}).front();
 }
 
-std::vector<std::string> LibraryStates(const std::vector<std::pair<std::string, std::string>>& devices)
+std::vector<std::string> LibraryStates(const std::vector<std::pair<std::string, std::string>>& devices,
+                                       std::vector<std::string>* unread)
 {
     // The models each manufacturer's file lists, read once; none when the
     // manufacturer has no library file. The column is plain TEXT, so comparing
     // the texts here is the comparison the query would make.
-    std::map<std::string, std::optional<std::set<std::string>>> listed;
+    struct Listed {
+        std::optional<std::set<std::string>> models;
+        bool stopped = false;  // the query was stopped before it answered
+    };
+    std::map<std::string, Listed> listed;
     std::vector<std::string> states;
     states.reserve(devices.size());
     for (const auto& [manufacturer, model] : devices) {
         auto known = listed.find(manufacturer);
         if (known == listed.end()) {
-            std::optional<std::set<std::string>> models;
+            Listed found;
             const std::string path = SqliteMethods::GetDatabasePath(manufacturer);
             if (!path.empty() && QFileInfo(QString::fromStdString(path)).isFile()) {
-                const std::vector<std::string> found = SqliteMethods::ReturnList(
+                const std::vector<std::string> models = SqliteMethods::ReturnList(
                     path, "SELECT DISTINCT Model FROM Full_Table WHERE Manufacturer = ?1 AND Model IS NOT NULL",
-                    {manufacturer}, "Model");
-                models.emplace(found.begin(), found.end());
+                    {manufacturer}, "Model", &found.stopped);
+                found.models.emplace(models.begin(), models.end());
+                if (found.stopped && unread)
+                    unread->push_back(path);
             }
-            known = listed.emplace(manufacturer, std::move(models)).first;
+            known = listed.emplace(manufacturer, std::move(found)).first;
         }
-        states.push_back(known->second && known->second->count(model) ? "" : kNotInDatabase);
+        const Listed& library = known->second;
+        if (library.stopped && unread)
+            states.push_back(kLibraryNotRead);
+        else
+            states.push_back(library.models && library.models->count(model) ? "" : kNotInDatabase);
     }
     return states;
+}
+
+std::string UnreadReason(const std::string& path)
+{
+    return SqliteMethods::LibraryTimeoutMessage(path);
 }
 
 std::optional<int> WholeQuantity(const std::string& text)

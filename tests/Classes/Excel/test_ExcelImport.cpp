@@ -387,7 +387,7 @@ TEST(ExcelImportLimits, CellTextsAtTheLimitAreRead)
         ASSERT_TRUE(runPython(path, QString::fromStdString(code), &log)) << log.toStdString();
         const XlsxSheet sheet = XlsxReader::ReadActiveSheet(path.toStdString());
         ASSERT_EQ(sheet.rows.count(1), 1u);
-        const std::string& text = sheet.rows.at(1).at(0).value;
+        const std::string& text = sheet.rows.at(1).at(0).value();
         EXPECT_EQ(text.size(), 32767u);
         EXPECT_EQ(text.find_first_not_of(text.front()), std::string::npos);
     }
@@ -441,6 +441,78 @@ TEST(ExcelImportLimits, SharedStringsAndRowsAtTheirBoundsAreReadAndOneMoreIsRefu
     }
 }
 
+// The text the kept cells show is bounded, each cell counted however many
+// cells share its text: a sheet whose header row and three columns show
+// exactly the bound is read, one character more is refused.
+TEST(ExcelImportLimits, KeptTextAtItsBoundIsReadAndOneCharacterMoreIsRefused)
+{
+    // The header row shows 25 characters; 2,334 rows name a text of 32,767
+    // characters and one row a text of the rest.
+    const long long rest = XlsxReader::kMaxKeptText - 25 - 2334LL * 32767;
+    for (const long long last : {rest, rest + 1}) {
+        SCOPED_TRACE(last);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("long.xlsx");
+        const std::string pieces = "strings = [(b'<si><t>' + b'x' * 32767 + b'</t></si>', 1), (b'<si><t>' + b'y' * " +
+                                   std::to_string(last) + " + b'</t></si>', 1)]\n"
+                                   "rows = [(b'<row><c t=\"s\"><v>5</v></c></row>', 2334), "
+                                   "(b'<row><c t=\"s\"><v>6</v></c></row>', 1)]\n";
+        QString log;
+        ASSERT_TRUE(runPython(path, QString::fromStdString(pieces) + kPiecesWorkbook, &log)) << log.toStdString();
+        std::string failure;
+        const std::vector<KitDevice> devices = AutoCAD_Get::GetExcelItemsFromDm(path.toStdString(), &failure);
+        if (last == rest) {
+            EXPECT_EQ(failure, "");
+            ASSERT_EQ(devices.size(), 2335u);
+            EXPECT_EQ(devices.back().manufacturer.size(), static_cast<size_t>(rest));
+        } else {
+            EXPECT_TRUE(devices.empty());
+            EXPECT_EQ(failure,
+                      "Sheet \"Sheet1\" holds more than 76500000 characters in its header row and its columns "
+                      "\"Manufacturer\", \"Model\" and \"Quantity\" (a shared string counts once for each cell that "
+                      "names it); a sheet is read with at most 76500000. The workbook was not read.");
+        }
+    }
+}
+
+// Below the header row only the columns asked for are kept; a shared string
+// is held once, however many cells name it. A sheet whose rows come out of
+// order (the header row given last) is read the same.
+TEST(ExcelImportLimits, OnlyTheColumnsAskedForAreKeptAndASharedStringIsHeldOnce)
+{
+    const std::string remark = "strings = [(b'<si><t>' + b'r' * 32767 + b'</t></si>', 1)]\n";
+    const std::string row = "<c t=\"s\"><v>3</v></c><c t=\"s\"><v>4</v></c><c><v>2</v></c><c t=\"s\"><v>5</v></c>";
+    const std::vector<std::string> columns{"Manufacturer", "Model", "Quantity"};
+    for (const bool ordered : {true, false}) {
+        SCOPED_TRACE(ordered);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("remarks.xlsx");
+        std::string pieces = remark + "rows = [(b'<row r=\"2\">" + row + "</row><row r=\"3\">" + row + "</row>', 1)]\n";
+        std::string code = pieces + kPiecesWorkbook;
+        if (!ordered) {
+            // The header row moves behind the rows below it.
+            const std::string header = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v>"
+                                       "</c><c r=\"C1\" t=\"s\"><v>2</v></c></row>";
+            code = pieces + "rows = rows + [(b'" + header + "', 1)]\n" + kPiecesWorkbook;
+            const size_t start = code.find("<row r=\"1\"><c r=\"A1\"", pieces.size() + header.size());
+            ASSERT_NE(start, std::string::npos);
+            code.erase(start, code.find("</row>", start) + 6 - start);
+        }
+        QString log;
+        ASSERT_TRUE(runPython(path, QString::fromStdString(code), &log)) << log.toStdString();
+        EXPECT_EQ(Rows(ExcelImport::ReadDevicesFromExcel(path.toStdString())),
+                  std::vector<std::string>({"Vireo|VF-TX1|2", "Vireo|VF-TX1|2"}));
+
+        const XlsxSheet kept = XlsxReader::ReadActiveSheet(path.toStdString(), columns);
+        ASSERT_EQ(kept.rows.size(), 3u);
+        for (int r : {1, 2})
+            EXPECT_EQ(kept.rows.at(r).size(), 3u) << r;
+        const XlsxSheet whole = XlsxReader::ReadActiveSheet(path.toStdString());
+        EXPECT_EQ(whole.rows.at(1).at(3).value().size(), 32767u);
+        EXPECT_EQ(&whole.rows.at(1).at(3).value(), &whole.rows.at(2).at(3).value());
+    }
+}
+
 // A zip bomb whose headers claim a small size: no more than the claimed size is
 // inflated, and the part then fails its check sum.
 TEST(ExcelImportLimits, HeaderThatUnderstatesTheSizeInflatesNoFurther)
@@ -478,9 +550,9 @@ struct CellCase {
 
 void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
 
-XlsxCell Num(const char* value, const char* format = "")
+XlsxCell Num(const char* value, const char* format = "General")
 {
-    return XlsxCell{XlsxCell::Kind::Number, value, format};
+    return XlsxCell(XlsxCell::Kind::Number, value, XlsxNumberFormat::FromCode(format));
 }
 
 class CellTextTest : public ::testing::TestWithParam<CellCase> {};
@@ -499,12 +571,18 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"RoundedToFormat", Num("2.456", "0.0"), "2.5"},
                       CellCase{"Thousands", Num("-1234567", "#,##0"), "-1,234,567"},
                       CellCase{"TinyNegativeShownAsZero", Num("-0.001", "0"), "0"},
+                      // At most 30 decimals: a longer run of zeros is no plain format.
+                      CellCase{"ThirtyDecimals", Num("2.5", "#,##0.000000000000000000000000000000"), "2.500000000000000000000000000000"},
+                      CellCase{"ThirtyOneDecimalsKeepsStored", Num("2.5", "0.0000000000000000000000000000000"), "2.5"},
+                      CellCase{"PointWithoutDecimalsKeepsStored", Num("2.5", "0."), "2.5"},
                       CellCase{"DateKeepsStored", Num("45000", "yyyy-mm-dd"), "45000"},
-                      CellCase{"BuiltInDateKeepsStored", Num("45000", "[built-in 14]"), "45000"},
+                      CellCase{"BuiltInDateKeepsStored",
+                               XlsxCell(XlsxCell::Kind::Number, "45000", XlsxNumberFormat::BuiltIn(14)), "45000"},
                       CellCase{"NotANumberKeepsStored", Num("abc", "0.00"), "abc"},
-                      CellCase{"TextAsIs", XlsxCell{XlsxCell::Kind::Text, " 3 ", "0.00"}, " 3 "},
-                      CellCase{"Boolean", XlsxCell{XlsxCell::Kind::Boolean, "TRUE", ""}, "TRUE"},
-                      CellCase{"Error", XlsxCell{XlsxCell::Kind::Error, "#N/A", ""}, "#N/A"}),
+                      CellCase{"TextAsIs",
+                               XlsxCell(XlsxCell::Kind::Text, " 3 ", XlsxNumberFormat::FromCode("0.00")), " 3 "},
+                      CellCase{"Boolean", XlsxCell(XlsxCell::Kind::Boolean, "TRUE"), "TRUE"},
+                      CellCase{"Error", XlsxCell(XlsxCell::Kind::Error, "#N/A"), "#N/A"}),
     [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
 
 TEST(ReplaceAllTest, InsertedTextIsNotSearchedAgain)
