@@ -69,14 +69,14 @@ std::vector<Shape> Shapes()
          "Width TEXT NOT NULL, Height TEXT NOT NULL, Depth TEXT NOT NULL);" +
              kTables + kRows +
              " INSERT INTO Full_Table SELECT '', x, '', '', '', '', '', '', '', '', '', '', '', '', '', '' FROM c;"
-             "INSERT INTO Options SELECT '', x, '', '' FROM c; INSERT INTO Options_Hard SELECT '', x, '', '', '', '', "
-             "'' FROM c;"},
+             "INSERT INTO Options SELECT '', Model, '', '' FROM Full_Table;"
+             "INSERT INTO Options_Hard SELECT '', Model, '', '', '', '', '' FROM Full_Table;"},
         {"OneCharacterModels",
          "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT, Manuf TEXT, Mod TEXT, Sysname TEXT, INs TEXT, OUTs "
          "TEXT, Power TEXT, Options TEXT, Type TEXT, Options_Hard TEXT, User TEXT, Comment TEXT, Width TEXT, Height "
          "TEXT, Depth TEXT);" +
              kTables + kRows + " INSERT INTO Group1 SELECT char(65 + x % 26) FROM c;"
-                               "INSERT INTO Full_Table (Model) SELECT char(65 + x % 26) FROM c;"},
+                               "INSERT INTO Full_Table (Model) SELECT Model FROM Group1;"},
     };
 }
 

@@ -35,8 +35,9 @@ public:
     // steps per 4 KiB page of the file. A query over ordinary tables costs steps
     // in proportion to its rows, and the rows fit in the pages, so no valid file
     // reaches its budget; a view over an endless recursion does, after the
-    // floor. The figures come from the step counts of the product's own queries
-    // on large libraries (bench_sqlite), with a margin of four.
+    // floor. The figure per page is the most the product's own queries take on
+    // large valid libraries (bench_sqlite: 3,262) with a margin of five; the
+    // floor stops an endless recursion in about a second of processor time.
     static constexpr long long kStepFloor = 50'000'000;
     static constexpr long long kStepsPerPage = 16'384;
     // How often (in steps) the budget is looked at.
