@@ -748,30 +748,31 @@ TEST_F(Library, AnEndlessQueryStopsAtItsStepBudgetTheSameOnEveryRun)
         pages = std::stoll(count.text(0));
     }
     const long long budget = Connection::kStepFloor + Connection::kStepsPerPage * pages;  // 4 KiB pages
+    long long counted[2] = {0, 0};
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         const Connection db(path, Access::ReadOnly);
-        Statement st(db, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
-        ASSERT_TRUE(st.ok()) << db.error();
-        EXPECT_EQ(st.step(), SQLITE_INTERRUPT);
-        EXPECT_TRUE(db.timedOut());
-        EXPECT_EQ(db.stepBudget(), budget);
-        const long long steps = sqlite3_stmt_status(st.get(), SQLITE_STMTSTATUS_VM_STEP, 0);
-        EXPECT_GT(steps, budget);
-        EXPECT_LE(steps, budget + Connection::kStepPeriod);
-        // The handler's own count: the first whole period past the budget.
-        EXPECT_GT(db.stepsCounted(), budget);
-        EXPECT_LE(db.stepsCounted(), budget + Connection::kStepPeriod);
-        EXPECT_LE(db.stepsCounted(), steps) << "the handler is asked after the steps it counts";
+        {
+            Statement st(db, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
+            ASSERT_TRUE(st.ok()) << db.error();
+            EXPECT_EQ(st.step(), SQLITE_INTERRUPT);
+            EXPECT_TRUE(db.timedOut());
+            EXPECT_EQ(db.stepBudget(), budget);
+            const long long steps = sqlite3_stmt_status(st.get(), SQLITE_STMTSTATUS_VM_STEP, 0);
+            EXPECT_GT(steps, budget);
+            EXPECT_LE(steps, budget + Connection::kStepPeriod);
+            // The handler's own count: the first whole period past the budget.
+            counted[run] = db.stepsCounted();
+            EXPECT_GT(counted[run], budget);
+            EXPECT_LE(counted[run], steps) << "the handler is asked after the steps it counts";
+        }
+        // Each statement counts from zero: a query after the stopped one answers.
+        Statement next(db, "SELECT count(*) FROM Full_Table");
+        ASSERT_EQ(next.step(), SQLITE_ROW);
+        EXPECT_EQ(next.text(0), "200");
+        EXPECT_FALSE(db.timedOut());
     }
-    // Each statement counts from zero: a query after the stopped one answers.
-    const Connection db(path, Access::ReadOnly);
-    Statement stopped(db, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
-    EXPECT_EQ(stopped.step(), SQLITE_INTERRUPT);
-    Statement next(db, "SELECT count(*) FROM Full_Table");
-    ASSERT_EQ(next.step(), SQLITE_ROW);
-    EXPECT_EQ(next.text(0), "200");
-    EXPECT_FALSE(db.timedOut());
+    EXPECT_EQ(counted[0], counted[1]);
 }
 
 // A file system that stalls once, on the first read of a page past the first
@@ -896,8 +897,10 @@ TEST_F(Library, AValidLibraryOfThreeHundredThousandModelsIsReadWhole)
     makers.addItem("Large");
     QListView view;
     std::string problems;
-    SqliteMethods::GetModelsFromAllDatabases("m", &makers, &view, &problems);
-    EXPECT_EQ(view.model()->rowCount(), kModels);
+    // The search reads every model: the hits of its pattern are the last ones.
+    SqliteMethods::GetModelsFromAllDatabases("m29999", &makers, &view, &problems);
+    EXPECT_EQ(viewTexts(view), QStringList({"M29999", "M299990", "M299991", "M299992", "M299993", "M299994",
+                                            "M299995", "M299996", "M299997", "M299998", "M299999"}));
     EXPECT_EQ(problems, "");
     std::vector<DeviceCache> devices;
     std::vector<OptionCache> options;
