@@ -10,6 +10,7 @@
 
 #include "demolibrary.h"
 #include "drawingbuilders.h"
+#include "modalwatch.h"
 
 #include <QApplication>
 #include <QFile>
@@ -151,6 +152,35 @@ TEST_F(AssignmentWindow, MissingTablesShowEmptyListsAndAreNotCreated)
     QFile::remove(QString::fromStdString(shared));
     { EquipmentAssignment w; }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(shared)));
+}
+
+// A parameters database whose Assignments table is a view over an endless
+// recursion: the window opens with empty lists and one box that names the
+// file and the table, and the file is not written.
+TEST_F(AssignmentWindow, AnEndlessAssignmentsViewIsRefusedInABox)
+{
+    const std::string shared = SqliteMethods::ParametersDatabasePath();
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        QString::fromStdString(shared),
+        "DROP TABLE Assignments; CREATE VIEW Assignments AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+        "FROM c) SELECT 'F' AS Family, 'M' AS Manufacturer, 'X' || x AS Model, 'D' AS Description FROM c;"));
+    QFile file(QString::fromStdString(shared));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ModalWatcher watch;
+    {
+        EquipmentAssignment w;
+        EXPECT_TRUE(Rows(Child<QTableView>(&w, "tableView")).isEmpty());
+        EXPECT_TRUE(Rows(Child<QTableView>(&w, "tableView_2")).isEmpty());
+    }
+    ASSERT_EQ(watch.boxes.size(), 1u);
+    EXPECT_EQ(watch.boxes[0].title, "Equipment Assignments");
+    EXPECT_EQ(watch.boxes[0].text, "The database \"" + QString::fromStdString(shared) +
+                                       "\" is not used: its table Assignments is a view, not an ordinary table. "
+                                       "Nothing was read from it or written to it.");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(AssignmentWindow, AssignWithNothingSelectedDoesNothing)

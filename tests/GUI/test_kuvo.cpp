@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -285,10 +286,10 @@ const char* const kEndlessLibrary =
 
 // A library of ordinary tables whose 400 device rows each compute their model
 // from a few megabytes of text, so that the look-up of 'M0' (no row has it)
-// works for many seconds. The model column has no declared type: the file's
-// check then leaves it uncomputed, and the file passes the check. It is added
-// after the rows, since a row inserted computes it too, which would make
-// building the file take as long as a look-up.
+// would work for many seconds, were the file read. The model column has no
+// declared type, so no whole-file check computes it; it is added after the
+// rows, since a row inserted computes it too, which would make building the
+// file take as long as a look-up.
 const char* const kSlowLibrary =
     "CREATE TABLE Full_Table (Manufacturer TEXT, n INTEGER, Manuf TEXT, Mod TEXT, Sysname TEXT, INs TEXT, OUTs TEXT,"
     " Power TEXT, Options TEXT, Type TEXT, Options_Hard TEXT, User TEXT, Comment TEXT);"
@@ -302,11 +303,9 @@ const char* const kSlowLibrary =
     " Model GENERATED ALWAYS AS ('M' || (n + 0 * length(replace(hex(zeroblob(1000000 + n % 2)), '0', 'ab')))) VIRTUAL;"
     "CREATE TABLE Cameras (Model TEXT); INSERT INTO Cameras VALUES ('M0');";
 
-// The most a refused or stopped library may hold the window, in ms: the time
-// limit of a library query with room for a loaded machine. Under the address
-// sanitizer each of the slow library's rows costs several times as much, and
-// the limit is only looked at between steps of the query, so the room is
-// four times as large there.
+// The most a refused library may hold the window, in ms: it is refused by its
+// schema before any row is read, so this is room for a loaded machine (four
+// times as much under the address sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr qint64 kLibraryWaitBoundMs = 4 * 5000;
 #else
@@ -426,25 +425,23 @@ TEST_F(BadLibraryFolder, AChosenModelWhoseRowCannotBeReadIsNamedWithTheReason)
     }
 }
 
-// A library that passes the check but whose device query works past the time
-// limit: choosing its model is stopped at the limit and says so, naming the
-// file, and the other libraries stay usable.
-TEST_F(BadLibraryFolder, AModelWhoseQueryWorksPastTheLimitIsStoppedAndNamed)
+// A library of ordinary-looking tables whose device query would work for many
+// seconds (its model is computed anew from megabytes of text at every read):
+// its schema refuses it at once, naming the file and the column, and the other
+// libraries stay usable.
+TEST_F(BadLibraryFolder, ALibraryWhoseModelIsComputedAtEveryReadIsRefusedAtOnce)
 {
     DolviDevicesSelectWidget w;
     auto* makers = Child<QComboBox>(&w, "manufacturersComboBox");
-    makers->setCurrentIndex(makers->findText("Slow"));
-    ASSERT_EQ(Items(Child<QComboBox>(&w, "groupsCombobox")), QStringList({"Cameras"}));
-    // The row made current, once: a click loads it again.
-    auto* list = Child<QListView>(&w, "devicesListView");
     QElapsedTimer clock;
     clock.start();
-    list->setCurrentIndex(list->model()->index(0, 0));
+    makers->setCurrentIndex(makers->findText("Slow"));
     const qint64 waited = clock.elapsed();
-    const QString failure = "Slow M0 cannot be read from the library: The library file \"" +
-                            dolvi::testlib::libraryFolder() + "/Slow.xml\" did not answer within 2 s; it is not read.";
-    EXPECT_EQ(w.LoadFailure(), failure);
-    EXPECT_EQ(Child<QTextEdit>(&w, "descriptionTextEdit")->toPlainText(), failure);
+    EXPECT_TRUE(Items(Child<QComboBox>(&w, "groupsCombobox")).isEmpty());
+    EXPECT_EQ(Child<QTextEdit>(&w, "descriptionTextEdit")->toPlainText(),
+              "The library file \"" + dolvi::testlib::libraryFolder() +
+                  "/Slow.xml\" cannot be read: its Full_Table has a generated column (Model), computed anew at every "
+                  "read, not a stored value; a library keeps its devices and options in tables.");
     EXPECT_LT(waited, kLibraryWaitBoundMs) << "ms the window was held";
 
     makers->setCurrentIndex(makers->findText("Good"));
@@ -453,23 +450,33 @@ TEST_F(BadLibraryFolder, AModelWhoseQueryWorksPastTheLimitIsStoppedAndNamed)
 }
 
 // "Search in all databases" over the endless device table and the slow one:
-// each is stopped at the limit and named where the description goes, and the
-// hits of the other libraries are listed.
-TEST_F(BadLibraryFolder, SearchInAllLibrariesStopsEachLibraryAtTheLimit)
+// each is left out and named where the description goes, once while the host
+// runs, not at every key; the hits of the other libraries are listed.
+TEST_F(BadLibraryFolder, SearchInAllLibrariesLeavesOutRefusedLibrariesAndSaysEachOnce)
 {
     DolviDevicesSelectWidget w;
     Child<QCheckBox>(&w, "SearchEverywhereCheckBox")->setChecked(true);
     QElapsedTimer clock;
     clock.start();
-    Child<QPlainTextEdit>(&w, "SearchDeviceTextBox")->setPlainText("G-");
+    auto* search = Child<QPlainTextEdit>(&w, "SearchDeviceTextBox");
+    search->setPlainText("G-");
     const qint64 waited = clock.elapsed();
     EXPECT_EQ(Rows(Child<QListView>(&w, "devicesListView")), QStringList({"G-1"}));
     const QString folder = dolvi::testlib::libraryFolder();
-    EXPECT_EQ(Child<QTextEdit>(&w, "descriptionTextEdit")->toPlainText(),
-              "The library file \"" + folder + "/Endless.xml\" did not answer within 2 s; it is not read.\n"
-              "The library file \"" + folder + "/Slow.xml\" did not answer within 2 s; it is not read.");
-    // Two libraries, each held up to the limit.
-    EXPECT_LT(waited, 2 * kLibraryWaitBoundMs) << "ms the window was held";
+    auto* description = Child<QTextEdit>(&w, "descriptionTextEdit");
+    const QString said = description->toPlainText();
+    EXPECT_TRUE(said.contains("The library file \"" + folder +
+                              "/Endless.xml\" cannot be read: its Full_Table is a view, not an ordinary table"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("The library file \"" + folder +
+                              "/Slow.xml\" cannot be read: its Full_Table has a generated column (Model)"))
+        << said.toStdString();
+    EXPECT_LT(waited, kLibraryWaitBoundMs) << "ms the window was held";
+
+    description->clear();
+    search->setPlainText("G-1");
+    EXPECT_EQ(Rows(Child<QListView>(&w, "devicesListView")), QStringList({"G-1"}));
+    EXPECT_EQ(description->toPlainText(), "") << "each file is said once";
 }
 
 // The description box shows at most the first 64 KiB of a device's description,
@@ -976,6 +983,38 @@ TEST(MainWindow, TheBrowserFeedsThePreview)
     ClickRow(models, 0);
     auto* canvas = Child<DolviCanvasWidget>(&w, "DolviCanvas");
     EXPECT_TRUE(Texts(canvas->scene).contains("AP-4250"));
+}
+
+// "Add Kit to Drawing" with a parameters database whose kits table is a view
+// over an endless recursion: one box names the file and the table, no kits
+// dialog opens, the main window stays shown and the file stays as it was.
+TEST(MainWindow, AnEndlessKitsViewIsRefusedInABoxAndTheWindowStays)
+{
+    ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+    const QString shared = QString::fromStdString(SqliteMethods::ParametersDatabasePath());
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        shared, "DROP TABLE IF EXISTS Kits; CREATE VIEW Kits AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1"
+                " FROM c) SELECT x AS id, 'Kit ' || x AS kit_title, '1' AS kit_version FROM c;"));
+    QFile file(shared);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    KUVO w;
+    w.show();
+    dolvi::fixtures::ModalWatcher watcher;
+    watcher.rejectUnexpected();
+    Child<QPushButton>(&w, "addKitToDrawingButton")->click();
+    ASSERT_EQ(watcher.boxes.size(), 1u);
+    EXPECT_EQ(watcher.boxes[0].title, "Kits");
+    EXPECT_EQ(watcher.boxes[0].text, "The database \"" + shared +
+                                         "\" is not used: its table Kits is a view, not an ordinary table. Nothing "
+                                         "was read from it or written to it.");
+    EXPECT_TRUE(watcher.unexpected.isEmpty());
+    EXPECT_TRUE(w.isVisible());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible() && window->objectName() == "Kits") << "no kits dialog";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 // "Add to Drawing" hides the window while the placement runs (its naming dialog

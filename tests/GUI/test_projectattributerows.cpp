@@ -108,6 +108,32 @@ TEST_F(ProjectRowsTest, RemovedRowsComeBackWhole)
     EXPECT_EQ(rows(), original);
 }
 
+// A device name and a value of 68,000 characters of four bytes each, longer
+// than anything a drawing is expected to carry, are renamed, deleted and put
+// back whole under the bounds every connection to the file has.
+TEST_F(ProjectRowsTest, TheLongestNamesAndValuesAreRenamedDeletedAndPutBack)
+{
+    std::string name;
+    for (int i = 0; i < 68000; ++i)
+        name += "\U0001F50A";
+    const std::string value = name + "v";
+    add(name, value);
+    add("B", "b");
+    const Rows original = rows();
+    const QString longName = QString::fromStdString(name);
+    Changes renamed, removed;
+    ASSERT_EQ(ProjectAttributeRows::Rename(path(), {{longName, longName + "2"}}, &renamed), QString());
+    ASSERT_EQ(ProjectAttributeRows::Count(path(), {longName + "2"}), 1);
+    ASSERT_EQ(ProjectAttributeRows::Remove(path(), {longName + "2"}, &removed), QString());
+    EXPECT_EQ(rows(), Rows{"2:B=b(text)MX1"});
+    EXPECT_TRUE(ProjectAttributeRows::Undo({renamed, removed}).empty());
+    EXPECT_EQ(rows(), original);
+    const ProjectDatabaseRows read = SqliteMethods::ReadProjectDatabase(path());
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.rows[0].sysname, name);
+    EXPECT_EQ(read.rows[0].value, value);
+}
+
 // Changes are put back latest first: a rename after a delete of the name it
 // took ends as before both.
 TEST_F(ProjectRowsTest, SeveralChangesArePutBackLatestFirst)

@@ -7,6 +7,7 @@
 #include "goldenfile.h"
 #include "modalwatch.h"
 #include "tablestate.h"
+#include "demolibrary.h"
 #include "testpaths.h"
 
 #include "Classes/Assignments/EquipmentAssignmentsMethods.h"
@@ -30,6 +31,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QDir>
+#include <QPushButton>
+#include <QFile>
 #include <QPointer>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -270,6 +274,44 @@ TEST_F(ManagerTest, ALockedProjectDatabaseIsWaitedForOnceAndSaidOnce)
     EXPECT_TRUE(watch.boxes[0].text.contains(QStringLiteral("\"%1\" is in use by another program").arg(project)))
         << watch.boxes[0].text.toStdString();
     EXPECT_EQ(Column(equipment, "Sysname").mid(0, 4), QStringList({"AMP1", "AMP2", "AMP3", "DSP1"}));
+}
+
+// A project database whose Devices is a view over an endless recursion: the
+// window opens with one box that names the file and the table, the lists show
+// as read from the drawing, Export says it in its box and writes no workbook,
+// and the database is not written. Before, the window made no tables, said it
+// on standard error only, and Export never ended.
+TEST_F(ManagerTest, AnEndlessDevicesViewIsRefusedInItsBoxesAndNothingIsWritten)
+{
+    const QString project = dir.path() + "/DolviParameters.sqlite3";
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        project, "CREATE TABLE Parameters (id INTEGER PRIMARY KEY AUTOINCREMENT, parameter VARCHAR(200));"
+                 "CREATE VIEW Devices AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS"
+                 " id, 'AMP1' AS sysname, 'Altamira Audio' AS manufacturer, 'AP-4250' AS model, 'v' AS value,"
+                 " 1 AS parameter FROM c;"));
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QString said = "The database \"" + project +
+                         "\" is not used: its table Devices is a view, not an ordinary table. Nothing was read from "
+                         "it or written to it.";
+    ModalWatcher watch;
+    auto window = Open();
+    ASSERT_EQ(watch.texts(), QStringList({said}));
+    EXPECT_EQ(watch.boxes[0].title, "Schemes Manager");
+    EXPECT_EQ(Column(equipment, "Sysname").mid(0, 4), QStringList({"AMP1", "AMP2", "AMP3", "DSP1"}));
+
+    const QString workbook = dir.path() + "/EquipmentList.xlsx";
+    watch.answerFileDialog(workbook);
+    window->findChild<QPushButton*>("ExportEquip_BTN")->click();
+    ASSERT_EQ(watch.boxes.size(), 2u) << watch.texts().join("\n").toStdString();
+    EXPECT_EQ(watch.boxes[1].text,
+              "The file " + QDir::toNativeSeparators(workbook) + " was not written:\n" + said);
+    EXPECT_FALSE(QFileInfo::exists(workbook));
+    EXPECT_EQ(Names(), kNames) << "the drawing is as it was";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(ManagerTest, CommandNeedsADocumentAndASavedDrawing)

@@ -1,5 +1,7 @@
 // The device library against real SQLite files: the demo library built by the
 // fixture builder and small files made for one case each.
+#include "GUI/SqliteMethods/librarycontext.h"
+#include "GUI/SqliteMethods/sqlitehandles.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
 #include "GUI/blockcalculations.h"
 
@@ -19,6 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 namespace test_sqlitelibrary {
 
@@ -701,6 +708,392 @@ INSTANTIATE_TEST_SUITE_P(
                       InfoCase{"FirstStatementOnly", "Info", "SELECT a FROM t; DELETE FROM t;", "first"},
                       InfoCase{"ReadOnly", "Info", "DELETE FROM t RETURNING a", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// ---- Bounds on what a query on a library file may cost
+
+using dolvi::sql::Access;
+using dolvi::sql::Connection;
+using dolvi::sql::Statement;
+
+constexpr int kLongest = Connection::kLongestValueBytes;
+
+// A library of the three tables and a group, with n models whose rows are
+// made by SQLite itself (one statement, quick for hundreds of thousands).
+void makeManyModels(const QString& maker, int n)
+{
+    makeLibrary(maker, "CREATE TABLE Group1 (Model TEXT);"
+                       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+                           std::to_string(n) +
+                           ") INSERT INTO Full_Table SELECT '" + maker.toStdString() +
+                           "', 'M' || x, 'M', 'M' || x, 'S', 'AUDIO:2_XLR(In)', '', '5', '', '', '', '', 'model ' || x,"
+                           " '19', '1', '200' FROM c;"
+                           "INSERT INTO Group1 SELECT Model FROM Full_Table;"
+                           "INSERT INTO Options SELECT Manufacturer, Model, 'card', 'O' || Model FROM Full_Table;");
+}
+
+// The step budget of a statement is counted by the progress handler in
+// virtual machine steps, with no clock: an endless query stops after exactly
+// its budget (to the handler's period), the same on every run, and the
+// statement's own count of steps agrees.
+TEST_F(Library, AnEndlessQueryStopsAtItsStepBudgetTheSameOnEveryRun)
+{
+    makeManyModels("Counted", 200);
+    const std::string path = libraryFile("Counted").toStdString();
+    long long pages = 0;
+    {
+        const Connection db(path, Access::ReadOnly);
+        Statement count(db, "PRAGMA page_count");
+        ASSERT_EQ(count.step(), SQLITE_ROW);
+        pages = std::stoll(count.text(0));
+    }
+    const long long budget = Connection::kStepFloor + Connection::kStepsPerPage * pages;  // 4 KiB pages
+    long long counted[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const Connection db(path, Access::ReadOnly);
+        {
+            Statement st(db, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
+            ASSERT_TRUE(st.ok()) << db.error();
+            EXPECT_EQ(st.step(), SQLITE_INTERRUPT);
+            EXPECT_TRUE(db.timedOut());
+            EXPECT_EQ(db.stepBudget(), budget);
+            const long long steps = sqlite3_stmt_status(st.get(), SQLITE_STMTSTATUS_VM_STEP, 0);
+            EXPECT_GT(steps, budget);
+            EXPECT_LE(steps, budget + Connection::kStepPeriod);
+            // The handler's own count: the first whole period past the budget.
+            counted[run] = db.stepsCounted();
+            EXPECT_GT(counted[run], budget);
+            EXPECT_LE(counted[run], steps) << "the handler is asked after the steps it counts";
+        }
+        // Each statement counts from zero: a query after the stopped one answers.
+        Statement next(db, "SELECT count(*) FROM Full_Table");
+        ASSERT_EQ(next.step(), SQLITE_ROW);
+        EXPECT_EQ(next.text(0), "200");
+        EXPECT_FALSE(db.timedOut());
+    }
+    EXPECT_EQ(counted[0], counted[1]);
+}
+
+// A file system that stalls once, on the first read of a page past the first
+// one of a file whose name ends as armed: what a loaded machine or a file
+// that left the page cache does to a query.
+struct StallingVfs {
+    static inline sqlite3_vfs* real = nullptr;
+    static inline sqlite3_vfs vfs{};
+    static inline sqlite3_io_methods methods{};
+    static inline std::atomic<bool> armed{false};
+    static inline std::string suffix;
+    static inline std::chrono::milliseconds stall{0};
+
+    struct File {
+        sqlite3_file base;  // first: SQLite sees this one
+        sqlite3_file* inner;
+        bool watched;
+    };
+
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
+    {
+        auto* file = reinterpret_cast<File*>(f);
+        file->inner = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(File));
+        const int rc = real->xOpen(real, name, file->inner, flags, outFlags);
+        const std::string n = name ? name : "";
+        file->watched = n.size() >= suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0;
+        if (file->inner->pMethods == nullptr) {
+            file->base.pMethods = nullptr;
+            return rc;
+        }
+        if (methods.iVersion == 0) {
+            methods = *file->inner->pMethods;
+            methods.iVersion = std::min(methods.iVersion, 1);
+            methods.xClose = [](sqlite3_file* f) {
+                return inner(f)->pMethods->xClose(inner(f));
+            };
+            methods.xRead = [](sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+                if (reinterpret_cast<File*>(f)->watched && offset > 0 && armed.exchange(false))
+                    std::this_thread::sleep_for(stall);
+                return inner(f)->pMethods->xRead(inner(f), buffer, amount, offset);
+            };
+            methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+                return inner(f)->pMethods->xWrite(inner(f), b, n, o);
+            };
+            methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
+                return inner(f)->pMethods->xTruncate(inner(f), n);
+            };
+            methods.xSync = [](sqlite3_file* f, int flags) { return inner(f)->pMethods->xSync(inner(f), flags); };
+            methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) {
+                return inner(f)->pMethods->xFileSize(inner(f), n);
+            };
+            methods.xLock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); };
+            methods.xUnlock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); };
+            methods.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+                return inner(f)->pMethods->xCheckReservedLock(inner(f), r);
+            };
+            methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+                return inner(f)->pMethods->xFileControl(inner(f), op, arg);
+            };
+            methods.xSectorSize = [](sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); };
+            methods.xDeviceCharacteristics = [](sqlite3_file* f) {
+                return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
+            };
+        }
+        file->base.pMethods = &methods;
+        return rc;
+    }
+
+    static sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->inner; }
+
+    StallingVfs(const std::string& fileSuffix, std::chrono::milliseconds howLong)
+    {
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.iVersion = std::min(real->iVersion, 3);
+        vfs.zName = "stalling";
+        vfs.szOsFile = static_cast<int>(sizeof(File)) + real->szOsFile;
+        vfs.xOpen = &StallingVfs::open;
+        suffix = fileSuffix;
+        stall = howLong;
+        armed = true;
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~StallingVfs()
+    {
+        sqlite3_vfs_unregister(&vfs);
+        armed = false;
+    }
+};
+
+// A valid library whose first page read stalls for longer than any clock
+// limit would allow (the machine busy, the file out of the page cache) is read
+// whole all the same: the budget counts work, and a stalled query does none.
+TEST_F(Library, AQueryStalledLongerThanAnyClockLimitIsStillAnswered)
+{
+    makeManyModels("Stalled", 3000);
+    bool stopped = true;
+    std::vector<std::string> models;
+    {
+        const StallingVfs stalling("/Stalled.xml", std::chrono::milliseconds(2500));
+        models = SqliteMethods::ReturnList(libraryFile("Stalled").toStdString(), "SELECT Model FROM Group1", {},
+                                           "Model", &stopped);
+        EXPECT_FALSE(StallingVfs::armed) << "the read did stall";
+    }
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(models.size(), 3000u);
+}
+
+// A library of a few hundred thousand models is a valid file: it passes the
+// checks and every reading of it reads it whole.
+TEST_F(Library, AValidLibraryOfThreeHundredThousandModelsIsReadWhole)
+{
+    constexpr int kModels = 300000;
+    makeManyModels("Large", kModels);
+    EXPECT_EQ(SqliteMethods::LibraryFileProblem("Large"), "");
+    const std::string path = libraryFile("Large").toStdString();
+    bool stopped = true;
+    EXPECT_EQ(SqliteMethods::ReturnList(path, "SELECT Model FROM Group1", {}, "Model", &stopped).size(),
+              size_t(kModels));
+    EXPECT_FALSE(stopped);
+    QComboBox makers;
+    makers.addItem("Large");
+    QListView view;
+    std::string problems;
+    // The search reads every model: the hits of its pattern are the last ones.
+    SqliteMethods::GetModelsFromAllDatabases("m29999", &makers, &view, &problems);
+    EXPECT_EQ(viewTexts(view), QStringList({"M29999", "M299990", "M299991", "M299992", "M299993", "M299994",
+                                            "M299995", "M299996", "M299997", "M299998", "M299999"}));
+    EXPECT_EQ(problems, "");
+    std::vector<DeviceCache> devices;
+    std::vector<OptionCache> options;
+    SqliteMethods::GetDatabaseCache(devices, options);
+    size_t large = 0;
+    for (const DeviceCache& d : devices)
+        large += d.Manufacturer == "Large";
+    EXPECT_EQ(large, size_t(kModels));
+    LibraryContext library;
+    EXPECT_EQ(library.GetDevice("Large", "m299999").Comment, "model 299999");
+    EXPECT_EQ(library.GetOptionDescription("Large", "OM300000"), std::optional<std::string>("card"));
+}
+
+// A value of the longest length is read; one byte more refuses the file, in
+// words that name it, wherever the value is read.
+TEST_F(Library, AValueOfTheLongestLengthIsReadAndOneByteMoreRefusesTheFile)
+{
+    // hex() of n zero bytes is 2n characters '0'.
+    const std::string longest = "hex(zeroblob(" + std::to_string(kLongest / 2) + "))";
+    makeLibrary("Longest", "INSERT INTO Full_Table VALUES ('', 'L-1', 'M', 'L-1', 'S', '', '', '0', '', '', '', '', " +
+                               longest + ", '', '', '');");
+    makeLibrary("Longer", "INSERT INTO Full_Table VALUES ('', 'L-1', 'M', 'L-1', 'S', '', '', '0', '', '', '', '', " +
+                              longest + " || '0', '', '', '');");
+    std::string problem;
+    EXPECT_EQ(SqliteMethods::ReadDevice("Longest", "L-1", problem).Comment.size(), size_t(kLongest));
+    EXPECT_EQ(problem, "");
+
+    EXPECT_TRUE(SqliteMethods::ReadDevice("Longer", "L-1", problem).Mod.empty());
+    const std::string said = "the file \"" + libraryFile("Longer").toStdString() +
+                             "\" holds a value or row longer than 16 MiB, the longest the plug-in reads";
+    EXPECT_NE(problem.find(said), std::string::npos) << problem;
+    CaptureStderr();
+    LibraryContext library;
+    EXPECT_TRUE(library.GetDevice("Longer", "L-1").Mod.empty());
+    EXPECT_NE(GetCapturedStderr().find(said), std::string::npos);
+    EXPECT_EQ(library.GetDevice("Longest", "L-1").Comment.size(), size_t(kLongest));
+}
+
+// A column added with a long default repeats it in every row without storing
+// it: a small file whose rows would cost many times its size is not read past
+// what one read may keep.
+TEST_F(Library, RowsRepeatingALongDefaultAreNotKeptPastTheBound)
+{
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        libraryFile("Defaults"),
+        "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT);" + kOptions + kOptionsHard +
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000)"
+            " INSERT INTO Full_Table SELECT 'Defaults', 'D' || x FROM c;"
+            "ALTER TABLE Full_Table ADD COLUMN Comment TEXT DEFAULT '" +
+            std::string(16384, 'd') + "';"));
+    EXPECT_LT(QFileInfo(libraryFile("Defaults")).size(), 512 * 1024);
+    std::vector<DeviceCache> devices;
+    std::vector<OptionCache> options;
+    CaptureStderr();
+    SqliteMethods::GetDatabaseCache(devices, options);
+    const std::string said = GetCapturedStderr();
+    for (const DeviceCache& d : devices)
+        EXPECT_NE(d.Manufacturer, "Defaults");
+    EXPECT_NE(said.find("The library file \"" + libraryFile("Defaults").toStdString() +
+                        "\" is not read: a query on it went past the work or the memory that a library of its size "
+                        "needs."),
+              std::string::npos)
+        << said;
+}
+
+// The whole-file check runs once for a file as it is: its verdict is kept
+// while the host runs, by path, size and time, and a changed file is checked
+// again. A large file's check is announced first.
+TEST_F(Library, TheWholeFileVerdictIsKeptUntilTheFileChanges)
+{
+    // Three values of 11 MiB: a file past the announcement size, each value
+    // within the longest length.
+    makeLibrary("Big", "CREATE TABLE Blobs (b); INSERT INTO Blobs VALUES (zeroblob(11534336)), (zeroblob(11534336)),"
+                       " (zeroblob(11534336));");
+    const std::string path = libraryFile("Big").toStdString();
+    const auto mib = QFileInfo(libraryFile("Big")).size() / (1024 * 1024);
+    EXPECT_EQ(SqliteMethods::KnownLibraryProblem(path), std::nullopt);
+    EXPECT_EQ(SqliteMethods::LibraryCheckNotice("Big"),
+              "Checking the library file \"" + path + "\" (" + std::to_string(mib) + " MiB)");
+    EXPECT_EQ(SqliteMethods::LibraryFileProblem("Big"), "");
+    EXPECT_EQ(SqliteMethods::KnownLibraryProblem(path), std::optional<std::string>(""));
+    EXPECT_EQ(SqliteMethods::LibraryCheckNotice("Big"), "") << "checked already";
+    EXPECT_EQ(SqliteMethods::LibraryCheckNotice("Demo"), "") << "no such file";
+
+    // Cut short, the file is another file: it is checked again, and its
+    // verdict is kept for the search over all libraries.
+    QFile cut(libraryFile("Big"));
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(cut.resize(cut.size() - 4096 * 3));
+    cut.close();
+    EXPECT_EQ(SqliteMethods::KnownLibraryProblem(path), std::nullopt);
+    const std::string verdict = SqliteMethods::LibraryFileProblem("Big");
+    EXPECT_NE(verdict.find("\"" + path + "\" cannot be read: "), std::string::npos) << verdict;
+    EXPECT_EQ(SqliteMethods::KnownLibraryProblem(path), std::optional<std::string>(verdict));
+}
+
+// The schema check: a table the product reads that is a view, a virtual table
+// or has a generated column refuses the file, naming it and the table; the
+// device groups are read tables too.
+struct SchemaCase {
+    const char* name;
+    std::string sql;  // besides the three standard tables, or instead of one
+    std::string said;
+};
+
+void PrintTo(const SchemaCase& c, std::ostream* os) { *os << c.name; }
+
+class SchemaRefused : public Library, public ::testing::WithParamInterface<SchemaCase> {};
+
+TEST_P(SchemaRefused, NamesTheFileAndTheTableAndReadsNothing)
+{
+    ASSERT_TRUE(dolvi::testlib::runSql(libraryFile("Refused"), GetParam().sql));
+    const std::string lead = "The library file \"" + libraryFile("Refused").toStdString() + "\" cannot be read: its ";
+    EXPECT_EQ(SqliteMethods::LibraryFileProblem("Refused"), lead + GetParam().said);
+    bool stopped = false;
+    CaptureStderr();
+    EXPECT_TRUE(SqliteMethods::ReturnList(libraryFile("Refused").toStdString(), "SELECT 1", {}, "1", &stopped).empty());
+    EXPECT_NE(GetCapturedStderr().find(lead + GetParam().said), std::string::npos);
+}
+
+const std::string kTail = "; a library keeps its devices and options in tables.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, SchemaRefused,
+    ::testing::Values(
+        SchemaCase{"GeneratedDeviceColumn",
+                   "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT, Comment TEXT GENERATED ALWAYS AS "
+                   "(hex(zeroblob(1000))) VIRTUAL);" +
+                       kOptions + kOptionsHard,
+                   "Full_Table has a generated column (Comment), computed anew at every read, not a stored value" +
+                       kTail},
+        SchemaCase{"StoredGeneratedOptionColumn",
+                   kFullTable + kOptions +
+                       "CREATE TABLE Options_Hard (Model TEXT, OptName TEXT AS (upper(Model)) STORED);",
+                   "Options_Hard has a generated column (OptName), computed anew at every read, not a stored value" +
+                       kTail},
+        SchemaCase{"VirtualGroup", kFullTable + kOptions + kOptionsHard + "CREATE VIRTUAL TABLE Cameras USING fts5(Model);",
+                   "Cameras is a virtual table, not an ordinary table" + kTail},
+        SchemaCase{"GeneratedGroupColumn",
+                   kFullTable + kOptions + kOptionsHard + "CREATE TABLE Cameras (n INTEGER, Model AS ('M' || n));",
+                   "Cameras has a generated column (Model), computed anew at every read, not a stored value" + kTail},
+        SchemaCase{"EndlessDeviceView",
+                   "CREATE VIEW full_table AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT "
+                   "x AS Model FROM c;" +
+                       kOptions + kOptionsHard,
+                   "full_table is a view, not an ordinary table" + kTail}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Tables no operation reads may be anything.
+TEST_F(Library, TablesThatAreNeverReadAreNotChecked)
+{
+    makeLibrary("Backups", "CREATE TABLE Options_Backup (Model TEXT, Big AS (hex(zeroblob(100))));"
+                           "CREATE VIEW Everything AS SELECT * FROM Full_Table;"
+                           "CREATE TRIGGER Kept AFTER INSERT ON Full_Table BEGIN SELECT 1; END;");
+    EXPECT_EQ(SqliteMethods::LibraryFileProblem("Backups"), "");
+}
+
+// The search over all libraries checks each file's schema and uses the kept
+// verdict of the whole-file check, never checking a whole file itself; each
+// refused file is said once while the host runs, not at every key.
+TEST_F(Library, SearchOverAllLibrariesSaysEachRefusedFileOnce)
+{
+    ASSERT_TRUE(dolvi::testlib::runSql(libraryFile("Viewed"),
+                                       "CREATE VIEW Full_Table AS SELECT 'V-1' AS Model;" + kOptions + kOptionsHard));
+    // Damaged past its schema: a page in the middle overwritten.
+    makeManyModels("Damaged", 3000);
+    QFile damage(libraryFile("Damaged"));
+    ASSERT_TRUE(damage.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(damage.seek(damage.size() / 2 / 4096 * 4096));
+    ASSERT_EQ(damage.write(QByteArray(4096, '\xff')), 4096);
+    damage.close();
+    QComboBox makers;
+    for (const char* maker : {"Damaged", "Vireo", "Viewed"})
+        makers.addItem(maker);
+    QListView view;
+    std::string problems;
+    // Not checked yet: the search reads what it can of the damaged file.
+    SqliteMethods::GetModelsFromAllDatabases("M1", &makers, &view, &problems);
+    const std::string viewed = "The library file \"" + libraryFile("Viewed").toStdString() +
+                               "\" cannot be read: its Full_Table is a view, not an ordinary table" + kTail;
+    EXPECT_EQ(problems, viewed);
+    EXPECT_EQ(SqliteMethods::KnownLibraryProblem(libraryFile("Damaged").toStdString()), std::nullopt)
+        << "the search checks no whole file";
+
+    const std::string damaged = SqliteMethods::LibraryFileProblem("Damaged");
+    ASSERT_NE(damaged, "");
+    SqliteMethods::GetModelsFromAllDatabases("M", &makers, &view, &problems);
+    EXPECT_EQ(problems, damaged);
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        EXPECT_EQ(view.model()->index(row, 0).data(Qt::UserRole).toString(), "Vireo");
+    SqliteMethods::GetModelsFromAllDatabases("MX", &makers, &view, &problems);
+    EXPECT_EQ(problems, "") << "said once";
+}
 
 }  // namespace
 

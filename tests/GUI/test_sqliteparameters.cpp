@@ -480,6 +480,117 @@ TEST_F(Databases, KitTablesCreatedByTheirStatementsReadBack)
     EXPECT_TRUE(SqliteMethods::ReturnKits(file("nodir/x/kits.sqlite3"), "SELECT * FROM Kits").empty());
 }
 
+
+// The project and parameters databases are read and written by the product:
+// a table it reads or writes there that is a view (an endless one never
+// answers), a virtual table, has generated columns or carries a trigger
+// (which would run inside the product's own writes) refuses the file, naming
+// it and the table, before anything is read or written.
+struct RefusedCase {
+    const char* name;
+    std::string sql;
+    std::string said;  // after "its table "
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedDatabase : public Databases, public ::testing::WithParamInterface<RefusedCase> {};
+
+const std::string kEndless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)";
+const std::string kNothing = ". Nothing was read from it or written to it.";
+
+QByteArray bytesOf(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+TEST_P(RefusedDatabase, IsNamedWithItsTableAndNothingIsReadOrWritten)
+{
+    ASSERT_TRUE(dolvi::testlib::runSql(QString::fromStdString(project()), GetParam().sql));
+    const QByteArray before = bytesOf(project());
+    const QString said = QString::fromStdString("The database \"" + project() + "\" is not used: its table " +
+                                                GetParam().said + kNothing);
+    EXPECT_EQ(SqliteMethods::DatabaseProblem(QString::fromStdString(project())), said);
+    EXPECT_EQ(SqliteMethods::EnsureProjectTables(QString::fromStdString(project()),
+                                                 std::string(kProjectParameters) + kProjectDevices),
+              said);
+    const ProjectDatabaseRows rows = SqliteMethods::ReadProjectDatabase(QString::fromStdString(project()));
+    EXPECT_EQ(rows.error, said);
+    EXPECT_TRUE(rows.names.empty());
+    EXPECT_TRUE(rows.rows.empty());
+    EXPECT_EQ(SqliteMethods::GetAllProjectAttributes(QString::fromStdString(project()), "A", "B", "C").error, said);
+    CaptureStderr();
+    EXPECT_FALSE(SqliteMethods::RunQuery(project(), "INSERT INTO Parameters(parameter) VALUES (?1)", {"Room"}));
+    EXPECT_FALSE(SqliteMethods::RunQuery(project(), "UPDATE Devices SET value = 'x'"));
+    GetCapturedStderr();
+    EXPECT_EQ(SqliteMethods::ReturnValue(project(), "SELECT count(*) FROM Devices"), "");
+    EXPECT_EQ(bytesOf(project()), before) << "nothing was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RefusedDatabase,
+    ::testing::Values(
+        RefusedCase{"EndlessDevicesView",
+                    std::string(kProjectParameters) + "CREATE VIEW Devices AS " + kEndless +
+                        " SELECT x AS id, 'S' || x AS sysname, '' AS manufacturer, '' AS model, '' AS value,"
+                        " 1 AS parameter FROM c;",
+                    "Devices is a view, not an ordinary table"},
+        RefusedCase{"TriggerOnParameters",
+                    std::string(kProjectParameters) + kProjectDevices +
+                        "CREATE TABLE Log (t TEXT); CREATE TRIGGER Copy AFTER UPDATE ON Parameters BEGIN INSERT INTO "
+                        "Log VALUES (new.parameter); END;",
+                    "Parameters carries a trigger (Copy) that would run inside the plug-in's own changes"},
+        RefusedCase{"GeneratedDevicesColumn",
+                    std::string(kProjectParameters) +
+                        "CREATE TABLE Devices (id INTEGER PRIMARY KEY, sysname TEXT, manufacturer TEXT, model TEXT,"
+                        " parameter INTEGER, value AS (hex(zeroblob(1000))));",
+                    "Devices has a generated column (value), computed anew at every read, not a stored value"},
+        RefusedCase{"VirtualParameters",
+                    std::string(kProjectDevices) + "CREATE VIRTUAL TABLE Parameters USING fts5(id, parameter);",
+                    "Parameters is a virtual table, not an ordinary table"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The library folder's parameters database: a kits table that is an endless
+// view refuses the file for every reader and writer of it.
+TEST_F(Databases, AnEndlessKitsViewRefusesTheParametersDatabase)
+{
+    ASSERT_TRUE(dolvi::testlib::runSql(QString::fromStdString(shared_),
+                                       "DROP TABLE IF EXISTS KitsDevices; DROP TABLE IF EXISTS Kits; CREATE VIEW Kits AS " +
+                                           kEndless + " SELECT x AS id, 'Kit ' || x AS kit_title, '1' AS kit_version FROM c;"));
+    const QByteArray before = bytesOf(shared_);
+    const QString said =
+        QString::fromStdString("The database \"" + shared_ + "\" is not used: its table Kits is a view, not an ordinary "
+                               "table" + kNothing);
+    EXPECT_EQ(SqliteMethods::DatabaseProblem(QString::fromStdString(shared_)), said);
+    EXPECT_TRUE(SqliteMethods::ReturnKits(shared_, "SELECT * FROM Kits").empty());
+    CaptureStderr();
+    EXPECT_FALSE(SqliteMethods::RunQuery(shared_, "CREATE TABLE IF NOT EXISTS KitsDevices ( id INTEGER PRIMARY KEY "
+                                                  "AUTOINCREMENT, kit_id VARCHAR(250))"));
+    EXPECT_NE(GetCapturedStderr().find(said.toStdString()), std::string::npos);
+    EXPECT_TRUE(SqliteMethods::LoadAssignments(shared_, "").empty());
+    EXPECT_EQ(SqliteMethods::GetAllParameters(QString::fromStdString(shared_), "A", "B").error, said);
+    EXPECT_EQ(bytesOf(shared_), before) << "nothing was written";
+}
+
+// A database of ordinary tables is never refused, however long its values: a
+// value of the longest length the plug-in reads round-trips.
+TEST_F(Databases, AValueOfTheLongestLengthRoundTripsThroughTheProjectDatabase)
+{
+    makeProject();
+    const std::string longest(16 * 1024 * 1024 - 64, 'v');
+    ASSERT_TRUE(SqliteMethods::RunQuery(project(), "INSERT INTO Parameters(parameter) VALUES ('Notes')"));
+    ASSERT_TRUE(SqliteMethods::RunQuery(
+        project(), "INSERT INTO Devices (sysname, manufacturer, model, value, parameter) VALUES (?1, ?2, ?3, ?4, 1)",
+        {"AMP1", "Vireo", "VA-2", longest}));
+    EXPECT_EQ(SqliteMethods::DatabaseProblem(QString::fromStdString(project())), "");
+    const ProjectDatabaseRows rows = SqliteMethods::ReadProjectDatabase(QString::fromStdString(project()));
+    EXPECT_EQ(rows.error, "");
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0].value.size(), longest.size());
+    EXPECT_EQ(rows.rows[0].name, "Notes");
+}
+
 }  // namespace
 
 }  // namespace test_sqliteparameters

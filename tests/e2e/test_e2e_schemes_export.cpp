@@ -197,6 +197,43 @@ TEST_F(SchemesExportE2e, ALockedProjectDatabaseIsSaidAndNoWorkbookWritten)
     EXPECT_FALSE(QFile::exists(dir.filePath("equipment.xlsx")));
 }
 
+// A project database whose Devices is a view over an endless recursion: the
+// window says so when it opens and again for the export, in boxes that name
+// the file and the table; no workbook is written and the database stays as it
+// was. Before, the export never ended.
+TEST_F(SchemesExportE2e, AnEndlessDevicesViewIsSaidAndNoWorkbookWritten)
+{
+    const QString project = dir.filePath("DolviParameters.sqlite3");
+    ASSERT_TRUE(QFile::remove(project));
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        project, "CREATE TABLE Parameters (id INTEGER PRIMARY KEY AUTOINCREMENT, parameter VARCHAR(200));"
+                 "INSERT INTO Parameters (parameter) VALUES ('Room');"
+                 "CREATE VIEW Devices AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS"
+                 " id, 'TV1' AS sysname, 'Vireo' AS manufacturer, 'VD-55Q' AS model, 'v' AS value, 1 AS parameter"
+                 " FROM c;"));
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QString script = QStringLiteral(
+        "command SchemesManager\n"
+        "answer \"OK\"\n"
+        "wait shown SchemesManager\n"
+        "click SchemesManager ExportEquip_BTN\n"
+        "file \"%1\"\n"
+        "answer \"OK\"\n"
+        "close SchemesManager\n"
+        "wait closed SchemesManager\n")
+                               .arg(dir.filePath("equipment.xlsx"));
+    QString output;
+    ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
+    EXPECT_EQ(output.count("is not used: its table Devices is a view, not an ordinary table"), 2)
+        << output.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("equipment.xlsx")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before) << "nothing was written";
+}
+
 }  // namespace
 
 }  // namespace test_e2e_schemes_export

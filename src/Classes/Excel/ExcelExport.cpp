@@ -495,6 +495,11 @@ ExcelExportResult ExcelExport::ExportEquipmentList(const QList<EquipmentItem>& i
     ProjectDatabaseRows project = SqliteMethods::ReadProjectDatabase(projectDatabase);
     if (!project.error.isEmpty())
         return {false, project.error};
+    // Nor is a parameters database whose tables are refused taken for one
+    // without parameters.
+    const QString libraryProblem = SqliteMethods::DatabaseProblem(libraryDatabase);
+    if (!libraryProblem.isEmpty())
+        return {false, libraryProblem};
     QStringList projectNames;
     for (const std::string& name : project.names)
         projectNames << QString::fromStdString(name);

@@ -71,14 +71,18 @@ struct LibraryContext::Library {
     std::map<std::pair<std::string, std::string>, size_t> byMakerAndModel;     // exact, first row
     std::map<std::pair<std::string, std::string>, std::string> optionComments;  // exact, first row
 
-    // A file whose query was stopped at the time limit is not read: it reads as
-    // a library without rows, and the user is told.
+    // A file whose query was stopped (past its step budget or what a read may
+    // keep), or that holds a value past the longest length, is not read: it
+    // reads as a library without rows, and the user is told.
     void Read(const Connection& db, const std::string& path)
     {
         ReadTables(db);
-        if (!db.timedOut())
+        if (db.timedOut())
+            std::cerr << SqliteMethods::LibraryTimeoutMessage(path) << std::endl;
+        else if (db.refused() || sqlite3_errcode(db.get()) == SQLITE_TOOBIG)
+            std::cerr << db.error() << std::endl;
+        else
             return;
-        std::cerr << SqliteMethods::LibraryTimeoutMessage(path) << std::endl;
         *this = Library();
     }
 
@@ -113,7 +117,7 @@ struct LibraryContext::Library {
             row.device = std::move(d);
             return row;
         });
-        if (db.timedOut())
+        if (db.timedOut() || sqlite3_errcode(db.get()) == SQLITE_TOOBIG)
             return;
         for (size_t i = 0; i < models.size(); ++i) {
             if (!models[i].hasModel)
@@ -129,7 +133,7 @@ struct LibraryContext::Library {
                                    SqliteMethods::GetColumnText(st, "Comment")};
                  }))
                 optionComments.emplace(std::move(o.first), std::move(o.second));
-            if (db.timedOut())
+            if (db.timedOut() || sqlite3_errcode(db.get()) == SQLITE_TOOBIG)
                 return;
         }
     }

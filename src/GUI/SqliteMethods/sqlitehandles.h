@@ -3,7 +3,6 @@
 // finalized on every exit. Internal to SqliteMethods.
 #include <sqlite3.h>
 
-#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,16 +15,44 @@ enum class Access {
     ReadWrite,        // writes a file that exists, never creates one
 };
 
+// What a file is to the product, from its name: which of its tables are read
+// (and, in the files the product writes, written), and so what is checked
+// before anything is read from it.
+enum class FileKind {
+    Library,   // "<Manufacturer>.xml": only ever read
+    Writable,  // the parameters and project databases, and any other file
+};
+
 class Connection {
 public:
     // How long a statement waits for a lock another program holds on the file
     // before it fails as busy.
     static constexpr int kBusyTimeoutMs = 5000;
-    // How long one query on a library file may work before it is stopped: a
-    // library is only ever read, and a file whose query never ends (a view over
-    // an endless recursion) must not hold the window. The project and
-    // parameters databases are never limited, so that no write is cut short.
-    static constexpr int kLibraryQueryLimitMs = 2000;
+
+    // Every file is from outside. What one statement on it may cost is counted
+    // in virtual machine steps, never in time, so that a query gives the same
+    // answer on an idle machine and a busy one: a fixed floor and a number of
+    // steps per 4 KiB page of the file. A query over ordinary tables costs steps
+    // in proportion to its rows, and the rows fit in the pages, so no valid file
+    // reaches its budget; a view over an endless recursion does, after the
+    // floor. The figure per page is the most the product's own queries take on
+    // large valid libraries (bench_sqlite: 3,262) with a margin of five; the
+    // floor stops an endless recursion in about a second of processor time.
+    static constexpr long long kStepFloor = 50'000'000;
+    static constexpr long long kStepsPerPage = 16'384;
+    // How often (in steps) the budget is looked at.
+    static constexpr int kStepPeriod = 1000;
+    // The longest value or row any statement may make: above every row a valid
+    // library or project database holds or the product writes, and low enough
+    // that a few such values in one step stay far below the memory a window may
+    // take. A longer one fails its statement as too big.
+    static constexpr int kLongestValueBytes = 16 * 1024 * 1024;
+    // What one read keeps (the bytes of the rows it yields, as text): a floor
+    // and eight times the file's own size, which a valid file's rows never pass
+    // (a stored number turns into at most a few times its bytes as text); rows
+    // that repeat a column default made long stop the read there.
+    static constexpr long long kKeptFloorBytes = 64LL * 1024 * 1024;
+    static constexpr long long kKeptPerFileByte = 8;
 
     Connection(const std::string& path, Access access);
     ~Connection();
@@ -34,25 +61,65 @@ public:
 
     bool ok() const { return ok_; }
     sqlite3* get() const { return db_; }
-    // SQLite's message for the last failure on this connection.
+    const std::string& path() const { return path_; }
+    FileKind kind() const { return kind_; }
+    // SQLite's message for the last failure on this connection; the reason, in
+    // words that name the file, when the file was refused.
     std::string error() const;
     // True when the last failure was a lock that another connection kept past
     // the busy timeout.
     bool busy() const;
-    // True when the last query on this connection was stopped at the library
-    // query limit (its step failed as interrupted).
+
+    // The schema check, run once per connection before its first statement:
+    // every table the product reads from this kind of file is an ordinary table
+    // (not a view, not a virtual table) without generated columns, and, in a
+    // file the product writes, carries no trigger. False when the file is
+    // refused (refused() then holds and error() says why) or its schema cannot
+    // be read (error() says why). Statements on a connection that fails it do
+    // not prepare.
+    bool admit() const;
+    bool refused() const { return !refusal_.empty(); }
+
+    // True when the last query on this connection was stopped: it went past its
+    // step budget, or its rows past what one read may keep.
     bool timedOut() const { return timedOut_; }
-    // A query starts: the limit counts from now (on a limited connection).
+    // A query starts: its steps count from zero.
     void startQuery() const;
+    // The step budget of one statement on this file.
+    long long stepBudget() const { return stepBudget_; }
+    // What one read on this file may keep, in bytes.
+    long long keptLimit() const { return keptLimit_; }
+    // The read in progress kept more than keptLimit(): the query is stopped.
+    void stopForSize() const { timedOut_ = true; }
+    // Steps counted for the statement run last (in whole periods).
+    long long stepsCounted() const { return periods_ * kStepPeriod; }
+    // The file's size as SQLite sees it (pages times page size); 0 before the
+    // first statement.
+    long long fileBytes() const { return fileBytes_; }
+
+    // Runs every statement of sql in order, each checked and counted as
+    // Statement::step does; the first failing one stops the rest. False on
+    // failure, with SQLite's message (or the refusal) in message when given.
+    bool exec(const std::string& sql, std::string* message = nullptr) const;
 
 private:
     static int progress(void* connection);
+    std::string checkSchema() const;
 
     sqlite3* db_ = nullptr;
     bool ok_ = false;
-    bool limited_ = false;
+    std::string path_;
+    FileKind kind_ = FileKind::Writable;
+    mutable bool checked_ = false;
+    mutable bool checkFailed_ = false;
+    mutable bool checkBusy_ = false;
+    mutable std::string refusal_;
+    mutable std::string checkError_;
     mutable bool timedOut_ = false;
-    mutable std::chrono::steady_clock::time_point deadline_{};
+    mutable long long periods_ = 0;
+    mutable long long stepBudget_ = kStepFloor;
+    mutable long long keptLimit_ = kKeptFloorBytes;
+    mutable long long fileBytes_ = 0;
     std::string openError_;
 };
 
@@ -92,8 +159,11 @@ private:
 // a NUL inside included.
 std::string columnText(sqlite3_stmt* st, int i);
 
-// True for a connection that is limited in time: read-only, to a library file.
-bool isLimited(const std::string& path, Access access);
+// The bytes of the current row's values as text, as a reader keeps them.
+long long rowBytes(sqlite3_stmt* st);
+
+// The kind of file a path names.
+FileKind kindOf(const std::string& path);
 
 // The access a path gets from the functions that may create or write: library
 // files stay read-only.
@@ -132,8 +202,18 @@ std::vector<Record> readRows(const Connection& db, const std::string& sql, const
         stopped = ReadFailure::Bind;
     } else if (st.ok()) {  // a text of only blanks or comments prepares to nothing
         int rc;
-        while ((rc = st.step()) == SQLITE_ROW)
+        long long kept = 0;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            // Counted before the row is made: a row is at most a few values of
+            // the longest length, and what it adds stops the read past the limit.
+            kept += rowBytes(st.get());
+            if (kept > db.keptLimit()) {
+                db.stopForSize();
+                rc = SQLITE_INTERRUPT;
+                break;
+            }
             rows.push_back(make(st.get()));
+        }
         if (rc != SQLITE_DONE)
             stopped = ReadFailure::Step;
     }

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <set>
 #include <system_error>
 
 using dolvi::sql::Access;
@@ -49,6 +51,46 @@ std::string quoted(const std::string& text)
     }
     out += '"';
     return out;
+}
+
+// The file as the whole-file check saw it: path, size and modification time.
+// Empty when the file cannot be looked at.
+std::string stampOf(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec)
+        return {};
+    const auto time = fs::last_write_time(path, ec);
+    if (ec)
+        return {};
+    return path + '\n' + std::to_string(size) + '\n' + std::to_string(time.time_since_epoch().count());
+}
+
+// The verdicts of the whole-file check while the host runs, by stamp: "" for a
+// sound file, else what the user is told. Checking a large file costs seconds,
+// and the file does not change unless its stamp does.
+std::map<std::string, std::string>& verdicts()
+{
+    static std::map<std::string, std::string> known;
+    return known;
+}
+
+std::optional<std::string> knownVerdict(const std::string& stamp)
+{
+    if (stamp.empty())
+        return std::nullopt;
+    const auto found = verdicts().find(stamp);
+    if (found == verdicts().end())
+        return std::nullopt;
+    return found->second;
+}
+
+void rememberVerdict(const std::string& stamp, const std::string& verdict)
+{
+    if (!stamp.empty())
+        verdicts()[stamp] = verdict;
 }
 
 // True when a column of the current row is NULL.
@@ -328,8 +370,8 @@ Device SqliteMethods::ReadDevice(const std::string& manufacturer, const std::str
 
 std::string SqliteMethods::LibraryTimeoutMessage(const std::string& path)
 {
-    return "The library file " + quoted(path) + " did not answer within " +
-           std::to_string(Connection::kLibraryQueryLimitMs / 1000) + " s; it is not read.";
+    return "The library file " + quoted(path) +
+           " is not read: a query on it went past the work or the memory that a library of its size needs.";
 }
 
 std::string SqliteMethods::LibraryFileProblem(const std::string& manufacturer)
@@ -348,37 +390,54 @@ std::string SqliteMethods::LibraryFileProblem(const std::string& manufacturer)
     Connection db(path, Access::ReadOnly);
     if (!db.ok())
         return lead + db.error() + ".";
-    // A whole-file check, so that a truncated file is found here and not by
-    // whichever later read reaches its missing pages.
-    Statement check(db, "PRAGMA quick_check");
-    if (!check.ok())
-        return lead + db.error() + ".";
-    const int rc = check.step();
-    if (rc != SQLITE_ROW)
-        return db.timedOut() ? LibraryTimeoutMessage(path) : lead + db.error() + ".";
-    const std::string verdict = check.text(0);
-    if (verdict != "ok")
-        return lead + "the file is damaged (" + verdict + ").";
-    // The device and option tables are read whole by every operation: a view
-    // (or a virtual table) in their place runs whatever query it holds, which
-    // may never end. A missing one is said by the read that needs it.
-    Statement kinds(db, "SELECT name, type, sql FROM sqlite_master WHERE upper(name) IN "
-                        "('FULL_TABLE', 'OPTIONS', 'OPTIONS_HARD') ORDER BY name");
-    if (!kinds.ok())
-        return lead + db.error() + ".";
-    int step;
-    while ((step = kinds.step()) == SQLITE_ROW) {
-        const std::string type = kinds.text(1);
-        const bool virtualTable = upperAscii(kinds.text(2)).rfind("CREATE VIRTUAL TABLE", 0) == 0;
-        if (type == "table" && !virtualTable)
-            continue;
-        const std::string what = virtualTable ? "a virtual table" : type == "index" ? "an index" : "a " + type;
-        return lead + "its " + kinds.text(0) + " is " + what +
-               ", not an ordinary table; a library keeps its devices and options in tables.";
+    // The schema first, which costs nothing: a view, a virtual table or a
+    // generated column in a table that is read is refused before any row is.
+    const std::string stamp = stampOf(path);
+    if (!db.admit()) {
+        if (db.refused())
+            return db.error();
+        // A schema that cannot be read is the file's verdict too.
+        const std::string verdict = lead + db.error() + ".";
+        if (!db.busy())
+            rememberVerdict(stamp, verdict);
+        return verdict;
     }
-    if (step != SQLITE_DONE)
-        return db.timedOut() ? LibraryTimeoutMessage(path) : lead + db.error() + ".";
-    return {};
+    // Then the whole file, once while the host runs: a truncated file is found
+    // here and not by whichever later read reaches its missing pages.
+    if (const std::optional<std::string> known = knownVerdict(stamp))
+        return *known;
+    std::string verdict;
+    {
+        Statement check(db, "PRAGMA quick_check");
+        const int rc = check.ok() ? check.step() : SQLITE_ERROR;
+        if (rc == SQLITE_ROW) {
+            if (check.text(0) != "ok")
+                verdict = lead + "the file is damaged (" + check.text(0) + ").";
+        } else {
+            verdict = db.timedOut() ? LibraryTimeoutMessage(path) : lead + db.error() + ".";
+        }
+    }
+    // A lock another program held says nothing about the file.
+    if (!db.busy())
+        rememberVerdict(stamp, verdict);
+    return verdict;
+}
+
+std::string SqliteMethods::LibraryCheckNotice(const std::string& manufacturer)
+{
+    const std::string path = GetDatabasePath(manufacturer);
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+        return {};
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size <= kCheckNoticeBytes || knownVerdict(stampOf(path)))
+        return {};
+    return "Checking the library file " + quoted(path) + " (" + std::to_string(size / (1024 * 1024)) + " MiB)";
+}
+
+std::optional<std::string> SqliteMethods::KnownLibraryProblem(const std::string& path)
+{
+    return knownVerdict(stampOf(path));
 }
 
 std::string SqliteMethods::DeviceReadProblem(const std::string& manufacturer, const std::string& model)
@@ -440,7 +499,8 @@ void SqliteMethods::GetDatabaseCache(std::vector<DeviceCache>& devices, std::vec
         if (file.extension() != ".xml")
             continue;
         // One connection per file for its three tables. A file whose query was
-        // stopped at the time limit is not read: its rows read so far are dropped.
+        // stopped, or that holds a value past the longest length, is not read:
+        // its rows read so far are dropped.
         const size_t devicesBefore = devices.size();
         const size_t optionsBefore = options.size();
         Connection db(file.string(), Access::ReadOnly);
@@ -450,7 +510,8 @@ void SqliteMethods::GetDatabaseCache(std::vector<DeviceCache>& devices, std::vec
                                     GetColumnText(st, "Comment")};
              }))
             devices.push_back(std::move(row));
-        timedOut = db.timedOut();
+        auto stopped = [&db] { return db.timedOut() || sqlite3_errcode(db.get()) == SQLITE_TOOBIG; };
+        timedOut = stopped();
         for (const char* sql : {"SELECT * FROM Options", "SELECT * FROM Options_Hard"}) {
             if (timedOut)
                 break;
@@ -459,10 +520,10 @@ void SqliteMethods::GetDatabaseCache(std::vector<DeviceCache>& devices, std::vec
                                         GetColumnText(st, "OptName"), GetColumnText(st, "Comment")};
                  }))
                 options.push_back(std::move(row));
-            timedOut = db.timedOut();
+            timedOut = stopped();
         }
         if (timedOut) {
-            std::cerr << LibraryTimeoutMessage(file.string()) << std::endl;
+            std::cerr << (db.timedOut() ? LibraryTimeoutMessage(file.string()) : db.error()) << std::endl;
             devices.resize(devicesBefore);
             options.resize(optionsBefore);
         }
@@ -470,6 +531,55 @@ void SqliteMethods::GetDatabaseCache(std::vector<DeviceCache>& devices, std::vec
 }
 
 namespace {
+
+// The problems the search over all libraries has said while the host runs.
+std::set<std::string>& saidInSearch()
+{
+    static std::set<std::string> said;
+    return said;
+}
+
+// The hits of one library in the search over all of them. The search never
+// checks a whole file itself, which may take seconds for each: a file is left
+// out when its schema is refused, when the whole-file check found it unsound,
+// or when its query is stopped; problem then says why.
+std::vector<std::string> searchLibrary(const std::string& path, const std::string& pattern, std::string& problem)
+{
+    if (const std::optional<std::string> known = knownVerdict(stampOf(path)); known && !known->empty()) {
+        problem = *known;
+        return {};
+    }
+    const Connection db(path, Access::ReadOnly);
+    if (!db.ok()) {
+        std::cerr << "Can't open database: " << db.error() << std::endl;
+        return {};
+    }
+    if (!db.admit()) {
+        // Refused by its schema, or a schema that cannot be read at all.
+        if (db.refused())
+            problem = db.error();
+        else if (!db.busy())
+            problem = "The library file " + quoted(path) + " cannot be read: " + db.error() + ".";
+        else
+            std::cerr << "SQL prepare error: " << db.error() << std::endl;
+        return {};
+    }
+    dolvi::sql::ReadFailure failure = dolvi::sql::ReadFailure::None;
+    std::vector<std::string> hits = readRows<std::string>(
+        db, kModelSearch, {pattern}, [](sqlite3_stmt* st) { return SqliteMethods::GetColumnText(st, "Model"); },
+        &failure);
+    if (db.timedOut()) {
+        problem = SqliteMethods::LibraryTimeoutMessage(path);
+        return {};
+    }
+    if (failure == dolvi::sql::ReadFailure::Step && sqlite3_errcode(db.get()) == SQLITE_TOOBIG) {
+        problem = "The library file " + quoted(path) + " cannot be read: " + db.error() + ".";
+        return {};
+    }
+    if (failure != dolvi::sql::ReadFailure::None)
+        std::cerr << "SQL step error: " << db.error() << std::endl;
+    return hits;
+}
 
 // Shows a search's hits in the view and frees the hits it showed before, with
 // the selection model the view made for them: every keystroke searches, and
@@ -530,13 +640,15 @@ void SqliteMethods::GetModelsFromAllDatabases(const std::string& search, QComboB
                 const std::string path = GetDatabasePath(name);
                 if (path.empty())
                     continue;
-                bool timedOut = false;
-                for (const std::string& hit : ReturnList(path, kModelSearch, {pattern}, "Model", &timedOut)) {
+                std::string problem;
+                for (const std::string& hit : searchLibrary(path, pattern, problem)) {
                     _searchEverywhere[hit] = name;
                     hits.emplace_back(hit, name);
                 }
-                if (timedOut && problems)
-                    *problems += (problems->empty() ? "" : "\n") + LibraryTimeoutMessage(path);
+                // Each refused file is said once while the host runs, not at
+                // every key typed.
+                if (!problem.empty() && saidInSearch().insert(stampOf(path) + '\n' + problem).second && problems)
+                    *problems += (problems->empty() ? "" : "\n") + problem;
             } catch (...) {
                 // One manufacturer's failure leaves the others' hits in place.
             }

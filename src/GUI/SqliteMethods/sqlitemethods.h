@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,8 @@ public:
     static double GetDouble(const std::string& text, double defaultValue);
 
     // One text per row of the named column. Opens read-only, never creates. A
-    // leading "Data Source=" is ignored. A library file's query stopped at the
-    // time limit gives no rows and, when timedOut is given, sets it.
+    // leading "Data Source=" is ignored. A library file's query stopped at its
+    // step budget gives no rows and, when timedOut is given, sets it.
     static std::vector<std::string> ReturnList(const std::string& path, const std::string& sql,
                                                const std::string& column);
     static std::vector<std::string> ReturnList(const std::string& path, const std::string& sql,
@@ -80,19 +81,32 @@ public:
                                 const std::string& model);
     // The model's device from Full_Table in one query, as the library window
     // loads it; when it gives none, problem says why (as DeviceReadProblem),
-    // and a query stopped at the time limit is said without asking again.
+    // and a query stopped at its step budget is said without asking again.
     static Device ReadDevice(const std::string& manufacturer, const std::string& model, std::string& problem);
     static Dimensions GetDeviceDimensions(const std::string& path, const std::string& table,
                                           const std::string& manufacturer, const std::string& model);
     // Why the manufacturer's library file cannot be read, as the user is told:
     // a name that is not a plain file name, a missing or empty file, a file that
-    // is not a database or is damaged, a device or option table that is not an
-    // ordinary table (a view over an endless query would never answer). Empty
-    // when it can be read.
+    // is not a database, a table it reads that is not an ordinary table of
+    // stored values (a view over an endless query would never answer; the
+    // schema is checked first), a file that is damaged (the whole-file check,
+    // whose verdict is kept while the host runs, per path, size and time).
+    // Empty when it can be read.
     static std::string LibraryFileProblem(const std::string& manufacturer);
-    // What the user is told of a library file whose query was stopped at the
-    // time limit every query on a library file has.
+    // What the user is told of a library file whose query was stopped: it went
+    // past the step budget or the memory a read of a file of its size may take
+    // (the name is older than the budget; the flag readers set is timedOut).
     static std::string LibraryTimeoutMessage(const std::string& path);
+    // Before the whole-file check of a library larger than this, the window
+    // says so: the check reads every page once.
+    static constexpr unsigned long long kCheckNoticeBytes = 32ULL * 1024 * 1024;
+    // "Checking the library file "<path>" (N MiB)" when LibraryFileProblem
+    // would check a file larger than kCheckNoticeBytes that it has not checked
+    // while the host runs; empty otherwise.
+    static std::string LibraryCheckNotice(const std::string& manufacturer);
+    // The verdict kept of the whole-file check of the file at path as it is
+    // now: "" when sound, the reason when not, none when not checked yet.
+    static std::optional<std::string> KnownLibraryProblem(const std::string& path);
     // Why GetDeviceInfo gives no device for the model, naming manufacturer and
     // model: the file's problem, a device table or column it lacks, an empty
     // (NULL) column, or no row of the model. Empty when it gives one.
@@ -107,7 +121,10 @@ public:
     // the view and rebuilds _searchEverywhere. Each hit's item carries its
     // manufacturer (Qt::UserRole): two manufacturers may list the same model name.
     // Both searches leave in problems (when given) a line for each library file
-    // whose query was stopped at the time limit; its hits are not shown.
+    // whose query was stopped; its hits are not shown. The search over all
+    // checks each file's schema and uses the kept verdict of its whole-file
+    // check, never checking a whole file itself; a file refused by either is
+    // left out, and said once while the host runs.
     static void GetModelsFromAllDatabases(const std::string& search, QComboBox* combo, QListView* view,
                                           std::string* problems = nullptr);
     // First column of the first row of sql on "C:/Users/Public/SharedLibrary/<name>.db"
@@ -162,13 +179,21 @@ public:
 
     // The attribute names (table Parameters, in the order it yields them) and
     // every row of table Devices, read in one connection and one read
-    // transaction. A missing file gives none, silently, and is not created.
+    // transaction. A missing file gives none, silently, and is not created; a
+    // refused one (see DatabaseProblem) or a read stopped gives none, with why.
     static ProjectDatabaseRows ReadProjectDatabase(const QString& path);
     // Runs createSql (constant statements that create the project tables) on
     // path unless both tables are there; a missing file is created when its
     // folder exists. Empty when done or when it failed otherwise (said on
     // standard error); the reason for the user when the file stayed locked.
     static QString EnsureProjectTables(const QString& path, const std::string& createSql);
+
+    // Why the parameters or project database at path is not used, naming the
+    // file and the table: a table the product reads or writes there is a view,
+    // a virtual table, has generated columns or carries a trigger. Every
+    // connection to such a file refuses it (nothing is read or written); this
+    // says so before a window starts. Empty for a sound or missing file.
+    static QString DatabaseProblem(const QString& path);
 
     static std::vector<Kit> ReturnKits(const std::string& path, const std::string& sql);
     static std::vector<Kit> ReturnKits(const std::string& path, const std::string& sql, const SqlValues& values);

@@ -119,12 +119,10 @@ void checkAssignmentTable(const std::string& path, const std::string& table, con
     if (exists) {
         std::cout << "Table '" << table << "' already exists.\n";
     } else {
-        char* message = nullptr;
-        if (sqlite3_exec(db.get(), createSql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
+        if (db.exec(createSql))
             std::cout << "Table '" << table << "' has been created.\n";
         else
             std::cerr << "Failed to create table.\n" << std::flush;
-        sqlite3_free(message);
     }
 
     std::vector<bool> found(requiredColumns.size(), false);
@@ -156,6 +154,15 @@ QString inUseMessage(const QString& path)
         .arg(Connection::kBusyTimeoutMs / 1000);
 }
 
+// What the user is told of a read of a parameters or project database that was
+// stopped: it went past the work or the memory a file of its size needs.
+QString stoppedMessage(const QString& path)
+{
+    return QStringLiteral("The database \"%1\" is not used: a query on it went past the work or the memory that "
+                          "a database of its size needs.")
+        .arg(path);
+}
+
 // The rows of a Devices table as project attributes, each name looked up in
 // Parameters by the row's id, on the caller's connection.
 std::vector<ProjectAttribute> projectAttributes(const Connection& db, const std::string& sql,
@@ -183,6 +190,10 @@ AllParametersResult allParameters(const QString& path, const std::string& values
     Connection db(file, accessFor(file));
     if (!db.ok())
         return result;
+    if (!db.admit() && db.refused()) {
+        result.error = QString::fromStdString(db.error());
+        return result;
+    }
     auto inUse = [&] {
         if (!db.busy())
             return false;
@@ -254,11 +265,11 @@ bool SqliteMethods::RunQuery(const std::string& path, const std::string& sql)
     Connection db(path, accessFor(path));
     if (!db.ok())
         return false;
-    char* message = nullptr;
-    const bool ok = sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+    // Statement by statement, each checked and counted like every other.
+    std::string message;
+    const bool ok = db.exec(sql, &message);
     if (!ok)
-        std::cerr << "SQLite Error: " << (message ? message : db.error().c_str()) << std::endl;
-    sqlite3_free(message);
+        std::cerr << "SQLite Error: " << message << std::endl;
     return ok;
 }
 
@@ -357,9 +368,18 @@ ProjectDatabaseRows SqliteMethods::ReadProjectDatabase(const QString& path)
     const Connection db(file, Access::ReadWrite);
     if (!db.ok())
         return result;
+    // A table read that is not an ordinary table of stored values is refused
+    // before anything is read; a lock is waited for once.
+    if (!db.admit()) {
+        if (db.refused())
+            result.error = QString::fromStdString(db.error());
+        else if (db.busy())
+            result.error = inUseMessage(path);
+        return result;
+    }
     // One read transaction: a lock is waited for at the first read only, and
     // names and rows are read from one state of the file.
-    sqlite3_exec(db.get(), "BEGIN;", nullptr, nullptr, nullptr);
+    db.exec("BEGIN;");
     {
         Statement st(db, "SELECT * FROM Parameters;");
         NamedColumns columns({"parameter"});
@@ -372,7 +392,13 @@ ProjectDatabaseRows SqliteMethods::ReadProjectDatabase(const QString& path)
         result = ProjectDatabaseRows();
         result.error = inUseMessage(path);
     }
-    sqlite3_exec(db.get(), "COMMIT;", nullptr, nullptr, nullptr);
+    // A read stopped at its budget, or holding a value past the longest
+    // length, is not taken for a database without rows.
+    if (result.error.isEmpty() && (db.timedOut() || sqlite3_errcode(db.get()) == SQLITE_TOOBIG)) {
+        result = ProjectDatabaseRows();
+        result.error = db.timedOut() ? stoppedMessage(path) : QString::fromStdString(db.error());
+    }
+    db.exec("COMMIT;");
     return result;
 }
 
@@ -382,6 +408,16 @@ QString SqliteMethods::EnsureProjectTables(const QString& path, const std::strin
     const Connection db(file, accessFor(file));
     if (!db.ok())
         return QString();
+    // A file whose tables are refused is not written at all: a trigger would
+    // run inside the product's own writes, a view would be read without end.
+    if (!db.admit()) {
+        if (db.refused())
+            return QString::fromStdString(db.error());
+        if (db.busy())
+            return inUseMessage(path);
+        std::cerr << "SQLite Error: " << db.error() << std::endl;
+        return QString();
+    }
     // Tables that are there need no write, so a reader's lock does not hold
     // the window up; a lock that keeps even reading out is waited for once.
     std::string tables;
@@ -395,12 +431,21 @@ QString SqliteMethods::EnsureProjectTables(const QString& path, const std::strin
         return inUseMessage(path);
     if (tables == "2")
         return QString();
-    char* message = nullptr;
-    const bool ok = sqlite3_exec(db.get(), createSql.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+    std::string message;
+    const bool ok = db.exec(createSql, &message);
     if (!ok)
-        std::cerr << "SQLite Error: " << (message ? message : db.error().c_str()) << std::endl;
-    sqlite3_free(message);
+        std::cerr << "SQLite Error: " << message << std::endl;
     return !ok && db.busy() ? inUseMessage(path) : QString();
+}
+
+QString SqliteMethods::DatabaseProblem(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return QString();
+    const Connection db(path.toStdString(), Access::ReadOnly);
+    if (db.ok() && !db.admit() && db.refused())
+        return QString::fromStdString(db.error());
+    return QString();
 }
 
 void SqliteMethods::CheckIfTableExistsDeviceAssignments(const std::string& path)

@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMessageBox>
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -57,6 +58,13 @@ EquipmentAssignment::EquipmentAssignment(QWidget* parent) : QMainWindow(parent),
 {
     ui->setupUi(this);
     DolviThemes::applyTheme(eaSettings());
+
+    // A parameters database whose assignment tables are refused lists nothing;
+    // the window says why once, naming the file and the table.
+    const QString problem =
+        SqliteMethods::DatabaseProblem(QString::fromStdString(SqliteMethods::ParametersDatabasePath()));
+    if (!problem.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Equipment Assignments"), problem);
 
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tableView->setSelectionMode(QAbstractItemView::MultiSelection);

@@ -110,14 +110,22 @@ void DolviDevicesSelectWidget::GetTablesFromDatabase(int index)
     }
     // A file that cannot be read, or whose name is refused, lists no groups; the
     // reason is said where the description goes, and every other library stays
-    // usable.
-    const std::string problem =
-        SqliteMethods::LibraryFileProblem(ui->manufacturersComboBox->itemText(index).toStdString());
+    // usable. A large file's first check reads all of it: the window says so
+    // first.
+    const std::string manufacturer = ui->manufacturersComboBox->itemText(index).toStdString();
+    const std::string notice = SqliteMethods::LibraryCheckNotice(manufacturer);
+    if (!notice.empty()) {
+        ui->descriptionTextEdit->setText(QString::fromStdString(notice));
+        ui->descriptionTextEdit->repaint();
+    }
+    const std::string problem = SqliteMethods::LibraryFileProblem(manufacturer);
     ui->groupsCombobox->clear();
     if (!problem.empty()) {
         ui->descriptionTextEdit->setText(QString::fromStdString(problem));
         return;
     }
+    if (!notice.empty())
+        ui->descriptionTextEdit->clear();
     const std::vector<std::string> names = SqliteMethods::ReturnList(path.toStdString(), kGroupTables, "name");
     for (const std::string& name : names)
         ui->groupsCombobox->addItem(QString::fromStdString(name));
@@ -224,7 +232,7 @@ void DolviDevicesSelectWidget::on_SearchDeviceTextBox_textChanged()
         GetModelsFromDatabase();
         return;
     }
-    // A library whose search was stopped at the time limit is said where the
+    // A library whose search was stopped or refused is said where the
     // description goes.
     std::string problems;
     if (ui->SearchEverywhereCheckBox->isChecked())

@@ -4,6 +4,7 @@
 #include "GUI/autocad_create/AutoCAD_Create.h"
 #include "GUI/dolvithemes.h"
 #include "GUI/excelimport/exceldevicelist.h"
+#include "GUI/SqliteMethods/sqlitemethods.h"
 #include "GUI/kits/kits.h"
 #include "core/CommandGuard.h"
 #include "ui_kuvo.h"
@@ -120,6 +121,14 @@ void KUVO::on_ChangeConnectorsBtn_clicked()
 void KUVO::on_addKitToDrawingButton_clicked()
 {
     SafeExecute(QStringLiteral("KUVO"), [this] {
+        // A parameters database whose kit tables are refused opens no dialog:
+        // nothing would be read from it, and nothing is written to it.
+        const QString problem =
+            SqliteMethods::DatabaseProblem(QString::fromStdString(SqliteMethods::ParametersDatabasePath()));
+        if (!problem.isEmpty()) {
+            QMessageBox::warning(this, QStringLiteral("Kits"), problem);
+            return;
+        }
         auto* kits = new Kits();
         kits->setAttribute(Qt::WA_DeleteOnClose);
         CommandWindows::Track(kits);
