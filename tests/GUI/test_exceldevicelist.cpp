@@ -177,8 +177,8 @@ TEST_F(ExcelListTest, RowsThatCannotBePlaced)
     EXPECT_TRUE(watcher.unexpected.isEmpty());
 }
 
-// A maker whose library query is stopped (its device table a view over an
-// endless recursion): its rows are not said to be missing from the library
+// A maker whose library is not read (its device table a view over an endless
+// recursion, which the file's schema check refuses before any query): its rows are not said to be missing from the library
 // but to be unread, one box names the file, and "Add Device" refuses them
 // with that reason.
 TEST_F(ExcelListTest, RowsOfALibraryWhoseQueryWasStoppedAreMarkedUnreadAndRefused)

@@ -1,5 +1,6 @@
 #include "GUI/kits/kitlines.h"
 
+#include "GUI/SqliteMethods/sqlitehandles.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
 #include "GUI/autocad_create/AutoCAD_Create.h"
 
@@ -15,6 +16,20 @@
 #include <set>
 
 namespace KitLines {
+
+namespace {
+
+// Why the library file's schema refuses it (a table it reads is a view, a
+// virtual table or has generated columns); empty when it is admitted.
+std::string SchemaRefusal(const std::string& path)
+{
+    dolvi::sql::Connection db(path, dolvi::sql::Access::ReadOnly);
+    if (db.ok() && !db.admit() && db.refused())
+        return db.error();
+    return {};
+}
+
+}  // namespace
 
 const char* const kNotInDatabase = "Not In Database";
 const char* const kDone = "OK";
@@ -61,9 +76,15 @@ std::vector<std::string> LibraryStates(const std::vector<std::pair<std::string, 
             Listed found;
             const std::string path = SqliteMethods::GetDatabasePath(manufacturer);
             if (!path.empty() && QFileInfo(QString::fromStdString(path)).isFile()) {
-                const std::vector<std::string> models = SqliteMethods::ReturnList(
-                    path, "SELECT DISTINCT Model FROM Full_Table WHERE Manufacturer = ?1 AND Model IS NOT NULL",
-                    {manufacturer}, "Model", &found.stopped);
+                // A file its schema refuses is not read either: its rows are
+                // unread, not missing from the library.
+                found.stopped = !SchemaRefusal(path).empty();
+                const std::vector<std::string> models =
+                    found.stopped ? std::vector<std::string>{}
+                                  : SqliteMethods::ReturnList(path,
+                                                              "SELECT DISTINCT Model FROM Full_Table WHERE "
+                                                              "Manufacturer = ?1 AND Model IS NOT NULL",
+                                                              {manufacturer}, "Model", &found.stopped);
                 found.models.emplace(models.begin(), models.end());
                 if (found.stopped && unread)
                     unread->push_back(path);
@@ -81,7 +102,8 @@ std::vector<std::string> LibraryStates(const std::vector<std::pair<std::string, 
 
 std::string UnreadReason(const std::string& path)
 {
-    return SqliteMethods::LibraryTimeoutMessage(path);
+    const std::string refusal = SchemaRefusal(path);
+    return refusal.empty() ? SqliteMethods::LibraryTimeoutMessage(path) : refusal;
 }
 
 std::optional<int> WholeQuantity(const std::string& text)

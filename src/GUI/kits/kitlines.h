@@ -38,14 +38,15 @@ std::string LibraryState(const std::string& manufacturer, const std::string& mod
 // LibraryState of every (manufacturer, model) pair, in their order, with one
 // open and one query per manufacturer however many rows name it: a list of
 // thousands of rows would otherwise open a file per row. When `unread` is
-// given, the rows of a manufacturer whose library query was stopped before it
-// answered get kLibraryNotRead instead (the library may well list them), and
+// given, the rows of a manufacturer whose library file was refused by its
+// schema, or whose query was stopped before it answered, get kLibraryNotRead
+// instead (the library may well list them), and
 // the file's path is added to `unread` once.
 std::vector<std::string> LibraryStates(const std::vector<std::pair<std::string, std::string>>& devices,
                                        std::vector<std::string>* unread = nullptr);
 
-// Why the library file at path was not read, as the user is told, for a
-// file whose query was stopped.
+// Why the library file at path was not read, as the user is told: its
+// schema's refusal, or the query stopped.
 std::string UnreadReason(const std::string& path);
 
 // The quantity a line asks for: a whole number of at least 1, blanks around it
