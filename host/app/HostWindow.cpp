@@ -161,6 +161,9 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event)
 // main window low on the screen, the Racks window reached below its edge.
 void HostWindow::placeOnScreen(QWidget* w)
 {
+    // Menus, tool tips and other popups place themselves.
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return;
     QScreen* screen = this->screen();
     if (!screen || w->isMaximized() || w->isFullScreen()) return;
     const QRect area = screen->availableGeometry();
