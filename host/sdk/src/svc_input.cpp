@@ -156,7 +156,7 @@ InputFit checkAnswer(const InputRequest& r, const InputAnswer& a)
     case InputAnswer::Kind::Move:
         if (r.kind == K::DragSample) return fitting();
         break;
-    case InputAnswer::Kind::Pick: 
+    case InputAnswer::Kind::Pick:
         if (r.kind == K::Selection) return fitting();
         break;
     case InputAnswer::Kind::Window:
