@@ -121,24 +121,29 @@ void CommandLine::type(const QString& text)
 void CommandLine::answerPrompt(const QString& text)
 {
     const InputRequest& r = input_->request();
-    if (text.isEmpty()) {
-        input_->answer(InputAnswer::enter());
-        return;
-    }
-    const bool wantsPoint = r.kind == InputRequest::Kind::Point || r.kind == InputRequest::Kind::Corner ||
-                            r.kind == InputRequest::Kind::DragSample;
-    AcGePoint3d p;
-    if (wantsPoint && parsePoint(text, p)) {
-        input_->answer(InputAnswer::pointAt(p));
-        return;
-    }
-    if (r.kind == InputRequest::Kind::Selection) {
+    if (r.kind == InputRequest::Kind::Selection && !text.isEmpty()) {
         // Objects are picked in the view; a typed line would end the prompt as a misfit.
         acutPrintf(L"\nPick objects in the view, or press Enter to end the selection.");
         refresh();
         return;
     }
-    input_->answer(InputAnswer::textOf(text));
+    InputAnswer a = text.isEmpty() ? InputAnswer::enter() : InputAnswer::textOf(text);
+    // "x,y" is a point where a point answers: a point prompt, a drag, a distance.
+    const bool takesPoint = r.kind == InputRequest::Kind::Point || r.kind == InputRequest::Kind::Corner ||
+                            r.kind == InputRequest::Kind::DragSample ||
+                            (r.kind == InputRequest::Kind::Real && r.hasBase);
+    AcGePoint3d p;
+    if (takesPoint && !text.isEmpty() && parsePoint(text, p)) a = InputAnswer::pointAt(p);
+    // The host asks again where the text does not fit the prompt: it says what
+    // the prompt takes and the same prompt stays. Only Escape cancels.
+    const hostsdk::InputFit fit = hostsdk::checkAnswer(r, a);
+    if (!fit.fits) {
+        acutPrintf(L"\n%ls", fit.refusal.toStdWString().c_str());
+        hostsdk::endLine();
+        refresh();
+        return;
+    }
+    input_->answer(a);
 }
 
 void CommandLine::runCommandLine(const QString& line)
@@ -191,6 +196,12 @@ void CommandLine::refresh()
 
 bool CommandLine::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == edit_ && event->type() == QEvent::ShortcutOverride) {
+        // Home in an empty line is the window's (View > Zoom Extents, which
+        // fits the drawing); in a typed text it moves the text cursor.
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Home && k->modifiers() == Qt::NoModifier && edit_->text().isEmpty()) return true;
+    }
     if (watched == edit_ && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         switch (k->key()) {

@@ -4,6 +4,8 @@
 // names (Tab completes registered command names, Up and Down walk the
 // history); while a prompt waits, a line answers it: "x,y" or "x,y,z" a point,
 // other text a keyword, string or number, an empty line Enter, Escape Escape.
+// A line the prompt cannot take (hostsdk::checkAnswer) answers nothing: the
+// command line says what the prompt takes and the prompt stays.
 #include <QStringList>
 #include <QWidget>
 

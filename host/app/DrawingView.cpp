@@ -5,6 +5,7 @@
 #include <hostsdk/jig.h>
 #include <hostsdk/printer.h>
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -107,11 +108,17 @@ void DrawingView::answer(const InputAnswer& a)
 void DrawingView::onRequest(const InputRequest& r)
 {
     if (r.kind == InputRequest::Kind::DragSample && r.jig) {
-        // A drag starts under the cursor when it is over the view: its first
-        // sample is answered at once with a move there.
-        if (!dragFollowsCursor_ && mouse_) {
+        // A drag starts where the cursor is, moved or not (after a dialog
+        // over the view no move may come): its first sample is answered at
+        // once with a move under the cursor, or to the view's centre when the
+        // cursor is elsewhere.
+        if (!dragFollowsCursor_) {
             dragFollowsCursor_ = true;
-            const QPointF w = toWorld(*mouse_);
+            if (!mouse_) {  // no move seen since the cursor came (back) over the view
+                const QPoint cursor = mapFromGlobal(QCursor::pos());
+                if (rect().contains(cursor)) mouse_ = QPointF(cursor);
+            }
+            const QPointF w = mouse_ ? toWorld(*mouse_) : centre_;
             answer(InputAnswer::moveTo(AcGePoint3d(w.x(), w.y(), 0)));
             return;
         }

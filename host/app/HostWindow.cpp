@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -23,6 +24,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <xcb/xcb.h>
 
@@ -138,15 +140,46 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w != this && w->isWindow() && w->parentWidget() && w->parentWidget()->window() == this) {
+            placeOnScreen(w);
             // The show event comes before the platform window is shown (and
-            // its hint cleared): the hint is written once that is done.
+            // its hint cleared): the hint is written once that is done, and
+            // the window kept on the screen with the frame it has got.
             QPointer<QWidget> shown(w);
             QTimer::singleShot(0, this, [this, shown] {
-                if (shown && shown->isVisible()) keepOver(shown);
+                if (!shown || !shown->isVisible()) return;
+                keepOver(shown);
+                placeOnScreen(shown);
             });
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// A window shown for the first time without a place of its own opens centred
+// over the main window, as Qt places it; any window is then moved (and if need
+// be made smaller) until its frame lies wholly on the screen. Centred over a
+// main window low on the screen, the Racks window reached below its edge.
+void HostWindow::placeOnScreen(QWidget* w)
+{
+    // Menus, tool tips and other popups place themselves.
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return;
+    QScreen* screen = this->screen();
+    if (!screen || w->isMaximized() || w->isFullScreen()) return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = w->frameGeometry();
+    const QMargins margins(w->geometry().left() - frame.left(), w->geometry().top() - frame.top(),
+                           frame.right() - w->geometry().right(), frame.bottom() - w->geometry().bottom());
+    if (!w->testAttribute(Qt::WA_Moved)) frame.moveCenter(frameGeometry().center());
+    if (frame.width() > area.width() || frame.height() > area.height()) {
+        const QSize inside(std::min(frame.width(), area.width()) - margins.left() - margins.right(),
+                           std::min(frame.height(), area.height()) - margins.top() - margins.bottom());
+        w->resize(inside.expandedTo(w->minimumSize()));
+        frame.setSize(w->size().grownBy(margins));
+    }
+    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    if (frame.topLeft() != w->frameGeometry().topLeft() || !w->testAttribute(Qt::WA_Moved)) w->move(frame.topLeft());
 }
 
 void HostWindow::keepOver(QWidget* w)

@@ -78,6 +78,8 @@ private:
     // Tells the window manager that `w`, a window parented to this one, stays
     // over it (X11 only; elsewhere nothing).
     void keepOver(QWidget* w);
+    // Keeps a window parented to this one wholly on the screen (see the .cpp).
+    void placeOnScreen(QWidget* w);
     // Reports the refusal when a command runs or a prompt waits; true then.
     bool refusedWhileBusy(const QString& title);
     void chooseNew();

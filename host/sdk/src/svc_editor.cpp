@@ -158,34 +158,26 @@ QStringList parseKeywords(const ACHAR* kwl)
     return out;
 }
 
-// The keyword named by text: equal without case, or the only one it begins.
-QString matchKeyword(const QStringList& keywords, const QString& text)
-{
-    QStringList prefixed;
-    for (const QString& k : keywords) {
-        if (k.compare(text, Qt::CaseInsensitive) == 0) return k;
-        if (!text.isEmpty() && k.startsWith(text, Qt::CaseInsensitive)) prefixed << k;
-    }
-    return prefixed.size() == 1 ? prefixed[0] : QString();
-}
-
 struct Asked {
+    InputRequest request;  // as asked: with the keywords and flags of acedInitGet
     InputAnswer answer;
-    QStringList keywords;
-    int flags;
+    hostsdk::InputFit fit;
 };
 
 // Asks with the one-shot keywords and flags of acedInitGet.
 Asked askWithInit(InputRequest r)
 {
-    Asked a;
-    a.keywords = state().initKeywords;
-    a.flags = state().initFlags;
+    const int flags = state().initFlags;
+    r.keywords = state().initKeywords;
+    r.enterAccepted = !(flags & RSG_NONULL);
+    r.zeroAccepted = !(flags & RSG_NOZERO);
+    r.negativeAccepted = !(flags & RSG_NONEG);
     state().initKeywords.clear();
     state().initFlags = 0;
-    r.keywords = a.keywords;
-    r.enterAccepted = !(a.flags & RSG_NONULL);
+    Asked a;
+    a.request = r;
     a.answer = hostsdk::detail::ask(r);
+    a.fit = hostsdk::checkAnswer(r, a.answer);
     return a;
 }
 
@@ -196,18 +188,17 @@ int misfit(const InputRequest& r, const InputAnswer& a, const QString& why = QSt
     return RTCAN;
 }
 
-// The common endings: Enter, Escape, a keyword; 0 when the caller handles the answer.
-int commonResult(const InputRequest& r, const Asked& a)
+// The common endings: a misfit, Enter, Escape, a keyword; 0 when the caller
+// takes the answer.
+int commonResult(const Asked& a)
 {
+    if (!a.fit.fits) return misfit(a.request, a.answer, a.fit.reason);
     switch (a.answer.kind) {
     case InputAnswer::Kind::Escape: return RTCAN;
-    case InputAnswer::Kind::Enter:
-        return (a.flags & RSG_NONULL) ? misfit(r, a.answer, QStringLiteral("Enter is not accepted")) : RTNONE;
+    case InputAnswer::Kind::Enter: return RTNONE;
     case InputAnswer::Kind::Text:
-        if (!a.keywords.isEmpty()) {
-            const QString k = matchKeyword(a.keywords, a.answer.text);
-            if (k.isEmpty()) return misfit(r, a.answer, QStringLiteral("not a keyword"));
-            state().lastKeyword = k;
+        if (!a.fit.keyword.isEmpty()) {
+            state().lastKeyword = a.fit.keyword;
             return RTKWORD;
         }
         return 0;
@@ -232,8 +223,7 @@ int askPoint(InputRequest::Kind kind, const ads_point base, const ACHAR* prompt,
     r.prompt = qs(prompt);
     if (base) { r.hasBase = true; r.base = AcGePoint3d(base[0], base[1], base[2]); }
     const Asked a = askWithInit(r);
-    if (int rc = commonResult(r, a)) return rc;
-    if (a.answer.kind != InputAnswer::Kind::Point) return misfit(r, a.answer);
+    if (int rc = commonResult(a)) return rc;
     result[0] = a.answer.point.x;
     result[1] = a.answer.point.y;
     result[2] = a.answer.point.z;
@@ -248,17 +238,8 @@ int askNumber(InputRequest::Kind kind, const ads_point base, const ACHAR* prompt
     r.prompt = qs(prompt);
     if (base) { r.hasBase = true; r.base = AcGePoint3d(base[0], base[1], base[2]); }
     const Asked a = askWithInit(r);
-    if (int rc = commonResult(r, a)) return rc;
-    bool ok = false;
-    if (a.answer.kind == InputAnswer::Kind::Text) {
-        value = kind == InputRequest::Kind::Integer ? a.answer.text.trimmed().toInt(&ok) : a.answer.text.trimmed().toDouble(&ok);
-    } else if (a.answer.kind == InputAnswer::Kind::Point && r.hasBase) {
-        value = r.base.distanceTo(a.answer.point);
-        ok = true;
-    }
-    if (!ok) return misfit(r, a.answer, QStringLiteral("not a number"));
-    if ((a.flags & RSG_NOZERO) && value == 0) return misfit(r, a.answer, QStringLiteral("zero is not accepted"));
-    if ((a.flags & RSG_NONEG) && value < 0) return misfit(r, a.answer, QStringLiteral("negative numbers are not accepted"));
+    if (int rc = commonResult(a)) return rc;
+    value = a.fit.number;
     return RTNORM;
 }
 
@@ -291,7 +272,6 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* 
             if (selectable(id, db, filter)) ids.push_back(id);
     } else {
         QString rest = mode;
-        const bool pointOnly = rest.contains(QLatin1String("+."));
         const bool single = rest.contains(QLatin1String(":S"));
         const bool ownPrompt = rest.contains(QLatin1String(":$"));
         for (const char* t : {"+.", ":S", ":$", ":E"}) rest.remove(QLatin1String(t));
@@ -306,14 +286,13 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* 
         r.prompt = ownPrompt && prompts && prompts[0] ? qs(prompts[0]) : QStringLiteral("\nSelect objects: ");
         for (;;) {
             const InputAnswer a = hostsdk::detail::ask(r);
+            if (!hostsdk::checkAnswer(r, a).fits) return misfit(r, a);
             if (a.kind == InputAnswer::Kind::Escape) return RTCAN;
             if (a.kind == InputAnswer::Kind::Enter) break;
             if (a.kind == InputAnswer::Kind::Pick) {
                 if (!pickIds(db, filter, a, ids)) return RTCAN;
-            } else if (a.kind == InputAnswer::Kind::Window && !pointOnly) {
+            } else {  // a window (a prompt for a pick takes none)
                 addUnique(ids, windowIds(db, filter, a.point, a.corner, a.crossing));
-            } else {
-                return misfit(r, a);
             }
             if (single) break;
         }
@@ -417,12 +396,14 @@ int acedGetKword(const ACHAR* prompt, ACHAR* result, size_t bufLen)
     r.kind = InputRequest::Kind::Keyword;
     r.prompt = qs(prompt);
     const Asked a = askWithInit(r);
-    int rc = commonResult(r, a);
-    if (rc == RTKWORD) rc = RTNORM;  // acedGetKword gives the keyword itself
-    else if (rc == 0 && a.answer.kind == InputAnswer::Kind::Text) { state().lastKeyword = a.answer.text; rc = RTNORM; }
-    else if (rc == 0) return misfit(r, a.answer);
-    if (rc == RTNORM) copyOut(state().lastKeyword, result, bufLen);
-    return rc;
+    int rc = commonResult(a);
+    if (rc == 0 && a.answer.kind == InputAnswer::Kind::Text) {  // an empty text, without keywords
+        state().lastKeyword = a.answer.text;
+        rc = RTKWORD;
+    }
+    if (rc != RTKWORD) return rc;
+    copyOut(state().lastKeyword, result, bufLen);  // acedGetKword gives the keyword itself
+    return RTNORM;
 }
 
 int acedGetInput(ACHAR* str, size_t bufLen)
@@ -437,9 +418,9 @@ int acedGetString(int cronly, const ACHAR* prompt, ACHAR* result, size_t bufLen)
     r.prompt = qs(prompt);
     const Asked a = askWithInit(r);
     QString text;
+    if (!a.fit.fits) return misfit(a.request, a.answer, a.fit.reason);
     if (a.answer.kind == InputAnswer::Kind::Escape) return RTCAN;
     if (a.answer.kind == InputAnswer::Kind::Text) text = a.answer.text;
-    else if (a.answer.kind != InputAnswer::Kind::Enter) return misfit(r, a.answer);
     if (!cronly) text = text.section(QLatin1Char(' '), 0, 0);  // a blank ends the input
     return copyOut(text, result, bufLen) ? RTNORM : RTINPUTTRUNCATED;
 }

@@ -5,6 +5,7 @@
 
 #include "svc_internal.h"
 
+#include <cmath>
 #include <iostream>
 
 namespace hostsdk {
@@ -84,6 +85,113 @@ QString InputAnswer::describe() const
     case Kind::Text: return QStringLiteral("text \"%1\"").arg(text);
     default: return kindName(kind);
     }
+}
+
+namespace {
+
+// The keyword named by text: equal without case, or (unless exact) the only
+// one it begins.
+QString matchKeyword(const QStringList& keywords, const QString& text, bool exact)
+{
+    QStringList prefixed;
+    for (const QString& k : keywords) {
+        if (k.compare(text, Qt::CaseInsensitive) == 0) return k;
+        if (!exact && !text.isEmpty() && k.startsWith(text, Qt::CaseInsensitive)) prefixed << k;
+    }
+    return prefixed.size() == 1 ? prefixed[0] : QString();
+}
+
+InputFit fitting() { InputFit f; f.fits = true; return f; }
+
+InputFit misfitting(const QString& reason, const QString& refusal)
+{
+    InputFit f;
+    f.reason = reason;
+    f.refusal = refusal;
+    return f;
+}
+
+// What a person is told a prompt of this kind takes.
+QString takes(const InputRequest& r)
+{
+    switch (r.kind) {
+    case InputRequest::Kind::Point:
+    case InputRequest::Kind::Corner:
+    case InputRequest::Kind::DragSample: return QStringLiteral("Point or option keyword required.");
+    case InputRequest::Kind::Selection: return QStringLiteral("Pick objects in the view, or press Enter to end the selection.");
+    case InputRequest::Kind::Keyword: return QStringLiteral("Invalid option keyword.");
+    case InputRequest::Kind::String: return QStringLiteral("Requires a text.");
+    case InputRequest::Kind::Integer: return QStringLiteral("Requires an integer value.");
+    case InputRequest::Kind::Real:
+        return r.hasBase ? QStringLiteral("Requires numeric distance or second point.") : QStringLiteral("Requires numeric value.");
+    }
+    return {};
+}
+
+InputFit numberFit(const InputRequest& r, double value)
+{
+    if (!r.zeroAccepted && value == 0) return misfitting(QStringLiteral("zero is not accepted"), QStringLiteral("Value must be nonzero."));
+    if (!r.negativeAccepted && value < 0)
+        return misfitting(QStringLiteral("negative numbers are not accepted"), QStringLiteral("Value must be positive."));
+    InputFit f = fitting();
+    f.number = value;
+    return f;
+}
+
+}  // namespace
+
+InputFit checkAnswer(const InputRequest& r, const InputAnswer& a)
+{
+    using K = InputRequest::Kind;
+    const bool pointKind = r.kind == K::Point || r.kind == K::Corner || r.kind == K::DragSample;
+    switch (a.kind) {
+    case InputAnswer::Kind::Escape: return fitting();
+    case InputAnswer::Kind::Enter:
+        if (r.enterAccepted || r.kind == K::String || r.kind == K::Selection) return fitting();
+        return misfitting(QStringLiteral("Enter is not accepted"), takes(r));
+    case InputAnswer::Kind::Point:
+        if (pointKind) return fitting();
+        if (r.kind == K::Real && r.hasBase) return numberFit(r, r.base.distanceTo(a.point));
+        break;
+    case InputAnswer::Kind::Move:
+        if (r.kind == K::DragSample) return fitting();
+        break;
+    case InputAnswer::Kind::Pick:
+        if (r.kind == K::Selection) return fitting();
+        break;
+    case InputAnswer::Kind::Window:
+        if (r.kind == K::Selection && !r.selectionMode.contains(QLatin1String("+."))) return fitting();
+        break;
+    case InputAnswer::Kind::Text: {
+        if (r.kind == K::String) return fitting();
+        if (r.kind == K::Keyword && r.keywords.isEmpty()) {
+            InputFit f = fitting();
+            f.keyword = a.text;
+            return f;
+        }
+        if (r.kind == K::Integer || r.kind == K::Real) {
+            bool ok = false;
+            const QString t = a.text.trimmed();
+            const double v = r.kind == K::Integer ? t.toInt(&ok) : t.toDouble(&ok);
+            if (ok && std::isfinite(v)) return numberFit(r, v);
+        }
+        if (r.kind == K::Selection) break;
+        // A drag's keywords are named in full; elsewhere a unique beginning will do.
+        const bool exact = r.kind == K::DragSample;
+        QString k = matchKeyword(r.keywords, a.text, exact);
+        if (exact && r.keywords.indexOf(k) >= 9) k.clear();  // the jig has nine keyword results
+        if (!k.isEmpty()) {
+            InputFit f = fitting();
+            f.keyword = k;
+            return f;
+        }
+        const bool number = r.kind == K::Integer || r.kind == K::Real;
+        if (number) return misfitting(QStringLiteral("not a number"), takes(r));
+        return misfitting(r.keywords.isEmpty() ? QStringLiteral("not a point") : QStringLiteral("not a keyword"), takes(r));
+    }
+    case InputAnswer::Kind::None: return misfitting(QStringLiteral("no answer"), takes(r));
+    }
+    return misfitting(QString(), takes(r));
 }
 
 InputAnswer ScriptedInput::next(const InputRequest&)

@@ -6,7 +6,6 @@
 #include "svc_internal.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <cmath>
 
 using hostsdk::InputAnswer;
@@ -53,6 +52,13 @@ AcEdJig::DragStatus AcEdJig::acquire(AcGePoint3d& point, const AcGePoint3d* base
     if (base) { r.hasBase = true; r.base = *base; }
     for (;;) {
         const InputAnswer a = hostsdk::detail::ask(r);
+        const hostsdk::InputFit fit = hostsdk::checkAnswer(r, a);
+        if (!fit.fits) {
+            if (a.kind == InputAnswer::Kind::Enter) continue;  // the host ignores Enter here
+            hostsdk::detail::reportInputFailure(QStringLiteral("the %1 does not answer the %2").arg(a.describe(), r.describe()));
+            ended_ = Ended::Escape;
+            return kCancel;
+        }
         switch (a.kind) {
         case InputAnswer::Kind::Move:
         case InputAnswer::Kind::Point:
@@ -60,27 +66,16 @@ AcEdJig::DragStatus AcEdJig::acquire(AcGePoint3d& point, const AcGePoint3d* base
             if (!(controls_ & kAccept3dCoordinates)) point.z = 0;
             if (a.kind == InputAnswer::Kind::Point) ended_ = Ended::Click;
             return kNormal;
-        case InputAnswer::Kind::Escape:
-            ended_ = Ended::Escape;
-            return kCancel;
         case InputAnswer::Kind::Enter:
-            if (!r.enterAccepted) continue;  // the host ignores Enter here
             ended_ = Ended::Enter;
             return kNull;
-        case InputAnswer::Kind::Text: {
-            const int i = r.keywords.indexOf(QRegularExpression(QRegularExpression::escape(a.text),
-                                                                QRegularExpression::CaseInsensitiveOption));
-            if (i >= 0 && i < 9) {
-                ended_ = Ended::Keyword;
-                return static_cast<DragStatus>(kKW1 + i);
-            }
-            break;
+        case InputAnswer::Kind::Text:
+            ended_ = Ended::Keyword;
+            return static_cast<DragStatus>(kKW1 + r.keywords.indexOf(fit.keyword));
+        default:
+            ended_ = Ended::Escape;
+            return kCancel;
         }
-        default: break;
-        }
-        hostsdk::detail::reportInputFailure(QStringLiteral("the %1 does not answer the %2").arg(a.describe(), r.describe()));
-        ended_ = Ended::Escape;
-        return kCancel;
     }
 }
 

@@ -201,6 +201,38 @@ public:
         return out;
     }
 
+    // The flags of a window's WM_NORMAL_HINTS (USPosition 1, PPosition 4: the
+    // program asks for its place); 0 without the property.
+    quint32 normalHintsFlags(xcb_window_t w) const
+    {
+        const QByteArray v = property(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+        if (v.size() < 4) return 0;
+        quint32 flags = 0;
+        memcpy(&flags, v.constData(), 4);
+        return flags;
+    }
+
+    // A window's place and size on the screen (its parent may be a window
+    // manager's frame); empty while it is not shown.
+    QRect geometry(xcb_window_t w) const
+    {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, w), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        if (!viewable) return {};
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, w), nullptr);
+        if (!g) return {};
+        QRect out(0, 0, g->width, g->height);
+        free(g);
+        xcb_translate_coordinates_reply_t* t =
+            xcb_translate_coordinates_reply(conn_, xcb_translate_coordinates(conn_, w, root_, 0, 0), nullptr);
+        if (!t) return {};
+        out.moveTo(t->dst_x, t->dst_y);
+        free(t);
+        return out;
+    }
+
 private:
     QByteArray property(xcb_window_t w, xcb_atom_t atom, xcb_atom_t type) const
     {
@@ -282,6 +314,71 @@ TEST(ToolWindowsUnderX11, MarkCablesIsTransientForTheHostWindow)
     EXPECT_EQ(transient, main) << "WM_TRANSIENT_FOR of Mark Cables";
     ASSERT_TRUE(host.waitForFinished(30000));
     EXPECT_EQ(host.exitCode(), 0) << host.readAll().toStdString();
+}
+
+// A tool window opens wholly on the screen wherever the main window stands.
+// Here the main window stands low on the screen (Qt's -geometry). A window
+// manager places a window that asks for no place of its own where it likes:
+// centred over the main window, the Racks window reached below the screen's
+// bottom edge. Now the window asks for its place (WM_NORMAL_HINTS), centred
+// over the main window and moved up onto the screen.
+TEST(ToolWindowsUnderX11, RacksOpensWhollyOnTheScreen)
+{
+    ASSERT_TRUE(hosttest::haveXvfb()) << "Xvfb is not installed (scripts/setup.sh installs xvfb)";
+    ASSERT_TRUE(dolvi::testlib::installDemoLibrary());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = hosttest::writeFile(dir, QStringLiteral("s.script"),
+                                               QStringLiteral("command DrawRack\n"
+                                                              "wait shown Racks\n"
+                                                              "wait 2000\n"
+                                                              "close Racks\n"
+                                                              "wait closed Racks\n"));
+    std::unique_ptr<hosttest::VirtualDisplay> screen;
+    for (int attempt = 0; attempt < 3 && (!screen || screen->name().isEmpty()); ++attempt)
+        screen = std::make_unique<hosttest::VirtualDisplay>();
+    ASSERT_FALSE(screen->name().isEmpty()) << "Xvfb failed to start: " << screen->errors().toStdString();
+    const QRect screenArea(0, 0, 1280, 1024);  // the virtual display's
+
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), screen->name());
+    env.remove(QStringLiteral("XAUTHORITY"));
+    host.setProcessEnvironment(env);
+    host.setWorkingDirectory(dir.path());
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(QStringLiteral(DOLVI_HOST_BIN), {QStringLiteral("-geometry"), QStringLiteral("1000x750+100+600"),
+                                               QStringLiteral("--new"), QStringLiteral("d.dxf"), QStringLiteral("--script"), script});
+    ASSERT_TRUE(host.waitForStarted(10000));
+
+    XReader x(screen->name());
+    ASSERT_TRUE(x.ok());
+    QRect racks, main;
+    quint32 hints = 0;
+    QElapsedTimer t;
+    t.start();
+    // What was seen last while the windows were shown (they go when the host ends).
+    while (t.elapsed() < 20000 && !host.waitForFinished(50)) {
+        if (const xcb_window_t w = x.find("DOLVI. Racks")) {
+            if (const QRect g = x.geometry(w); !g.isEmpty()) {
+                racks = g;
+                hints = x.normalHintsFlags(w);
+            }
+        }
+        if (const xcb_window_t w = x.find("dolvi-host - "))
+            if (const QRect g = x.geometry(w); !g.isEmpty()) main = g;
+    }
+    host.waitForFinished(30000);
+    ASSERT_EQ(host.state(), QProcess::NotRunning);
+    EXPECT_EQ(host.exitCode(), 0) << host.readAll().toStdString();
+    ASSERT_FALSE(main.isEmpty()) << "no host window";
+    EXPECT_GT(main.bottom(), screenArea.bottom()) << "the main window was to stand low";
+    ASSERT_FALSE(racks.isEmpty()) << "no window \"DOLVI. Racks\"";
+    EXPECT_NE(hints & (1u | 4u), 0u) << "Racks leaves its place to the window manager";
+    EXPECT_TRUE(screenArea.contains(racks)) << "Racks at " << racks.x() << "," << racks.y() << " " << racks.width()
+                                            << "x" << racks.height();
+    EXPECT_EQ(racks.center().x(), main.center().x()) << "Racks centred over the main window";
 }
 
 }  // namespace

@@ -20,7 +20,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QImage>
+#include <QCursor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include "testpaths.h"
 
@@ -55,6 +58,12 @@ std::vector<AcDbObjectId> spaceEntities(AcDbDatabase* db)
         out.push_back(id);
     }
     return out;
+}
+
+// How many lines of the command line say exactly `line`.
+int linesSaying(const QString& line)
+{
+    return static_cast<int>(hostsdk::transcript().split(QLatin1Char('\n')).count(line));
 }
 
 class HostWindowTest : public ::testing::Test {
@@ -146,18 +155,156 @@ TEST_F(HostWindowTest, PointTypedAsCoordinatesAndUnknownCommandsRefused)
     EXPECT_EQ(spaceEntities(db()).size(), 1u);
 }
 
+// Text that is no point answers nothing: the command line says what the
+// prompt takes, the prompt stays, and a point then draws the line. Before, the
+// text went to the command, which took it as Escape.
 TEST_F(HostWindowTest, TypedTextThatIsNoPointDoesNotAnswerAPointPrompt)
 {
     hostsdk::testing::CapturedInputFailures failures;
     hosttest::PromptDriver driver(input);
-    driver.then([this] { typeLine(commandLine(), QStringLiteral("1..2,3")); });
+    bool stillAsked = false;
+    driver
+        .then([&, this] {
+            typeLine(commandLine(), QStringLiteral("1..2,3"));
+            stillAsked = input.waiting();
+            typeLine(commandLine(), QStringLiteral("1,2"));
+        })
+        .then([this] { clickAt(view(), 4, 6); });
+    hostsdk::clearTranscript();
     typeLine(commandLine(), QStringLiteral("PROBELINE"));
     EXPECT_EQ(driver.unexpected(), 0);
     EXPECT_EQ(driver.pending(), 0);
-    // Taken as text, which a point prompt without keywords refuses: no line.
-    EXPECT_TRUE(spaceEntities(db()).empty());
-    ASSERT_EQ(failures.messages().size(), 1);
-    EXPECT_TRUE(failures.messages().front().contains(QStringLiteral("text \"1..2,3\""))) << failures.messages().front().toStdString();
+    EXPECT_TRUE(stillAsked) << "the text answered the prompt";
+    EXPECT_TRUE(failures.messages().isEmpty()) << failures.messages().join('\n').toStdString();
+    AcDbObjectPointer<AcDbLine> line = last<AcDbLine>();
+    ASSERT_EQ(line.openStatus(), Acad::eOk);
+    EXPECT_TRUE(line->startPoint().isEqualTo(AcGePoint3d(1, 2, 0)));
+    EXPECT_TRUE(line->endPoint().isEqualTo(AcGePoint3d(4, 6, 0)));
+    EXPECT_EQ(linesSaying(QStringLiteral("Point or option keyword required.")), 1) << hostsdk::transcript().toStdString();
+}
+
+// Prompts of every kind asked again after typed text they cannot take, or
+// after Enter where they refuse it: the command line names what the prompt
+// takes, and the next line that fits answers it. Only Escape cancels.
+struct AskAgainCase {
+    const char* name;
+    std::function<QString()> ask;  // asks; what the prompt gave, as text
+    std::vector<const char*> typed;  // each refused but the last
+    std::vector<const char*> said;   // the lines the command line shows
+    const char* gave;
+};
+
+void PrintTo(const AskAgainCase& c, std::ostream* os) { *os << c.name; }
+
+QString pointResult(int rc, const ads_point p)
+{
+    return rc == RTNORM ? QStringLiteral("%1,%2").arg(p[0]).arg(p[1]) : QStringLiteral("rc %1").arg(rc);
+}
+
+const AskAgainCase kAskAgain[] = {
+    {"EnterWhereAPointIsRequired",
+     [] {
+         ads_point p = {0, 0, 0};
+         acedInitGet(RSG_NONULL, nullptr);
+         return pointResult(acedGetPoint(nullptr, L"\nPoint: ", p), p);
+     },
+     {"", "3,4"},
+     {"Point or option keyword required."},
+     "3,4"},
+    {"TextAtAPointPromptWithKeywords",
+     [] {
+         ads_point p = {0, 0, 0};
+         acedInitGet(0, L"Undo Close");
+         const int rc = acedGetPoint(nullptr, L"\nNext point or [Undo/Close]: ", p);
+         ACHAR k[16] = {};
+         acedGetInput(k, 16);
+         return rc == RTKWORD ? QString::fromWCharArray(k) : pointResult(rc, p);
+     },
+     {"x", "480 110", "c"},
+     {"Point or option keyword required."},
+     "Close"},
+    {"AKeywordThatIsNone",
+     [] {
+         ACHAR k[16] = {};
+         acedInitGet(0, L"Left Right");
+         const int rc = acedGetKword(L"\nSide [Left/Right]: ", k, 16);
+         return rc == RTNORM ? QString::fromWCharArray(k) : QStringLiteral("rc %1").arg(rc);
+     },
+     {"up", "l"},
+     {"Invalid option keyword."},
+     "Left"},
+    {"AFractionAtAnIntegerPrompt",
+     [] {
+         int v = 0;
+         const int rc = acedGetInt(L"\nCount: ", &v);
+         return rc == RTNORM ? QString::number(v) : QStringLiteral("rc %1").arg(rc);
+     },
+     {"2.5", "many", "7"},
+     {"Requires an integer value."},
+     "7"},
+    {"TextOrZeroAtARealPromptThatRefusesZero",
+     [] {
+         double v = 0;
+         acedInitGet(RSG_NOZERO | RSG_NONULL, nullptr);
+         const int rc = acedGetReal(L"\nSize: ", &v);
+         return rc == RTNORM ? QString::number(v) : QStringLiteral("rc %1").arg(rc);
+     },
+     {"abc", "0", "", "2.5"},
+     {"Requires numeric value.", "Value must be nonzero."},
+     "2.5"},
+};
+
+class AskAgain : public HostWindowTest, public ::testing::WithParamInterface<AskAgainCase> {};
+
+TEST_P(AskAgain, UntilALineFitsThePrompt)
+{
+    const AskAgainCase& c = GetParam();
+    hostsdk::testing::CapturedInputFailures failures;
+    hosttest::PromptDriver driver(input);
+    int askedAgain = 0;
+    driver.then([&, this] {
+        for (size_t i = 0; i < c.typed.size(); ++i) {
+            typeLine(commandLine(), QString::fromUtf8(c.typed[i]));
+            if (i + 1 < c.typed.size() && input.waiting()) ++askedAgain;
+        }
+    });
+    hostsdk::clearTranscript();
+    EXPECT_EQ(c.ask(), QString::fromUtf8(c.gave));
+    EXPECT_EQ(askedAgain, static_cast<int>(c.typed.size()) - 1) << "a refused line answered the prompt";
+    EXPECT_EQ(driver.unexpected(), 0);
+    EXPECT_EQ(driver.pending(), 0);
+    EXPECT_TRUE(failures.messages().isEmpty()) << failures.messages().join('\n').toStdString();
+    for (const char* line : c.said)
+        EXPECT_GE(linesSaying(QString::fromUtf8(line)), 1) << line << " in " << hostsdk::transcript().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, AskAgain, ::testing::ValuesIn(kAskAgain),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A typo during a drag (a blank for the comma, a word) leaves the drag
+// running; the click then places the circle. Before, the drag was cancelled
+// and everything asked before it lost.
+TEST_F(HostWindowTest, ATypoDuringADragAsksAgainAndTheClickPlaces)
+{
+    hostsdk::testing::CapturedInputFailures failures;
+    hosttest::PromptDriver driver(input);
+    int askedAgain = 0;
+    driver.then([&, this] {
+        for (const char* typo : {"480 110", "abc"}) {
+            typeLine(commandLine(), QString::fromUtf8(typo));
+            if (input.waiting()) ++askedAgain;
+        }
+        clickAt(view(), 7, 2);
+    });
+    hostsdk::clearTranscript();
+    typeLine(commandLine(), QStringLiteral("PROBEDRAG"));
+    EXPECT_EQ(askedAgain, 2);
+    EXPECT_TRUE(failures.messages().isEmpty()) << failures.messages().join('\n').toStdString();
+    EXPECT_FALSE(hostsdk::transcript().contains(QStringLiteral("Operation has been cancelled.")));
+    EXPECT_EQ(linesSaying(QStringLiteral("Point or option keyword required.")), 2) << hostsdk::transcript().toStdString();
+    AcDbObjectPointer<AcDbCircle> circle = last<AcDbCircle>();
+    ASSERT_EQ(circle.openStatus(), Acad::eOk);
+    EXPECT_TRUE(circle->center().isEqualTo(AcGePoint3d(7, 2, 0)));
 }
 
 TEST_F(HostWindowTest, WindowOfTwoClicksAndAClickOnAnEntitySelect)
@@ -422,6 +569,66 @@ TEST_F(HostWindowTest, DragStartsUnderTheCursorWithoutABaseLine)
     EXPECT_EQ(driver.unexpected(), 0);
 }
 
+// A drag starts where the cursor rests, though it has not moved since a
+// dialog covered the view (the view heard it leave): under the cursor when it
+// is over the view, at the view's centre when it is elsewhere. Before, the
+// circle stood at the origin until the first move.
+TEST_F(HostWindowTest, ADragStartsUnderTheRestingCursorOrAtTheViewsCentre)
+{
+    for (const bool overView : {true, false}) {
+        SCOPED_TRACE(overView ? "over the view" : "outside the view");
+        QApplication::processEvents();
+        view()->setView(QPointF(-30, 20), 5);
+        const QPointF at = overView ? QPointF(40, 30) : QPointF(-30, 20);
+        const QPoint device = overView ? view()->toDevice(at).toPoint() : QPoint(-40, -40);
+        QCursor::setPos(view()->mapToGlobal(device));
+        QApplication::processEvents();
+        ASSERT_EQ(QCursor::pos(), view()->mapToGlobal(device));
+        QEvent leave(QEvent::Leave);  // a dialog over the view took the cursor
+        QApplication::sendEvent(view(), &leave);
+
+        QRectF shown;
+        hosttest::PromptDriver driver(input);
+        driver.then([&, this] {
+            shown = view()->jigShown() ? view()->jigShown()->bounds : QRectF();
+            key(view(), Qt::Key_Escape);
+        });
+        typeLine(commandLine(), QStringLiteral("PROBEDRAG"));
+        EXPECT_EQ(driver.pending(), 0);
+        // Within a pixel: the window may still settle the view's size.
+        const double pixel = 1 / view()->pixelsPerUnit();
+        EXPECT_NEAR(shown.center().x(), at.x(), pixel) << "the circle's first place";
+        EXPECT_NEAR(shown.center().y(), at.y(), pixel) << "the circle's first place";
+    }
+}
+
+// Home fits the drawing also while the command line has the focus, as it
+// nearly always has, when the line is empty; in a typed text it moves the
+// text cursor to the start, as in any line edit.
+TEST_F(HostWindowTest, HomeOnTheCommandLineZoomsToTheExtentsWhenTheLineIsEmpty)
+{
+    {
+        hosttest::PromptDriver line(input);
+        line.then([this] { clickAt(view(), 0, 0); }).then([this] { clickAt(view(), 100, 50); });
+        typeLine(commandLine(), QStringLiteral("PROBELINE"));
+    }
+    view()->setView(QPointF(500, 500), 50);
+    QLineEdit* edit = commandLine()->edit();
+    edit->setText(QStringLiteral("PROBE"));
+    ASSERT_EQ(dolvihost::widgets::pressKey(QStringLiteral("DolviHostMainWindow"), QStringLiteral("CommandInput"),
+                                           Qt::Key_Home, Qt::NoModifier),
+              QString());
+    EXPECT_EQ(edit->cursorPosition(), 0) << "Home in a typed text";
+    EXPECT_EQ(view()->centre(), QPointF(500, 500)) << "the view moved while a text was typed";
+
+    edit->clear();
+    ASSERT_EQ(dolvihost::widgets::pressKey(QStringLiteral("DolviHostMainWindow"), QStringLiteral("CommandInput"),
+                                           Qt::Key_Home, Qt::NoModifier),
+              QString());
+    EXPECT_EQ(view()->centre(), QPointF(50, 25)) << "not zoomed to the extents";
+    EXPECT_TRUE(edit->hasFocus());
+}
+
 // A prompt for one object by a pick ("+."): a click on empty paper starts no
 // window; the command line says why and the prompt stays, and the next click
 // on the block's frame line picks the block.
@@ -610,10 +817,12 @@ TEST_F(HostWindowTest, FileMenuSavesOpensAndStartsDrawings)
 struct PlineCase {
     const char* name;
     // Each answer in turn: "click X,Y", "type TEXT" (on the command line),
-    // "enter", "escape".
+    // "enter", "escape"; several for one prompt separated by "; " (the
+    // prompt asks again after the ones before the last).
     std::vector<const char*> answers;
     std::vector<AcGePoint2d> vertices;  // empty: no polyline
     bool closed;
+    const char* said = nullptr;  // a line the command line shows
 };
 
 class PlineTest : public HostWindowTest, public ::testing::WithParamInterface<PlineCase> {};
@@ -639,19 +848,23 @@ TEST_P(PlineTest, DrawsALightweightPolylineOnTheCurrentLayer)
     for (const char* answer : c.answers) {
         const QString a = QString::fromUtf8(answer);
         driver.then([this, a] {
-            if (a.startsWith("click ")) {
-                const QStringList xy = a.mid(6).split(',');
-                clickAt(view(), xy[0].toDouble(), xy[1].toDouble());
-            } else if (a.startsWith("type ")) {
-                typeLine(commandLine(), a.mid(5));
-            } else if (a == "enter") {
-                key(view(), Qt::Key_Return, QStringLiteral("\r"));
-            } else {
-                key(view(), Qt::Key_Escape);
+            for (const QString& each : a.split(QStringLiteral("; "))) {
+                if (each.startsWith("click ")) {
+                    const QStringList xy = each.mid(6).split(',');
+                    clickAt(view(), xy[0].toDouble(), xy[1].toDouble());
+                } else if (each.startsWith("type ")) {
+                    typeLine(commandLine(), each.mid(5));
+                } else if (each == "enter") {
+                    key(view(), Qt::Key_Return, QStringLiteral("\r"));
+                } else {
+                    key(view(), Qt::Key_Escape);
+                }
             }
         });
     }
+    hostsdk::clearTranscript();
     typeLine(commandLine(), QStringLiteral("pline"));
+    if (c.said) EXPECT_GE(linesSaying(QString::fromUtf8(c.said)), 1) << hostsdk::transcript().toStdString();
     EXPECT_EQ(driver.unexpected(), 0);
     EXPECT_EQ(driver.pending(), 0);
     EXPECT_FALSE(input.waiting());
@@ -684,7 +897,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlineCase{"CloseTypedInFull", {"click 1,1", "type 4,1", "click 4,4", "type close"}, {{1, 1}, {4, 1}, {4, 4}}, true},
         PlineCase{"EscapeKeepsTheSegmentsDrawn", {"click 0,0", "type 5,5", "escape"}, {{0, 0}, {5, 5}}, false},
         PlineCase{"APointGivenTwiceIsOneVertex", {"click 0,0", "click 0,0", "click 3,0", "enter"}, {{0, 0}, {3, 0}}, false},
-        PlineCase{"OnePointDrawsNothing", {"click 2,2", "enter"}, {}, false}),
+        PlineCase{"OnePointDrawsNothing", {"click 2,2", "enter"}, {}, false},
+        PlineCase{"ATypoAsksAgain",
+                  {"type abc; click 0,0", "type 480 110; type 10,0", "enter"},
+                  {{0, 0}, {10, 0}},
+                  false,
+                  "Point or option keyword required."}),
     [](const ::testing::TestParamInfo<PlineCase>& info) { return std::string(info.param.name); });
 
 // The host's command is listed and completed with the plug-in's.
@@ -876,7 +1094,12 @@ TEST_F(HostWindowTest, QuitDuringADragEndsItClosesThePluginsWindowsAndEnds)
     hosttest::PromptDriver driver(input);
     driver.then([this] { window->findChild<QAction*>(QStringLiteral("actionQuit"))->trigger(); });
     QTimer::singleShot(0, draw, [draw] { draw->click(); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+    // The limit goes with the test: left pending, it would end the nested
+    // loops of whichever test runs five seconds later.
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    limit.start(5000);
     const int code = QApplication::exec();
     EXPECT_EQ(code, 0) << "the program's loop ran on";
     EXPECT_FALSE(window->isVisible());

@@ -8,6 +8,7 @@
 #include "PluginModule.h"
 #include "WidgetActions.h"
 #include "drawingbuilders.h"
+#include "ezdxf.h"
 #include "interactivetestutil.h"
 #include "modalwatch.h"
 
@@ -295,6 +296,95 @@ TEST_F(InteractiveCommandsTest, EveryRegisteredCommandRunsFromTheCommandLineAndT
     }
 }
 
+// ---------------------------------------------------------------- typos at a marking pass
+
+// A person marking a cable types at a pass's prompt what is no point (a
+// word, a blank for the comma): the command line says what the prompt takes
+// and the pass goes on; the windows around the connectors and Enter then mark
+// the cable. Before, the typo ended the side as Enter does, without a word.
+TEST(TypedAnswersOfAMarking, ATypoAtAPassAsksAgainAndTheCableIsMarked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    hostsdk::testing::reset();
+    AcDbDatabase* db = hostsdk::createDocument(dir.filePath("marked.dxf"))->database();
+    // A's output stub ends at (22,-6); B's first input stub at (98,54).
+    dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(device("A", 16)), AcGePoint3d(0, 0, 0), {{"SYSNAME", "A"}});
+    dolvi::fixtures::placeBlock(db, dolvi::fixtures::deviceBlock(device("B", 16)), AcGePoint3d(120, 60, 0), {{"SYSNAME", "B"}});
+    hostsdk::InteractiveInput input;
+    hostsdk::setInputSource(&input);
+    {
+        dolvihost::HostWindow window(&input);
+        QStringList errors;
+        window.setErrorReporter([&](const QString&, const QString& text) { errors << text; });
+        window.resize(1000, 800);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.view()->resize(900, 600);
+        window.view()->zoomExtents();
+        dolvihost::PluginModule module;
+        QString error;
+        ASSERT_TRUE(module.load(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-acad2025.so"), error)) << error.toStdString();
+        ASSERT_TRUE(module.init(error)) << error.toStdString();
+
+        hosttest::typeLine(window.commandLine(), QStringLiteral("MarkCables"));
+        QElapsedTimer t;
+        t.start();
+        while (!dolvihost::widgets::windowShown(QStringLiteral("MarkCables")) && t.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(dolvihost::widgets::typeText("MarkCables", "FirstPart_TextBox_2", "C"), QString());
+        ASSERT_EQ(dolvihost::widgets::click("MarkCables", "GetFirstAvailbaleButton_2"), QString());
+
+        hostsdk::testing::CapturedInputFailures failures;
+        auto* view = window.view();
+        int askedAgain = 0;
+        auto typo = [&](const char* text) {
+            hosttest::typeLine(window.commandLine(), QString::fromUtf8(text));
+            if (input.waiting()) ++askedAgain;
+        };
+        hosttest::PromptDriver driver(input);
+        driver.then([&] { typo("abc"); clickAt(view, 20, -8); })
+            .then([&] { clickAt(view, 24, -4); })
+            .then([&] { hosttest::key(view, Qt::Key_Return, QStringLiteral("\r")); })
+            .then([&] { typo("97 52"); clickAt(view, 97, 52); })
+            .then([&] { clickAt(view, 99, 56); })
+            .then([&] { hosttest::key(view, Qt::Key_Return, QStringLiteral("\r")); });
+        hostsdk::clearTranscript();
+        ASSERT_EQ(dolvihost::widgets::click("MarkCables", "OK_BTN_2"), QString());
+        EXPECT_EQ(driver.pending(), 0);
+        EXPECT_EQ(driver.unexpected(), 0);
+        EXPECT_EQ(askedAgain, 2);
+        EXPECT_TRUE(failures.messages().isEmpty()) << failures.messages().join('\n').toStdString();
+        EXPECT_EQ(hostsdk::transcript().split('\n').count(QStringLiteral("Point or option keyword required.")), 2)
+            << hostsdk::transcript().toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        if (QWidget* marking = dolvihost::widgets::findWindow(QStringLiteral("MarkCables"))) marking->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(window.saveDrawing(), QString());
+        module.unload(error);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        input.shutDown();
+    }
+    hostsdk::setInputSource(nullptr);
+    EXPECT_EQ(hostsdk::testing::checkClean(), QString());
+    hostsdk::testing::reset();
+
+    QString problem;
+    const QJsonObject doc = dolvi::fixtures::inspectWithEzdxf(dir.filePath("marked.dxf"), problem);
+    ASSERT_FALSE(doc.isEmpty()) << problem.toStdString();
+    QStringList numbers, records;
+    for (const auto& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        const QJsonArray record = e["xdata"].toObject()["KUVOMarkCablesReport"].toArray();
+        if (e["type"] != "MTEXT" || record.isEmpty()) continue;
+        // The items: the number, the output end, the input end.
+        auto sysname = [&](int item) { return record.at(item).toArray().at(1).toString().section('|', 0, 0); };
+        numbers << e["text"].toString();
+        records << sysname(1) + ">" + sysname(2);
+    }
+    EXPECT_EQ(numbers, QStringList({"C1", "C1"})) << "the cable's number at both ends";
+    EXPECT_EQ(records, QStringList({"A>B", "A>B"})) << "from A's output to B's input";
+}
 
 }  // namespace
 

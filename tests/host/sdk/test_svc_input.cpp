@@ -274,6 +274,89 @@ TEST_F(SvcTest, StringsAndNumbers)
     EXPECT_EQ(failures.messages().size(), 2);
 }
 
+// The prompt functions take an answer exactly when checkAnswer says it fits
+// the request they asked, so the host's command line, which checks typed
+// text by it, never hands a prompt what the prompt would refuse. A misfit
+// still cancels the prompt and is reported.
+struct FitCase {
+    const char* name;
+    std::function<int()> ask;  // sets acedInitGet as the prompt needs it, asks, gives the result code
+    InputAnswer answer;
+    bool fits;
+    int rc;  // what the prompt gave
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+int askPoint(int flags, const wchar_t* keywords)
+{
+    ads_point p;
+    acedInitGet(flags, keywords);
+    return acedGetPoint(nullptr, L"\nPoint: ", p);
+}
+
+int askKeyword(const wchar_t* keywords)
+{
+    ACHAR k[32];
+    acedInitGet(0, keywords);
+    return acedGetKword(L"\nOption: ", k, 32);
+}
+
+int askInt(int flags, const wchar_t* keywords)
+{
+    int v = 0;
+    acedInitGet(flags, keywords);
+    return acedGetInt(L"\nCount: ", &v);
+}
+
+int askDistance()
+{
+    const ads_point base = {0, 0, 0};
+    double d = 0;
+    acedInitGet(RSG_NOZERO, nullptr);
+    return acedGetDist(base, L"\nLength: ", &d);
+}
+
+const FitCase fitCases[] = {
+    {"PointAtAPoint", [] { return askPoint(0, nullptr); }, InputAnswer::pointAt({1, 2, 0}), true, RTNORM},
+    {"TextAtAPoint", [] { return askPoint(0, nullptr); }, InputAnswer::textOf("480 110"), false, RTCAN},
+    {"KeywordPrefixAtAPoint", [] { return askPoint(0, L"Undo Close"); }, InputAnswer::textOf("cl"), true, RTKWORD},
+    {"AmbiguousPrefixAtAPoint", [] { return askPoint(0, L"Close Cancel"); }, InputAnswer::textOf("c"), false, RTCAN},
+    {"EnterAtAPoint", [] { return askPoint(0, nullptr); }, InputAnswer::enter(), true, RTNONE},
+    {"EnterWhereRefused", [] { return askPoint(RSG_NONULL, nullptr); }, InputAnswer::enter(), false, RTCAN},
+    {"EscapeWhereEnterIsRefused", [] { return askPoint(RSG_NONULL, nullptr); }, InputAnswer::escape(), true, RTCAN},
+    {"MoveAtAPoint", [] { return askPoint(0, nullptr); }, InputAnswer::moveTo({1, 2, 0}), false, RTCAN},
+    {"AnyTextWithoutKeywords", [] { return askKeyword(nullptr); }, InputAnswer::textOf("anything"), true, RTNORM},
+    {"NoKeyword", [] { return askKeyword(L"Left Right"); }, InputAnswer::textOf("up"), false, RTCAN},
+    {"NumberAtAnInteger", [] { return askInt(0, nullptr); }, InputAnswer::textOf(" 42 "), true, RTNORM},
+    {"FractionAtAnInteger", [] { return askInt(0, nullptr); }, InputAnswer::textOf("2.5"), false, RTCAN},
+    // A number is read before a keyword; before, a prompt with keywords took
+    // every text for a keyword and refused the number.
+    {"NumberAtAnIntegerWithKeywords", [] { return askInt(0, L"All"); }, InputAnswer::textOf("42"), true, RTNORM},
+    {"KeywordAtAnInteger", [] { return askInt(0, L"All"); }, InputAnswer::textOf("a"), true, RTKWORD},
+    {"NegativeWhereRefused", [] { return askInt(RSG_NONEG, nullptr); }, InputAnswer::textOf("-1"), false, RTCAN},
+    {"PointAtADistance", [] { return askDistance(); }, InputAnswer::pointAt({3, 4, 0}), true, RTNORM},
+    {"ZeroDistanceWhereRefused", [] { return askDistance(); }, InputAnswer::pointAt({0, 0, 0}), false, RTCAN},
+};
+
+class AnswerFit : public SvcTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(AnswerFit, PromptsTakeWhatCheckAnswerFits)
+{
+    const FitCase& c = GetParam();
+    ht::CapturedInputFailures failures;
+    input().push(c.answer);
+    EXPECT_EQ(c.ask(), c.rc);
+    EXPECT_EQ(failures.messages().size(), c.fits ? 0 : 1) << failures.messages().join('\n').toStdString();
+    ASSERT_EQ(hostsdk::promptLog().size(), 1u);
+    const hostsdk::InputFit fit = hostsdk::checkAnswer(hostsdk::promptLog().back(), c.answer);
+    EXPECT_EQ(fit.fits, c.fits);
+    EXPECT_EQ(fit.refusal.isEmpty(), c.fits) << "a refusal says what the prompt takes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnswerFit, ::testing::ValuesIn(fitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Any input source can answer: here one that knows only points.
 class FixedPoints : public hostsdk::InputSource {
 public:

@@ -10,18 +10,27 @@
 //
 //   request      | fitting answers
 //   -------------+---------------------------------------------------------------
-//   Point/Corner | Point; Text when keywords are set (gives RTKWORD); Enter; Escape
+//   Point/Corner | Point; Text naming a keyword (gives RTKWORD); Enter; Escape
 //   Selection    | Pick, Window (standard selection and "_:S"; not "_+.:S:$"),
 //                | Enter (ends a standard selection); Escape
-//   Keyword      | Text (one of the keywords, without case, or a unique prefix);
-//   String       | Text; Enter (an empty string)
-//   Integer/Real | Text holding a number; Enter; Escape
+//   Keyword      | Text (any text when no keywords are set); Enter; Escape
+//   String       | Text; Enter (an empty string, whatever acedInitGet said); Escape
+//   Integer/Real | Text holding a number (else naming a keyword); for a distance
+//                | (a base given) a Point; Enter; Escape
 //   DragSample   | Move (one sample, the drag goes on), Point (the click that ends
 //                | the drag), Text (a keyword of the jig), Enter, Escape
 //
+// Text names a keyword when it equals one without case or begins exactly one
+// of them (at a drag: only when it equals one, without case). Enter fits only
+// where the prompt accepts an empty answer (not after RSG_NONULL); a number
+// must be whole at an integer prompt and keep RSG_NOZERO and RSG_NONEG.
+// checkAnswer() holds these rules; the prompt functions answer by it, and the
+// host's command line checks typed text by it before it answers.
+//
 // An answer of kind None (the source has nothing), or one that does not fit,
 // is reported to the failure handler and then acts as Escape, so a missing
-// answer never hangs a test or a script.
+// answer never hangs a test or a script. (At a drag an Enter the jig does not
+// accept is ignored and the sample asked again.)
 //
 // Drag protocol (AcEdJig::drag): the jig asks for DragSample answers. Each Move
 // is one sample: acquirePoint returns kNormal with that point, the jig's update()
@@ -53,6 +62,8 @@ struct InputRequest {
     bool hasBase = false;   // Point/Corner/DragSample: a base point was given
     AcGePoint3d base;
     bool enterAccepted = true;
+    bool zeroAccepted = true;      // Integer/Real: not after RSG_NOZERO
+    bool negativeAccepted = true;  // Integer/Real: not after RSG_NONEG
     AcEdJig* jig = nullptr;  // DragSample: the jig asking (a view draws its entity())
 
     static QString kindName(Kind k);
@@ -82,6 +93,16 @@ struct InputAnswer {
     static QString kindName(Kind k);
     QString describe() const;
 };
+
+// Whether an answer fits a request (see the table above), and what it gives.
+struct InputFit {
+    bool fits = false;
+    QString keyword;    // Text naming a keyword: the keyword (Keyword without keywords: the text)
+    double number = 0;  // Integer/Real: the number, or a distance's length
+    QString reason;     // does not fit: why, for the failure report ("not a keyword")
+    QString refusal;    // does not fit: what the host tells a person ("Requires numeric value.")
+};
+InputFit checkAnswer(const InputRequest& request, const InputAnswer& answer);
 
 class InputSource {
 public:
