@@ -864,7 +864,9 @@ TEST_P(PlineTest, DrawsALightweightPolylineOnTheCurrentLayer)
     }
     hostsdk::clearTranscript();
     typeLine(commandLine(), QStringLiteral("pline"));
-    if (c.said) EXPECT_GE(linesSaying(QString::fromUtf8(c.said)), 1) << hostsdk::transcript().toStdString();
+    if (c.said) {
+        EXPECT_GE(linesSaying(QString::fromUtf8(c.said)), 1) << hostsdk::transcript().toStdString();
+    }
     EXPECT_EQ(driver.unexpected(), 0);
     EXPECT_EQ(driver.pending(), 0);
     EXPECT_FALSE(input.waiting());
