@@ -15,10 +15,13 @@
 #include "GUI/SqliteMethods/sqlitemethods.h"
 #include "GUI/autocad_create/AutoCAD_Create.h"
 #include "GUI/autocad_get/AutoCAD_Get.h"
+#include "GUI/itemtomapconversion.h"
 #include "core/CommandTable.h"
 #include "core/ProjectJournal.h"
 
 #include <QFile>
+
+#include <optional>
 
 using namespace equipmenttest;
 using dolvi::fixtures::deviceBlock;
@@ -74,6 +77,7 @@ struct RenameCase {
     QStringList rows;  // by system name, as the equipment list gives them
     const char* base;
     const char* number;
+    int walks;  // of model space: the block scan, the labels, the cable list (a rack: its cable records' locations)
 };
 void PrintTo(const RenameCase& c, std::ostream* os) { *os << c.name; }
 
@@ -155,9 +159,9 @@ protected:
     }
 
     // The rename through the facade, the naming dialog answered.
-    ListEdits::Result Rename(const RenameCase& c)
+    ListEdits::Result Rename(const RenameCase& c, const QList<EquipmentItem>& rows,
+                             std::optional<QList<CableItem>>* cablesAfter)
     {
-        const QList<EquipmentItem> rows = Rows(c.rows);
         EXPECT_EQ(rows.size(), c.rows.size());
         ModalWatcher driver;
         driver.rejectUnexpected();
@@ -166,7 +170,7 @@ protected:
             ModalWatcher::type(d, "NumberTextBox", c.number);
             ModalWatcher::click(d, "pushButton_2");
         });
-        const ListEdits::Result result = AutoCAD_Create::RenameSelectedEquipmentItems(rows, Database());
+        const ListEdits::Result result = AutoCAD_Create::RenameSelectedEquipmentItems(rows, Database(), cablesAfter);
         EXPECT_EQ(driver.pendingSteps(), 0);
         EXPECT_TRUE(driver.unexpected.isEmpty());
         return result;
@@ -194,10 +198,20 @@ TEST_P(EquipmentRenameTest, LeavesTheDrawingAndTheProjectAsKept)
     const RenameCase& c = GetParam();
     const QStringList before = DrawingCells(db);
     const QStringList rowsBefore = ProjectRows();
-    const ListEdits::Result result = Rename(c);
+    const QList<EquipmentItem> rows = Rows(c.rows);
+    std::optional<QList<CableItem>> cablesAfter;
+    const int walks = hostsdk::testing::modelSpaceWalks();
+    const ListEdits::Result result = Rename(c, rows, &cablesAfter);
+    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, c.walks);
     if (result.outcome == Outcome::Refused) {
         EXPECT_EQ(DrawingCells(db), before);
         EXPECT_EQ(ProjectRows(), rowsBefore);
+        EXPECT_FALSE(cablesAfter.has_value());
+    } else {
+        // The list handed on for the cable table is the one a read gives now.
+        ASSERT_TRUE(cablesAfter.has_value());
+        EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(*cablesAfter),
+                  ItemToMapConversion::ConvertToVariantMap(cables::Cables()));
     }
     dolvi::fixtures::ExpectSameAsKept(
         State(result), QStringLiteral(DOLVI_SOURCE_DIR "/tests/GUI/golden/equipment_rename_") + c.name + ".txt",
@@ -206,11 +220,11 @@ TEST_P(EquipmentRenameTest, LeavesTheDrawingAndTheProjectAsKept)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, EquipmentRenameTest,
-    ::testing::Values(RenameCase{"DeviceWithACableBackToItself", {"AMP1"}, "AMP", "5"},
-                      RenameCase{"TwoDevicesSharingACable", {"AMP1", "DSP1"}, "X", "1"},
-                      RenameCase{"RackWithDevicesInIt", {"R1"}, "RK", "2"},
-                      RenameCase{"NameAnotherBlockHolds", {"AMP1"}, "DSP", "1"},
-                      RenameCase{"NameARackHolds", {"SW"}, "R", "1"}),
+    ::testing::Values(RenameCase{"DeviceWithACableBackToItself", {"AMP1"}, "AMP", "5", 3},
+                      RenameCase{"TwoDevicesSharingACable", {"AMP1", "DSP1"}, "X", "1", 3},
+                      RenameCase{"RackWithDevicesInIt", {"R1"}, "RK", "2", 4},
+                      RenameCase{"NameAnotherBlockHolds", {"AMP1"}, "DSP", "1", 1},
+                      RenameCase{"NameARackHolds", {"SW"}, "R", "1", 1}),
     [](const ::testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace test_equipmentrename

@@ -361,8 +361,10 @@ void SchemesManager::InstallMenus()
         connect(menu->addAction(QStringLiteral("Rename")), &QAction::triggered, menu, [this, equipment, indexes] {
             RunEdit(indexes, EquipmentTable | CableTable, false, [&] {
                 const QList<EquipmentItem> rows = GetEquipmentItemsFromIndexes(equipment, indexes);
+                // The cable list its ends were read from is the one the cable table shows after.
                 return rows.isEmpty() ? Result::with(Outcome::Cancelled)
-                                      : AutoCAD_Create::RenameSelectedEquipmentItems(rows, databasePath);
+                                      : AutoCAD_Create::RenameSelectedEquipmentItems(rows, databasePath,
+                                                                                     &cablesAfterEdit);
             });
         });
         // A delete erases blocks and their cables.
