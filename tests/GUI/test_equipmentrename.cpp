@@ -4,7 +4,9 @@
 // holds a device with a cable that runs from it back to it and one to a second
 // device, and a rack with devices placed in it (by its drawings and by a
 // typed location), their cables ending in the rack. A new name another block
-// already carries is refused with nothing written.
+// already carries is refused with nothing written. Each rename reads model
+// space as few times as it needs (a block scan, the labels, the cable list; a
+// rack's cable locations) and hands on the cable list a read gives after it.
 #include "../Classes/EquipmentList/equipment_support.h"
 #include "cablefixtures.h"
 #include "goldenfile.h"
