@@ -110,6 +110,7 @@ QString ProjectPath(const QString& folder, int devices)
 // The project database beside the drawing: two values for every device.
 bool FillProject(const QString& folder, int devices)
 {
+    QDir().mkpath(QFileInfo(ProjectPath(folder, devices)).absolutePath());
     sqlite3* db = nullptr;
     if (sqlite3_open(ProjectPath(folder, devices).toUtf8().constData(), &db) != SQLITE_OK)
         return false;
@@ -459,7 +460,13 @@ ColdRun StartColdChild(const std::string& what, int devices)
     ColdRun run;
     const bool ok =
         spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!ok || std::sscanf(line.c_str(), "%lf %lf", &run.wall, &run.cpu) != 2)
+    // The figures are the child's last line: the library's setup may say
+    // things on the way.
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    const size_t last = line.rfind('\n');
+    if (!ok || std::sscanf(line.c_str() + (last == std::string::npos ? 0 : last + 1), "%lf %lf", &run.wall,
+                           &run.cpu) != 2)
         return ColdRun{};
     return run;
 }
