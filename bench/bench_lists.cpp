@@ -1007,6 +1007,12 @@ void BM_ManagerRenameOne(benchmark::State& state)
     }
     window.reset();
     hostsdk::closeDocument(floorDoc);
+    // No other case reads the 100,000-device drawing of this make: its memory
+    // goes back before the lists build theirs.
+    if (devices > kManagerDevices) {
+        drawings.erase({devices, kCableStep});
+        hostsdk::closeDocument(doc);
+    }
 }
 
 // Fixed iterations: the first pair is left out of the ratios.
