@@ -13,8 +13,11 @@
 // turn, the median of the pairs' ratios. Goals: export cold within 2x of the
 // floor's cold, warm (in turn) within 1.3x of the floor's warm. Also
 // printed: how far the export's peak resident memory rises over the process's
-// with its rows made, at 10,000 and at 100,000 rows (each in a child process;
-// about the same at both, within 1.5x). The ratios are printed at the end.
+// with its rows made, each in a child process: the writer's figure, 10,000
+// and 100,000 rows against one project database of 100,000 devices (about
+// the same at both, within 1.5x), and the export's, 10,000 rows against a
+// project of 10,000 devices and 100,000 against one of 100,000 (no goal: the
+// export holds the whole project's values). The ratios are printed at the end.
 #include "benchreport.h"
 #include "peakmemory.h"
 
@@ -65,7 +68,8 @@ struct Fixture {
     // folder of its parent's fixture.
     QString folder;
     QString library;
-    QString project;
+    QString project;     // values for the kRows devices of the rows
+    QString allProject;  // values for 10 * kRows devices, for the memory figures
     QList<EquipmentItem> items;
     // What the floor writes: the header row, then the rows, and the widths.
     std::vector<std::vector<std::string>> cells;
@@ -137,6 +141,7 @@ void SetPaths(Fixture& f, const QString& folder)
     f.folder = folder;
     f.library = folder + "/Parameters.sqlite3";
     f.project = folder + "/DolviParameters.sqlite3";
+    f.allProject = folder + "/all/DolviParameters.sqlite3";
 }
 
 // The widths the export gives the columns: the longest text of each.
@@ -197,16 +202,22 @@ bool Build(Fixture& f)
         for (int p = 0; p < kLibraryParameters; ++p)
             libraryRows.push_back({"", "Altamira Audio", ModelName(m).toStdString(),
                                    std::to_string(m * 0.5 + p), std::to_string(p + 1)});
+    // The project's values: two for every device, the first kRows in the
+    // rows' own project, all of them in the project of 10 * kRows devices.
     std::vector<std::vector<std::string>> projectRows;
-    f.items = Items();
-    for (qsizetype i = 0; i < f.items.size(); ++i) {
-        const EquipmentItem& e = f.items.at(i);
+    const QList<EquipmentItem> all = Items(10 * kRows);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const EquipmentItem& e = all.at(i);
         for (int p = 0; p < kProjectAttributes; ++p)
             projectRows.push_back({e.Sysname.toStdString(), e.Manufacturer.toStdString(), e.Model.toStdString(),
                                    "Room " + std::to_string(i % 17) + " note " + std::to_string(p),
                                    std::to_string(p + 1)});
     }
-    if (!Fill(f.library, libraryNames, libraryRows) || !Fill(f.project, projectNames, projectRows))
+    f.items = Items();
+    const std::vector<std::vector<std::string>> ownRows(projectRows.begin(),
+                                                        projectRows.begin() + kRows * kProjectAttributes);
+    if (!QDir().mkpath(f.folder + "/all") || !Fill(f.library, libraryNames, libraryRows) ||
+        !Fill(f.project, projectNames, ownRows) || !Fill(f.allProject, projectNames, projectRows))
         return false;
 
     // The floor's cells: what the export writes, taken from one export run.
@@ -390,11 +401,15 @@ constexpr const char* kMemoryOption = "--memory";
 
 // In the child: how far the peak resident memory rises over what the process
 // holds with `rows` rows made, while the export writes them (the parent's
-// databases read as in every export), in KiB.
-int RunMemoryChild(int rows, const QString& folder)
+// library read as in every export, and its project of kRows devices, or with
+// "all" that of 10 * kRows), in KiB. what: "<rows>" or "<rows>:all".
+int RunMemoryChild(const std::string& what, const QString& folder)
 {
     Fixture f;
     SetPaths(f, folder);
+    const int rows = std::atoi(what.c_str());
+    if (what.find(":all") != std::string::npos)
+        f.project = f.allProject;
     f.items = Items(rows);
     bool ok = false;
     const long growth = dolvi::testing::PeakGrowthKiB([&] { ok = Export(f, folder + "/memory-export.xlsx"); });
@@ -448,11 +463,12 @@ ColdRun StartColdChild(const std::string& what)
     return run;
 }
 
-// The peak memory growth of an export of `rows` rows in a child; -1 when it failed.
-long MemoryGrowthKiB(int rows)
+// The peak memory growth of an export of `rows` rows in a child, against the
+// project of kRows devices or (allProject) of 10 * kRows; -1 when it failed.
+long MemoryGrowthKiB(int rows, bool allProject)
 {
     bool ok = false;
-    const std::string line = RunChild(kMemoryOption, std::to_string(rows), ok);
+    const std::string line = RunChild(kMemoryOption, std::to_string(rows) + (allProject ? ":all" : ""), ok);
     long kib = -1;
     if (!ok || std::sscanf(line.c_str(), "%ld", &kib) != 1)
         return -1;
@@ -466,7 +482,7 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], kColdOption) == 0)
         return RunColdChild(argv[2], QString::fromLocal8Bit(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], kMemoryOption) == 0)
-        return RunMemoryChild(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return RunMemoryChild(argv[2], QString::fromLocal8Bit(argv[3]));
 
     QTemporaryDir dir;
     fixture = std::make_unique<Fixture>();
@@ -478,12 +494,19 @@ int main(int argc, char** argv)
     benchreport::RecordingReporter reporter;
     benchreport::RunBenchmarks(argc, argv, reporter);
 
-    // Cold: export and floor in turn, each the first run of a process of its own.
-    constexpr int kPairs = 3;
+    // Cold: export and floor in turn, each the first run of a process of its
+    // own, which goes first alternating; single pairs spread too widely for
+    // fewer than seven.
+    constexpr int kPairs = 7;
     std::vector<ColdRun> exports, floors;
     for (int pair = 0; pair < kPairs; ++pair) {
-        exports.push_back(StartColdChild("export"));
-        floors.push_back(StartColdChild("floor"));
+        if (pair % 2 == 0) {
+            exports.push_back(StartColdChild("export"));
+            floors.push_back(StartColdChild("floor"));
+        } else {
+            floors.push_back(StartColdChild("floor"));
+            exports.push_back(StartColdChild("export"));
+        }
     }
 
     using benchreport::Clock;
@@ -504,11 +527,16 @@ int main(int argc, char** argv)
                     benchreport::LapRatio(benchreport::Warm(e, clock), benchreport::Warm(f, clock)),
                     benchreport::PairedWarm(kExportInTurn, kFloorInTurn, clock));
     }
-    const long few = MemoryGrowthKiB(kRows), many = MemoryGrowthKiB(10 * kRows);
-    std::printf("\nThe export's peak memory growth over its rows made, each in a child process (goal: 100000 rows "
-                "/ 10000 rows <= 1.5)\n"
-                "  mem  growth MiB at 10000 rows: %.1f   at 100000 rows: %.1f   100000/10000: %.2f\n",
-                few / 1024.0, many / 1024.0, few > 0 ? double(many) / double(few) : -1.0);
+    const long fewAll = MemoryGrowthKiB(kRows, true), many = MemoryGrowthKiB(10 * kRows, true);
+    const long fewOwn = MemoryGrowthKiB(kRows, false);
+    std::printf("\nPeak memory growth over the rows made, each export in a child process (goal: the writer's "
+                "100000 rows / 10000 rows <= 1.5; the export's has none)\n"
+                "  mem  writer's, both against a project of 100000 devices, growth MiB at 10000 rows: %.1f   at "
+                "100000 rows: %.1f   writer's 100000/10000: %.2f\n"
+                "  mem  export's, each against a project of its size, growth MiB at 10000 rows with 10000 devices: "
+                "%.1f   export's 100000/10000 with projects of their size: %.2f\n",
+                fewAll / 1024.0, many / 1024.0, fewAll > 0 ? double(many) / double(fewAll) : -1.0, fewOwn / 1024.0,
+                fewOwn > 0 ? double(many) / double(fewOwn) : -1.0);
     benchmark::Shutdown();
     fixture.reset();
     return 0;

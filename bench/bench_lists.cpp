@@ -15,6 +15,10 @@
 // dearer than the manager's own); goal within 2x of the floor when warm, the
 // two timed in turn in pairs (the median of the pairs' ratios). The three
 // lists read through the facade are printed beside it as a reference.
+// Renaming one device (from the dialog's OK to the end of the refill) at
+// 10,000 and 100,000 devices, against a one-walk rename with the SDK alone,
+// timed in turn; goals within 10x of it at 10,000 devices (the refill alone
+// takes more than 4x, see FLOORS.md) and 100,000 at most 11 times 10,000.
 // Deleting 100 selected equipment rows with their cables (from the menu
 // action, the confirmation answered, to the end of the refill), printed
 // against a one-walk delete of the same devices from plain tables and against
@@ -62,6 +66,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_set>
@@ -797,6 +802,223 @@ BENCHMARK(BM_ManagerBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManagerOpenInTurn)->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_ManagerDeleteHundred)->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// ---- the rename of one device: from the dialog's OK to the tables refilled
+
+// Renames the device oldName to newName in one walk of model space with the
+// SDK alone: its blocks' SYSNAME, the report records of the cables with an
+// end on it (that end's name) and the labels that read its name and a port.
+// No project database, no refill, no dialog.
+int RenameFloor(AcApDocument* doc, const QString& oldName, const QString& newName)
+{
+    const std::wstring oldText = oldName.toStdWString(), newText = newName.toStdWString();
+    int written = 0;
+    std::vector<const ACHAR*> strings;
+    if (acDocManager->lockDocument(doc, AcAp::kWrite, nullptr, nullptr, true) != Acad::eOk)
+        return -1;
+    for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(doc->database())) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.openStatus() != Acad::eOk)
+            continue;
+        if (AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object())) {
+            // The first SYSNAME attribute, when it reads the old name.
+            AcDbObjectId name;
+            std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
+            for (it->start(); !it->done(); it->step()) {
+                AcDbObjectPointer<AcDbAttribute> attribute(it->objectId(), AcDb::kForRead);
+                if (attribute.openStatus() != Acad::eOk || std::wcscmp(attribute->tagConst(), L"SYSNAME") != 0)
+                    continue;
+                if (oldText == attribute->textStringConst())
+                    name = it->objectId();
+                break;
+            }
+            if (!name.isNull()) {
+                AcDbObjectPointer<AcDbAttribute> attribute(name, AcDb::kForWrite);
+                if (attribute.openStatus() == Acad::eOk && attribute->setTextString(newText.c_str()) == Acad::eOk)
+                    ++written;
+            }
+            continue;
+        }
+        AcDbMText* text = AcDbMText::cast(entity.object());
+        if (!text)
+            continue;
+        if (resbuf* rb = text->xData(XDataClass::kCableReportApp)) {
+            // The two ends after the number: "name|connector|port||location|model".
+            bool changed = false;
+            int item = 0;
+            for (resbuf* r = rb; r; r = r->rbnext) {
+                if (r->restype != 1000 || ++item < 2 || item > 3)
+                    continue;
+                const std::wstring end(r->resval.rstring);
+                if (end.compare(0, oldText.size(), oldText) == 0 && end.size() > oldText.size() &&
+                    end[oldText.size()] == L'|') {
+                    acutUpdString((newText + end.substr(oldText.size())).c_str(), r->resval.rstring);
+                    changed = true;
+                }
+            }
+            if (changed && text->upgradeOpen() == Acad::eOk && text->setXData(rb) == Acad::eOk)
+                ++written;
+            acutRelRb(rb);
+            continue;
+        }
+        if (resbuf* rb = text->xData(XDataClass::kAdvancedCablingApp)) {
+            acutRelRb(rb);
+            const std::wstring contents(text->contentsConst());
+            for (const std::wstring separator : {L" ", L"\\P"})
+                if (contents.compare(0, oldText.size() + separator.size(), oldText + separator) == 0) {
+                    if (text->upgradeOpen() == Acad::eOk &&
+                        text->setContents((newText + contents.substr(oldText.size())).c_str()) == Acad::eOk)
+                        ++written;
+                    break;
+                }
+        }
+    }
+    acDocManager->unlockDocument(doc);
+    return written;
+}
+
+// What a drawing holds of one device: the attributes of its blocks, the
+// labels that begin with its name, and the number texts and report records of
+// the cables with an end on it, in drawing order.
+QStringList HeldOf(AcApDocument* doc, const QString& name)
+{
+    QStringList held;
+    const std::wstring text = name.toStdWString();
+    for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(doc->database())) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.openStatus() != Acad::eOk)
+            continue;
+        if (AcDbBlockReference* ref = AcDbBlockReference::cast(entity.object())) {
+            QStringList attributes;
+            bool named = false;
+            ForEachAttribute(ref, [&](const ACHAR* tag, const ACHAR* value) {
+                attributes << Text(tag) + "=" + Text(value);
+                named = named || (std::wcscmp(tag, L"SYSNAME") == 0 && text == value);
+                return true;
+            });
+            if (named)
+                held << "block " + attributes.join(";");
+            continue;
+        }
+        AcDbMText* mtext = AcDbMText::cast(entity.object());
+        if (!mtext)
+            continue;
+        const QString contents = Text(mtext->contentsConst());
+        if (resbuf* rb = mtext->xData(XDataClass::kCableReportApp)) {
+            std::vector<const ACHAR*> strings;
+            RecordStrings(rb, strings);
+            QStringList record;
+            for (const ACHAR* s : strings)
+                record << Text(s);
+            if (record.size() >= 3 && (record[1].startsWith(name + "|") || record[2].startsWith(name + "|")))
+                held << "cable " + contents + ": " + record.join(" / ");
+            acutRelRb(rb);
+        } else if (contents.startsWith(name + " ")) {
+            held << "label " + contents;
+        }
+    }
+    return held;
+}
+
+const char* const kRenameInTurn = "BM_ManagerRenameOne/";
+const char* const kRenameFloorInTurn = "BM_ManagerRenameOne/floor/";
+
+// At each iteration one device with a cable is renamed through the manager's
+// menu (the naming dialog answered; timed from its OK to the end of the
+// refill) and by the floor on a drawing of its own, in turn, which goes first
+// alternating; then both drawings are checked to hold the same of the new
+// name (blocks, labels, cable records) and nothing of the old.
+void BM_ManagerRenameOne(benchmark::State& state)
+{
+    const int devices = static_cast<int>(state.range(0));
+    const std::string product = kRenameInTurn + std::to_string(devices);
+    const std::string floor = kRenameFloorInTurn + std::to_string(devices);
+    AcApDocument* floorDoc = DrawingOf(devices, kCableStep, true);
+    AcApDocument* doc = DrawingOf(devices, kCableStep);
+    const QString folder = QFileInfo(QString::fromWCharArray(doc->fileName())).absolutePath() + "/";
+    auto window = std::make_unique<SchemesManager>(folder, nullptr);
+    auto* table = window->findChild<DolviTableWidget*>("EquipmentListTable");
+    const int sysnameColumn = static_cast<int>(SchemesManager::EquipmentColumns().indexOf("Sysname"));
+    bool productFirst = true;
+    int turn = 0;
+    for (auto _ : state) {
+        // A device at an in end of a cable, further into the drawing each time.
+        const QString oldName = QString::asprintf("D%05d", devices / 2 + 2 * turn);
+        const QString newName = QString::asprintf("RN%05d", devices / 2 + 2 * turn);
+        ++turn;
+        QStandardItemModel* model = table->GetSourceModel();
+        table->View()->clearSelection();
+        for (int r = 1; r < model->rowCount(); ++r)
+            if (model->item(r, sysnameColumn)->text() == oldName) {
+                table->View()->selectionModel()->select(table->GetProxy()->mapFromSource(model->index(r, 0)),
+                                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                break;
+            }
+        int floorWritten = 0;
+        auto floorLap = [&] {
+            hostsdk::testing::setCurrentDocument(floorDoc);
+            {
+                const benchreport::Lap lap(floor);
+                floorWritten = RenameFloor(floorDoc, oldName, newName);
+            }
+            hostsdk::testing::setCurrentDocument(doc);
+        };
+        std::optional<benchreport::Lap> lap;
+        dolvi::fixtures::ModalWatcher driver;
+        driver.on("CheckUniqueNameMultiple", [&](QWidget* d) {
+            dolvi::fixtures::ModalWatcher::type(d, "SysnameTextBox", newName);
+            dolvi::fixtures::ModalWatcher::type(d, "NumberTextBox", "");
+            lap.emplace(product);
+            dolvi::fixtures::ModalWatcher::click(d, "pushButton_2");
+        });
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                if (a->text() == "Rename") {
+                    menu->hide();
+                    a->trigger();
+                    return;
+                }
+        });
+        if (!productFirst)
+            floorLap();
+        emit table->View()->customContextMenuRequested(QPoint(2, 2));
+        const bool ran = lap.has_value();
+        lap.reset();
+        if (productFirst)
+            floorLap();
+        productFirst = !productFirst;
+        state.PauseTiming();
+        const QStringList held = HeldOf(doc, newName);
+        const char* error = nullptr;
+        if (!ran || driver.pendingSteps() != 0 || held.isEmpty())
+            error = "the rename did not run";
+        else if (held != HeldOf(floorDoc, newName) || floorWritten <= 0 || !HeldOf(doc, oldName).isEmpty())
+            error = "the rename's floor did not write what the rename wrote";
+        if (error) {
+            std::fprintf(stderr, "%s: %s -> %s\nproduct:\n%s\nfloor:\n%s\n", error, qPrintable(oldName),
+                         qPrintable(newName), qPrintable(held.join("\n")),
+                         qPrintable(HeldOf(floorDoc, newName).join("\n")));
+            state.SkipWithError(error);
+            break;
+        }
+        state.ResumeTiming();
+    }
+    window.reset();
+    hostsdk::closeDocument(floorDoc);
+    // No other case reads the 100,000-device drawing of this make: its memory
+    // goes back before the lists build theirs.
+    if (devices > kManagerDevices) {
+        drawings.erase({devices, kCableStep});
+        hostsdk::closeDocument(doc);
+    }
+}
+
+// Fixed iterations: the first pair is left out of the ratios.
+BENCHMARK(BM_ManagerRenameOne)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_ManagerRenameOne)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 
 // Ordering picked blocks for an alignment reads every block with the alignment's
 // one library context; beside it, the same blocks read one by one outside any
@@ -901,6 +1123,22 @@ int main(int argc, char** argv)
                                           benchreport::Cold(kDeleteFloorInTurn, clock)),
                     1e3 * benchreport::Warm(kDeleteInTurn, clock), 1e3 * benchreport::Warm(kDeleteFloorInTurn, clock),
                     1e3 * benchreport::Warm(kListsInTurn, clock));
+    }
+    std::printf("\nRename of one device, from the dialog's OK to the tables refilled, against a one-walk rename "
+                "with the SDK alone (goals: rename/floor at 10000 in turn <= 10, rename 100000/10000 <= 11)\n");
+    for (const auto& [clockName, clock] : {std::make_pair("wall", Clock::Wall), std::make_pair("cpu ", Clock::Cpu)}) {
+        const std::string small = std::string(kRenameInTurn) + "10000", large = std::string(kRenameInTurn) + "100000";
+        const std::string smallFloor = std::string(kRenameFloorInTurn) + "10000";
+        const std::string largeFloor = std::string(kRenameFloorInTurn) + "100000";
+        std::printf("  %s rename/floor at 10000 in turn, median of pairs: %6.2f   rename 100000/10000: %6.2f   "
+                    "rename/floor at 100000 in turn: %6.2f   floor 100000/10000: %6.2f   (rename %.1f and %.1f ms, "
+                    "floor %.1f and %.1f ms)\n",
+                    clockName, benchreport::PairedWarm(small, smallFloor, clock),
+                    benchreport::LapRatio(benchreport::Warm(large, clock), benchreport::Warm(small, clock)),
+                    benchreport::PairedWarm(large, largeFloor, clock),
+                    benchreport::LapRatio(benchreport::Warm(largeFloor, clock), benchreport::Warm(smallFloor, clock)),
+                    1e3 * benchreport::Warm(small, clock), 1e3 * benchreport::Warm(large, clock),
+                    1e3 * benchreport::Warm(smallFloor, clock), 1e3 * benchreport::Warm(largeFloor, clock));
     }
     benchmark::Shutdown();
     drawings.clear();

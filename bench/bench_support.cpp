@@ -75,7 +75,8 @@ void AddCable(AcDbDatabase* db, XDataClass& xdata, const AcGePoint3d& at, const 
         xdata.AttachXDataToObject(text, W(number), W(out), W(in), XDataClass::kCableReportApp);
         if (!labels)
             continue;
-        const AcDbObjectId label = dolvi::fixtures::addMText(db, at, (end ? to : from) + " Port");
+        // As cable marking labels an end: its device's name and port.
+        const AcDbObjectId label = dolvi::fixtures::addMText(db, at, end ? to + " In 01" : from + " Out 01");
         xdata.AttachXDataToObjectAdvancedCabling(label, W(number));
     }
 }

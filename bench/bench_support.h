@@ -37,7 +37,7 @@ AcDbObjectId InsertGridDevice(AcDbDatabase* db,
                               const std::vector<std::pair<dolvi::fixtures::BlockSpec, AcDbObjectId>>& blocks, int i);
 // A cable from `from` (port "Out 01") to `to` (port "In 01"): a number text at
 // each end with the report record and, with `labels`, a label at each end with
-// the cabling record.
+// the cabling record that reads the end's name and port ("D00001 Out 01").
 void AddCable(AcDbDatabase* db, XDataClass& xdata, const AcGePoint3d& at, const QString& number,
               const QString& from, const QString& to, bool labels);
 

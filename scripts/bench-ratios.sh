@@ -10,14 +10,15 @@
 #   scripts/bench-ratios.sh [BUILD_DIR] [PROGRAM...]
 #
 # BUILD_DIR defaults to build, built with DOLVI_BUILD_BENCH=ON; the programs
-# default to bench_lists bench_export bench_racks bench_host_view. Extra
+# default to bench_lists bench_export bench_export_window bench_racks
+# bench_host_view. Extra
 # arguments for every program go in BENCH_ARGS (e.g. a filter).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
 shift || true
 PROGRAMS=("$@")
-[ ${#PROGRAMS[@]} -gt 0 ] || PROGRAMS=(bench_lists bench_export bench_racks bench_host_view)
+[ ${#PROGRAMS[@]} -gt 0 ] || PROGRAMS=(bench_lists bench_export bench_export_window bench_racks bench_host_view)
 RUNS=${RUNS:-3}
 CPUS=${CPUS:-0,1}
 MAX_LOAD=${MAX_LOAD:-2}

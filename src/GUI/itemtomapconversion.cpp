@@ -93,6 +93,22 @@ public:
         return record;
     }
 
+    // The column of each field that FromMap reads, for a table whose columns
+    // the headers name: the last column of the field's key, as a map made of
+    // a row keeps the last of equal keys; fields with no column are left out.
+    std::vector<std::pair<int, QString Record::*>> Columns(const QStringList& headers, bool readId) const
+    {
+        std::vector<std::pair<int, QString Record::*>> columns;
+        for (const auto& [key, field] : sorted_) {
+            if (!readId && key == QLatin1String("Id"))
+                continue;
+            const qsizetype column = headers.lastIndexOf(key);
+            if (column >= 0)
+                columns.push_back({static_cast<int>(column), field});
+        }
+        return columns;
+    }
+
 private:
     std::vector<std::pair<QString, QString Record::*>> sorted_;
     std::map<QString, QVariant> blank_;  // every key, each with a null text
@@ -199,4 +215,19 @@ QList<CableItem> ItemToMapConversion::ConvertFromVariantMapToCableItemList(const
 QList<Assignment> ItemToMapConversion::ConvertFromVariantMapToAssignmentList(const QList<QMap<QString, QVariant>>& rows)
 {
     return fromMaps(rows, AssignmentKeys(), true);
+}
+
+ItemToMapConversion::EquipmentColumns ItemToMapConversion::EquipmentFieldColumns(const QStringList& headers)
+{
+    return EquipmentKeys().Columns(headers, false);
+}
+
+ItemToMapConversion::CableColumns ItemToMapConversion::CableFieldColumns(const QStringList& headers)
+{
+    return CableKeys().Columns(headers, false);
+}
+
+ItemToMapConversion::AssignmentColumns ItemToMapConversion::AssignmentFieldColumns(const QStringList& headers)
+{
+    return AssignmentKeys().Columns(headers, true);
 }

@@ -8,7 +8,11 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <utility>
+#include <vector>
 
 class ItemToMapConversion {
 public:
@@ -31,4 +35,15 @@ public:
     static QList<EquipmentItem> ConvertFromVariantMapToEquipmentItemList(const QList<QMap<QString, QVariant>>& rows);
     static QList<CableItem> ConvertFromVariantMapToCableItemList(const QList<QMap<QString, QVariant>>& rows);
     static QList<Assignment> ConvertFromVariantMapToAssignmentList(const QList<QMap<QString, QVariant>>& rows);
+
+    // For rows of a table whose columns the headers name: the column each field
+    // is read from, so that a row becomes a record with no map made of it. A
+    // record read so equals the one the map of the same row converts to (the
+    // same fields, Id as above; a key in two columns reads from the last).
+    using EquipmentColumns = std::vector<std::pair<int, QString EquipmentItem::*>>;
+    using CableColumns = std::vector<std::pair<int, QString CableItem::*>>;
+    using AssignmentColumns = std::vector<std::pair<int, QString Assignment::*>>;
+    static EquipmentColumns EquipmentFieldColumns(const QStringList& headers);
+    static CableColumns CableFieldColumns(const QStringList& headers);
+    static AssignmentColumns AssignmentFieldColumns(const QStringList& headers);
 };

@@ -233,6 +233,48 @@ TEST(ItemToMapConversion, ListsKeepOrderAndEmptyListsStayEmpty)
               "DSP1");
 }
 
+// A row read by columns gives the record its map gives, whatever the columns'
+// order: fields without a column stay empty, Id is read for assignments only,
+// and of a key in two columns the last is read, as the map keeps the last.
+TEST(ItemToMapConversion, ColumnsReadWhatTheRowsMapGives)
+{
+    const struct {
+        QStringList headers;
+        QStringList cells;
+    } rows[] = {
+        {{"Id", "Type", "Number", "Sysname", "Manufacturer", "Model", "Description", "Quantity", "Power", "Location",
+          "IP", "Family"},
+         {"7", "Device", "1", "DSP1", "Altamira Audio", "AX-1608", "DSP", "1", "60", "Rack A", "10.0.0.20", "Mounts"}},
+        {{"IP", "Sysname", "Quantity", "Id", "Description"}, {"10.0.0.1", "AMP", "2", "9", "Ears"}},
+        {{"Sysname", "CableNumber", "Sysname", "SysnameOut"}, {"first", "C1", "last", "VMX"}},
+        {{}, {}},
+    };
+    for (const auto& row : rows) {
+        QMap<QString, QVariant> map;
+        for (qsizetype c = 0; c < row.headers.size(); ++c)
+            map.insert(row.headers[c], row.cells[c]);
+        auto read = [&row](auto columns, auto record) {
+            for (const auto& [column, field] : columns)
+                record.*field = row.cells[column];
+            return record;
+        };
+        const EquipmentItem e = read(ItemToMapConversion::EquipmentFieldColumns(row.headers), EquipmentItem());
+        const EquipmentItem fromMap = ItemToMapConversion::ConvertFromVariantMapToEquipmentItem(map);
+        EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(e), ItemToMapConversion::ConvertToVariantMap(fromMap))
+            << row.headers.join(",").toStdString();
+        const CableItem c = read(ItemToMapConversion::CableFieldColumns(row.headers), CableItem());
+        EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(c),
+                  ItemToMapConversion::ConvertToVariantMap(ItemToMapConversion::ConvertFromVariantMapToCableItem(map)));
+        const Assignment a = read(ItemToMapConversion::AssignmentFieldColumns(row.headers), Assignment());
+        EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(a),
+                  ItemToMapConversion::ConvertToVariantMap(ItemToMapConversion::ConvertFromVariantMapToAssignment(map)));
+    }
+    const QStringList sysnameTwice{"Sysname", "Type", "Sysname"};
+    EXPECT_EQ(ItemToMapConversion::EquipmentFieldColumns(sysnameTwice).size(), 2u);
+    EXPECT_EQ(ItemToMapConversion::AssignmentFieldColumns({"Id"}).size(), 1u);
+    EXPECT_EQ(ItemToMapConversion::EquipmentFieldColumns({"Id"}).size(), 0u);
+}
+
 }  // namespace
 
 }  // namespace test_itemtomapconversion

@@ -375,6 +375,30 @@ TEST_F(ManagerTest, RenamingTwoDevicesRenamesBlocksLabelsAndCableEnds)
     EXPECT_EQ(Column(cables, "SysnameOut"), QStringList({"SPK7", "SPK8", "DSP1"}));
 }
 
+// From the dialog's OK to the tables refilled, a rename reads the drawing four
+// times: its block scan, its label walk, the cable list (which the cable table
+// then shows) and the equipment list of the refill. It used to read it eight.
+TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingFourTimes)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    int walks = -1;
+    driver.on("CheckUniqueNameMultiple", [&walks](QWidget* d) {
+        ModalWatcher::type(d, "SysnameTextBox", "SPK");
+        ModalWatcher::type(d, "NumberTextBox", "1");
+        walks = hostsdk::testing::modelSpaceWalks();
+        ModalWatcher::click(d, "pushButton_2");
+    });
+    Select(equipment, "Sysname", {"AMP2"});
+    Trigger(equipment, "Rename");
+    ASSERT_GE(walks, 0);
+    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 4);
+    EXPECT_EQ(Column(cables, "SysnameOut"), QStringList({"AMP1", "SPK1", "DSP1"}));
+    EXPECT_EQ(Column(cables, "SysnameIn"), QStringList({"SPK1", "AMP3", ""}));
+    EXPECT_TRUE(Column(equipment, "Sysname").contains("SPK1"));
+}
+
 // A renumbering that moves names up within the selection is applied in full.
 TEST_F(ManagerTest, OverlappingRenameIsAppliedInFull)
 {

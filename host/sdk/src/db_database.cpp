@@ -50,6 +50,10 @@ bool& hostServicesWithheld() {
     static bool withheld = false;
     return withheld;
 }
+int& modelSpaceWalkCount() {
+    static int walks = 0;
+    return walks;
+}
 }  // namespace hostsdk
 
 AcDbHostApplicationServices* acdbHostApplicationServices() {
@@ -311,6 +315,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator
     if (!isDatabaseResident()) return Acad::eNoDatabase;
     it = new AcDbBlockTableRecordIterator(objectId());
     it->start(atBeginning, skipDeleted);
+    if (namesEqual(nameRef(), ACDB_MODEL_SPACE)) ++hostsdk::modelSpaceWalkCount();
     return Acad::eOk;
 }
 

@@ -25,6 +25,8 @@ struct ObjectStub {
 bool& hostServicesWithheld();
 std::map<const ObjectStub*, Acad::ErrorStatus>& refusedTextChanges();
 std::map<const ObjectStub*, Acad::ErrorStatus>& refusedWriteOpens();
+// Iterators made over a model space record since the last reset.
+int& modelSpaceWalkCount();
 
 // Access to private members for the implementation files.
 class DbAccess {

@@ -21,6 +21,7 @@ void reset()
     hostServicesWithheld() = false;
     refusedTextChanges().clear();
     refusedWriteOpens().clear();
+    modelSpaceWalkCount() = 0;
 }
 
 AcApDocument& newDocument(const QString& path) { return *createDocument(path, true); }
@@ -47,6 +48,7 @@ int openObjects() { return diag::openObjectCount(); }
 int lockDepth(const AcApDocument* doc) { return doc ? doc->lockDepth() : 0; }
 int totalLockDepth() { return detail::lockDepthTotal(); }
 int liveSelectionSets() { return detail::liveSelectionSetCount(); }
+int modelSpaceWalks() { return modelSpaceWalkCount(); }
 int misuseCount() { return static_cast<int>(detail::misuseList().size()); }
 QStringList misuses() { return detail::misuseList(); }
 

@@ -29,7 +29,12 @@ Acad::ErrorStatus XDataClass::WriteRecord(const AcDbObjectId& id, const AcString
     if (openStatus != Acad::eOk)
         return openStatus;
     DrawingScopes::OpenedObject<AcDbObject> object(raw);
+    return WriteRecordTo(*object, application, strings);
+}
 
+Acad::ErrorStatus XDataClass::WriteRecordTo(AcDbObject& object, const AcString& application,
+                                            const std::vector<AcString>& strings)
+{
     // A name the table refuses makes setXData fail below, and that status is returned.
     acdbRegApp(application.kwszPtr());
 
@@ -43,7 +48,7 @@ Acad::ErrorStatus XDataClass::WriteRecord(const AcDbObjectId& id, const AcString
             return Acad::eOutOfMemory;
         tail = tail->rbnext;
     }
-    return object->setXData(chain.get());
+    return object.setXData(chain.get());
 }
 
 Acad::ErrorStatus XDataClass::SetAssignments(const std::vector<Assignment>& assignments, const AcDbObjectId& id)

@@ -28,6 +28,10 @@ public:
     static constexpr const wchar_t* kCableReportApp = L"KUVOMarkCablesReport";
     static constexpr const wchar_t* kAdvancedCablingApp = L"KUVOAdvancedCabling";
 
+    // The same record set on an object the caller holds open for write.
+    static Acad::ErrorStatus WriteRecordTo(AcDbObject& object, const AcString& application,
+                                           const std::vector<AcString>& strings);
+
 private:
     // Opens the entity for write, registers the application, sets the chain of
     // the name and the strings, releases the chain and closes the entity.

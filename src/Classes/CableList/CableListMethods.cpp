@@ -307,6 +307,39 @@ QString ShapeOf(const QString& number)
     return QStringLiteral("a shape or label of cable \"%1\"").arg(number);
 }
 
+// The same into a text the caller holds open for write.
+bool WriteReportTo(AcDbObject& text, const CableItem& cable)
+{
+    ConnectorInfo out;
+    out.name = ToAcString(cable.SysnameOut);
+    out.connector = ToAcString(cable.ConnectorOut);
+    out.port = ToAcString(cable.PortOut);
+    out.location = ToAcString(cable.LocationOut);
+    out.model = ToAcString(cable.ModelOut);
+    ConnectorInfo in;
+    in.name = ToAcString(cable.SysnameIn);
+    in.connector = ToAcString(cable.ConnectorIn);
+    in.port = ToAcString(cable.PortIn);
+    in.location = ToAcString(cable.LocationIn);
+    in.model = ToAcString(cable.ModelIn);
+    return XDataClass::WriteRecordTo(text, XDataClass::kCableReportApp,
+                                     {ToAcString(cable.CableNumber), CommonMethods::MakeXDataString(out),
+                                      CommonMethods::MakeXDataString(in)})
+           == Acad::eOk;
+}
+
+// Notes the text with the change that writes the cable's report record into
+// it; records gets the record unless the check had the text already.
+void NoteReport(const AcDbObjectId& id, const CableItem& cable, WriteCheck& check,
+                QHash<qulonglong, CableItem>* records)
+{
+    const int before = check.Count();
+    check.Add(id, NumberTextOf(cable.CableNumber),
+              [cable](AcDbEntity& text) { return WriteReportTo(text, cable); });
+    if (records && check.Count() > before)
+        records->insert(static_cast<qulonglong>(id.asOldId()), cable);
+}
+
 // The cable list as GetCableList makes it, from the report records of the
 // number texts handed to it in model-space order.
 class CableListReading {
@@ -636,6 +669,53 @@ bool CableListMethods::UpdateCableItem(Placements& placements, CableItem cable, 
             allWritten = false;
     }
     return allWritten;
+}
+
+bool CableListMethods::NoteCableRecords(const Placements& placements, const CableItem& cable, WriteCheck& check,
+                                        QHash<qulonglong, CableItem>* records)
+{
+    for (const QString& field : StoredFields(cable)) {
+        if (!AcceptCableField(field))
+            return false;
+    }
+    if (!AcceptRecordLength(cable, &check))
+        return true;
+    const auto placed = placements.constFind(cable.CableNumber);
+    if (placed == placements.constEnd())
+        return true;
+    for (const AcDbObjectId& id : placed->objects)
+        NoteReport(id, cable, check, records);
+    return true;
+}
+
+bool CableListMethods::NoteCableLocations(const QList<QPair<QString, QString>>& racks, WriteCheck& check,
+                                          QHash<qulonglong, CableItem>* records)
+{
+    for (const auto& rack : racks)
+        if (!AcceptCableField(rack.second))
+            return false;
+    AcDbDatabase* db = WorkingDatabase();
+    if (!db)
+        return false;
+    // An empty name "begins" every location: it moves nothing.
+    return ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
+        CableItem cable;
+        if (!ReadCableText(id, cable))
+            return;
+        bool changed = false;
+        for (QString* location : {&cable.LocationIn, &cable.LocationOut}) {
+            for (const auto& [oldName, newName] : racks) {
+                QString renamed;
+                if (!oldName.isEmpty() && CommonMethods::ReplaceLocationName(*location, oldName, newName, renamed)) {
+                    *location = renamed;
+                    changed = true;
+                    break;
+                }
+            }
+        }
+        if (changed && AcceptRecordLength(cable, &check))
+            NoteReport(id, cable, check, records);
+    });
 }
 
 // ------------------------------------------------------------------ the drawing editors

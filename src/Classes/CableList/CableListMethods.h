@@ -30,8 +30,10 @@
 #include "GUI/listrecords/cableitem.h"
 #include "GUI/listrecords/equipmentitem.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -96,6 +98,23 @@ public:
     // a text refused its new record.
     static bool UpdateCableItem(Placements& placements, CableItem cable, EquipmentItem device,
                                 std::string newCableNumber, std::string newSysname, WriteCheck* check = nullptr);
+
+    // The report record of every text of the cable (placements[cable.CableNumber])
+    // written from cable as it stands: each text is noted in check with that
+    // change, for WriteCheck::ApplyNoted, and given in records (by old id) unless
+    // check had it already. False, noting nothing, when a field may not be
+    // stored (said on the command line); records too long are told to the check.
+    static bool NoteCableRecords(const Placements& placements, const CableItem& cable, WriteCheck& check,
+                                 QHash<qulonglong, CableItem>* records = nullptr);
+    // UpdateCableLocations for racks renamed together (old name, new name), in
+    // one walk: in each cable text whose out or in location lies in one of the
+    // racks (the first that CommonMethods::ReplaceLocationName matches), the
+    // rack takes its new name. Each such text is noted in check with its new
+    // record for WriteCheck::ApplyNoted, and given in records (by old id)
+    // unless check had it already. False when a new name may not be stored
+    // (said on the command line) or the drawing cannot be read.
+    static bool NoteCableLocations(const QList<QPair<QString, QString>>& racks, WriteCheck& check,
+                                   QHash<qulonglong, CableItem>* records = nullptr);
 
     // ---- the drawing editors (each locks the current document itself)
 

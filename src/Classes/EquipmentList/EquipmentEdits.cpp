@@ -249,10 +249,13 @@ struct BlockWrites {
 
 // Per row, the attributes its blocks take new texts in: location, IP and
 // (unless kept) the name, each only where its text changes.
+// movedLocations: when not empty, per block the location a rack's new name
+// gives it (empty: none), written in place of the row's.
 std::vector<std::vector<BlockWrites>> DecideAttributes(const std::vector<Rename>& rows,
                                                        const std::vector<FoundBlock>& blocks,
                                                        const RenamePlan& plan,
-                                                       const std::vector<AcString>& newNames)
+                                                       const std::vector<AcString>& newNames,
+                                                       const std::vector<QString>& movedLocations = {})
 {
     std::vector<std::vector<BlockWrites>> writes(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -263,7 +266,12 @@ std::vector<std::vector<BlockWrites>> DecideAttributes(const std::vector<Rename>
             AcDbObjectPointer<AcDbBlockReference> reference(blocks[i].id, AcDb::kForRead);
             if (reference.openStatus() == Acad::eOk) {
                 const QString& sysname = rows[r].item.Sysname;
-                NoteAttributeWrite(reference.object(), L"LOCATION", location, sysname, block.attributes);
+                if (!movedLocations.empty() && !movedLocations[i].isNull())
+                    NoteAttributeWrite(reference.object(), L"LOCATION",
+                                       CommonMethods::QStringToWCharBuffer(movedLocations[i]).data(), sysname,
+                                       block.attributes);
+                else
+                    NoteAttributeWrite(reference.object(), L"LOCATION", location, sysname, block.attributes);
                 NoteAttributeWrite(reference.object(), L"IP", ip, sysname, block.attributes);
                 if (!KeepsName(rows[r]))
                     if (const wchar_t* tag = NameTag(blocks[i].item.Type))
@@ -278,11 +286,44 @@ std::vector<std::vector<BlockWrites>> DecideAttributes(const std::vector<Rename>
 
 // The blocks every row will write and the attributes whose texts change, for a
 // check before anything is written.
+// Given withChanges, each is noted with its change (see NoteWrites).
 void NoteBlocks(const std::vector<Rename>& rows, const std::vector<FoundBlock>& blocks,
-                const std::vector<std::vector<BlockWrites>>& writes, WriteCheck& check)
+                const std::vector<std::vector<BlockWrites>>& writes, WriteCheck& check, bool withChanges = false);
+
+// The change that gives an attribute its new text.
+WriteCheck::Change SetText(const std::wstring& text)
+{
+    return [text](AcDbEntity& entity) {
+        AcDbAttribute* attribute = AcDbAttribute::cast(&entity);
+        return attribute && attribute->setTextString(text.c_str()) == Acad::eOk;
+    };
+}
+
+// A block whose attributes change is opened for write before them, as a write
+// of its attributes always has: one that refuses stops its row.
+WriteCheck::Change OpenBlock()
+{
+    return [](AcDbEntity&) { return true; };
+}
+
+// One block and its attribute writes, noted with their changes.
+void NoteWrites(const AcDbObjectId& block, const QString& what, const std::vector<AttributeWrite>& attributes,
+                WriteCheck& check)
+{
+    check.Add(block, what, OpenBlock());
+    for (const AttributeWrite& attribute : attributes)
+        check.Add(attribute.id, attribute.what, SetText(attribute.text));
+}
+
+void NoteBlocks(const std::vector<Rename>& rows, const std::vector<FoundBlock>& blocks,
+                const std::vector<std::vector<BlockWrites>>& writes, WriteCheck& check, bool withChanges)
 {
     for (size_t r = 0; r < rows.size(); ++r)
         for (const BlockWrites& block : writes[r]) {
+            if (withChanges) {
+                NoteWrites(blocks[block.block].id, BlockOf(rows[r].item.Sysname), block.attributes, check);
+                continue;
+            }
             check.Add(blocks[block.block].id, BlockOf(rows[r].item.Sysname));
             for (const AttributeWrite& attribute : block.attributes)
                 check.Add(attribute.id, attribute.what);
@@ -387,6 +428,78 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItemsIn(
     for (const auto& [id, item] : blocks)
         found.push_back({id, item});
     UpdateRows(rows, &found, nullptr, updated);
+    return updated;
+}
+
+bool EquipmentListMethods::ScanBlocksForRename(const QSet<QString>* names, Blocks& blocks)
+{
+    blocks.clear();
+    std::vector<FoundBlock> found;
+    if (!ScanBlocks(nullptr, found, names))
+        return false;
+    blocks.reserve(found.size());
+    for (FoundBlock& b : found)
+        blocks.emplace_back(b.id, std::move(b.item));
+    return true;
+}
+
+std::vector<bool> EquipmentListMethods::NoteRename(const std::vector<Rename>& rows, const Blocks& given,
+                                                   const QList<QPair<QString, QString>>& racks, WriteCheck& check)
+{
+    std::vector<bool> updated(rows.size(), false);
+    try {
+        AutoCADLayers::AddDefaultLayers();
+        const std::vector<AcString> newNames = ConvertNewNames(rows);
+        std::vector<FoundBlock> blocks;
+        blocks.reserve(given.size());
+        for (const auto& [id, item] : given)
+            blocks.push_back({id, item});
+        const RenamePlan plan = DecideRows(rows, blocks, updated, false);
+        // Where a rack renamed takes each block: from the location its row
+        // writes into it, or from its own.
+        std::vector<QString> moved;
+        std::vector<long> rowOfBlock(blocks.size(), -1);
+        if (!racks.isEmpty()) {
+            moved.resize(blocks.size());
+            for (size_t r = 0; r < rows.size(); ++r)
+                for (const size_t i : plan.blocksOfRow[r])
+                    rowOfBlock[i] = static_cast<long>(r);
+            for (size_t i = 0; i < blocks.size(); ++i) {
+                const QString& location = rowOfBlock[i] >= 0 ? rows[static_cast<size_t>(rowOfBlock[i])].item.Location
+                                                              : blocks[i].item.Location;
+                for (const auto& [oldName, newName] : racks) {
+                    QString renamed;
+                    if (CommonMethods::ReplaceLocationName(location, oldName, newName, renamed)) {
+                        moved[i] = renamed.isNull() ? QStringLiteral("") : renamed;
+                        break;
+                    }
+                }
+            }
+        }
+        const std::vector<std::vector<BlockWrites>> writes = DecideAttributes(rows, blocks, plan, newNames, moved);
+        NoteBlocks(rows, blocks, writes, check, true);
+        RenameLabels(plan.labelRenames, &check);
+        for (size_t i = 0; i < moved.size(); ++i) {
+            if (moved[i].isNull() || rowOfBlock[i] >= 0)
+                continue;
+            std::vector<AttributeWrite> attributes;
+            {
+                AcDbObjectPointer<AcDbBlockReference> reference(blocks[i].id, AcDb::kForRead);
+                if (reference.openStatus() != Acad::eOk)
+                    continue;
+                NoteAttributeWrite(reference.object(), L"LOCATION",
+                                   CommonMethods::QStringToWCharBuffer(moved[i]).data(), blocks[i].item.Sysname,
+                                   attributes);
+            }
+            NoteWrites(blocks[i].id, BlockOf(blocks[i].item.Sysname), attributes, check);
+        }
+    } catch (const std::exception& e) {
+        acutPrintf(L"\nException in UpdateEquipmentItem: %hs", e.what());
+        std::fill(updated.begin(), updated.end(), false);
+    } catch (...) {
+        acutPrintf(L"\nUnknown non-std exception in UpdateEquipmentItem.");
+        std::fill(updated.begin(), updated.end(), false);
+    }
     return updated;
 }
 

@@ -25,6 +25,7 @@
 #include "GUI/listrecords/rack.h"
 
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -117,6 +118,27 @@ public:
     // are passed over), each with its identity as the block reader reads it.
     static std::vector<bool> UpdateEquipmentItemsIn(const std::vector<EquipmentItem>& items,
                                                     const std::vector<std::pair<AcDbObjectId, EquipmentItem>>& blocks);
+    // ---- a rename noted from one scan of its blocks, for WriteCheck::ApplyNoted
+    //
+    // The blocks a rename reads, each with its identity as the block reader reads it.
+    using Blocks = std::vector<std::pair<AcDbObjectId, EquipmentItem>>;
+    // One walk of model space: given names, only the blocks whose name may be
+    // one of them (a look at its name passes over any other block); without,
+    // every block of the program. False (no blocks) when model space cannot be
+    // read. The caller holds the lock.
+    static bool ScanBlocksForRename(const QSet<QString>* names, Blocks& blocks);
+    // Notes in check every write of a rename of the rows, each with its change:
+    // the blocks of each row (found among blocks) and their attributes whose
+    // texts change (name, LOCATION, IP), then the cable labels of the renamed
+    // devices (one walk of the drawing), then for each rack renamed (racks: old
+    // name, new name) the LOCATION of every block placed in it (blocks must
+    // then hold every block; CommonMethods::ReplaceLocationName, the first rack
+    // that matches). A block of a renamed row placed in a renamed rack takes
+    // the row's location with the rack's new name. Rows are decided as
+    // UpdateEquipmentItems decides them; one flag per row, nothing said on the
+    // command line. The caller holds the lock.
+    static std::vector<bool> NoteRename(const std::vector<Rename>& rows, const Blocks& blocks,
+                                        const QList<QPair<QString, QString>>& racks, WriteCheck& check);
     // False when the drawing could not be edited (no current document, no lock,
     // model space unreadable) or a block of the rows refused to be erased; when
     // one cannot be opened for write, none is erased (said on the command line).

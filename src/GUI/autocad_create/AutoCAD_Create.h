@@ -122,8 +122,12 @@ public:
     // New system names from the system-name dialog: base + number + position.
     // Blocks and cable labels take the new names; a rack's new name follows into
     // the locations of what is placed in it, any other row's into its cable ends.
+    // Given cablesAfter, a rename that is done leaves there the cable list as
+    // AutoCAD_Get::GetCableList reads it now, from the list its cable ends were
+    // read from; otherwise it is left empty.
     static ListEdits::Result RenameSelectedEquipmentItems(QList<EquipmentItem> items,
-                                                          QString projectDatabase = QString());
+                                                          QString projectDatabase = QString(),
+                                                          std::optional<QList<CableItem>>* cablesAfter = nullptr);
     // Erases the cables' number texts, shapes and labels.
     static ListEdits::Result DeleteSelectedCableItems(QList<CableItem> items);
     // New numbers from the rename dialog: prefix + (start + position) + suffix.

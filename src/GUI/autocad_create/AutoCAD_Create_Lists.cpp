@@ -10,6 +10,7 @@
 #include "GUI/renameitem/renameitem.h"
 #include "core/ProjectJournal.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 
@@ -45,64 +46,13 @@ bool IsBlockRow(const EquipmentItem& row)
     return kBlockTypes.contains(row.Type);
 }
 
-// The system names that blocks outside the renamed rows carry.
-QSet<QString> NamesHeldElsewhere(const QList<EquipmentItem>& renamed)
+// The cable ends on renamed equipment take its new name and its location;
+// each cable's records are noted in check with their change, made from what
+// they held before the rename, and given in records (by the texts' old ids).
+bool NoteCableEnds(const QList<CableItem>& cables, const CableListMethods::Placements& placements,
+                   const QMap<QString, QPair<QString, QString>>& nameAndLocationByOld, WriteCheck& check,
+                   QHash<qulonglong, CableItem>& records)
 {
-    QSet<QString> names;
-    for (const EquipmentItem& listed : EquipmentListMethods::GetEquipmentListFromDrawing()) {
-        if (listed.Sysname.isEmpty() || !IsBlockRow(listed))
-            continue;
-        const bool ofBatch = std::any_of(renamed.begin(), renamed.end(),
-                                         [&](const EquipmentItem& row) { return SameEquipment(row, listed); });
-        if (!ofBatch)
-            names.insert(listed.Sysname);
-    }
-    return names;
-}
-
-// Renames racks inside the locations of blocks and cable records. When one
-// rack takes the old name of another in the same batch, the names go through
-// stand-ins first, so that nothing is renamed twice. Given a check, notes what
-// it would write instead.
-bool RenameRackLocations(const QList<QPair<EquipmentItem, QString>>& racks, WriteCheck* check = nullptr)
-{
-    if (check) {
-        for (const auto& [rack, newName] : racks) {
-            EquipmentListMethods::UpdateLocationInItems(rack, newName, rack.Sysname, check);
-            CableListMethods::UpdateCableLocations(rack.Sysname.toStdString(), newName.toStdString(), check);
-        }
-        return true;
-    }
-    QSet<QString> oldNames;
-    for (const auto& [rack, newName] : racks)
-        oldNames.insert(rack.Sysname);
-    const bool overlapping = std::any_of(racks.begin(), racks.end(), [&](const auto& r) {
-        return r.second != r.first.Sysname && oldNames.contains(r.second);
-    });
-    bool ok = true;
-    auto rename = [&ok](const EquipmentItem& rack, const QString& from, const QString& to) {
-        ok = EquipmentListMethods::UpdateLocationInItems(rack, to, from) && ok;
-        ok = CableListMethods::UpdateCableLocations(from.toStdString(), to.toStdString()) && ok;
-    };
-    if (!overlapping) {
-        for (const auto& [rack, newName] : racks)
-            rename(rack, rack.Sysname, newName);
-        return ok;
-    }
-    auto standIn = [](int i) { return QStringLiteral("\u29EBdolvi-rename-%1\u29EB").arg(i); };
-    for (int i = 0; i < racks.size(); ++i)
-        rename(racks[i].first, racks[i].first.Sysname, standIn(i));
-    for (int i = 0; i < racks.size(); ++i)
-        rename(racks[i].first, standIn(i), racks[i].second);
-    return ok;
-}
-
-// The cable ends on renamed equipment take its new name and its location; each
-// cable's records are written once, from what they held before the rename.
-bool RenameCableEnds(const QList<CableItem>& cables, CableListMethods::Placements& placements,
-                     const QMap<QString, QPair<QString, QString>>& nameAndLocationByOld, WriteCheck* check = nullptr)
-{
-    bool ok = true;
     for (CableItem cable : cables) {
         bool changed = false;
         for (auto [name, location] : {std::pair{&cable.SysnameOut, &cable.LocationOut},
@@ -114,13 +64,31 @@ bool RenameCableEnds(const QList<CableItem>& cables, CableListMethods::Placement
             *location = found->second;
             changed = true;
         }
-        // An empty device record takes no end: the cable's record is written as given.
-        if (changed)
-            ok = CableListMethods::UpdateCableItem(placements, cable, EquipmentItem(), CableListMethods::kNotChanged,
-                                                   CableListMethods::kNotChanged, check)
-                 && ok;
+        if (changed && !CableListMethods::NoteCableRecords(placements, cable, check, &records))
+            return false;
     }
-    return ok;
+    return true;
+}
+
+// The cable list as a read after the noted records are written gives it: a
+// cable is listed from its first text, so it takes that text's new record.
+QList<CableItem> CablesAfter(QList<CableItem> cables, const CableListMethods::Placements& placements,
+                             const QHash<qulonglong, CableItem>& records)
+{
+    if (records.isEmpty())
+        return cables;
+    for (CableItem& cable : cables) {
+        const auto placed = placements.constFind(cable.CableNumber);
+        if (placed == placements.constEnd() || placed->objects.isEmpty())
+            continue;
+        const auto record = records.constFind(static_cast<qulonglong>(placed->objects.constFirst().asOldId()));
+        if (record == records.constEnd())
+            continue;
+        const QString id = cable.Id;
+        cable = *record;
+        cable.Id = id;
+    }
+    return cables;
 }
 
 // The rows the drawing no longer holds as listed, as the refusal of an edit
@@ -137,40 +105,64 @@ Result MissingRows(const std::vector<EquipmentListMethods::Rename>& renames, con
 }
 
 Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& base, const QString& number,
-                           const QString& projectDatabase)
+                           const QString& projectDatabase, std::optional<QList<CableItem>>* cablesAfter)
 {
     const QStringList newNames = ListEdits::NewSystemNames(base, number, static_cast<int>(items.size()));
-    const TypedNames::Refusal problem = ListEdits::RenameRefusal(newNames, NamesHeldElsewhere(items),
-                                                                 QStringLiteral("These sysnames already exist: "));
-    if (problem.refused())
-        return Result::refused(problem);
-
-    CableListMethods::Placements placements;
-    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
-
     std::vector<EquipmentListMethods::Rename> renames;
-    QList<QPair<EquipmentItem, QString>> racks;
+    QList<QPair<QString, QString>> racks;  // old name, new name
     QMap<QString, QPair<QString, QString>> ends;
+    QSet<QString> names;  // the rows' names and the new ones
     for (int i = 0; i < items.size(); ++i) {
         const EquipmentItem& row = items.at(i);
+        names.insert(newNames.at(i));
         // Rows that no block carries (options, panel connectors, assignments)
         // keep their place in the numbering but have nothing to rename.
         if (!IsBlockRow(row))
             continue;
+        names.insert(row.Sysname);
         renames.push_back({row, newNames.at(i).toStdString()});
         if (row.Type == kRack)
-            racks.append({row, newNames.at(i)});
+            racks.append({row.Sysname, newNames.at(i)});
         else if (!row.Sysname.isEmpty())
             ends.insert(row.Sysname, {newNames.at(i), row.Location});
     }
-    // Decide first: every object the rename writes can be written, or nothing is.
+    // One scan finds the rows' blocks and any other block that holds a new
+    // name; a rack renamed reaches the location of any block, so then every
+    // block is read.
+    EquipmentListMethods::Blocks blocks;
+    EquipmentListMethods::ScanBlocksForRename(racks.isEmpty() ? &names : nullptr, blocks);
+    QSet<QString> heldElsewhere;
+    for (const auto& [id, block] : blocks) {
+        if (block.Sysname.isEmpty() || !IsBlockRow(block))
+            continue;
+        const bool ofBatch = std::any_of(items.begin(), items.end(),
+                                         [&](const EquipmentItem& row) { return SameEquipment(row, block); });
+        if (!ofBatch)
+            heldElsewhere.insert(block.Sysname);
+    }
+    const TypedNames::Refusal problem =
+        ListEdits::RenameRefusal(newNames, heldElsewhere, QStringLiteral("These sysnames already exist: "));
+    if (problem.refused())
+        return Result::refused(problem);
+
+    // The list the cable ends are read from is the one the cable table shows
+    // after the rename, with the records written put in.
+    CableListMethods::Placements placements;
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+
+    // Decide first: every object the rename writes can be written, or nothing
+    // is. The check notes each with its change; under the caller's document
+    // lock nothing else changes the drawing, so they are written as noted.
     WriteCheck check;
-    const std::vector<bool> found = EquipmentListMethods::UpdateEquipmentItems(renames, &check);
+    const std::vector<bool> found = EquipmentListMethods::NoteRename(renames, blocks, racks, check);
     if (!std::all_of(found.begin(), found.end(), [](bool b) { return b; }))
         return MissingRows(renames, found);
-    if (!racks.isEmpty())
-        RenameRackLocations(racks, &check);
-    if (!ends.isEmpty() && !RenameCableEnds(cables, placements, ends, &check))
+    // A cable end on a renamed device is written whole from the list, so it
+    // goes before the racks' locations in the cable records.
+    QHash<qulonglong, CableItem> records;
+    if (!ends.isEmpty() && !NoteCableEnds(cables, placements, ends, check, records))
+        return Result::with(Outcome::Failed, kNotWritten);
+    if (!racks.isEmpty() && !CableListMethods::NoteCableLocations(racks, check, &records))
         return Result::with(Outcome::Failed, kNotWritten);
     if (const QString refusal = check.Refusal(); !refusal.isEmpty())
         return Result::with(Outcome::Failed, refusal);
@@ -184,14 +176,10 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
     if (const QString error = ProjectJournal::Rename(projectDatabase, attributeMoves); !error.isEmpty())
         return Result::with(Outcome::Failed, error + QStringLiteral(" Nothing was renamed."));
 
-    const std::vector<bool> updated = EquipmentListMethods::UpdateEquipmentItems(renames);
-    bool ok = std::all_of(updated.begin(), updated.end(), [](bool b) { return b; });
-    if (!racks.isEmpty())
-        ok = RenameRackLocations(racks) && ok;
-    if (!ends.isEmpty())
-        ok = RenameCableEnds(cables, placements, ends) && ok;
-    if (!ok)
+    if (!check.ApplyNoted())
         return Result::with(Outcome::Failed, kNotWritten);
+    if (cablesAfter)
+        *cablesAfter = CablesAfter(cables, placements, records);
     Result done = Result::done();
     done.renamed = attributeMoves;
     return done;
@@ -362,14 +350,18 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
     });
 }
 
-Result AutoCAD_Create::RenameSelectedEquipmentItems(QList<EquipmentItem> items, QString projectDatabase)
+Result AutoCAD_Create::RenameSelectedEquipmentItems(QList<EquipmentItem> items, QString projectDatabase,
+                                                    std::optional<QList<CableItem>>* cablesAfter)
 {
+    if (cablesAfter)
+        cablesAfter->reset();
     return EditCurrentDrawing([&](AcApDocument* doc) {
         Result result = Result::with(Outcome::Cancelled);
         {
             CheckUniqueNameMultiple dialog(QString(), true, QStringLiteral("1"), true, nullptr);
             if (dialog.exec() == 1)
-                result = RenameEquipmentRows(items, dialog.ReturnSysname(), dialog.ReturnNumber(), projectDatabase);
+                result = RenameEquipmentRows(items, dialog.ReturnSysname(), dialog.ReturnNumber(), projectDatabase,
+                                             cablesAfter);
         }
         Regenerate(doc);
         return result;

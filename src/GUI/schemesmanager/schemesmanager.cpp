@@ -48,16 +48,14 @@ const char* const kCreateDevices =
     "CREATE TABLE IF NOT EXISTS Devices (id INTEGER PRIMARY KEY AUTOINCREMENT, sysname STRING, manufacturer STRING, "
     "model STRING, value STRING, parameter INTEGER, FOREIGN KEY(parameter) REFERENCES Parameters(id));";
 
-// One row of the source model as a map keyed by the header texts.
-QMap<QString, QVariant> RowMap(const QStandardItemModel* model, int row)
+// The header texts of the source model's columns, in column order.
+QStringList Headers(const QStandardItemModel* model)
 {
-    QMap<QString, QVariant> map;
-    for (int c = 0; c < model->columnCount(); ++c) {
-        const QStandardItem* item = model->item(row, c);
-        map.insert(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
-                   item ? item->text() : QString());
-    }
-    return map;
+    QStringList headers;
+    headers.reserve(model->columnCount());
+    for (int c = 0; c < model->columnCount(); ++c)
+        headers << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return headers;
 }
 
 // The source rows of the given proxy indexes; with none given, every data row
@@ -84,14 +82,26 @@ QList<int> SourceRows(DolviTableWidget* table, const QList<QModelIndex>& indexes
     return rows;
 }
 
-template <typename Record, typename Convert>
-QList<Record> ReadRows(DolviTableWidget* table, const QList<QModelIndex>& indexes, Convert convert)
+// Each row read field by field from the column its header names (see
+// ItemToMapConversion's field columns): a missing cell reads as empty.
+template <typename Record, typename Columns>
+QList<Record> ReadRows(DolviTableWidget* table, const QList<QModelIndex>& indexes, Columns (*columnsOf)(const QStringList&))
 {
     QList<Record> records;
     if (!table)
         return records;
-    for (const int row : SourceRows(table, indexes))
-        records.append(convert(RowMap(table->GetSourceModel(), row)));
+    const QList<int> rows = SourceRows(table, indexes);
+    const QStandardItemModel* model = table->GetSourceModel();
+    if (rows.isEmpty() || !model)
+        return records;
+    const Columns columns = columnsOf(Headers(model));
+    records.reserve(rows.size());
+    for (const int row : rows) {
+        Record& record = records.emplace_back();
+        for (const auto& [column, field] : columns)
+            if (const QStandardItem* item = model->item(row, column))
+                record.*field = item->text();
+    }
     return records;
 }
 
@@ -127,17 +137,17 @@ static void InitResources()
 
 QList<EquipmentItem> GetEquipmentItemsFromIndexes(DolviTableWidget* table, const QList<QModelIndex>& indexes)
 {
-    return ReadRows<EquipmentItem>(table, indexes, ItemToMapConversion::ConvertFromVariantMapToEquipmentItem);
+    return ReadRows<EquipmentItem>(table, indexes, ItemToMapConversion::EquipmentFieldColumns);
 }
 
 QList<CableItem> GetCableItemsFromIndexes(DolviTableWidget* table, const QList<QModelIndex>& indexes)
 {
-    return ReadRows<CableItem>(table, indexes, ItemToMapConversion::ConvertFromVariantMapToCableItem);
+    return ReadRows<CableItem>(table, indexes, ItemToMapConversion::CableFieldColumns);
 }
 
 QList<Assignment> GetAssignmentsFromIndexes(DolviTableWidget* table, const QList<QModelIndex>& indexes)
 {
-    return ReadRows<Assignment>(table, indexes, ItemToMapConversion::ConvertFromVariantMapToAssignment);
+    return ReadRows<Assignment>(table, indexes, ItemToMapConversion::AssignmentFieldColumns);
 }
 
 EquipmentItem GetEquipmentItemFromIndex(DolviTableWidget* table, const QModelIndex& index)
@@ -370,8 +380,10 @@ void SchemesManager::InstallMenus()
         connect(menu->addAction(QStringLiteral("Rename")), &QAction::triggered, menu, [this, equipment, indexes] {
             RunEdit(indexes, EquipmentTable | CableTable, false, [&] {
                 const QList<EquipmentItem> rows = GetEquipmentItemsFromIndexes(equipment, indexes);
+                // The cable list its ends were read from is the one the cable table shows after.
                 return rows.isEmpty() ? Result::with(Outcome::Cancelled)
-                                      : AutoCAD_Create::RenameSelectedEquipmentItems(rows, databasePath);
+                                      : AutoCAD_Create::RenameSelectedEquipmentItems(rows, databasePath,
+                                                                                     &cablesAfterEdit);
             });
         });
         // A delete erases blocks and their cables.

@@ -2,6 +2,8 @@
 // extents, erasure and bounding-box intersections.
 #include "db_fixture.h"
 
+#include <hostsdk/testing.h>
+
 #include <cmath>
 
 namespace dbtest {
@@ -170,6 +172,26 @@ TEST_F(Blocks, TransformMovesTheReferenceAndItsAttributes) {
     }
     AcDbObjectPointer<AcDbAttribute> attr(attrId, AcDb::kForRead);
     expectPoint(attr->position(), 12, 1);
+}
+
+// Each iterator over model space counts as one walk of it; iterators over a
+// block definition do not, nor does stepping.
+TEST_F(Blocks, WalksOfModelSpaceAreCounted) {
+    AcDbObjectId block = addBlock(L"B", {new AcDbLine({0, 0, 0}, {1, 0, 0})});
+    add(new AcDbBlockReference({1, 1, 0}, block));
+    add(new AcDbLine({0, 0, 0}, {1, 1, 0}));
+    const int before = hostsdk::testing::modelSpaceWalks();
+    for (const AcDbObjectId& owner : {db->modelSpaceId(), block, db->modelSpaceId()}) {
+        AcDbBlockTableRecord* record = nullptr;
+        ASSERT_EQ(acdbOpenObject(record, owner, AcDb::kForRead), Acad::eOk);
+        AcDbBlockTableRecordIterator* it = nullptr;
+        ASSERT_EQ(record->newIterator(it), Acad::eOk);
+        for (; !it->done(); it->step()) {
+        }
+        delete it;
+        record->close();
+    }
+    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - before, 2);
 }
 
 }  // namespace

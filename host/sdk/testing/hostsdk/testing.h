@@ -50,6 +50,9 @@ int totalLockDepth();            // over all open documents
 int liveSelectionSets();         // made by acedSSGet/acedSSAdd and not freed
 int liveResbufs();               // result buffers made by acutNewRb and not released
 int liveObjects();               // database objects made and not deleted, in a database or not
+// Walks of model space begun (iterators made over a model space record, in any
+// database): an operation's count of walks of the drawing.
+int modelSpaceWalks();
 int misuseCount();               // unlock at depth 0, double close, read after close, write without a lock, ...
 QStringList misuses();           // what each misuse was
 // A description of what is left: open objects, locks, selection sets; empty
