@@ -210,8 +210,8 @@ int main(int argc, char** argv)
     scene->setDatabase(db);
     scene->update();
     readAfterLoad = scene->entitiesRead();
-    std::printf("drawing: %d block references, %d entities read once, %.0f nested entities left out (0 expected)\n",
-                kBlocks, readAfterLoad, scene->entitiesLeftOut());
+    std::printf("drawing: %d block references, %d entities read once, %llu entities left out (0 expected)\n",
+                kBlocks, readAfterLoad, static_cast<unsigned long long>(scene->entitiesLeftOut()));
     collectBoxes();
     std::printf("pixels of the zoom 16 floor that differ from the redraw (expected 0): %d of %d\n", floorDifference(),
                 kViewSize.width() * kViewSize.height());

@@ -25,6 +25,15 @@
 # it (fuzz_<target> -minimize_crash=1 -runs=10000 FILE) and keep it under
 # tests/fuzz/regressions/<target>/, where the suite's test_fuzz replays it.
 #
+# The limits follow the goal every reader of outside files meets: an input
+# under 100 KB is read, shown or refused within 5 s of processor time and
+# 512 MiB. Inputs are at most 100 KB (-max_len). Under the sanitizers the same
+# work takes about three times the processor time, and the memory grows by a
+# third plus the sanitizer's own (about 55 MiB) and its quarantine of freed
+# blocks, here held to 64 MiB: so an input that runs past 15 s (-timeout,
+# counted on the clock: each fuzzing process has a core of its own) or
+# 1024 MB (-rss_limit_mb, a single allocation included) is a finding.
+#
 # Leaks are suppressed only by tests/fuzz/lsan.supp, whose rules name the
 # allocation function LeakSanitizer shows (each with its reason): a rule
 # matches any frame of a leak's stack, so a rule naming a library would hide
@@ -115,11 +124,16 @@ NCPUS=$(taskset -c "$CPUS" nproc)
 SHARE=$((NCPUS / ${#TARGETS[@]}))
 [ "$SHARE" -ge 1 ] || SHARE=1
 
+# The goal's bounds as the sanitizers see them (see above).
+MAX_LEN=$((100 * 1024))
+TIMEOUT_S=15
+RSS_LIMIT_MB=1024
+
 FINDINGS=$FUZZ_DIR/findings
 LOGS=$FUZZ_DIR/logs
 mkdir -p "$LOGS"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=64"
 export LSAN_OPTIONS="suppressions=$SRC/tests/fuzz/lsan.supp:print_suppressions=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
@@ -129,7 +143,8 @@ for t in "${TARGETS[@]}"; do
   corpus=$FUZZ_DIR/corpus/$t
   mkdir -p "$corpus" "$FINDINGS/$t"
   rm -f "$FINDINGS/$t"/*
-  args=(-max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1
+  args=(-max_total_time="$SECONDS_EACH" -max_len="$MAX_LEN" -timeout="$TIMEOUT_S" -rss_limit_mb="$RSS_LIMIT_MB"
+        -print_final_stats=1
         -artifact_prefix="$FINDINGS/$t/" "$corpus" "$SRC/tests/fuzz/corpus/$t" "$SRC/tests/fuzz/regressions/$t")
   [ "$SHARE" -gt 1 ] && args=(-fork="$SHARE" "${args[@]}")
   (cd "$FUZZ_DIR" && taskset -c "$CPUS" "$FUZZ_DIR/fuzz/fuzz_$t" "${args[@]}" >"$LOGS/$t.log" 2>&1) &

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
+#include <string>
 #include <utility>
 
 namespace dolvihost {
@@ -28,7 +30,7 @@ constexpr double kGreekPixels = 4.0;
 // What a text counts against the scene's limit of points: its item and
 // string weigh about as much as a path point does in the scene's copies of
 // the paths (the drawable's, the merged and the tile's), this many times.
-constexpr double kTextPoints = 4;
+constexpr std::uint64_t kTextPoints = 4;
 // The cost of painting one path, in path points: the view paints the tiles it
 // meets when their points and calls cost less than the whole drawing.
 constexpr double kPathCallPoints = 64;
@@ -38,6 +40,21 @@ constexpr size_t kTiledDrawables = 256;
 constexpr int kMaxTilesAcross = 128;
 
 QPointF pt(const AcGePoint3d& p) { return {p.x, p.y}; }
+
+// Counts of points and entities add up to the largest 64-bit number and stay
+// there (what a fan-out of nested references holds passes any bound).
+std::uint64_t addCounts(std::uint64_t a, std::uint64_t b)
+{
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// A count as the command line says it: a whole number up to a billion, past
+// it only that it is more.
+std::wstring countText(std::uint64_t n)
+{
+    constexpr std::uint64_t kBillion = 1'000'000'000;
+    return n > kBillion ? std::wstring(L"more than 1000000000") : std::to_wstring(n);
+}
 
 QTransform toQTransform(const AcGeMatrix3d& m)
 {
@@ -55,34 +72,39 @@ QRgb colorOf(const AcCmColor& c)
     return aciColor(c.colorIndex());
 }
 
-// The points of a polyline with their widths, arcs of bulged segments split
-// into short straight pieces.
-struct WidePoint {
-    QPointF p;
-    double width = 0;
+// A polyline's bulged segment: the arc from a to b about `centre`, drawn in
+// one straight piece more than the whole 64ths of a turn it sweeps.
+struct Arc {
+    QPointF centre;
+    double radius = 0, start = 0, sweep = 0;
+    int pieces = 1;  // straight pieces it is drawn with
 };
 
-void arcPoints(const QPointF& a, const QPointF& b, double bulge, double w0, double w1, std::vector<WidePoint>& out)
+// The arc of a segment; none (pieces 1) for a straight one.
+Arc arcOf(const QPointF& a, const QPointF& b, double bulge)
 {
+    Arc arc;
     const QPointF v = b - a;
     const double chord = std::hypot(v.x(), v.y());
-    if (std::abs(bulge) < 1e-9 || chord <= 0) {
-        out.push_back({b, w1});
-        return;
-    }
+    if (std::abs(bulge) < 1e-9 || chord <= 0) return arc;
     // The centre lies on the chord's left normal (right for a negative bulge).
     const QPointF mid = (a + b) / 2;
     const QPointF left(-v.y() / chord, v.x() / chord);
-    const QPointF centre = mid + left * (chord * (1 - bulge * bulge) / (4 * bulge));
-    const double r = std::hypot(a.x() - centre.x(), a.y() - centre.y());
-    const double start = std::atan2(a.y() - centre.y(), a.x() - centre.x());
-    const double sweep = 4 * std::atan(bulge);
-    const int n = std::clamp(static_cast<int>(std::abs(sweep) / (M_PI / 32)) + 1, 2, 128);
-    for (int i = 1; i <= n; ++i) {
-        const double t = static_cast<double>(i) / n;
-        const double ang = start + sweep * t;
-        out.push_back({i == n ? b : centre + QPointF(r * std::cos(ang), r * std::sin(ang)), w0 + (w1 - w0) * t});
-    }
+    arc.centre = mid + left * (chord * (1 - bulge * bulge) / (4 * bulge));
+    arc.radius = std::hypot(a.x() - arc.centre.x(), a.y() - arc.centre.y());
+    arc.start = std::atan2(a.y() - arc.centre.y(), a.x() - arc.centre.x());
+    arc.sweep = 4 * std::atan(bulge);
+    arc.pieces = std::clamp(static_cast<int>(std::abs(arc.sweep) / (M_PI / 32)) + 1, 2, 128);
+    return arc;
+}
+
+// The point of a segment at piece i of arc.pieces, its ends exact.
+QPointF pointOf(const Arc& arc, const QPointF& a, const QPointF& b, int i)
+{
+    if (i == 0) return a;
+    if (i == arc.pieces) return b;
+    const double ang = arc.start + arc.sweep * i / arc.pieces;
+    return arc.centre + QPointF(arc.radius * std::cos(ang), arc.radius * std::sin(ang));
 }
 
 // Polygons of a wide polyline all turn the same way, so that the winding fill
@@ -92,24 +114,41 @@ void addOriented(QPainterPath& fills, QPolygonF q)
     double area = 0;
     for (int i = 0; i < q.size(); ++i) area += q[i].x() * q[(i + 1) % q.size()].y() - q[(i + 1) % q.size()].x() * q[i].y();
     if (area < 0) std::reverse(q.begin(), q.end());
-    q << q.first();
     fills.addPolygon(q);
     fills.closeSubpath();
 }
 
-// A quadrilateral per piece with the widths across it.
-void addWidePiece(QPainterPath& fills, const WidePoint& a, const WidePoint& b)
+// A segment with a width, filled as one outline: its two edges, half the
+// width to either side, joined at its ends, the width going from w0 to w1
+// along it. The edges of an arc are arcs about its centre; where half the
+// width is more than the radius (the width exceeds the arc's diameter) the
+// inner edge stops at the centre, so that the segment fills the sector from
+// the centre out to its outer edge.
+void addWideSegment(QPainterPath& fills, const QPointF& a, const QPointF& b, const Arc& arc, double w0, double w1)
 {
-    const QPointF v = b.p - a.p;
+    const QPointF v = b - a;
     const double len = std::hypot(v.x(), v.y());
     if (len <= 0) return;
-    const QPointF n(-v.y() / len, v.x() / len);
     QPolygonF q;
-    q << a.p + n * (a.width / 2) << b.p + n * (b.width / 2) << b.p - n * (b.width / 2) << a.p - n * (a.width / 2);
+    if (arc.pieces == 1) {
+        const QPointF n(-v.y() / len, v.x() / len);
+        q << a + n * (w0 / 2) << b + n * (w1 / 2) << b - n * (w1 / 2) << a - n * (w0 / 2);
+        addOriented(fills, q);
+        return;
+    }
+    const int n = arc.pieces;
+    q.resize(2 * (n + 1));
+    for (int i = 0; i <= n; ++i) {
+        const QPointF p = pointOf(arc, a, b, i);
+        const double half = (w0 + (w1 - w0) * i / n) / 2;
+        const QPointF out = (p - arc.centre) / arc.radius;  // away from the centre
+        q[i] = p + out * half;
+        q[2 * n + 1 - i] = half < arc.radius ? p - out * half : arc.centre;
+    }
     addOriented(fills, q);
 }
 
-// A round joint where two wide pieces meet, so that bends show no notch.
+// A round joint where two wide segments meet, so that bends show no notch.
 void addJoint(QPainterPath& fills, const QPointF& p, double width)
 {
     if (width <= 0) return;
@@ -279,11 +318,15 @@ void appendPlaced(Drawable& out, const Drawable& other, const QTransform& t, con
     }
 }
 
-// Path points and texts, as they count against the scene's limit.
-double pointsOf(const Drawable& d)
+// Path points and texts, as they count against the scene's limit. A path
+// with nothing in it still holds the point Qt starts every path with.
+std::uint64_t pointsOf(const Drawable& d)
 {
-    double n = static_cast<double>(d.texts.size()) * kTextPoints;
-    for (const Drawable::Part& p : d.parts) n += p.strokes.elementCount() + p.fills.elementCount();
+    auto points = [](const QPainterPath& path) {
+        return path.isEmpty() ? std::uint64_t(0) : static_cast<std::uint64_t>(path.elementCount());
+    };
+    std::uint64_t n = static_cast<std::uint64_t>(d.texts.size()) * kTextPoints;
+    for (const Drawable::Part& p : d.parts) n += points(p.strokes) + points(p.fills);
     return n;
 }
 
@@ -322,14 +365,14 @@ struct BlockPicture {
         // The nested reference's layer colour and colour, as this picture's
         // parts hold colours.
         QRgb layerColor = 0, color = 0;
-        double points = 0;    // of direct
-        double entities = 0;  // read into direct
+        std::uint64_t points = 0;    // of direct
+        std::uint64_t entities = 0;  // read into direct
     };
     std::deque<Step> steps;  // a step stays where it is while later ones are added
     QRectF bounds;           // everything, nested included, as Drawable::add unites them
     std::set<Adesk::UInt64> blocks;
-    double points = 0;    // everything drawn in full, each placement of a nested picture one
-    double entities = 0;  // everything read in full that draws
+    std::uint64_t points = 0;    // everything drawn in full, each placement of a nested picture one
+    std::uint64_t entities = 0;  // everything read in full that draws
 };
 
 struct DrawingScene::BlockPictures {
@@ -338,23 +381,29 @@ struct DrawingScene::BlockPictures {
 
 namespace {
 
-// What placing pictures may still draw; once something did not fit, the rest
-// is only counted.
+// What the entities read may still draw; once something did not fit, the
+// rest is only counted.
 struct Budget {
-    double left = DrawingScene::kMaxPoints;
-    double used = 0, leftOut = 0;
-    double boxed = 0;  // references of the space drawn as their outline boxes
+    std::uint64_t left = DrawingScene::kMaxPoints;
+    std::uint64_t used = 0, leftOut = 0;
+    std::uint64_t boxed = 0;  // references of the space drawn as their outline boxes
     bool full = false;
+    bool refused = false;  // something did not fit (and is counted in leftOut)
 
-    bool take(double points)
+    bool take(std::uint64_t points)
     {
         if (full || points > left) {
-            full = true;
+            full = refused = true;
             return false;
         }
         left -= points;
         used += points;
         return true;
+    }
+    void leaveOut(std::uint64_t entities)
+    {
+        refused = true;
+        leftOut = addCounts(leftOut, entities);
     }
 };
 
@@ -381,9 +430,9 @@ void placeAll(const BlockPicture& pic, const QTransform& t, const PlacedColors& 
 // True when the picture was drawn whole.
 bool place(const BlockPicture& pic, const QTransform& t, const PlacedColors& colors, Drawable& out, Budget& budget)
 {
-    if (pic.points <= 0) return true;  // draws nothing
+    if (pic.points == 0) return true;  // draws nothing
     if (budget.full) {
-        budget.leftOut += pic.entities;
+        budget.leaveOut(pic.entities);
         return false;
     }
     if (budget.take(pic.points)) {
@@ -394,11 +443,11 @@ bool place(const BlockPicture& pic, const QTransform& t, const PlacedColors& col
     for (const BlockPicture::Step& step : pic.steps) {
         if (step.nested) {
             if (budget.take(1)) place(*step.nested, step.place * t, nestedColors(step, colors), out, budget);
-            else budget.leftOut += step.nested->entities;
+            else budget.leaveOut(step.nested->entities);
         } else if (budget.take(step.points)) {
             appendPlaced(out, step.direct, t, colors);
         } else {
-            budget.leftOut += step.entities;
+            budget.leaveOut(step.entities);
         }
     }
     return false;
@@ -410,11 +459,14 @@ bool place(const BlockPicture& pic, const QTransform& t, const PlacedColors& col
 class EntityReader {
 public:
     // The block pictures are the scene's while it updates, else the reader's own.
-    // `pointsLeft`: what references may still draw of the scene's limit.
-    explicit EntityReader(const DrawingScene& scene, double pointsLeft = DrawingScene::kMaxPoints)
+    // `pointsLeft`: what the entities read may still draw of the scene's limit;
+    // `full`: an entity before them did not fit, so they draw nothing.
+    explicit EntityReader(const DrawingScene& scene, std::uint64_t pointsLeft = DrawingScene::kMaxPoints,
+                          bool full = false)
         : scene_(scene), pictures_(scene.pictures_ ? scene.pictures_.get() : &own_)
     {
-        budget_.left = std::max(0.0, pointsLeft);
+        budget_.left = pointsLeft;
+        budget_.full = full;
     }
 
     using Context = ReadContext;
@@ -440,6 +492,44 @@ public:
         if (!placersLayer && layerHidden(layer)) return;
         const QRgb layerColor = placersLayer ? kPlacerLayerColor : colorOfLayer(layer);
         const QRgb color = resolve(ent->color(), layerColor, ctx);
+        if (const auto* ref = AcDbBlockReference::cast(ent)) {
+            drawReference(ref, out, color, layerColor, ctx);
+            return;
+        }
+        if (building_) {
+            // In a definition: counted where the definition is placed.
+            drawShape(ent, out, color);
+            return;
+        }
+        // An entity of the space, or an attribute of a reference there: drawn
+        // when it fits what is left of the limit, else left out (its box
+        // still counts in the extents).
+        Drawable mine;
+        drawShape(ent, mine, color);
+        const std::uint64_t points = pointsOf(mine);
+        if (points > 0 && !budget_.take(points)) {
+            budget_.leaveOut(1);
+            mine.parts.clear();
+            mine.texts.clear();
+        }
+        if (out.parts.empty() && out.texts.empty() && out.bounds.isNull()) {
+            out.parts = std::move(mine.parts);
+            out.texts = std::move(mine.texts);
+            out.bounds = mine.bounds;
+        } else {
+            appendPlaced(out, mine, QTransform());
+            if (!mine.bounds.isNull()) grow(out, mine.bounds);
+        }
+    }
+
+    int entitiesRead() const { return read_; }
+    // What the entities read so far drew and left out.
+    const Budget& budget() const { return budget_; }
+
+private:
+    // What one entity other than a reference draws, in full.
+    void drawShape(const AcDbEntity* ent, Drawable& out, QRgb color)
+    {
         if (const auto* line = AcDbLine::cast(ent)) {
             QPainterPath& s = out.part(color).strokes;
             s.moveTo(pt(line->startPoint()));
@@ -461,16 +551,9 @@ public:
             drawText(text, out, color);
         } else if (const auto* mt = AcDbMText::cast(ent)) {
             drawMText(mt, out, color);
-        } else if (const auto* ref = AcDbBlockReference::cast(ent)) {
-            drawReference(ref, out, color, layerColor, ctx);
         }
     }
 
-    int entitiesRead() const { return read_; }
-    // What the references read so far drew and left out.
-    const Budget& budget() const { return budget_; }
-
-private:
     bool layerHidden(const std::wstring& layer) const
     {
         auto it = scene_.layers_.find(upper(layer));
@@ -496,44 +579,53 @@ private:
         d.bounds = d.bounds.isNull() ? box : d.bounds.united(box);
     }
 
+    // Segments without width are stroked, a run of them as one line through
+    // its vertices; a segment with a width is filled as its outline, with a
+    // round joint where it meets another such segment.
     void drawPolyline(const AcDbPolyline* pl, Drawable& out, QRgb color)
     {
         const unsigned n = pl->numVerts();
         if (n == 0) return;
         const unsigned segments = pl->isClosed() ? n : n - 1;
-        QPolygonF poly;
         AcGePoint2d first;
         pl->getPointAt(0, first);
-        poly << QPointF(first.x, first.y);
+        QRectF box(QPointF(first.x, first.y), QSizeF(0, 0));
         Drawable::Part& part = out.part(color);
-        double maxWidth = 0, lastEnd = 0;
+        double maxWidth = 0, lastEnd = 0, firstStart = 0;
+        bool inRun = false;  // the strokes go on from the last vertex
         for (unsigned i = 0; i < segments; ++i) {
-            AcGePoint2d a, b;
+            AcGePoint2d pa, pb;
             double bulge = 0, sw = 0, ew = 0;
-            pl->getPointAt(i, a);
-            pl->getPointAt((i + 1) % n, b);
+            pl->getPointAt(i, pa);
+            pl->getPointAt((i + 1) % n, pb);
             pl->getBulgeAt(i, bulge);
             pl->getWidthsAt(i, sw, ew);
-            std::vector<WidePoint> seg{{QPointF(a.x, a.y), sw}};
-            arcPoints(QPointF(a.x, a.y), QPointF(b.x, b.y), bulge, sw, ew, seg);
-            for (size_t k = 1; k < seg.size(); ++k) poly << seg[k].p;
+            const QPointF a(pa.x, pa.y), b(pb.x, pb.y);
+            const Arc arc = arcOf(a, b, bulge);
+            for (int k = 1; k <= arc.pieces; ++k) {
+                const QPointF p = pointOf(arc, a, b, k);
+                box.setLeft(std::min(box.left(), p.x()));
+                box.setRight(std::max(box.right(), p.x()));
+                box.setTop(std::min(box.top(), p.y()));
+                box.setBottom(std::max(box.bottom(), p.y()));
+            }
             if (sw <= 0 && ew <= 0) {
-                part.strokes.moveTo(seg.front().p);
-                for (size_t k = 1; k < seg.size(); ++k) part.strokes.lineTo(seg[k].p);
+                if (!inRun) part.strokes.moveTo(a);
+                for (int k = 1; k <= arc.pieces; ++k) part.strokes.lineTo(pointOf(arc, a, b, k));
+                inRun = true;
                 lastEnd = 0;
                 continue;
             }
+            inRun = false;
             maxWidth = std::max({maxWidth, sw, ew});
-            // Each segment has its own start and end width; the joints round
-            // off the bends inside an arc and between segments.
-            if (i > 0) addJoint(part.fills, seg.front().p, std::min(lastEnd, sw));
-            for (size_t k = 0; k + 1 < seg.size(); ++k) {
-                addWidePiece(part.fills, seg[k], seg[k + 1]);
-                if (k > 0) addJoint(part.fills, seg[k].p, seg[k].width);
-            }
+            if (i == 0) firstStart = sw;
+            else addJoint(part.fills, a, std::min(lastEnd, sw));
+            addWideSegment(part.fills, a, b, arc, sw, ew);
             lastEnd = ew;
         }
-        grow(out, poly.boundingRect().adjusted(-maxWidth / 2, -maxWidth / 2, maxWidth / 2, maxWidth / 2));
+        // A closed polyline's last segment meets its first.
+        if (pl->isClosed() && segments > 1) addJoint(part.fills, QPointF(first.x, first.y), std::min(lastEnd, firstStart));
+        grow(out, box.adjusted(-maxWidth / 2, -maxWidth / 2, maxWidth / 2, maxWidth / 2));
     }
 
     void addText(Drawable& out, QRgb color, const QString& s, const QPointF& at, double rotation, double width,
@@ -611,7 +703,7 @@ private:
                 // one shows.
                 if (!place(*pic, t, PlacedColors{layerColor, color}, out, budget_) && !pic->bounds.isNull()) {
                     out.part(color).strokes.addPolygon(t.map(QPolygonF(pic->bounds)));
-                    ++budget_.boxed;
+                    budget_.boxed = addCounts(budget_.boxed, 1);
                 }
             }
         }
@@ -657,7 +749,7 @@ private:
                 read(id, into.direct, inner);
                 // A reference added its placement and a step for its
                 // attributes after `into`: it and its attributes count there.
-                pic->steps.back().entities += read_ - before;
+                pic->steps.back().entities += static_cast<std::uint64_t>(read_ - before);
             }
         }
         building_ = outer;
@@ -671,16 +763,16 @@ private:
                     pic->bounds = pic->bounds.isNull() ? b : pic->bounds.united(b);
                 }
                 pic->blocks.insert(child.blocks.begin(), child.blocks.end());
-                if (child.points <= 0) continue;
-                pic->points += 1 + child.points;
-                pic->entities += child.entities;
+                if (child.points == 0) continue;
+                pic->points = addCounts(pic->points, addCounts(1, child.points));
+                pic->entities = addCounts(pic->entities, child.entities);
             } else {
                 step.points = pointsOf(step.direct);
                 if (!step.direct.bounds.isNull())
                     pic->bounds = pic->bounds.isNull() ? step.direct.bounds : pic->bounds.united(step.direct.bounds);
-                if (step.points <= 0) continue;
-                pic->points += step.points;
-                pic->entities += step.entities;
+                if (step.points == 0) continue;
+                pic->points = addCounts(pic->points, step.points);
+                pic->entities = addCounts(pic->entities, step.entities);
             }
             drawing.push_back(std::move(step));
         }
@@ -732,7 +824,7 @@ void DrawingScene::setDatabase(AcDbDatabase* db)
     db_ = db;
     space_ = AcDbObjectId::kNull;
     entitiesRead_ = 0;
-    leftOutReported_ = boxedReported_ = 0;
+    said_.clear();
     invalidateAll();
 }
 
@@ -779,47 +871,61 @@ void DrawingScene::syncOrder()
     }
 }
 
-void DrawingScene::rebuild(AcDbObjectId id)
+bool DrawingScene::rebuild(AcDbObjectId id, std::uint64_t left, bool full)
 {
     const Adesk::UInt64 handle = id.handle();
-    auto cost = costs_.find(handle);
-    const Cost old = cost == costs_.end() ? Cost() : cost->second;
-    EntityReader reader(*this, kMaxPoints - (pointsUsed_ - old.points));
+    EntityReader reader(*this, left, full);
     Drawable d;
     const Acad::ErrorStatus es = reader.read(id, d);
     if (es == Acad::eWasOpenForWrite) {
         pending_.push_back(id);  // held by a command just now: read it next time
-        return;
+        return true;
     }
-    if (cost != costs_.end()) costs_.erase(cost);
-    pointsUsed_ -= old.points;
-    leftOutTotal_ -= old.leftOut;
-    boxedTotal_ -= old.boxed;
     if (es != Acad::eOk) {
         cache_.erase(handle);
+        costs_.erase(handle);
         order_.erase(std::remove(order_.begin(), order_.end(), id), order_.end());
-        return;
+        return false;
     }
     ++entitiesRead_;
     const Budget& spent = reader.budget();
-    if (spent.used > 0 || spent.leftOut > 0 || spent.boxed > 0) {
-        costs_[handle] = Cost{spent.used, spent.leftOut, spent.boxed};
-        pointsUsed_ += spent.used;
-        leftOutTotal_ += spent.leftOut;
-        boxedTotal_ += spent.boxed;
-    }
+    costs_[handle] = Cost{left, full, spent.used, spent.leftOut, spent.boxed, spent.refused};
     cache_[handle] = std::move(d);
+    return true;
+}
+
+void DrawingScene::rebuildInOrder(const std::set<Adesk::UInt64>& changed)
+{
+    std::uint64_t used = 0;
+    bool full = false;
+    const std::vector<AcDbObjectId> ids = order_;  // rebuild() drops what is gone
+    for (const AcDbObjectId& id : ids) {
+        const Adesk::UInt64 handle = id.handle();
+        const std::uint64_t left = used < kMaxPoints ? kMaxPoints - used : 0;
+        auto cost = costs_.find(handle);
+        bool again = cost == costs_.end() || !cache_.count(handle) || changed.count(handle);
+        if (!again) {
+            // An entity drawn whole is drawn the same while it fits; one the
+            // limit cut short only from the same place in the limit.
+            const Cost& c = cost->second;
+            if (c.refused) again = full ? !c.full : (c.full || c.left != left);
+            else again = c.points > 0 && (full || c.points > left);
+        }
+        if (again && !rebuild(id, left, full)) continue;
+        cost = costs_.find(handle);
+        if (cost == costs_.end()) continue;  // held open before it was ever read
+        used = addCounts(used, cost->second.points);
+        full = full || cost->second.refused;
+    }
 }
 
 void DrawingScene::rebuildAll()
 {
     cache_.clear();
     costs_.clear();
-    pointsUsed_ = leftOutTotal_ = boxedTotal_ = 0;
     readLayers();
     syncOrder();
-    const std::vector<AcDbObjectId> ids = order_;  // rebuild() drops what it cannot read
-    for (const AcDbObjectId& id : ids) rebuild(id);
+    rebuildInOrder({});
 }
 
 // What one changed object affects: itself when it is an entity of the space,
@@ -905,9 +1011,18 @@ bool DrawingScene::update()
                     break;
                 }
     }
-    std::sort(entities.begin(), entities.end(), [](const AcDbObjectId& a, const AcDbObjectId& b) { return a.handle() < b.handle(); });
-    entities.erase(std::unique(entities.begin(), entities.end()), entities.end());
-    for (const AcDbObjectId& id : entities) rebuild(id);
+    // What changed is read again in drawing order, with what comes after it
+    // that the limit now leaves more or less; what left the space is let go.
+    std::set<Adesk::UInt64> handles;
+    for (const AcDbObjectId& id : entities) handles.insert(id.handle());
+    for (const AcDbObjectId& id : order_) handles.erase(id.handle());
+    for (Adesk::UInt64 gone : handles) {
+        cache_.erase(gone);
+        costs_.erase(gone);
+    }
+    handles.clear();
+    for (const AcDbObjectId& id : entities) handles.insert(id.handle());
+    rebuildInOrder(handles);
     merge();
     return true;
 }
@@ -918,7 +1033,8 @@ void DrawingScene::merge()
     texts_.clear();
     textRuns_.clear();
     extents_ = QRectF();
-    points_ = pointsUsed_ = leftOutTotal_ = boxedTotal_ = 0;
+    points_ = 0;
+    pointsUsed_ = leftOutTotal_ = boxedTotal_ = 0;
     std::vector<const Drawable*> drawn;
     for (const AcDbObjectId& id : order_) {
         auto it = cache_.find(id.handle());
@@ -926,9 +1042,9 @@ void DrawingScene::merge()
         const Drawable& d = it->second;
         auto cost = costs_.find(id.handle());
         if (cost != costs_.end()) {
-            pointsUsed_ += cost->second.points;
-            leftOutTotal_ += cost->second.leftOut;
-            boxedTotal_ += cost->second.boxed;
+            pointsUsed_ = addCounts(pointsUsed_, cost->second.points);
+            leftOutTotal_ = addCounts(leftOutTotal_, cost->second.leftOut);
+            boxedTotal_ = addCounts(boxedTotal_, cost->second.boxed);
         }
         if (!d.parts.empty() && !d.bounds.isNull()) drawn.push_back(&d);
         for (const Drawable::Part& p : d.parts) {
@@ -992,27 +1108,31 @@ void DrawingScene::mergeTiles(const std::vector<const Drawable*>& drawn)
         for (const Tile::Paths& paths : tile.paths) tile.points += paths.strokes.elementCount() + paths.fills.elementCount();
 }
 
-bool DrawingScene::saidOf(const AcDbDatabase* db, double boxed, double leftOut) const
+bool DrawingScene::saidOf(const AcDbDatabase* db, const std::wstring& line) const
 {
-    return db == db_ && boxed == boxedReported_ && leftOut == leftOutReported_;
+    return db == db_ && line == said_;
 }
 
 void DrawingScene::reportLeftOut()
 {
-    if (leftOutTotal_ <= 0 && boxedTotal_ <= 0) {
-        leftOutReported_ = boxedReported_ = 0;
+    if (leftOutTotal_ == 0 && boxedTotal_ == 0) {
+        said_.clear();
         return;
     }
-    if (leftOutTotal_ == leftOutReported_ && boxedTotal_ == boxedReported_) return;
-    const bool said = std::any_of(liveScenes().begin(), liveScenes().end(), [this](const DrawingScene* other) {
-        return other != this && other->saidOf(db_, boxedTotal_, leftOutTotal_);
+    // Counts past a billion read the same however large they grow: a line
+    // that would read as the last one said is not said again.
+    const std::wstring line = hostsdk::formatWideV(
+        L"\nThe view draws %ls block references as their outline boxes and leaves out %ls entities: drawing them "
+        L"all would pass its limit of %llu points (one per straight segment of a line or polyline and one where it "
+        L"starts; arcs, circles, widths and texts count more).\n",
+        countText(boxedTotal_).c_str(), countText(leftOutTotal_).c_str(),
+        static_cast<unsigned long long>(kMaxPoints));
+    if (line == said_) return;
+    const bool said = std::any_of(liveScenes().begin(), liveScenes().end(), [this, &line](const DrawingScene* other) {
+        return other != this && other->saidOf(db_, line);
     });
-    leftOutReported_ = leftOutTotal_;
-    boxedReported_ = boxedTotal_;
-    if (said) return;
-    acutPrintf(L"\nThe view draws %.0f block references as their outline boxes and leaves out %.0f nested entities: "
-               L"drawing them all would pass its limit of %.0f points.\n",
-               boxedTotal_, leftOutTotal_, kMaxPoints);
+    said_ = line;
+    if (!said) acutPrintf(L"%ls", line.c_str());
 }
 
 void DrawingScene::paintPathsOnly(QPainter& p, const QTransform& worldToDevice) const

@@ -13,11 +13,17 @@
 // A block definition is read once per update (and nesting depth) into a
 // picture whose parts remember where their colours come from (their own, the
 // placing reference's layer, the reference's own), and its references are
-// placed by their transforms, the colours resolved as they are placed. Every
-// block reference, in the space or nested in a definition, is drawn while the
-// scene stays under kMaxPoints path points; past it a reference of the space is
-// drawn as its outline box, and what is left out is said on the command line
-// once per drawing.
+// placed by their transforms, the colours resolved as they are placed.
+//
+// Everything the scene draws counts against one limit of kMaxPoints points,
+// the points its paths go through: the entities of the space in
+// drawing order, and for a block reference what its definition draws, nested
+// references at every placement. Past the limit what is left is not drawn: an
+// entity of the space is left out, a reference is drawn as far as the limit
+// goes and then as its outline box, and what is left out is counted and said
+// on the command line once per drawing. What one entity draws depends only on
+// the entities before it, so a scene updated after an edit shows what a scene
+// of the saved drawing shows.
 //
 // The merged paths are kept twice: for the whole drawing, painted when most of
 // it is in view, and per tile of a grid over the extents, so that a view of a
@@ -32,9 +38,11 @@
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -122,15 +130,20 @@ public:
     int entitiesRead() const { return entitiesRead_; }
     int entityCount() const { return static_cast<int>(order_.size()); }
 
-    // How many path points (and texts) a scene draws at most through block
-    // references, each placement of a definition counting one; beyond it the
-    // references of the space are drawn as their outline boxes.
-    static constexpr double kMaxPoints = 1'000'000;
-    // Entities of block definitions that the scene leaves out to stay under
-    // kMaxPoints (0 when everything is drawn).
-    double entitiesLeftOut() const { return leftOutTotal_; }
+    // How many points a scene draws at most: two per line, 13 per circle,
+    // four per line of text; a polyline's run of segments without width one
+    // at its start and one per straight piece (a straight segment is one
+    // piece, an arc one more than the whole 64ths of a turn it sweeps), a
+    // segment with a width twice its pieces and three more, a round joint
+    // between two such segments 13; one per placement of a block nested in
+    // another. Outline boxes of references are not counted.
+    static constexpr std::uint64_t kMaxPoints = 1'000'000;
+    // Entities (of the space, or of block definitions at each placement)
+    // left out to stay under kMaxPoints; 0 when everything is drawn. Counts
+    // stop at the largest 64-bit number.
+    std::uint64_t entitiesLeftOut() const { return leftOutTotal_; }
     // References of the space drawn (also) as their outline boxes, not in full.
-    double referencesBoxed() const { return boxedTotal_; }
+    std::uint64_t referencesBoxed() const { return boxedTotal_; }
 
 private:
     struct Layer {
@@ -139,7 +152,12 @@ private:
     };
     void readLayers();
     void rebuildAll();
-    void rebuild(AcDbObjectId id);
+    // Reads the entities of `changed` (by handle) again, and those after them
+    // whose drawing depends on what the limit left them.
+    void rebuildInOrder(const std::set<Adesk::UInt64>& changed);
+    // Reads one entity with what is left of the limit after the entities
+    // before it (`full`: one of them did not fit). False when it is gone.
+    bool rebuild(AcDbObjectId id, std::uint64_t left, bool full);
     void classify(AcDbObjectId id, std::vector<AcDbObjectId>& entities, bool& all, std::set<Adesk::UInt64>& blocks);
     void syncOrder();
     void merge();
@@ -147,7 +165,7 @@ private:
     void paintPaths(QPainter& p, const QTransform& worldToDevice, const QRectF& visible, double scale) const;
     void reportLeftOut();
     // Whether this scene last told the command line these totals of `db`.
-    bool saidOf(const AcDbDatabase* db, double boxed, double leftOut) const;
+    bool saidOf(const AcDbDatabase* db, const std::wstring& line) const;
 
     AcDbDatabase* db_ = nullptr;
     AcDbObjectId space_;  // the space drawn
@@ -183,15 +201,19 @@ private:
     double points_ = 0;  // path points of merged_
     QRectF extents_;
     int entitiesRead_ = 0;
-    // What drawing through references took and left out, by entity handle.
+    // What each entity of the space was read with and what it drew and left
+    // out, by handle.
     struct Cost {
-        double points = 0, leftOut = 0, boxed = 0;
+        std::uint64_t left = 0;  // of the limit, when read
+        bool full = false;       // an entity before it did not fit
+        std::uint64_t points = 0, leftOut = 0, boxed = 0;
+        bool refused = false;  // something of it did not fit: it drew as far as `left`
     };
     std::unordered_map<Adesk::UInt64, Cost> costs_;
-    double pointsUsed_ = 0;
-    double leftOutTotal_ = 0, boxedTotal_ = 0;
+    std::uint64_t pointsUsed_ = 0;
+    std::uint64_t leftOutTotal_ = 0, boxedTotal_ = 0;
     // What the command line was last told of this drawing (see reportLeftOut).
-    double leftOutReported_ = 0, boxedReported_ = 0;
+    std::wstring said_;
     // Block definitions read during one update (see EntityReader).
     struct BlockPictures;
     std::unique_ptr<BlockPictures> pictures_;

@@ -457,8 +457,7 @@ private:
         AcDbObjectId id;
         Acad::ErrorStatus es = hostsdk::dbinternal::addRecordWithHandle(db_, rec, h, &id);
         if (es == Acad::eHandleInUse) {
-            warnings << QStringLiteral("line %1: handle %2 is taken; %3 gets a new one")
-                            .arg(r.line()).arg(h, 0, 16).arg(QString::fromStdString(r.type()));
+            taken(r, h);
             es = hostsdk::dbinternal::addRecordWithHandle(db_, rec, 0, &id);
         }
         if (es != Acad::eOk)
@@ -466,6 +465,35 @@ private:
                                           "\" cannot be added" + refusal(es));
         owned.release();
         return id;
+    }
+
+    // An object whose handle an object before it has: it gets a new one, and
+    // the load says so once for all of them (saidTaken).
+    void taken(const Record& r, Handle h)
+    {
+        if (takenCount_++ == 0)
+            takenOne_ = QStringLiteral("line %1: handle %2 is taken; %3 gets a new one")
+                            .arg(r.line())
+                            .arg(h, 0, 16)
+                            .arg(QString::fromStdString(r.type()));
+        if (takenFirst_.size() < kTakenShown)
+            takenFirst_ << QStringLiteral("line %1: handle %2 (%3)")
+                               .arg(r.line())
+                               .arg(QString::number(h, 16).toUpper(), QString::fromStdString(r.type()));
+    }
+
+    void saidTaken()
+    {
+        if (takenCount_ == 1) {
+            warnings << takenOne_;
+        } else if (takenCount_ > 1) {
+            QString said = QStringLiteral("%1 objects have handles that are taken and get new ones: %2")
+                               .arg(takenCount_)
+                               .arg(takenFirst_.join(QStringLiteral(", ")));
+            if (takenCount_ > takenFirst_.size())
+                said += QStringLiteral(", and %1 more").arg(takenCount_ - takenFirst_.size());
+            warnings << said;
+        }
     }
 
     // Why an object was refused: in words when no handle is left for it.
@@ -675,8 +703,7 @@ private:
         AcDbObjectId id;
         Acad::ErrorStatus es = hostsdk::dbinternal::appendWithHandle(owner, e, r.handle(), &id);
         if (es == Acad::eHandleInUse) {
-            warnings << QStringLiteral("line %1: handle %2 is taken; %3 gets a new one")
-                            .arg(r.line()).arg(r.handle(), 0, 16).arg(QString::fromStdString(r.type()));
+            taken(r, r.handle());
             es = hostsdk::dbinternal::appendWithHandle(owner, e, 0, &id);
         }
         if (es != Acad::eOk)
@@ -842,7 +869,10 @@ private:
             commonProperties(a, ar, ax);
             AcDbObjectId aid;
             Acad::ErrorStatus es = hostsdk::dbinternal::appendAttributeWithHandle(refId, a, ar.handle(), &aid);
-            if (es == Acad::eHandleInUse) es = hostsdk::dbinternal::appendAttributeWithHandle(refId, a, 0, &aid);
+            if (es == Acad::eHandleInUse) {
+                taken(ar, ar.handle());
+                es = hostsdk::dbinternal::appendAttributeWithHandle(refId, a, 0, &aid);
+            }
             if (es != Acad::eOk)
                 throw LoadError(ar.line(), "ATTRIB cannot be added" + refusal(es));
             ag.release();
@@ -950,6 +980,7 @@ private:
                                            : QStringLiteral("new objects get handles from %1")
                                                  .arg(QString::number(next, 16).toUpper()));
         }
+        saidTaken();
         if (!skipped_.isEmpty())
             warnings << QStringLiteral("entities of kinds this host does not keep were skipped: %1")
                             .arg(QStringList(skipped_.values()).join(", "));
@@ -967,6 +998,11 @@ private:
     std::wstring clayer_, textstyle_;
     bool tilemode_ = true;
     QSet<QString> skipped_;
+    // Objects that got new handles: how many, and the first few of them.
+    static constexpr qsizetype kTakenShown = 5;
+    qsizetype takenCount_ = 0;
+    QString takenOne_;  // the words for a single one
+    QStringList takenFirst_;
     struct Reference {
         AcDbObjectId block;  // the block referenced
         QString name;

@@ -1,7 +1,8 @@
 #pragma once
 // Small DXF files that hold much through block references: many references to
 // one block of many points, blocks that fan out level after level, and one
-// block placed on many layers in many colours. Each is well under 100 KB.
+// block placed on many layers in many colours; and one that holds much
+// painting in one polyline. Each is under 100 KB.
 #include <QByteArray>
 
 namespace dolvi::fixtures {
@@ -105,6 +106,28 @@ inline QByteArray contextsDxf(int vertices = 3000, int colours = 100, int layers
         dxf += insertOf("B2", i % 10, i / 10, "8\n0\n62\n" + QByteArray::number(i + 1) + "\n");
     dxf += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
     for (int i = 0; i < layers; ++i) dxf += insertOf("B1", (i % 10) * 20, (i / 10) * 20, "8\nL" + QByteArray::number(i) + "\n");
+    return dxf + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Model space: one closed polyline of `vertices` vertices, each at a
+// pseudo-random point of a 1000-unit square with pseudo-random start and end
+// widths up to 300 and bulges from -2 to 2 (arcs of up to 250 degrees), so
+// that wide arcs cross the whole drawing over and over. The same count gives
+// the same file.
+inline QByteArray wideArcPolylineDxf(int vertices)
+{
+    unsigned long long seed = static_cast<unsigned long long>(vertices);
+    auto next = [&seed](int below) {
+        seed = (seed * 1103515245ull + 12345ull) % 2147483648ull;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned long long>(below));
+    };
+    QByteArray dxf = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n" + QByteArray::number(vertices) + "\n70\n1\n";
+    for (int i = 0; i < vertices; ++i) {
+        const int x = next(1000), y = next(1000), w0 = next(300), w1 = next(300);
+        const double bulge = (next(401) - 200) / 100.0;
+        dxf += "10\n" + QByteArray::number(x) + "\n20\n" + QByteArray::number(y) + "\n40\n" + QByteArray::number(w0) +
+               "\n41\n" + QByteArray::number(w1) + "\n42\n" + QByteArray::number(bulge) + "\n";
+    }
     return dxf + "0\nENDSEC\n0\nEOF\n";
 }
 

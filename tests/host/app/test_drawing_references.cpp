@@ -6,6 +6,7 @@
 #include "DxfFile.h"
 #include "referencefiles.h"
 
+#include <hostsdk/host.h>
 #include <hostsdk/sdk.h>
 
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace test_drawing_references {
@@ -104,6 +107,30 @@ TEST(ReferencesInTheView, EveryReferenceShowsInFullOrAsItsBox)
         << "the last reference is its box only";
     EXPECT_NE(colourAt(lastImage, last, lastCell.topLeft() + QPointF(4.5, 0)), dolvihost::paperColor().rgb())
         << "the last reference's box";
+}
+
+// Twenty references a level, sixteen levels deep, to one line: 20^15 lines,
+// more than a 64-bit count holds. The count stops at the largest one, and the
+// view says it as more than a billion, not in the false digits of a
+// floating-point number.
+TEST(ReferencesInTheView, CountsPastABillionAreSaidAsMore)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::unique_ptr<AcDbDatabase> db =
+        loadDxf(dir, dolvi::fixtures::fanOutDxf(20, 16, dolvi::fixtures::FanLeaf::Line));
+    ASSERT_TRUE(db);
+    const std::wstring before = hostsdk::transcriptW();
+    DrawingScene scene;
+    scene.setDatabase(db.get());
+    ASSERT_TRUE(scene.update());
+    EXPECT_EQ(scene.entitiesLeftOut(), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(scene.referencesBoxed(), 1u);
+    const std::wstring said = hostsdk::transcriptW().substr(before.size());
+    EXPECT_NE(said.find(L"The view draws 1 block references as their outline boxes and leaves out more than "
+                        L"1000000000 entities: "),
+              std::wstring::npos)
+        << QString::fromStdWString(said).toStdString();
 }
 
 // INNER: a line ByLayer and one ByBlock on layer "0", one on a layer that is

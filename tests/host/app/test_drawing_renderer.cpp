@@ -13,6 +13,8 @@
 #include <QPicture>
 #include <cmath>
 #include <memory>
+#include <ostream>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace test_drawing_renderer {
@@ -127,6 +129,105 @@ TEST_F(RendererTest, BulgedSegmentIsDrawnAsItsArc)
     EXPECT_FALSE(p.paper(10, -10));
     EXPECT_TRUE(p.paper(10, 0)) << "the chord is not drawn";
     EXPECT_TRUE(p.paper(10, -5));
+}
+
+// A polyline's vertex: where it is, the bulge of the segment it starts and
+// that segment's widths.
+struct Vertex {
+    double x, y, bulge = 0, startWidth = 0, endWidth = 0;
+};
+
+AcDbPolyline* polyline(const std::vector<Vertex>& vertices, bool closed = false)
+{
+    auto* pl = new AcDbPolyline;
+    for (const Vertex& v : vertices)
+        pl->addVertexAt(pl->numVerts(), AcGePoint2d(v.x, v.y), v.bulge, v.startWidth, v.endWidth);
+    pl->setClosed(closed);
+    return pl;
+}
+
+// The outlines (subpaths) of a path; none in an empty one, which holds the
+// point every path starts with.
+int subpaths(const QPainterPath& path)
+{
+    if (path.isEmpty()) return 0;
+    int n = 0;
+    for (int i = 0; i < path.elementCount(); ++i) n += path.elementAt(i).isMoveTo();
+    return n;
+}
+
+// A segment with a width is filled as one outline, arcs included; a round
+// joint fills the bend only where two segments with widths meet (a closed
+// polyline's last and first too). Runs of segments without width are one
+// stroke each.
+struct OutlineCase {
+    const char* name;
+    std::vector<Vertex> vertices;
+    bool closed;
+    int fills;    // outlines and joints
+    int strokes;  // runs of segments without width
+};
+
+void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
+
+class WidePolylineTest : public RendererTest, public ::testing::WithParamInterface<OutlineCase> {};
+
+TEST_P(WidePolylineTest, WideSegmentsAreOneOutlineEachWithJointsWhereTheyMeet)
+{
+    const OutlineCase& c = GetParam();
+    std::unique_ptr<AcDbPolyline> pl(polyline(c.vertices, c.closed));
+    DrawingScene scene;
+    const dolvihost::Drawable d = scene.drawEntity(pl.get());
+    ASSERT_EQ(d.parts.size(), 1u);
+    EXPECT_EQ(subpaths(d.parts[0].fills), c.fills);
+    EXPECT_EQ(subpaths(d.parts[0].strokes), c.strokes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Polylines, WidePolylineTest,
+    ::testing::Values(OutlineCase{"StraightSegment", {{0, 0, 0, 4, 4}, {40, 0}}, false, 1, 0},
+                      OutlineCase{"HalfCircle", {{0, 0, 1, 4, 4}, {20, 0}}, false, 1, 0},
+                      OutlineCase{"HalfCircleWideningAlongIt", {{0, 0, -1, 1, 6}, {20, 0}}, false, 1, 0},
+                      OutlineCase{"ThreeArcs", {{0, 0, 0.5, 2, 2}, {20, 0, 0.5, 2, 2}, {20, 20, 0.5, 2, 2}, {0, 20}},
+                                  false, 5, 0},
+                      OutlineCase{"ClosedThreeArcs", {{0, 0, 0.3, 2, 2}, {20, 0, 0.3, 2, 2}, {10, 20, 0.3, 2, 2}},
+                                  true, 6, 0},
+                      OutlineCase{"NarrowWideNarrow", {{0, 0}, {10, 0, 1, 3, 3}, {20, 0}, {30, 0}, {40, 5}}, false,
+                                  1, 2},
+                      OutlineCase{"ClosedWithoutWidth", {{0, 0, 1}, {10, 0}, {10, 10, -0.5}}, true, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A wide half circle is filled between its two edges: ink across its width
+// along the arc, paper inside the inner edge and outside the outer one.
+TEST_F(RendererTest, WideArcIsFilledBetweenItsEdges)
+{
+    // From (0,0) to (20,0) through (10,-10), 4 wide.
+    append(db, polyline({{0, 0, 1, 4, 4}, {20, 0}}));
+    const Picture p = render(db);
+    for (double angle : {200.0, 240.0, 270.0, 300.0, 340.0}) {
+        const double a = angle * M_PI / 180;
+        for (double r : {8.5, 10.0, 11.5}) EXPECT_FALSE(p.paper(10 + r * std::cos(a), r * std::sin(a))) << angle << " " << r;
+        EXPECT_TRUE(p.paper(10 + 6.5 * std::cos(a), 6.5 * std::sin(a))) << angle;
+    }
+    EXPECT_TRUE(p.paper(10, -5));
+}
+
+// A bulged segment wider than its arc's diameter: its inner edge stops at the
+// arc's centre, so it fills the sector from the centre out to its outer edge
+// and nothing on the other side of the centre.
+TEST_F(RendererTest, SegmentWiderThanItsArcsDiameterFillsTheSectorFromTheCentre)
+{
+    // A half circle of radius 1 about (1,0), below its chord, 3 wide: the
+    // lower half of the disc of radius 2.5.
+    append(db, polyline({{0, 0, 1, 3, 3}, {2, 0}}));
+    line(db, -2, 2, 4, 2);  // room about the sector
+    line(db, -2, -4, 4, -4);
+    const Picture p = render(db);
+    for (const QPointF& inside : {QPointF(1, -0.3), QPointF(1, -2.3), QPointF(-1.2, -0.3), QPointF(3.2, -0.3),
+                                  QPointF(2.5, -1.5)})
+        EXPECT_FALSE(p.paper(inside.x(), inside.y())) << inside.x() << ", " << inside.y();
+    for (const QPointF& outside : {QPointF(1, 0.4), QPointF(0.5, 0.8), QPointF(1, -2.8), QPointF(-1.5, -1.5)})
+        EXPECT_TRUE(p.paper(outside.x(), outside.y())) << outside.x() << ", " << outside.y();
 }
 
 TEST_F(RendererTest, BlockReferenceShowsItsAttributesButNotTheInvisibleOnes)
@@ -504,7 +605,10 @@ TEST_F(RendererTest, SelfNestedDefinitionDrawsWhatFitsAndSaysWhatItLeftOut)
     ASSERT_TRUE(scene.update());
     EXPECT_GT(scene.entitiesLeftOut(), 1e15);
     const std::wstring said = hostsdk::transcriptW().substr(before.size());
-    EXPECT_NE(said.find(L"The view draws 1 block references as their outline boxes and leaves out "),
+    // Past a billion the count is said as more, never in the false digits of a
+    // floating-point number.
+    EXPECT_NE(said.find(L"The view draws 1 block references as their outline boxes and leaves out more than "
+                        L"1000000000 entities: "),
               std::wstring::npos)
         << QString::fromStdWString(said).toStdString();
     EXPECT_EQ(scene.referencesBoxed(), 1);

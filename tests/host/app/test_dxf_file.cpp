@@ -703,6 +703,32 @@ TEST_F(DxfFileTest, NoHandleLeftIsSaidInWords)
     EXPECT_FALSE(run.err.contains(QStringLiteral("status"))) << run.err.toStdString();
 }
 
+// 2,501 lines of one handle: the first keeps it, the other 2,500 get new
+// ones, and the loader says so once, with the count and the first few.
+TEST_F(DxfFileTest, DuplicateHandlesAreSaidOnceWithTheirCount)
+{
+    QByteArray dxf = kHead;
+    for (int i = 0; i < 2501; ++i) dxf += "0\nLINE\n5\n2A\n10\n" + QByteArray::number(i) + "\n20\n0\n11\n1\n21\n1\n";
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    writeDxf(dir, QStringLiteral("dup.dxf"), dxf);
+    const hosttest::Run run = hosttest::runHost(
+        {QStringLiteral("--no-module"), QStringLiteral("--open"), QStringLiteral("dup.dxf"), QStringLiteral("--dump"),
+         QStringLiteral("dump.txt")},
+        dir.path(), hosttest::Display::Offscreen, 30000);
+    ASSERT_TRUE(run.finished) << run.err.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter(QStringLiteral("taken")).size(), 1) << lines.size() << " lines of warnings";
+    EXPECT_TRUE(run.err.contains(QStringLiteral("dup.dxf: 2500 objects have handles that are taken and get new ones: "
+                                                "line ")))
+        << run.err.left(2000).toStdString();
+    EXPECT_EQ(run.err.count(QStringLiteral(": handle 2A (LINE)")), 5) << run.err.left(2000).toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral(" (LINE), and 2495 more\n"))) << run.err.left(2000).toStdString();
+    QFile dump(dir.filePath(QStringLiteral("dump.txt")));
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dump.readAll().count("LINE"), 2501) << "every line is kept";
+}
+
 // The host program on the small files that used to take gigabytes and minutes:
 // each run ends within 30 s, refuses the file with its line, and its peak
 // resident size stays under 512 MiB.

@@ -272,8 +272,9 @@ TEST_P(NestedBlocksTest, OpensAndDrawsInSecondsAndLittleMemory)
         EXPECT_TRUE(r.out.contains(QStringLiteral("The view draws 10 block references as their outline boxes and leaves "
                                                   "out ")))
             << r.out.toStdString();
-        EXPECT_TRUE(r.out.contains(QStringLiteral(" nested entities: drawing them all would pass its limit of 1000000 "
-                                                  "points.\n")))
+        EXPECT_TRUE(r.out.contains(QStringLiteral(" entities: drawing them all would pass its limit of 1000000 points (one "
+                                                  "per straight segment of a line or polyline and one where it starts; "
+                                                  "arcs, circles, widths and texts count more).\n")))
             << r.out.toStdString();
     }
     // What fits is drawn in drawing order: the first reference's lines, from

@@ -2,10 +2,12 @@
 // the host program (the window's view while a script runs, then the picture of
 // --render): many references to one block of many points, blocks that fan out
 // level after level to leaves that draw something or nothing, one block
-// placed on many layers in many colours. Each ends within 5 s of processor
-// time and 512 MiB (more under the address sanitizer: hosttestutil.h), every
-// reference shown in full or as its outline box, and what the view leaves out
-// said once, on a line of its own.
+// placed on many layers in many colours; and one closed polyline of wide arcs
+// that cross the drawing over and over, drawn at the default size and at
+// 3840x2160. Each ends within 5 s of processor time and 512 MiB (more under
+// the address sanitizer: hosttestutil.h), every reference shown in full or as
+// its outline box, and what the view leaves out said once, on a line of its
+// own.
 #include "hosttestutil.h"
 #include "referencefiles.h"
 
@@ -28,6 +30,7 @@ struct ReferencesCase {
     std::function<QByteArray()> make;
     bool leavesOut;  // the view's limit is passed: some references are drawn as their boxes
     bool draws;      // anything shows at all
+    QSize size = QSize(1600, 1200);  // of the picture
 };
 
 void PrintTo(const ReferencesCase& c, std::ostream* os) { *os << c.name; }
@@ -38,7 +41,9 @@ protected:
 };
 
 constexpr char kSaid[] = "The view draws ";
-constexpr char kSaidEnd[] = " nested entities: drawing them all would pass its limit of 1000000 points.\n";
+constexpr char kSaidEnd[] =
+    " entities: drawing them all would pass its limit of 1000000 points (one per straight segment of a line or "
+    "polyline and one where it starts; arcs, circles, widths and texts count more).\n";
 
 TEST_P(ReferencesBoundedTest, OpensAndDrawsWithinBoundedTimeAndMemory)
 {
@@ -54,7 +59,8 @@ TEST_P(ReferencesBoundedTest, OpensAndDrawsWithinBoundedTimeAndMemory)
     const hosttest::Run run = hosttest::runHost(
         {QStringLiteral("--no-module"), QStringLiteral("--open"), QStringLiteral("refs.dxf"), QStringLiteral("--script"),
          hosttest::writeFile(dir, QStringLiteral("s.script"), QStringLiteral("echo opened\n")),
-         QStringLiteral("--render"), QStringLiteral("r.png"), QStringLiteral("--echo")},
+         QStringLiteral("--render"), QStringLiteral("r.png"), QStringLiteral("--render-size"),
+         QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()), QStringLiteral("--echo")},
         dir.path(), hosttest::Display::Offscreen, 120000 * hosttest::kSanitizerScale);
     ASSERT_TRUE(run.finished) << "not ended within two minutes: " << run.err.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -74,7 +80,7 @@ TEST_P(ReferencesBoundedTest, OpensAndDrawsWithinBoundedTimeAndMemory)
     }
 
     const QImage image(dir.filePath(QStringLiteral("r.png")));
-    ASSERT_EQ(image.size(), QSize(1600, 1200));
+    ASSERT_EQ(image.size(), c.size);
     int ink = 0;
     for (int y = 0; y < image.height(); y += 2)
         for (int x = 0; x < image.width(); x += 2) ink += image.pixel(x, y) != dolvihost::paperColor().rgb();
@@ -86,6 +92,7 @@ using dolvi::fixtures::contextsDxf;
 using dolvi::fixtures::fanOutDxf;
 using dolvi::fixtures::polylineReferencesDxf;
 using dolvi::fixtures::textReferencesDxf;
+using dolvi::fixtures::wideArcPolylineDxf;
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ReferencesBoundedTest,
@@ -99,7 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReferencesCase{"FanOut12x10FrozenLine", [] { return fanOutDxf(12, 10, FanLeaf::FrozenLine); }, false, false},
         ReferencesCase{"FanOut12x10AttributeDefinition",
                        [] { return fanOutDxf(12, 10, FanLeaf::AttributeDefinition); }, false, false},
-        ReferencesCase{"Contexts100LayersBy100Colours", [] { return contextsDxf(); }, true, true}),
+        ReferencesCase{"Contexts100LayersBy100Colours", [] { return contextsDxf(); }, true, true},
+        ReferencesCase{"WideArcPolyline2200", [] { return wideArcPolylineDxf(2200); }, false, true},
+        ReferencesCase{"WideArcPolyline2200At3840x2160", [] { return wideArcPolylineDxf(2200); }, false, true,
+                       QSize(3840, 2160)},
+        ReferencesCase{"WideArcPolyline2700", [] { return wideArcPolylineDxf(2700); }, false, true},
+        ReferencesCase{"WideArcPolyline2700At3840x2160", [] { return wideArcPolylineDxf(2700); }, false, true,
+                       QSize(3840, 2160)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
