@@ -1,6 +1,7 @@
 // The editor's and the document manager's reactors: saveComplete when the host
-// says it saved a drawing, documentToBeDestroyed when it closes a document,
-// while the document is still whole; added once, removable while called.
+// says it saved a drawing, documentCreated when it has opened a document (made
+// current first), documentToBeDestroyed when it closes a document, while the
+// document is still whole; added once, removable while called.
 #include "svc_fixture.h"
 
 #include <hostsdk/host.h>
@@ -21,6 +22,12 @@ public:
         heard << QStringLiteral("save %1 %2")
                      .arg(doc ? QString::fromWCharArray(doc->docTitle()) : QStringLiteral("?"),
                           QString::fromWCharArray(actualName));
+    }
+    void documentCreated(AcApDocument* doc) override
+    {
+        heard << QStringLiteral("create %1 %2").arg(QString::fromWCharArray(doc->docTitle()),
+                                                   acDocManager->curDocument() == doc ? QStringLiteral("current")
+                                                                                      : QStringLiteral("not current"));
     }
     void documentToBeDestroyed(AcApDocument* doc) override
     {
@@ -71,6 +78,15 @@ TEST_F(ReactorsTest, ClosingADocumentTellsTheReactorsWhileItIsStillOpen)
     hostsdk::closeAllDocuments();
     EXPECT_EQ(first.heard, (QStringList{"destroy other.dxf open", "destroy drawing.dwg open"}));
     EXPECT_EQ(acDocManager->documentCount(), 0);
+}
+
+TEST_F(ReactorsTest, OpeningADocumentTellsTheReactorsOnceItIsCurrent)
+{
+    addBoth(first);
+    AcApDocument& other = hostsdk::testing::newDocument(dir.filePath(QStringLiteral("other.dxf")));
+    hostsdk::createDocument(dir.filePath(QStringLiteral("third.dxf")), nullptr, false);
+    EXPECT_EQ(first.heard, (QStringList{"create other.dxf current", "create third.dxf not current"}));
+    EXPECT_EQ(acDocManager->curDocument(), &other);
 }
 
 TEST_F(ReactorsTest, ARemovedReactorHearsNothing)
