@@ -719,7 +719,7 @@ protected:
     ::testing::AssertionResult ExportedValues(int f, QStringList& rows)
     {
         QString output;
-        const QString book = QStringLiteral("reopened.xlsx");
+        const QString book = QStringLiteral("reopened-%1.xlsx").arg(f);
         if (!dolvi::e2e::runHost(dir, QStringLiteral("reopen.script"),
                                  kOpen + ExportSteps(dir.filePath(book)) + kCloseManager, {"--open", File(f)},
                                  output))
@@ -756,7 +756,7 @@ protected:
         for (const QString& name : model.FileNames(f)) {
             QString row = name;
             for (const QString& parameter : jm::kParameters) {
-                const QString prefix = name + "|" + model.ModelOf(name) + "|" + parameter + "=";
+                const QString prefix = name + "|" + model.ModelIn(f, name) + "|" + parameter + "=";
                 QString value;
                 for (const QString& stored : expected)
                     if (stored.startsWith(prefix))

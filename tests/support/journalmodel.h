@@ -202,6 +202,12 @@ public:
         return carried;
     }
     bool Stood(int f) const { return folders[f].stood; }
+    // The model of the device that carries the name in the folder's file.
+    QString ModelIn(int f, const QString& name) const
+    {
+        const qsizetype d = folders[f].file.indexOf(name);
+        return d < 0 || name.isEmpty() ? QString() : models()[d];
+    }
 
 private:
     struct Folder {

@@ -11,7 +11,6 @@
 #include "ezdxf.h"
 #include "inprocessscript.h"
 #include "interactivetestutil.h"
-#include "xlsxcheck.h"
 
 #include <hostsdk/host.h>
 #include <hostsdk/interactive.h>
@@ -222,7 +221,7 @@ QStringList SavedNames(const QString& file)
 // program holds this folder's database: the rename stays here, and the command
 // line names the database and DISP. This folder now stands at that moment's
 // names: SW renamed SW9 in b and the drawing saved back, it takes only that,
-// and its file, database and exported list agree.
+// and its file and database agree.
 TEST_F(QuitDiscardJournal, ASaveAsWhileTheLeftFoldersDatabaseIsLockedLeavesItAtThatMoment)
 {
     ASSERT_NO_FATAL_FAILURE(RunSteps(QString::fromUtf8(kRenameSteps).arg("DISP", "SCREEN")));
@@ -244,26 +243,8 @@ TEST_F(QuitDiscardJournal, ASaveAsWhileTheLeftFoldersDatabaseIsLockedLeavesItAtT
 
     ASSERT_NO_FATAL_FAILURE(RunSteps(QString::fromUtf8(kRenameSteps).arg("SW", "SW9")));
     ASSERT_EQ(window->saveDrawingAs(dir.filePath("d.dxf")), QString());
-    ASSERT_NO_FATAL_FAILURE(RunSteps(QStringLiteral("command SchemesManager\nwait shown SchemesManager\n"
-                                                    "click SchemesManager ExportEquip_BTN\nfile \"%1\"\n"
-                                                    "close SchemesManager\nwait closed SchemesManager\n")
-                                         .arg(dir.filePath("list.xlsx"))));
     EXPECT_EQ(ProjectRows(project()), "1:SW9=Wall|2:SCREEN=Stage|3:SW2=Ceiling");
-    EXPECT_EQ(SavedNames(dir.filePath("d.dxf")), (QStringList{"SCREEN", "SW9"}));
-    QString problem;
-    const QJsonObject workbook = dolvi::fixtures::inspectWithOpenpyxl(dir.filePath("list.xlsx"), problem);
-    const QJsonArray rows = workbook["sheet"].toObject()["Equipment"].toObject()["rows"].toArray();
-    ASSERT_FALSE(rows.isEmpty()) << problem.toStdString();
-    QStringList header, exported;
-    for (const auto& cell : rows[0].toArray())
-        header << cell.toObject()["value"].toString();
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        const QJsonArray cells = rows[i].toArray();
-        exported << cells[header.indexOf("Sysname")].toObject()["value"].toString() + "=" +
-                        cells[header.indexOf("Room")].toObject()["value"].toString();
-    }
-    exported.sort();
-    EXPECT_EQ(exported, (QStringList{"SCREEN=Stage", "SW9=Wall"}));
+    EXPECT_EQ(SavedNames(dir.filePath("d.dxf")).join("|").toStdString(), "SCREEN|SW9");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ public:
     }
     void documentCreated(AcApDocument* doc) override
     {
-        heard << QStringLiteral("create %1 %2").arg(QString::fromWCharArray(doc->docTitle()),
+        created << QStringLiteral("%1 %2").arg(QString::fromWCharArray(doc->docTitle()),
                                                    acDocManager->curDocument() == doc ? QStringLiteral("current")
                                                                                       : QStringLiteral("not current"));
     }
@@ -39,7 +39,7 @@ public:
             acedEditor->removeReactor(this);
         }
     }
-    QStringList heard;
+    QStringList heard, created;
     bool removeSelf = false;
 };
 
@@ -85,7 +85,7 @@ TEST_F(ReactorsTest, OpeningADocumentTellsTheReactorsOnceItIsCurrent)
     addBoth(first);
     AcApDocument& other = hostsdk::testing::newDocument(dir.filePath(QStringLiteral("other.dxf")));
     hostsdk::createDocument(dir.filePath(QStringLiteral("third.dxf")), nullptr, false);
-    EXPECT_EQ(first.heard, (QStringList{"create other.dxf current", "create third.dxf not current"}));
+    EXPECT_EQ(first.created, (QStringList{"other.dxf current", "third.dxf not current"}));
     EXPECT_EQ(acDocManager->curDocument(), &other);
 }
 
