@@ -293,7 +293,7 @@ QString Remove(const QString& databasePath, const QStringList& sysnames)
     return error;
 }
 
-QString CaughtUp(const QString& /*databasePath*/)
+QString CaughtUp()
 {
     Journal* journal = Current();
     return journal ? TakeOwed(*journal, false) : QString();

@@ -58,7 +58,7 @@ QString Remove(const QString& databasePath, const QStringList& sysnames);
 // Before the project-attributes tab's Save writes to the current document's
 // project database: the edits that database owes, taken now. Empty when it has
 // them all (or none is owed), otherwise the database's error.
-QString CaughtUp(const QString& databasePath);
+QString CaughtUp();
 
 // Rows that the project-attributes tab's Save added under sysname, in the
 // current document's project database. Walking back through the edits since

@@ -381,8 +381,8 @@ TEST_F(FoldersTest, APutBackThatFailsLeavesTheFolderAtTheNamesOfThatMoment)
 
 // A's database locked when the drawing comes back: A is named and stays as it
 // was; a rename there refuses with the database's error while the catch-up
-// fails, and once A can be written the catch-up comes first. Dropped unsaved,
-// only what came after the save goes back.
+// fails (and so does the tab's Save), and once A can be written the catch-up
+// comes first. Dropped unsaved, only what came after the save goes back.
 TEST_F(FoldersTest, ACatchUpThatFailsIsTriedAgainBeforeTheNextEdit)
 {
     SaveAs("b");
@@ -393,8 +393,12 @@ TEST_F(FoldersTest, ACatchUpThatFailsIsTriedAgainBeforeTheNextEdit)
     const QString said = hostsdk::testing::transcript();
     EXPECT_TRUE(said.contains("\"DISP\"") && said.contains(QDir::toNativeSeparators(path()))) << said.toStdString();
     EXPECT_TRUE(Rename("", "SW", "SW9").contains("locked"));
+    // The tab's Save asks the same before it writes.
+    EXPECT_TRUE(ProjectJournal::CaughtUp().contains("locked"));
     Unlock();
     EXPECT_EQ(rows(), kOriginal);
+    EXPECT_EQ(ProjectJournal::CaughtUp(), QString());
+    EXPECT_EQ(rows(), (Rows{"1:SW=Wall", "2:SCREEN=Stage", "3:SW2=Ceiling"}));
     ASSERT_EQ(Rename("", "SW", "SW9"), QString());
     EXPECT_EQ(rows(), (Rows{"1:SW9=Wall", "2:SCREEN=Stage", "3:SW2=Ceiling"}));
     hostsdk::closeDocument(doc);

@@ -591,7 +591,7 @@ void SchemesManager::on_SavePaBtn_clicked()
     }
     // Values written before the database took the renames and deletes made
     // while the drawing was elsewhere would stay under names it no longer has.
-    if (const QString owed = ProjectJournal::CaughtUp(databasePath); !owed.isEmpty()) {
+    if (const QString owed = ProjectJournal::CaughtUp(); !owed.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Project Attributes"),
                              QStringLiteral("The project attributes of \"%1\" were not saved: %2")
                                  .arg(device.sysname, owed));
