@@ -6,7 +6,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -16,30 +18,25 @@ namespace {
 
 bool gAttached = false;
 
-// Changes made by one edit of the document's list of name edits (or by a save
-// of the project-attributes tab under a name such an edit gave).
-struct Kept {
-    Changes changes;
-    size_t edit = 0;
-};
-
-// A folder the drawing left, whose rows were put back: the database stands as
-// before edit `from`, its rows (id -> name) as the putting-back left them.
-struct Left {
+// A folder the document has stood in: its project database, and how many of
+// the document's name edits that database has taken.
+struct Folder {
     QString databasePath;
-    size_t from = 0;
-    QMap<qlonglong, QString> rows;
+    size_t savedAt = 0;
 };
 
 struct Journal {
     // Every rename and delete of the document, in order, wherever it was made.
     std::vector<ProjectAttributeRows::NameEdit> edits;
-    // Row changes not yet in a file saved beside them, in the order made.
-    std::vector<Kept> pending;
-    // How many edits there were at the last save.
-    size_t savedAt = 0;
-    // By folder.
-    std::map<QString, Left> left;
+    // Row changes since the saved point of the folder the drawing lives in, in
+    // the order made: put back when it leaves that folder unsaved there.
+    std::vector<Changes> pending;
+    // The folder the drawing lives in, and whether its database still owes the
+    // edits from its saved point on (its catch-up failed).
+    QString living;
+    bool owed = false;
+    // Every folder the document has stood in.
+    std::map<QString, Folder> folders;
 };
 
 std::map<AcApDocument*, Journal>& Journals()
@@ -56,6 +53,12 @@ QString SavedFolder(const QString& file)
     return canonical.isEmpty() ? QDir::cleanPath(info.absolutePath()) : canonical;
 }
 
+// The project database beside a drawing file.
+QString DatabaseBeside(const QString& file)
+{
+    return QDir(QFileInfo(file).absolutePath()).filePath(QStringLiteral("DolviParameters.sqlite3"));
+}
+
 QString Quoted(const QStringList& names)
 {
     QStringList quoted;
@@ -64,106 +67,153 @@ QString Quoted(const QStringList& names)
     return quoted.join(QStringLiteral(", "));
 }
 
+void Say(const QString& text)
+{
+    acutPrintf(L"%ls", text.toStdWString().c_str());
+}
+
+// The journal of a document, begun with the folder its file is in: the
+// document stands there from the start, before any edit.
+Journal& JournalOf(AcApDocument* doc)
+{
+    auto [found, added] = Journals().try_emplace(doc);
+    Journal& journal = found->second;
+    if (added) {
+        const QString file = QString::fromWCharArray(doc->fileName());
+        if (!file.isEmpty()) {
+            journal.living = SavedFolder(file);
+            journal.folders[journal.living] = Folder{DatabaseBeside(file), 0};
+        }
+    }
+    return journal;
+}
+
 // Puts the changes back; a database that cannot be written is named on the
-// command line with the devices whose values stay changed.
-void PutBack(const std::vector<Changes>& changes)
+// command line with the devices whose values stay changed, and the folder it
+// is in stands at the edits of this moment: it keeps the names the drawing has.
+void PutBack(Journal& journal, const std::vector<Changes>& changes)
 {
     for (const ProjectAttributeRows::UndoFailure& failure : ProjectAttributeRows::Undo(changes)) {
-        const QString text =
-            QStringLiteral("\nThe project attribute values of %1 could not be put back under their saved names in "
+        Say(QStringLiteral("\nThe project attribute values of %1 could not be put back under their saved names in "
                            "%2. %3\n")
-                .arg(Quoted(failure.devices), QDir::toNativeSeparators(failure.databasePath), failure.why);
-        acutPrintf(L"%ls", text.toStdWString().c_str());
+                .arg(Quoted(failure.devices), QDir::toNativeSeparators(failure.databasePath), failure.why));
+        const auto folder = journal.folders.find(SavedFolder(failure.databasePath));
+        if (folder != journal.folders.end())
+            folder->second.savedAt = journal.edits.size();
     }
 }
 
-// Notes an edit of the current document, and the rows it changed.
-void Keep(ProjectAttributeRows::NameEdit edit, Changes changes)
+// The folder's database takes the edits from its saved point on; empty when
+// it has them all, otherwise why not (and its saved point stays).
+QString TakeEdits(const Journal& journal, Folder& folder)
+{
+    if (folder.savedAt >= journal.edits.size())
+        return QString();
+    const std::vector<ProjectAttributeRows::NameEdit> since(
+        journal.edits.begin() + static_cast<std::ptrdiff_t>(folder.savedAt), journal.edits.end());
+    const QString error = ProjectAttributeRows::Replay(folder.databasePath, since);
+    if (error.isEmpty())
+        folder.savedAt = journal.edits.size();
+    return error;
+}
+
+// The names whose values stay behind in a folder that did not take the edits
+// from its saved point on: those the edits renamed or removed.
+QStringList NamesBehind(const Journal& journal, const Folder& folder)
+{
+    QStringList names;
+    for (size_t i = folder.savedAt; i < journal.edits.size(); ++i) {
+        const ProjectAttributeRows::NameEdit& edit = journal.edits[i];
+        for (auto it = edit.newByOld.constBegin(); it != edit.newByOld.constEnd(); ++it)
+            if (it.key() != it.value() && !names.contains(it.key()))
+                names << it.key();
+        for (const QString& name : edit.removed)
+            if (!names.contains(name))
+                names << name;
+    }
+    return names;
+}
+
+// The folder the drawing lives in takes the edits it owes; the command line
+// names it when it cannot, with `say`.
+QString TakeOwed(Journal& journal, bool say)
+{
+    if (!journal.owed)
+        return QString();
+    Folder& folder = journal.folders[journal.living];
+    const QStringList behind = NamesBehind(journal, folder);
+    const QString error = TakeEdits(journal, folder);
+    if (error.isEmpty()) {
+        journal.owed = false;
+        return error;
+    }
+    if (say)
+        Say(QStringLiteral("\nThe project attribute values of %1 could not be given the names the drawing carries "
+                           "in %2. %3\n")
+                .arg(Quoted(behind), QDir::toNativeSeparators(folder.databasePath), error));
+    return error;
+}
+
+// The journal of the current document, when the journal is attached.
+Journal* Current()
 {
     AcApDocument* doc = acDocManager->curDocument();
     if (!gAttached || !doc)
-        return;
-    Journal& journal = Journals()[doc];
-    journal.edits.push_back(std::move(edit));
-    if (!changes.rows.empty())
-        journal.pending.push_back(Kept{std::move(changes), journal.edits.size() - 1});
+        return nullptr;
+    return &JournalOf(doc);
 }
 
-// The folder the drawing came back to stands where the putting-back left it:
-// what was edited since is applied to it.
-void CatchUp(Journal& journal, const QString& folder)
+// Notes an edit of the current document, and the rows it changed.
+void Keep(Journal* journal, ProjectAttributeRows::NameEdit edit, Changes changes)
 {
-    const auto found = journal.left.find(folder);
-    if (found == journal.left.end())
+    if (!journal)
         return;
-    const Left left = std::move(found->second);
-    journal.left.erase(found);
-    if (left.from >= journal.edits.size())
-        return;
-    const std::vector<ProjectAttributeRows::NameEdit> since(journal.edits.begin() + static_cast<long>(left.from),
-                                                            journal.edits.end());
-    Changes done;
-    const QString error = ProjectAttributeRows::Replay(left.databasePath, since, left.rows, &done);
-    if (!error.isEmpty()) {
-        QStringList devices;
-        for (const QString& name : left.rows)
-            if (!devices.contains(name))
-                devices << name;
-        const QString text = QStringLiteral("\nThe project attribute values of %1 could not be given the names the "
-                                            "drawing carries in %2. %3\n")
-                                 .arg(Quoted(devices), QDir::toNativeSeparators(left.databasePath), error);
-        acutPrintf(L"%ls", text.toStdWString().c_str());
-        return;
-    }
-    if (!done.rows.empty())
-        journal.pending.push_back(Kept{std::move(done), journal.edits.size()});
+    journal->edits.push_back(std::move(edit));
+    if (!changes.rows.empty())
+        journal->pending.push_back(std::move(changes));
 }
 
-// The drawing was written to `file`: changes in that folder are now in its
-// file; those of other folders belong to files that keep the old names, and
-// are put back, each folder remembering how far its database stands.
+// The drawing was written to `file`. Saved where it lives, its changes there
+// are now in the file. Saved into another folder, the folder it leaves is put
+// back to its saved point and the one it comes to takes the edits since its
+// own (a folder it never stood in starts at the newest edit).
 void Saved(AcApDocument* doc, const QString& file)
 {
-    auto found = Journals().find(doc);
-    if (found == Journals().end())
-        return;
-    Journal& journal = found->second;
+    Journal& journal = JournalOf(doc);
     const QString folder = SavedFolder(file);
-    CatchUp(journal, folder);
-    std::vector<Changes> otherFolders;
-    for (Kept& kept : journal.pending) {
-        const QString changedFolder = SavedFolder(kept.changes.databasePath);
-        if (changedFolder == folder)
-            continue;
-        auto [place, added] = journal.left.try_emplace(changedFolder);
-        Left& left = place->second;
-        if (added) {
-            left.databasePath = kept.changes.databasePath;
-            left.from = kept.edit;
-        }
-        left.from = std::min(left.from, kept.edit);
-        // The earliest change of a row tells the name it is put back under.
-        for (const ProjectAttributeRows::ChangedRow& row : kept.changes.rows)
-            if (!left.rows.contains(row.id))
-                left.rows.insert(row.id, row.sysname);
-        otherFolders.push_back(std::move(kept.changes));
+    if (folder == journal.living) {
+        TakeOwed(journal, true);
+        // Rows changed in another folder's database belong to a file that keeps
+        // the old names.
+        std::vector<Changes> elsewhere;
+        for (Changes& changes : journal.pending)
+            if (SavedFolder(changes.databasePath) != folder)
+                elsewhere.push_back(std::move(changes));
+        journal.pending.clear();
+        PutBack(journal, elsewhere);
+        if (!journal.owed)
+            journal.folders[folder].savedAt = journal.edits.size();
+        return;
     }
+    std::vector<Changes> left = std::move(journal.pending);
     journal.pending.clear();
-    journal.savedAt = journal.edits.size();
-    PutBack(otherFolders);
+    PutBack(journal, left);
+    journal.living = folder;
+    const auto [place, added] = journal.folders.try_emplace(folder, Folder{DatabaseBeside(file), journal.edits.size()});
+    journal.owed = !added;
+    if (!added)
+        TakeOwed(journal, true);
 }
 
-// Kept entries go with their document: its rows are back already.
+// The document goes unsaved: the folder it lives in is put back.
 void Destroyed(AcApDocument* doc)
 {
     auto found = Journals().find(doc);
     if (found == Journals().end())
         return;
-    std::vector<Changes> changes;
-    for (Kept& kept : found->second.pending)
-        changes.push_back(std::move(kept.changes));
+    Journal journal = std::move(found->second);
     Journals().erase(found);
-    PutBack(changes);
+    PutBack(journal, journal.pending);
 }
 
 class SaveReactor : public AcEditorReactor {
@@ -177,6 +227,7 @@ public:
 
 class DocumentReactor : public AcApDocManagerReactor {
 public:
+    void documentCreated(AcApDocument* doc) override { JournalOf(doc); }
     void documentToBeDestroyed(AcApDocument* doc) override { Destroyed(doc); }
 };
 
@@ -194,6 +245,10 @@ void Attach()
     acedEditor->addReactor(&gSaveReactor);
     acDocManager->addReactor(&gDocumentReactor);
     gAttached = true;
+    // The drawings open already stand in their folders.
+    std::unique_ptr<AcApDocumentIterator> docs(acDocManager->newAcApDocumentIterator());
+    for (; docs && !docs->done(); docs->step())
+        JournalOf(docs->document());
 }
 
 void Detach()
@@ -214,48 +269,63 @@ bool Attached()
 
 QString Rename(const QString& databasePath, const QMap<QString, QString>& newByOld)
 {
+    Journal* journal = Current();
+    if (journal)
+        if (QString error = TakeOwed(*journal, false); !error.isEmpty())
+            return error;
     Changes changes;
     const QString error = ProjectAttributeRows::Rename(databasePath, newByOld, &changes);
     if (error.isEmpty())
-        Keep({newByOld, {}}, std::move(changes));
+        Keep(journal, {newByOld, {}}, std::move(changes));
     return error;
 }
 
 QString Remove(const QString& databasePath, const QStringList& sysnames)
 {
+    Journal* journal = Current();
+    if (journal)
+        if (QString error = TakeOwed(*journal, false); !error.isEmpty())
+            return error;
     Changes changes;
     const QString error = ProjectAttributeRows::Remove(databasePath, sysnames, &changes);
     if (error.isEmpty())
-        Keep({{}, sysnames}, std::move(changes));
+        Keep(journal, {{}, sysnames}, std::move(changes));
     return error;
+}
+
+QString CaughtUp()
+{
+    Journal* journal = Current();
+    return journal ? TakeOwed(*journal, false) : QString();
 }
 
 void Added(const QString& databasePath, const QString& sysname, const QList<qlonglong>& ids)
 {
-    AcApDocument* doc = acDocManager->curDocument();
-    if (!gAttached || !doc || ids.isEmpty() || sysname.isEmpty())
+    Journal* journal = Current();
+    if (!journal || ids.isEmpty() || sysname.isEmpty())
         return;
-    const auto found = Journals().find(doc);
-    if (found == Journals().end())
-        return;
-    Journal& journal = found->second;
-    // The name the device had before the renames since the last save.
+    const auto living = journal->folders.find(journal->living);
+    const size_t savedAt = living == journal->folders.end() ? 0 : living->second.savedAt;
+    // Back from the newest edit: a rename that gave the name makes the name it
+    // replaced the one followed; a delete of that name, or a rename away that
+    // does not give it back, means the device carrying it came later.
     QString name = sysname;
-    size_t edit = journal.edits.size();
-    for (size_t i = journal.edits.size(); i > journal.savedAt; --i) {
-        const ProjectAttributeRows::NameEdit& earlier = journal.edits[i - 1];
-        const QString from = earlier.newByOld.key(name);
-        if (from.isEmpty() || from == name)
-            break;
-        name = from;
-        edit = i - 1;
+    bool newcomer = false;
+    for (size_t i = journal->edits.size(); i > savedAt && !newcomer; --i) {
+        const ProjectAttributeRows::NameEdit& edit = journal->edits[i - 1];
+        const auto gave = std::find_if(edit.newByOld.constKeyValueBegin(), edit.newByOld.constKeyValueEnd(),
+                                       [&](const auto& rename) { return rename.second == name; });
+        if (gave != edit.newByOld.constKeyValueEnd())
+            name = (*gave).first;
+        else
+            newcomer = edit.removed.contains(name) || edit.newByOld.contains(name);
     }
-    if (name == sysname)
+    if (!newcomer && name == sysname)
         return;
     Changes changes{databasePath, {}};
     for (const qlonglong id : ids)
-        changes.rows.push_back(ProjectAttributeRows::ChangedRow{id, name, sysname, {}, {}});
-    journal.pending.push_back(Kept{std::move(changes), edit});
+        changes.rows.push_back(ProjectAttributeRows::ChangedRow{id, newcomer ? QString() : name, sysname, {}, {}});
+    journal->pending.push_back(std::move(changes));
 }
 
 int PendingRows(AcApDocument* doc)
@@ -264,8 +334,8 @@ int PendingRows(AcApDocument* doc)
     if (journal == Journals().end())
         return 0;
     int rows = 0;
-    for (const Kept& kept : journal->second.pending)
-        rows += static_cast<int>(kept.changes.rows.size());
+    for (const Changes& changes : journal->second.pending)
+        rows += static_cast<int>(changes.rows.size());
     return rows;
 }
 

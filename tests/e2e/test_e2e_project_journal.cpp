@@ -8,6 +8,7 @@
 // project-attributes tab's own Save writes at once and stays. Workbooks are
 // read back with openpyxl.
 #include "e2e_support.h"
+#include "journalmodel.h"
 #include "testenv.h"
 #include "xlsxcheck.h"
 
@@ -455,6 +456,350 @@ TEST_F(ProjectJournalE2e, EachFolderAgreesWithItsFileAfterSavesBackAndForth)
     ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
     EXPECT_EQ(rooms.join("|").toStdString(), "SCREEN=Wall|SW=Rack room");
 }
+
+// ---------------------------------------------------------------- every folder it stood in
+
+// Every project row of the folder's database as "Sysname|attribute=value", sorted.
+QStringList Values(const QString& database)
+{
+    QStringList rows;
+    for (const std::string& row : SqliteMethods::ReturnList(
+             database.toStdString(),
+             "SELECT d.sysname || '|' || p.parameter || '=' || d.value AS r FROM Devices d JOIN Parameters p ON "
+             "p.id = d.parameter",
+             "r"))
+        rows << QString::fromStdString(row);
+    rows.sort();
+    return rows;
+}
+
+// Saved into b before anything changed here, DISP renamed SCREEN there, saved
+// back here under the first name: this folder's database takes the rename.
+TEST_F(ProjectJournalE2e, AFolderLeftBeforeARenameTakesItWhenSavedBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"DISP", "CAM"}, {Room("DISP", "Wall"), Room("CAM", "Ceiling")}));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("b"));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf",
+                    QStringLiteral("save \"%1\"\n").arg(dir.filePath("b/b.dxf")) + kOpen +
+                        RenameSteps({"DISP"}, "SCREEN", "") + kCloseManager + SaveAs(""),
+                    output))
+        << output.toStdString();
+    QStringList names;
+    ASSERT_TRUE(SavedNames("fixture.dxf", names));
+    EXPECT_EQ(names.join("|"), "CAM|SCREEN");
+    EXPECT_EQ(Rooms().join("|").toStdString(), "CAM=Ceiling|SCREEN=Wall") << output.toStdString();
+    QStringList rooms;
+    ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), "CAM=Ceiling|SCREEN=Wall");
+}
+
+// DISP renamed SCREEN here; in b CAM renamed CAM9, then SCREEN renamed CAM;
+// saved back here: the camera's row follows it to CAM9 before the display
+// takes the name CAM.
+TEST_F(ProjectJournalE2e, ARowUnderANameReusedElsewhereFollowsItsDevice)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"DISP", "CAM"}, {Room("DISP", "Wall"), Room("CAM", "Ceiling")}));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("b"));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf",
+                    kOpen + RenameSteps({"DISP"}, "SCREEN", "") + kCloseManager + SaveAs("b") + kOpen +
+                        RenameSteps({"CAM"}, "CAM9", "") + RenameSteps({"SCREEN"}, "CAM", "") + kCloseManager +
+                        SaveAs(""),
+                    output))
+        << output.toStdString();
+    QStringList names;
+    ASSERT_TRUE(SavedNames("fixture.dxf", names));
+    EXPECT_EQ(names.join("|"), "CAM|CAM9");
+    EXPECT_EQ(Rooms().join("|").toStdString(), "CAM9=Ceiling|CAM=Wall") << output.toStdString();
+    QStringList rooms;
+    ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), "CAM9=Ceiling|CAM=Wall");
+}
+
+// DISP renamed TMP, DISP2 renamed DISP, CAM renamed CAM2; Finish typed for
+// DISP (the former DISP2) and saved in the tab; the run ends unsaved: the
+// value goes back with DISP2, not to the display that is DISP again.
+TEST_F(ProjectJournalE2e, TheTabsSaveGoesBackWithItsRenamePastOtherRenames)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        Build({"CAM", "DISP", "DISP2"}, {Room("DISP", "Wall"), Room("DISP2", "Floor")}));
+    ASSERT_TRUE(SqliteMethods::RunQuery(dir.filePath("DolviParameters.sqlite3").toStdString(),
+                                        "INSERT INTO Parameters(parameter) VALUES ('Finish')"));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf",
+                    kOpen + RenameSteps({"DISP"}, "TMP", "") + RenameSteps({"DISP2"}, "DISP", "") +
+                        RenameSteps({"CAM"}, "CAM2", "") + ShowAttributes("DISP") +
+                        "edit SchemesManager pasFromSqliteTableView \"Finish\" \"Value\" \"Black\"\n"
+                        "click SchemesManager SavePaBtn\n" +
+                        kEquipmentTab + ExportSteps("during.xlsx") + kCloseManager,
+                    output))
+        << output.toStdString();
+    QStringList rooms;
+    ASSERT_TRUE(Exported("during.xlsx", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), "CAM2=|DISP=Floor|TMP=Wall");
+    EXPECT_EQ(Values(dir.filePath("DolviParameters.sqlite3")).join(" ").toStdString(),
+              "DISP2|Finish=Black DISP2|Room=Floor DISP|Room=Wall")
+        << output.toStdString();
+    ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), "CAM=|DISP2=Floor|DISP=Wall");
+}
+
+// The steps that place a new display named DISP from the main window.
+const QString kPlaceNewDisp = QStringLiteral(R"(command KUVO
+wait shown KUVO
+choose KUVO manufacturersComboBox "Vireo"
+choose KUVO groupsCombobox "Extenders"
+choose KUVO devicesListView "VF-TX1"
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "DISP"
+click CheckUniqueNameMultiple pushButton_2
+move 590,40
+point 600,50
+wait shown KUVO
+close KUVO
+)");
+
+struct NewcomerCase {
+    const char* name;
+    const char* away;  // what takes the name DISP from the first display
+};
+void PrintTo(const NewcomerCase& c, std::ostream* os) { *os << c.name; }
+
+class Newcomer : public ProjectJournalE2e, public ::testing::WithParamInterface<NewcomerCase> {};
+
+// DISP deleted or renamed away, a new display placed as DISP, its Room typed
+// and saved in the tab, the run ended unsaved: the name keeps the one row the
+// saved file's display had.
+TEST_P(Newcomer, PutBackLeavesOneRowPerNameAndAttribute)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf",
+                    kOpen + kEquipmentTab + QString::fromUtf8(GetParam().away) + kCloseManager + kPlaceNewDisp +
+                        kOpen + ShowAttributes("DISP") + TypeRoom("Ceiling") + kEquipmentTab +
+                        ExportSteps("during.xlsx") + kCloseManager,
+                    output))
+        << output.toStdString();
+    QStringList rooms;
+    ASSERT_TRUE(Exported("during.xlsx", rooms));
+    EXPECT_TRUE(rooms.contains("DISP=Ceiling")) << rooms.join("|").toStdString() << output.toStdString();
+    EXPECT_EQ(Rooms().join("|").toStdString(), "DISP=Wall|SW=Rack room") << output.toStdString();
+    ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), "DISP=Wall|SW=Rack room");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Newcomer,
+    ::testing::Values(NewcomerCase{"AfterADelete", R"(choose SchemesManager EquipmentListTable "DISP"
+menu SchemesManager EquipmentListTable "DISP"
+trigger "Delete"
+answer "Yes"
+)"},
+                      NewcomerCase{"AfterARenameAway", R"(choose SchemesManager EquipmentListTable "DISP"
+menu SchemesManager EquipmentListTable "DISP"
+trigger "Rename"
+type CheckUniqueNameMultiple SysnameTextBox "SCREEN"
+type CheckUniqueNameMultiple NumberTextBox ""
+click CheckUniqueNameMultiple pushButton_2
+)"}),
+    [](const ::testing::TestParamInfo<NewcomerCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- random sequences
+
+namespace jm = dolvi::journalmodel;
+
+// The drawing of the model's devices as base.dxf in the test's folder (A),
+// each of the three folders with the project rows the model starts with.
+class JournalSequences : public ProjectJournalE2e, public ::testing::WithParamInterface<std::uint32_t> {
+protected:
+    QString Folder(int f) const { return f == 0 ? dir.path() : dir.filePath(QString(QChar('a' + f))); }
+    QString Database(int f) const { return QDir(Folder(f)).filePath("DolviParameters.sqlite3"); }
+    QString File(int f) const { return QDir(Folder(f)).filePath("base.dxf"); }
+    // As the test's folder names it.
+    static QString Relative(int f) { return f == 0 ? QStringLiteral("base.dxf") : QString(QChar('a' + f)) + "/base.dxf"; }
+
+    void BuildModel()
+    {
+        AcApDocument& doc = hostsdk::testing::newDocument(File(0));
+        {
+            hostsdk::testing::TestLock lock(&doc);
+            double y = 0;
+            for (const jm::Device& device : jm::kDevices) {
+                const DeviceFixture d = dolvi::fixtures::hdmiDevice(device.name, jm::kManufacturer, device.model);
+                dolvi::fixtures::placeBlock(doc.database(), dolvi::fixtures::deviceBlock(d), {0, y, 0},
+                                            {{"SYSNAME", device.name}, {"LOCATION", "Hall"}});
+                y += 100;
+            }
+        }
+        ASSERT_EQ(dolvihost::dxf::save(doc.database(), File(0)), QString());
+        hostsdk::testing::reset();
+        for (int f = 0; f < jm::kFolders; ++f) {
+            ASSERT_TRUE(QDir().mkpath(Folder(f)));
+            std::string sql =
+                "CREATE TABLE Parameters (id INTEGER PRIMARY KEY AUTOINCREMENT, parameter VARCHAR(200)); CREATE "
+                "TABLE Devices (id INTEGER PRIMARY KEY AUTOINCREMENT, sysname STRING, manufacturer STRING, model "
+                "STRING, value STRING, parameter INTEGER, FOREIGN KEY(parameter) REFERENCES Parameters(id));";
+            for (const QString& parameter : jm::kParameters)
+                sql += "INSERT INTO Parameters(parameter) VALUES ('" + parameter.toStdString() + "');";
+            ASSERT_TRUE(SqliteMethods::RunQuery(Database(f).toStdString(), sql));
+            for (const jm::Row& row : jm::InitialRows(f))
+                ASSERT_TRUE(SqliteMethods::RunQuery(
+                    Database(f).toStdString(),
+                    "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) SELECT ?1, ?2, ?3, ?4, id "
+                    "FROM Parameters WHERE parameter=?5",
+                    {row.name.toStdString(), jm::kManufacturer, row.model.toStdString(), row.value.toStdString(),
+                     row.parameter.toStdString()}));
+        }
+    }
+
+    // The steps as a script through the real windows.
+    QString Script(const std::vector<jm::Step>& steps) const
+    {
+        QString script;
+        bool open = false;
+        const auto manager = [&] {
+            if (!open)
+                script += kOpen;
+            open = true;
+        };
+        for (const jm::Step& step : steps) {
+            switch (step.kind) {
+            case jm::Step::Rename:
+                manager();
+                script += kEquipmentTab + RenameSteps(step.from, step.base, step.number);
+                break;
+            case jm::Step::Delete:
+                manager();
+                script += kEquipmentTab + QStringLiteral("choose SchemesManager EquipmentListTable \"%1\"\n"
+                                                         "menu SchemesManager EquipmentListTable \"%1\"\n"
+                                                         "trigger \"Delete\"\nanswer \"Yes\"\n")
+                                              .arg(step.from.first());
+                break;
+            case jm::Step::TabSave:
+                manager();
+                script += ShowAttributes(step.from.first()) +
+                          QStringLiteral("edit SchemesManager pasFromSqliteTableView \"%1\" \"Value\" \"%2\"\n"
+                                         "click SchemesManager SavePaBtn\n")
+                              .arg(step.parameter, step.value);
+                break;
+            case jm::Step::Save:
+                script += "save\n";
+                break;
+            case jm::Step::SaveAs:
+                if (open)
+                    script += kCloseManager;
+                open = false;
+                script += QStringLiteral("save \"%1\"\n").arg(File(step.folder));
+                break;
+            case jm::Step::Discard:
+                break;
+            }
+        }
+        return script + (open ? kCloseManager : QString());
+    }
+
+    // The folder's rows as the model writes them, sorted.
+    QStringList Rows(int f) const
+    {
+        QStringList rows;
+        for (const std::string& row : SqliteMethods::ReturnList(
+                 Database(f).toStdString(),
+                 "SELECT d.sysname || '|' || d.model || '|' || p.parameter || '=' || d.value AS r FROM Devices d "
+                 "JOIN Parameters p ON p.id = d.parameter",
+                 "r"))
+            rows << QString::fromStdString(row);
+        rows.sort();
+        return rows;
+    }
+
+    // The equipment list of the folder's file, reopened, as
+    // "Sysname|Mount=..|Finish=..", sorted.
+    ::testing::AssertionResult ExportedValues(int f, QStringList& rows)
+    {
+        QString output;
+        const QString book = QStringLiteral("reopened-%1.xlsx").arg(f);
+        if (!dolvi::e2e::runHost(dir, QStringLiteral("reopen.script"),
+                                 kOpen + ExportSteps(dir.filePath(book)) + kCloseManager, {"--open", File(f)},
+                                 output))
+            return ::testing::AssertionFailure() << output.toStdString();
+        QString problem;
+        const QJsonObject workbook = dolvi::fixtures::inspectWithOpenpyxl(dir.filePath(book), problem);
+        const QJsonArray sheet = workbook["sheet"].toObject()["Equipment"].toObject()["rows"].toArray();
+        if (sheet.isEmpty())
+            return ::testing::AssertionFailure() << "openpyxl: " << problem.toStdString();
+        QStringList header;
+        for (const auto& cell : sheet[0].toArray())
+            header << cell.toObject()["value"].toString();
+        rows.clear();
+        for (qsizetype i = 1; i < sheet.size(); ++i) {
+            const QJsonArray cells = sheet[i].toArray();
+            const auto cell = [&](const QString& column) {
+                const qsizetype at = header.indexOf(column);
+                return at < 0 ? QStringLiteral("?") : cells[at].toObject()["value"].toString();
+            };
+            QString row = cell("Sysname");
+            for (const QString& parameter : jm::kParameters)
+                row += "|" + parameter + "=" + cell(parameter);
+            rows << row;
+        }
+        rows.sort();
+        return ::testing::AssertionSuccess();
+    }
+
+    // What the export of the folder's file should show, from the model's rows.
+    static QStringList ExpectedExport(const jm::Model& model, int f)
+    {
+        QStringList rows;
+        const QStringList expected = model.Expected(f);
+        for (const QString& name : model.FileNames(f)) {
+            QString row = name;
+            for (const QString& parameter : jm::kParameters) {
+                const QString prefix = name + "|" + model.ModelIn(f, name) + "|" + parameter + "=";
+                QString value;
+                for (const QString& stored : expected)
+                    if (stored.startsWith(prefix))
+                        value = stored.mid(prefix.size());
+                row += "|" + parameter + "=" + value;
+            }
+            rows << row;
+        }
+        rows.sort();
+        return rows;
+    }
+};
+
+// A seeded sequence through dolvi-host: every folder's saved drawing (read by
+// ezdxf), database (sqlite3) and exported list (openpyxl) agree with the model.
+TEST_P(JournalSequences, EveryFolderAgreesWithTheModel)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildModel());
+    const std::vector<jm::Step> steps = jm::Generate(GetParam());
+    const std::string seed = "seed " + std::to_string(GetParam()) + ", steps:\n" + jm::Describe(steps).toStdString();
+    jm::Model model;
+    for (const jm::Step& step : steps)
+        model.Apply(step);
+    QString output;
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("sequence.script"), Script(steps), {"--open", File(0)},
+                                    output))
+        << seed << "\n" << output.toStdString();
+    for (int f = 0; f < jm::kFolders; ++f) {
+        EXPECT_EQ(Rows(f).join(' ').toStdString(), model.Expected(f).join(' ').toStdString())
+            << "folder " << f << "\n" << seed;
+        if (!model.Stood(f))
+            continue;
+        QStringList names;
+        ASSERT_TRUE(SavedNames(Relative(f), names)) << seed;
+        EXPECT_EQ(names, model.FileNames(f)) << "folder " << f << "\n" << seed;
+        QStringList exported;
+        ASSERT_TRUE(ExportedValues(f, exported)) << seed;
+        EXPECT_EQ(exported.join(' ').toStdString(), ExpectedExport(model, f).join(' ').toStdString())
+            << "folder " << f << "\n" << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, JournalSequences, ::testing::Values(3u, 7u, 11u));
 
 }  // namespace
 

@@ -191,6 +191,7 @@ AcApDocument* createDocument(const QString& fileName, AcDbDatabase* db, bool mak
     state().docs.emplace_back(DocumentAccess::make(fileName.toStdWString(), db));
     AcApDocument* doc = state().docs.back().get();
     if (makeCurrent) setCurrentDocument(doc);
+    detail::raiseDocumentCreated(doc);
     return doc;
 }
 

@@ -51,7 +51,9 @@ InputAnswer ask(const InputRequest& request);
 // Reports an answer that does not fit the request (then the caller acts as Escape).
 void reportInputFailure(const QString& message);
 
-// Tells the document manager's reactors that the document is about to go.
+// Tells the document manager's reactors that the document was opened, or is
+// about to go.
+void raiseDocumentCreated(AcApDocument* doc);
 void raiseDocumentToBeDestroyed(AcApDocument* doc);
 
 // Per-part resets, called by hostsdk::testing::reset().

@@ -72,6 +72,11 @@ void raiseSaveComplete(AcDbDatabase* db, const QString& fileName)
 
 namespace detail {
 
+void raiseDocumentCreated(AcApDocument* doc)
+{
+    documentReactors().raise([doc](AcApDocManagerReactor* r) { r->documentCreated(doc); });
+}
+
 void raiseDocumentToBeDestroyed(AcApDocument* doc)
 {
     documentReactors().raise([doc](AcApDocManagerReactor* r) { r->documentToBeDestroyed(doc); });

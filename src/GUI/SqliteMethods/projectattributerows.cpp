@@ -3,7 +3,6 @@
 #include "GUI/SqliteMethods/sqlitehandles.h"
 
 #include <QFileInfo>
-#include <QPair>
 #include <QSet>
 
 #include <algorithm>
@@ -197,10 +196,60 @@ QStringList DevicesOf(const std::vector<const Changes*>& changes)
 {
     QStringList names;
     for (const Changes* change : changes)
-        for (const ChangedRow& row : change->rows)
-            if (!names.contains(row.sysname))
-                names << row.sysname;
+        for (const ChangedRow& row : change->rows) {
+            const QString& name = row.sysname.isEmpty() ? row.movedTo : row.sysname;
+            if (!names.contains(name))
+                names << name;
+        }
     return names;
+}
+
+// Every row under an old name takes its new name; rows under a new name that
+// is not an old name of the same batch go first (see Rename).
+bool RenameRows(const Connection& db, const QMap<QString, QString>& newByOld, std::vector<ChangedRow>& changes)
+{
+    if (newByOld.isEmpty())
+        return true;
+    QSet<QString> taken;
+    for (auto it = newByOld.constBegin(); it != newByOld.constEnd(); ++it)
+        if (!it.value().isEmpty() && !newByOld.contains(it.value()))
+            taken.insert(it.value());
+    bool read = false;
+    const std::vector<Row> rows = ReadRows(db, &read);
+    if (!read)
+        return false;
+    std::vector<Row> stale;
+    for (const Row& row : rows)
+        if (taken.contains(row.sysname))
+            stale.push_back(row);
+    if (!DeleteRows(db, stale, changes))
+        return false;
+    // Each row is read once and given the new name of the name it had, so a
+    // chain of renames never moves a row twice.
+    for (const Row& row : rows) {
+        const auto found = newByOld.constFind(row.sysname);
+        if (row.sysname.isEmpty() || found == newByOld.constEnd() || found.value() == row.sysname)
+            continue;
+        if (!Run(db, "UPDATE Devices SET sysname=?1 WHERE id=?2;", {found.value(), row.id}))
+            return false;
+        changes.push_back(ChangedRow{row.id, row.sysname, found.value(), {}, {}});
+    }
+    return true;
+}
+
+// Every row under the names goes.
+bool RemoveRows(const Connection& db, const QStringList& sysnames, std::vector<ChangedRow>& changes)
+{
+    if (sysnames.isEmpty())
+        return true;
+    bool read = false;
+    std::vector<Row> rows = ReadRows(db, &read);
+    if (!read)
+        return false;
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const Row& row) { return row.sysname.isEmpty() || !sysnames.contains(row.sysname); }),
+               rows.end());
+    return DeleteRows(db, rows, changes);
 }
 
 }  // namespace
@@ -223,34 +272,9 @@ QString Rename(const QString& databasePath, const QMap<QString, QString>& newByO
 {
     if (newByOld.isEmpty())
         return QString();
-    QSet<QString> taken;
-    for (auto it = newByOld.constBegin(); it != newByOld.constEnd(); ++it)
-        if (!it.value().isEmpty() && !newByOld.contains(it.value()))
-            taken.insert(it.value());
     std::vector<ChangedRow> changes;
-    const QString error = InTransaction(databasePath, [&](const Connection& db) {
-        bool read = false;
-        const std::vector<Row> rows = ReadRows(db, &read);
-        if (!read)
-            return false;
-        std::vector<Row> stale;
-        for (const Row& row : rows)
-            if (taken.contains(row.sysname))
-                stale.push_back(row);
-        if (!DeleteRows(db, stale, changes))
-            return false;
-        // Each row is read once and given the new name of the name it had, so a
-        // chain of renames never moves a row twice.
-        for (const Row& row : rows) {
-            const auto found = newByOld.constFind(row.sysname);
-            if (row.sysname.isEmpty() || found == newByOld.constEnd() || found.value() == row.sysname)
-                continue;
-            if (!Run(db, "UPDATE Devices SET sysname=?1 WHERE id=?2;", {found.value(), row.id}))
-                return false;
-            changes.push_back(ChangedRow{row.id, row.sysname, found.value(), {}, {}});
-        }
-        return true;
-    });
+    const QString error =
+        InTransaction(databasePath, [&](const Connection& db) { return RenameRows(db, newByOld, changes); });
     if (error.isEmpty() && done)
         *done = Changes{databasePath, std::move(changes)};
     return error;
@@ -261,92 +285,22 @@ QString Remove(const QString& databasePath, const QStringList& sysnames, Changes
     if (sysnames.isEmpty())
         return QString();
     std::vector<ChangedRow> changes;
-    const QString error = InTransaction(databasePath, [&](const Connection& db) {
-        bool read = false;
-        std::vector<Row> rows = ReadRows(db, &read);
-        if (!read)
-            return false;
-        rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                  [&](const Row& row) {
-                                      return row.sysname.isEmpty() || !sysnames.contains(row.sysname);
-                                  }),
-                   rows.end());
-        return DeleteRows(db, rows, changes);
-    });
+    const QString error =
+        InTransaction(databasePath, [&](const Connection& db) { return RemoveRows(db, sysnames, changes); });
     if (error.isEmpty() && done)
         *done = Changes{databasePath, std::move(changes)};
     return error;
 }
 
-QString Replay(const QString& databasePath, const std::vector<NameEdit>& edits, const QMap<qlonglong, QString>& rows,
-               Changes* done)
+QString Replay(const QString& databasePath, const std::vector<NameEdit>& edits, Changes* done)
 {
-    if (edits.empty() || rows.isEmpty())
+    if (edits.empty())
         return QString();
     std::vector<ChangedRow> changes;
     const QString error = InTransaction(databasePath, [&](const Connection& db) {
-        bool read = false;
-        const std::vector<Row> stored = ReadRows(db, &read);
-        if (!read)
-            return false;
-        // Every row's name as the edits leave it, and the rows followed.
-        QMap<qlonglong, QString> names;
-        QSet<qlonglong> followed;
-        for (const Row& row : stored) {
-            names.insert(row.id, row.sysname);
-            const auto given = rows.constFind(row.id);
-            if (given != rows.constEnd() && given.value() == row.sysname && !row.sysname.isEmpty())
-                followed.insert(row.id);
-        }
-        const auto remove = [&](qlonglong id) {
-            ChangedRow changed;
-            changed.id = id;
-            changed.sysname = names.value(id);
-            if (!ReadWholeRow(db, changed) || !Run(db, "DELETE FROM Devices WHERE id=?1;", {id}))
+        for (const NameEdit& edit : edits)
+            if (!RenameRows(db, edit.newByOld, changes) || !RemoveRows(db, edit.removed, changes))
                 return false;
-            changes.push_back(std::move(changed));
-            names.remove(id);
-            followed.remove(id);
-            return true;
-        };
-        for (const NameEdit& edit : edits) {
-            // The followed rows this edit moves, and the names they take.
-            QList<QPair<qlonglong, QString>> moves;
-            QSet<QString> reached;
-            for (const qlonglong id : std::as_const(followed)) {
-                const QString& name = names.value(id);
-                if (edit.removed.contains(name)) {
-                    moves.append({id, QString()});
-                    continue;
-                }
-                const auto found = edit.newByOld.constFind(name);
-                if (found == edit.newByOld.constEnd() || found.value().isEmpty() || found.value() == name)
-                    continue;
-                moves.append({id, found.value()});
-                if (!edit.newByOld.contains(found.value()))
-                    reached.insert(found.value());
-            }
-            std::vector<qlonglong> stale;
-            for (auto it = names.constBegin(); it != names.constEnd(); ++it)
-                if (reached.contains(it.value()))
-                    stale.push_back(it.key());
-            for (const qlonglong id : stale)
-                if (!remove(id))
-                    return false;
-            for (const auto& [id, to] : std::as_const(moves)) {
-                if (!names.contains(id))
-                    continue;
-                if (to.isEmpty()) {
-                    if (!remove(id))
-                        return false;
-                    continue;
-                }
-                if (!Run(db, "UPDATE Devices SET sysname=?1 WHERE id=?2;", {to, id}))
-                    return false;
-                changes.push_back(ChangedRow{id, names.value(id), to, {}, {}});
-                names[id] = to;
-            }
-        }
         return true;
     });
     if (error.isEmpty() && done)
@@ -378,10 +332,13 @@ std::vector<UndoFailure> Undo(const std::vector<Changes>& changes)
             error = InTransaction(path, [&](const Connection& db) {
                 for (const Changes* change : latestFirst)
                     for (auto row = change->rows.rbegin(); row != change->rows.rend(); ++row) {
-                        const bool ok = row->movedTo.isEmpty()
-                                            ? PutBackDeleted(db, *row)
-                                            : Run(db, "UPDATE Devices SET sysname=?1 WHERE id=?2 AND sysname=?3;",
-                                                  {row->sysname, row->id, row->movedTo});
+                        const bool ok =
+                            row->movedTo.isEmpty()   ? PutBackDeleted(db, *row)
+                            : row->sysname.isEmpty() ? Run(db, "DELETE FROM Devices WHERE id=?1 AND sysname=?2;",
+                                                           {row->id, row->movedTo})
+                                                     : Run(db, "UPDATE Devices SET sysname=?1 WHERE id=?2 AND "
+                                                               "sysname=?3;",
+                                                           {row->sysname, row->id, row->movedTo});
                         if (!ok)
                             return false;
                     }

@@ -17,10 +17,11 @@
 
 namespace ProjectAttributeRows {
 
-// One Devices row that a rename or delete changed, as it was before.
+// One Devices row that a rename or delete changed, as it was before; or a row
+// added since that putting back takes away (sysname empty, movedTo its name).
 struct ChangedRow {
     qlonglong id = 0;
-    QString sysname;  // the name it was kept under
+    QString sysname;  // the name it was kept under; empty for a row added
     QString movedTo;  // its new name; empty when the row was deleted
     // A deleted row: its columns and their values as stored (an invalid value
     // for NULL), to write it back whole.
@@ -56,14 +57,13 @@ struct NameEdit {
     QStringList removed;
 };
 
-// Applies the edits, in order and in one transaction, to the rows given (id ->
-// the name the row was put back under) that still hold that name, and to the
-// rows those edits reach: a rename moves such a row from an old name to its
-// new name, deleting first the rows under that new name when it is not an old
-// name of the same edit (as Rename does); a delete removes such a row under a
-// removed name. Other rows stay as they are. As Rename otherwise.
-QString Replay(const QString& databasePath, const std::vector<NameEdit>& edits, const QMap<qlonglong, QString>& rows,
-               Changes* done = nullptr);
+// Brings a database the edits the drawing made while it lived elsewhere: each
+// edit, in order and all in one transaction, does what the manager's own edit
+// does, by name: a rename moves every row under an old name to its new name,
+// the rows already under a new name that is not an old name of the same edit
+// being deleted first (as Rename); a delete removes every row under the names
+// (as Remove). As Rename otherwise.
+QString Replay(const QString& databasePath, const std::vector<NameEdit>& edits, Changes* done = nullptr);
 
 // A database whose rows could not be put back: why, and the devices (by the
 // names the rows had before the change) whose values stay changed.
@@ -76,7 +76,8 @@ struct UndoFailure {
 // Puts the rows back as they were before the changes, the latest change first,
 // each database in one transaction. Only rows still as the change left them
 // are touched: a moved row with the same id and new name, a deleted row whose
-// id no row holds. Empty when every database was put back.
+// id no row holds, an added row with the same id and name (it goes). Empty
+// when every database was put back.
 std::vector<UndoFailure> Undo(const std::vector<Changes>& changes);
 
 }  // namespace ProjectAttributeRows

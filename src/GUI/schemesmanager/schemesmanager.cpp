@@ -635,6 +635,14 @@ void SchemesManager::on_SavePaBtn_clicked()
                                  .arg(device.sysname));
         return;
     }
+    // Values written before the database took the renames and deletes made
+    // while the drawing was elsewhere would stay under names it no longer has.
+    if (const QString owed = ProjectJournal::CaughtUp(); !owed.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Project Attributes"),
+                             QStringLiteral("The project attributes of \"%1\" were not saved: %2")
+                                 .arg(device.sysname, owed));
+        return;
+    }
     const ProjectAttributesSave result = SaveProjectAttributes(databasePath, *values);
     // A row added under a name that a rename not yet saved with the drawing
     // gave goes back with that rename's rows.

@@ -8,6 +8,7 @@
 #include "PluginModule.h"
 #include "WidgetActions.h"
 #include "drawingbuilders.h"
+#include "ezdxf.h"
 #include "inprocessscript.h"
 #include "interactivetestutil.h"
 
@@ -18,6 +19,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -185,6 +189,62 @@ click SchemesManager SavePaBtn
 )")));
     EXPECT_EQ(Quit(QStringLiteral("Discard")), QStringList());
     EXPECT_EQ(ProjectRows(project()), "1:SW=Wall|2:DISP=Backstage|3:SW2=Ceiling");
+}
+
+const char* const kRenameSteps = R"(command SchemesManager
+wait shown SchemesManager
+choose SchemesManager EquipmentListTable "%1"
+menu SchemesManager EquipmentListTable "%1"
+trigger "Rename"
+type CheckUniqueNameMultiple SysnameTextBox "%2"
+type CheckUniqueNameMultiple NumberTextBox ""
+click CheckUniqueNameMultiple pushButton_2
+close SchemesManager
+wait closed SchemesManager
+)";
+
+// The system names a saved drawing carries, as ezdxf reads them, sorted.
+QStringList SavedNames(const QString& file)
+{
+    QString problem;
+    const QJsonObject drawing = dolvi::fixtures::inspectWithEzdxf(file, problem);
+    QStringList names;
+    for (const auto& entity : drawing["modelspace"].toArray())
+        for (const auto& attribute : entity.toObject()["attribs"].toArray())
+            if (attribute.toObject()["tag"].toString() == "SYSNAME")
+                names << attribute.toObject()["text"].toString();
+    names.sort();
+    return problem.isEmpty() ? names : QStringList{problem};
+}
+
+// DISP renamed SCREEN here, then the drawing saved into b while another
+// program holds this folder's database: the rename stays here, and the command
+// line names the database and DISP. This folder now stands at that moment's
+// names: SW renamed SW9 in b and the drawing saved back, it takes only that,
+// and its file and database agree.
+TEST_F(QuitDiscardJournal, ASaveAsWhileTheLeftFoldersDatabaseIsLockedLeavesItAtThatMoment)
+{
+    ASSERT_NO_FATAL_FAILURE(RunSteps(QString::fromUtf8(kRenameSteps).arg("DISP", "SCREEN")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("b"));
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(project().toUtf8().constData(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    hostsdk::clearTranscript();
+    // File > Save As.
+    const QString saved = window->saveDrawingAs(dir.filePath("b/d.dxf"));
+    sqlite3_exec(locker, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+    ASSERT_EQ(saved, QString());
+    const QString said = hostsdk::transcript();
+    EXPECT_TRUE(said.contains("could not be put back") && said.contains("\"DISP\"") &&
+                said.contains(QDir::toNativeSeparators(project())))
+        << said.toStdString();
+    EXPECT_EQ(ProjectRows(project()), "1:SW=Wall|2:SCREEN=Stage|3:SW2=Ceiling");
+
+    ASSERT_NO_FATAL_FAILURE(RunSteps(QString::fromUtf8(kRenameSteps).arg("SW", "SW9")));
+    ASSERT_EQ(window->saveDrawingAs(dir.filePath("d.dxf")), QString());
+    EXPECT_EQ(ProjectRows(project()), "1:SW9=Wall|2:SCREEN=Stage|3:SW2=Ceiling");
+    EXPECT_EQ(SavedNames(dir.filePath("d.dxf")).join("|").toStdString(), "SCREEN|SW9");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The editor's and the document manager's reactors: saveComplete when the host
-// says it saved a drawing, documentToBeDestroyed when it closes a document,
-// while the document is still whole; added once, removable while called.
+// says it saved a drawing, documentCreated when it has opened a document (made
+// current first), documentToBeDestroyed when it closes a document, while the
+// document is still whole; added once, removable while called.
 #include "svc_fixture.h"
 
 #include <hostsdk/host.h>
@@ -22,6 +23,12 @@ public:
                      .arg(doc ? QString::fromWCharArray(doc->docTitle()) : QStringLiteral("?"),
                           QString::fromWCharArray(actualName));
     }
+    void documentCreated(AcApDocument* doc) override
+    {
+        created << QStringLiteral("%1 %2").arg(QString::fromWCharArray(doc->docTitle()),
+                                                   acDocManager->curDocument() == doc ? QStringLiteral("current")
+                                                                                      : QStringLiteral("not current"));
+    }
     void documentToBeDestroyed(AcApDocument* doc) override
     {
         const bool open = acDocManager->document(doc->database()) == doc && doc->database() != nullptr;
@@ -32,7 +39,7 @@ public:
             acedEditor->removeReactor(this);
         }
     }
-    QStringList heard;
+    QStringList heard, created;
     bool removeSelf = false;
 };
 
@@ -71,6 +78,15 @@ TEST_F(ReactorsTest, ClosingADocumentTellsTheReactorsWhileItIsStillOpen)
     hostsdk::closeAllDocuments();
     EXPECT_EQ(first.heard, (QStringList{"destroy other.dxf open", "destroy drawing.dwg open"}));
     EXPECT_EQ(acDocManager->documentCount(), 0);
+}
+
+TEST_F(ReactorsTest, OpeningADocumentTellsTheReactorsOnceItIsCurrent)
+{
+    addBoth(first);
+    AcApDocument& other = hostsdk::testing::newDocument(dir.filePath(QStringLiteral("other.dxf")));
+    hostsdk::createDocument(dir.filePath(QStringLiteral("third.dxf")), nullptr, false);
+    EXPECT_EQ(first.created, (QStringList{"other.dxf current", "third.dxf not current"}));
+    EXPECT_EQ(acDocManager->curDocument(), &other);
 }
 
 TEST_F(ReactorsTest, ARemovedReactorHearsNothing)

@@ -81,12 +81,15 @@ private:
     size_t i_ = 0;
 };
 
-// A reactor of the document manager's events; the stand-in raises
-// documentToBeDestroyed only: when the host closes a document (File > New and
-// Open replace it, the program ends), before anything of it goes; the document
-// and its database are still whole and still open then.
+// A reactor of the document manager's events; the stand-in raises two:
+// documentCreated when the host has opened a document (File > New and Open,
+// the drawing a run starts with), once it is current when it is made so; and
+// documentToBeDestroyed when the host closes a document (File > New and Open
+// replace it, the program ends), before anything of it goes; the document and
+// its database are still whole and still open then.
 class AcApDocManagerReactor : public AcRxObject {
 public:
+    virtual void documentCreated(AcApDocument* /*pDocCreating*/) {}
     virtual void documentToBeDestroyed(AcApDocument* /*pDocToDestroy*/) {}
 };
 

@@ -16,7 +16,8 @@ namespace hostsdk {
 // ---- documents
 // Opens a document for the drawing file `fileName` (the file is neither read nor
 // written). It owns `db` (null: a new empty drawing). makeCurrent makes it the
-// current document and its database the working database.
+// current document and its database the working database. The document
+// manager's reactors then hear documentCreated.
 AcApDocument* createDocument(const QString& fileName, AcDbDatabase* db = nullptr, bool makeCurrent = true);
 // Closes the document and deletes its database; the current document becomes
 // none when it was this one. The document manager's reactors hear
