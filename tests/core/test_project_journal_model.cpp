@@ -153,7 +153,8 @@ TEST_P(Sequences, EachFolderAgreesWithTheModelAfterEveryStep)
     EXPECT_EQ(failure, "") << "seed " << GetParam() << ", steps:\n" << jm::Describe(steps).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Sequences, ::testing::Range(std::uint32_t{1}, std::uint32_t{61}));
+INSTANTIATE_TEST_SUITE_P(Seeds, Sequences, ::testing::Range(std::uint32_t{1}, std::uint32_t{61}),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 }  // namespace
 

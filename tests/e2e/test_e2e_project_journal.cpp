@@ -799,7 +799,8 @@ TEST_P(JournalSequences, EveryFolderAgreesWithTheModel)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, JournalSequences, ::testing::Values(3u, 7u, 11u));
+INSTANTIATE_TEST_SUITE_P(Seeds, JournalSequences, ::testing::Values(3u, 7u, 11u),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 }  // namespace
 
