@@ -132,7 +132,8 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
     EquipmentListMethods::Blocks blocks;
     EquipmentListMethods::ScanBlocksForRename(racks.isEmpty() ? &names : nullptr, blocks);
     QSet<QString> heldElsewhere;
-    for (const auto& [id, block] : blocks) {
+    for (const auto& entry : blocks) {
+        const auto& block = entry.second;
         if (block.Sysname.isEmpty() || !IsBlockRow(block))
             continue;
         const bool ofBatch = std::any_of(items.begin(), items.end(),
