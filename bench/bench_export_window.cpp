@@ -66,17 +66,6 @@ constexpr int kCableStep = 2;
 constexpr int kProjectAttributes = 2;
 constexpr int kSizes[] = {10000, 100000};
 
-// The models of the grid, device i of the block i modulo their number.
-std::vector<dolvi::fixtures::DeviceFixture> Models()
-{
-    std::vector<dolvi::fixtures::DeviceFixture> models = {HdmiDevice("Vireo", "VC-30X"), HdmiDevice("Vireo", "VD-55Q"),
-                                                          HdmiDevice("Northlake", "NL-CP4"),
-                                                          HdmiDevice("Altamira Audio", "AX-1608")};
-    models.back().hardOptions = {"AX-CARD-AEC8"};
-    models.back().softOptions = {"AX-LIC-AEC16"};
-    return models;
-}
-
 QString DrawingPath(const QString& folder, int devices)
 {
     return folder + QString("/export%1/drawing.dwg").arg(devices);
@@ -90,15 +79,7 @@ AcApDocument* MakeDrawing(const QString& folder, int devices)
     AcApDocument& doc = hostsdk::testing::newDocument(DrawingPath(folder, devices));
     AcDbDatabase* db = doc.database();
     DrawingScopes::DocumentLock lock(&doc);
-    const auto blocks = DeviceBlocks(db, Models());
-    XDataClass xdata;
-    for (int i = 0; i < devices; ++i) {
-        InsertGridDevice(db, blocks, i);
-        if (i == 0 || i % kCableStep != 0)
-            continue;
-        AddCable(db, xdata, GridPoint(i) + AcGeVector3d(0, -20, 0), QString::asprintf("K%05d", i),
-                 QString::asprintf("D%05d", i - 1), QString::asprintf("D%05d", i), true);
-    }
+    AddGrid(db, GridModels(), devices, kCableStep);
     return &doc;
 }
 
@@ -125,7 +106,7 @@ bool FillProject(const QString& folder, int devices)
     ok = ok && sqlite3_prepare_v2(db, "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) "
                                       "VALUES (?1, ?2, ?3, ?4, ?5)",
                                   -1, &row, nullptr) == SQLITE_OK;
-    const std::vector<dolvi::fixtures::DeviceFixture> models = Models();
+    const std::vector<dolvi::fixtures::DeviceFixture> models = GridModels();
     for (int i = 0; ok && i < devices; ++i) {
         const dolvi::fixtures::DeviceFixture& model = models[size_t(i) % models.size()];
         const std::string name = QString::asprintf("D%05d", i).toStdString();

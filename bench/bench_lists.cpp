@@ -100,23 +100,10 @@ AcApDocument* DrawingOf(int devices, int cableStep = 1, bool fresh = false)
     AcDbDatabase* db = doc.database();
     DrawingScopes::DocumentLock lock(&doc);
 
-    // Models of the demo library, one with options.
-    std::vector<dolvi::fixtures::DeviceFixture> models = {HdmiDevice("Vireo", "VC-30X"), HdmiDevice("Vireo", "VD-55Q"),
-                                                          HdmiDevice("Northlake", "NL-CP4"),
-                                                          HdmiDevice("Altamira Audio", "AX-1608")};
-    models.back().hardOptions = {"AX-CARD-AEC8"};
-    models.back().softOptions = {"AX-LIC-AEC16"};
-    const auto blocks = DeviceBlocks(db, models);
-    XDataClass xdata;
-    for (int i = 0; i < devices; ++i) {
-        InsertGridDevice(db, blocks, i);
-        if (i == 0 || i % cableStep != 0)
-            continue;
-        // A cable from the previous device to this one: a number text at each end
-        // with the report record, and a label at each end with the cabling record.
-        AddCable(db, xdata, GridPoint(i) + AcGeVector3d(0, -20, 0), QString::asprintf("K%05d", i),
-                 QString::asprintf("D%05d", i - 1), QString::asprintf("D%05d", i), true);
-    }
+    // Models of the demo library, one with options; a cable from the previous
+    // device to this one: a number text at each end with the report record,
+    // and a label at each end with the cabling record.
+    AddGrid(db, GridModels(), devices, cableStep);
     if (!fresh)
         drawings[{devices, cableStep}] = {&doc};
     return &doc;

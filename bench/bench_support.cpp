@@ -81,4 +81,27 @@ void AddCable(AcDbDatabase* db, XDataClass& xdata, const AcGePoint3d& at, const 
     }
 }
 
+std::vector<dolvi::fixtures::DeviceFixture> GridModels()
+{
+    std::vector<dolvi::fixtures::DeviceFixture> models = {HdmiDevice("Vireo", "VC-30X"), HdmiDevice("Vireo", "VD-55Q"),
+                                                          HdmiDevice("Northlake", "NL-CP4"),
+                                                          HdmiDevice("Altamira Audio", "AX-1608")};
+    models.back().hardOptions = {"AX-CARD-AEC8"};
+    models.back().softOptions = {"AX-LIC-AEC16"};
+    return models;
+}
+
+void AddGrid(AcDbDatabase* db, const std::vector<dolvi::fixtures::DeviceFixture>& models, int devices, int cableStep)
+{
+    const auto blocks = DeviceBlocks(db, models);
+    XDataClass xdata;
+    for (int i = 0; i < devices; ++i) {
+        InsertGridDevice(db, blocks, i);
+        if (i == 0 || i % cableStep != 0)
+            continue;
+        AddCable(db, xdata, GridPoint(i) + AcGeVector3d(0, -20, 0), QString::asprintf("K%05d", i),
+                 QString::asprintf("D%05d", i - 1), QString::asprintf("D%05d", i), true);
+    }
+}
+
 }  // namespace dolvi::bench

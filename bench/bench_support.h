@@ -40,5 +40,11 @@ AcDbObjectId InsertGridDevice(AcDbDatabase* db,
 // the cabling record that reads the end's name and port ("D00001 Out 01").
 void AddCable(AcDbDatabase* db, XDataClass& xdata, const AcGePoint3d& at, const QString& number,
               const QString& from, const QString& to, bool labels);
+// The four models of the generated drawings: three plain, the last with a hard
+// and a soft option.
+std::vector<dolvi::fixtures::DeviceFixture> GridModels();
+// Devices 0 to devices - 1 of the grid of the models' blocks, with a cable and
+// its labels from every cableStep-th device to the one before it.
+void AddGrid(AcDbDatabase* db, const std::vector<dolvi::fixtures::DeviceFixture>& models, int devices, int cableStep);
 
 }  // namespace dolvi::bench
