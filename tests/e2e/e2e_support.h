@@ -344,4 +344,18 @@ inline ::testing::AssertionResult ExportedRooms(const QString& book, QStringList
     return ::testing::AssertionSuccess();
 }
 
+// The rows of a project database as "Sysname=Room", sorted; none when the
+// file is not there.
+inline QStringList ProjectRooms(const QString& database)
+{
+    if (!QFileInfo::exists(database))
+        return {};
+    QStringList rooms;
+    for (const std::string& row : SqliteMethods::ReturnList(
+             database.toStdString(), "SELECT sysname || '=' || value AS r FROM Devices", "r"))
+        rooms << QString::fromStdString(row);
+    rooms.sort();
+    return rooms;
+}
+
 }  // namespace dolvi::e2e

@@ -69,14 +69,7 @@ protected:
     {
         const QString path = dir.filePath(folder.isEmpty() ? QStringLiteral("DolviParameters.sqlite3")
                                                            : folder + "/DolviParameters.sqlite3");
-        if (!QFileInfo::exists(path))
-            return {};
-        QStringList rooms;
-        for (const std::string& row : SqliteMethods::ReturnList(
-                 path.toStdString(), "SELECT sysname || '=' || value AS r FROM Devices", "r"))
-            rooms << QString::fromStdString(row);
-        rooms.sort();
-        return rooms;
+        return dolvi::e2e::ProjectRooms(path);
     }
 
     // The exported equipment list as "Sysname=Room", sorted.

@@ -110,14 +110,7 @@ protected:
     {
         const QString path = folder.isEmpty() ? dir.filePath("DolviParameters.sqlite3")
                                               : dir.filePath(folder + "/DolviParameters.sqlite3");
-        if (!QFileInfo::exists(path))
-            return {};
-        QStringList rooms;
-        for (const std::string& row : SqliteMethods::ReturnList(
-                 path.toStdString(), "SELECT sysname || '=' || value AS r FROM Devices", "r"))
-            rooms << QString::fromStdString(row);
-        rooms.sort();
-        return rooms;
+        return dolvi::e2e::ProjectRooms(path);
     }
 
     // The system names the saved drawing carries, sorted, as ezdxf reads them.
