@@ -18,6 +18,7 @@
 // the same at both, within 1.5x), and the export's, 10,000 rows against a
 // project of 10,000 devices and 100,000 against one of 100,000 (no goal: the
 // export holds the whole project's values). The ratios are printed at the end.
+#include "bench_support.h"
 #include "benchreport.h"
 #include "peakmemory.h"
 
@@ -53,6 +54,14 @@ extern char** environ;
 
 namespace {
 
+using dolvi::bench::ColdRun;
+using dolvi::bench::ExportCells;
+using dolvi::bench::LoadCells;
+using dolvi::bench::ProcessCpuSeconds;
+using dolvi::bench::RunSelf;
+using dolvi::bench::SaveCells;
+using dolvi::bench::WriteFloor;
+
 constexpr int kRows = 10000;
 constexpr int kModels = 200;
 constexpr int kLibraryParameters = 10;
@@ -72,8 +81,7 @@ struct Fixture {
     QString allProject;  // values for 10 * kRows devices, for the memory figures
     QList<EquipmentItem> items;
     // What the floor writes: the header row, then the rows, and the widths.
-    std::vector<std::vector<std::string>> cells;
-    std::vector<double> widths;
+    ExportCells cells;
 };
 std::unique_ptr<Fixture> fixture;
 
@@ -144,49 +152,10 @@ void SetPaths(Fixture& f, const QString& folder)
     f.allProject = folder + "/all/DolviParameters.sqlite3";
 }
 
-// The widths the export gives the columns: the longest text of each.
-void MeasureWidths(Fixture& f)
-{
-    f.widths.assign(f.cells.empty() ? 0 : f.cells[0].size(), 0);
-    for (const std::vector<std::string>& row : f.cells)
-        for (size_t c = 0; c < row.size() && c < f.widths.size(); ++c)
-            f.widths[c] = std::max(f.widths[c], double(row[c].size()));
-}
-
-// The floor's cells, one a line after a line with the rows and columns, for
-// the floor's child processes: they write them without reading any database.
+// The floor's cells, for the floor's child processes.
 std::string CellsFile(const Fixture& f)
 {
     return (f.folder + "/cells.txt").toStdString();
-}
-
-bool SaveCells(const Fixture& f)
-{
-    std::ofstream out(CellsFile(f), std::ios::binary);
-    out << f.cells.size() << ' ' << f.cells[0].size() << '\n';
-    for (const std::vector<std::string>& row : f.cells)
-        for (const std::string& cell : row) {
-            if (cell.find('\n') != std::string::npos || row.size() != f.cells[0].size())
-                return false;
-            out << cell << '\n';
-        }
-    return bool(out);
-}
-
-bool LoadCells(Fixture& f)
-{
-    std::ifstream in(CellsFile(f), std::ios::binary);
-    size_t rows = 0, columns = 0;
-    std::string line;
-    if (!(in >> rows >> columns) || !std::getline(in, line))
-        return false;
-    f.cells.assign(rows, std::vector<std::string>(columns));
-    for (std::vector<std::string>& row : f.cells)
-        for (std::string& cell : row)
-            if (!std::getline(in, cell))
-                return false;
-    MeasureWidths(f);
-    return true;
 }
 
 bool Build(Fixture& f)
@@ -221,85 +190,16 @@ bool Build(Fixture& f)
         return false;
 
     // The floor's cells: what the export writes, taken from one export run.
-    QList<EquipmentItem> items = f.items;
-    ExcelExport::FillParameters(items, f.library, f.project);
-    const QStringList libNames = ExcelExport::ParameterNames(f.library);
-    const QStringList projNames = ExcelExport::ParameterNames(f.project);
-    std::vector<std::string> header;
-    for (const QString& h : ExcelExport::EquipmentHeaders() + libNames + projNames)
-        header.push_back(h.toStdString());
-    f.cells.push_back(header);
-    for (const EquipmentItem& e : items) {
-        std::vector<std::string> row;
-        for (const QString* s : {&e.Type, &e.Number, &e.Sysname, &e.Manufacturer, &e.Model, &e.Description,
-                                 &e.Quantity, &e.Power, &e.Location, &e.IP})
-            row.push_back(s->toStdString());
-        for (const QString& n : libNames) {
-            std::string v;
-            for (const Parameter& p : e.Parameters)
-                if (p.name == n.toStdString()) {
-                    v = p.value;
-                    break;
-                }
-            row.push_back(v);
-        }
-        for (const QString& n : projNames) {
-            std::string v;
-            for (const ProjectAttribute& a : e.ProjectAttributes)
-                if (a.name == n.toStdString()) {
-                    v = a.value;
-                    break;
-                }
-            row.push_back(v);
-        }
-        f.cells.push_back(std::move(row));
-    }
-    MeasureWidths(f);
-    return SaveCells(f) && f.cells.size() == size_t(kRows + 1) && f.cells[1].size() == size_t(10 + kLibraryParameters + kProjectAttributes) &&
-           !f.cells[1][10].empty() && !f.cells[1].back().empty();
+    f.cells = dolvi::bench::ExportCellsOf(f.items, f.library, f.project);
+    return SaveCells(f.cells, CellsFile(f)) && f.cells.rows.size() == size_t(kRows + 1) &&
+           f.cells.rows[1].size() == size_t(10 + kLibraryParameters + kProjectAttributes) &&
+           !f.cells.rows[1][10].empty() && !f.cells.rows[1].back().empty();
 }
 
 // The export leaves the items as they are: every run writes the same list.
 bool Export(const Fixture& f, const QString& file)
 {
     return ExcelExport::ExportEquipmentList(f.items, f.library, f.project, file).written;
-}
-
-// Every write's status is checked, as the export checks it.
-bool WriteFloor(const Fixture& f, const std::string& file)
-{
-    QByteArray tmpdir = QDir::tempPath().toLocal8Bit();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = tmpdir.data();
-    lxw_workbook* wb = workbook_new_opt(file.c_str(), &options);
-    if (!wb)
-        return false;
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Equipment");
-    lxw_format* header = workbook_add_format(wb);
-    lxw_format* data = workbook_add_format(wb);
-    if (!ws || !header || !data) {
-        lxw_workbook_free(wb);
-        return false;
-    }
-    format_set_bold(header);
-    format_set_bg_color(header, 0xFF87CEEB);
-    format_set_font_color(header, LXW_COLOR_BLACK);
-    format_set_border(header, LXW_BORDER_THIN);
-    format_set_border(data, LXW_BORDER_THIN);
-    bool ok = true;
-    for (size_t c = 0; ok && c < f.cells[0].size(); ++c)
-        ok = worksheet_write_string(ws, 0, lxw_col_t(c), f.cells[0][c].c_str(), header) == LXW_NO_ERROR;
-    for (size_t r = 1; ok && r < f.cells.size(); ++r)
-        for (size_t c = 0; ok && c < f.cells[r].size(); ++c)
-            ok = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), f.cells[r][c].c_str(), data) == LXW_NO_ERROR;
-    for (size_t c = 0; ok && c < f.cells[0].size(); ++c)
-        ok = worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), f.widths[c] + 2, nullptr) == LXW_NO_ERROR;
-    if (!ok) {
-        lxw_workbook_free(wb);
-        return false;
-    }
-    return workbook_close(wb) == LXW_NO_ERROR;
 }
 
 void BM_ExportEquipment(benchmark::State& state)
@@ -323,7 +223,7 @@ void BM_LibxlsxwriterFloor(benchmark::State& state)
         bool written = false;
         {
             benchreport::Lap lap("BM_LibxlsxwriterFloor");
-            written = WriteFloor(*fixture, file);
+            written = WriteFloor(fixture->cells, file);
         }
         if (!written)
             state.SkipWithError("the floor's workbook failed");
@@ -345,7 +245,7 @@ void BM_ExportInTurn(benchmark::State& state)
     for (auto _ : state) {
         benchreport::LapPair(
             kExportInTurn, [&] { written = Export(*fixture, exportFile) && written; }, kFloorInTurn,
-            [&] { written = WriteFloor(*fixture, floorFile) && written; }, exportFirst);
+            [&] { written = WriteFloor(fixture->cells, floorFile) && written; }, exportFirst);
         exportFirst = !exportFirst;
         if (!written) {
             state.SkipWithError("the export or the floor's workbook failed");
@@ -363,13 +263,6 @@ BENCHMARK(BM_ExportInTurn)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 constexpr const char* kColdOption = "--cold";
 
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // In the child: `what` ("export" or "floor") once on the parent's fixture in
 // `folder`, its wall and processor seconds printed on one line. The export's
 // rows are made here and the floor's cells read from the parent's file before
@@ -382,13 +275,13 @@ int RunColdChild(const std::string& what, const QString& folder)
     if (what == "export")
         f.items = Items();
     else
-        ok = ok && LoadCells(f);
+        ok = ok && LoadCells(f.cells, CellsFile(f));
     if (!ok)
         return 2;
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = ProcessCpuSeconds();
     ok = what == "export" ? Export(f, folder + "/cold-export.xlsx")
-                          : WriteFloor(f, (folder + "/cold-floor.xlsx").toStdString());
+                          : WriteFloor(f.cells, (folder + "/cold-floor.xlsx").toStdString());
     const double cpu = ProcessCpuSeconds() - cpuStart;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok)
@@ -419,37 +312,11 @@ int RunMemoryChild(const std::string& what, const QString& folder)
     return 0;
 }
 
-struct ColdRun {
-    double wall = -1, cpu = -1;
-};
-
 // Starts this program as a child with the option and argument and the
 // fixture's folder, and gives its output.
 std::string RunChild(const char* option, const std::string& what, bool& ok)
 {
-    ok = false;
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string folder = fixture->folder.toStdString();
-    std::array<std::string, 4> args{"/proc/self/exe", option, what, folder};
-    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string line;
-    char buffer[256];
-    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        line.append(buffer, size_t(n));
-    close(out[0]);
-    int status = 0;
-    ok = spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return line;
+    return RunSelf({option, what, fixture->folder.toStdString()}, ok);
 }
 
 // Starts this program as a child on one cold case and reads its line.

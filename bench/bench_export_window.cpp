@@ -66,17 +66,6 @@ constexpr int kCableStep = 2;
 constexpr int kProjectAttributes = 2;
 constexpr int kSizes[] = {10000, 100000};
 
-// The models of the grid, device i of the block i modulo their number.
-std::vector<dolvi::fixtures::DeviceFixture> Models()
-{
-    std::vector<dolvi::fixtures::DeviceFixture> models = {HdmiDevice("Vireo", "VC-30X"), HdmiDevice("Vireo", "VD-55Q"),
-                                                          HdmiDevice("Northlake", "NL-CP4"),
-                                                          HdmiDevice("Altamira Audio", "AX-1608")};
-    models.back().hardOptions = {"AX-CARD-AEC8"};
-    models.back().softOptions = {"AX-LIC-AEC16"};
-    return models;
-}
-
 QString DrawingPath(const QString& folder, int devices)
 {
     return folder + QString("/export%1/drawing.dwg").arg(devices);
@@ -90,15 +79,7 @@ AcApDocument* MakeDrawing(const QString& folder, int devices)
     AcApDocument& doc = hostsdk::testing::newDocument(DrawingPath(folder, devices));
     AcDbDatabase* db = doc.database();
     DrawingScopes::DocumentLock lock(&doc);
-    const auto blocks = DeviceBlocks(db, Models());
-    XDataClass xdata;
-    for (int i = 0; i < devices; ++i) {
-        InsertGridDevice(db, blocks, i);
-        if (i == 0 || i % kCableStep != 0)
-            continue;
-        AddCable(db, xdata, GridPoint(i) + AcGeVector3d(0, -20, 0), QString::asprintf("K%05d", i),
-                 QString::asprintf("D%05d", i - 1), QString::asprintf("D%05d", i), true);
-    }
+    AddGrid(db, GridModels(), devices, kCableStep);
     return &doc;
 }
 
@@ -125,7 +106,7 @@ bool FillProject(const QString& folder, int devices)
     ok = ok && sqlite3_prepare_v2(db, "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) "
                                       "VALUES (?1, ?2, ?3, ?4, ?5)",
                                   -1, &row, nullptr) == SQLITE_OK;
-    const std::vector<dolvi::fixtures::DeviceFixture> models = Models();
+    const std::vector<dolvi::fixtures::DeviceFixture> models = GridModels();
     for (int i = 0; ok && i < devices; ++i) {
         const dolvi::fixtures::DeviceFixture& model = models[size_t(i) % models.size()];
         const std::string name = QString::asprintf("D%05d", i).toStdString();
@@ -177,130 +158,14 @@ bool ExportFromWindow(const Opened& opened, const QString& file)
 
 // The cells the export writes (header row first) and the columns' widths,
 // read through the product once, untimed.
-struct Cells {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<double> widths;
-};
-
-void MeasureWidths(Cells& cells)
+ExportCells CellsOf(const Opened& opened)
 {
-    cells.widths.assign(cells.rows.empty() ? 0 : cells.rows[0].size(), 0);
-    for (const std::vector<std::string>& row : cells.rows)
-        for (size_t c = 0; c < row.size() && c < cells.widths.size(); ++c)
-            cells.widths[c] = std::max(cells.widths[c], double(row[c].size()));
-}
-
-Cells CellsOf(const Opened& opened)
-{
-    Cells cells;
-    QList<EquipmentItem> items = GetEquipmentItemsFromIndexes(opened.table, {});
-    ExcelExport::FillParameters(items, Library(), opened.window->DatabasePath());
-    const QStringList libraryNames = ExcelExport::ParameterNames(Library());
-    const QStringList projectNames = ExcelExport::ParameterNames(opened.window->DatabasePath());
-    std::vector<std::string> header;
-    for (const QString& h : ExcelExport::EquipmentHeaders() + libraryNames + projectNames)
-        header.push_back(h.toStdString());
-    cells.rows.push_back(std::move(header));
-    for (const EquipmentItem& e : items) {
-        std::vector<std::string> row;
-        for (const QString* s : {&e.Type, &e.Number, &e.Sysname, &e.Manufacturer, &e.Model, &e.Description,
-                                 &e.Quantity, &e.Power, &e.Location, &e.IP})
-            row.push_back(s->toStdString());
-        for (const QString& n : libraryNames) {
-            std::string v;
-            for (const Parameter& p : e.Parameters)
-                if (p.name == n.toStdString()) {
-                    v = p.value;
-                    break;
-                }
-            row.push_back(v);
-        }
-        for (const QString& n : projectNames) {
-            std::string v;
-            for (const ProjectAttribute& a : e.ProjectAttributes)
-                if (a.name == n.toStdString()) {
-                    v = a.value;
-                    break;
-                }
-            row.push_back(v);
-        }
-        cells.rows.push_back(std::move(row));
-    }
-    MeasureWidths(cells);
-    return cells;
+    return ExportCellsOf(GetEquipmentItemsFromIndexes(opened.table, {}), Library(), opened.window->DatabasePath());
 }
 
 std::string CellsFile(const QString& folder, int devices)
 {
     return (folder + QString("/cells%1.txt").arg(devices)).toStdString();
-}
-
-bool SaveCells(const Cells& cells, const std::string& file)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << cells.rows.size() << ' ' << cells.rows[0].size() << '\n';
-    for (const std::vector<std::string>& row : cells.rows)
-        for (const std::string& cell : row) {
-            if (cell.find('\n') != std::string::npos || row.size() != cells.rows[0].size())
-                return false;
-            out << cell << '\n';
-        }
-    return bool(out);
-}
-
-bool LoadCells(Cells& cells, const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    size_t rows = 0, columns = 0;
-    std::string line;
-    if (!(in >> rows >> columns) || !std::getline(in, line))
-        return false;
-    cells.rows.assign(rows, std::vector<std::string>(columns));
-    for (std::vector<std::string>& row : cells.rows)
-        for (std::string& cell : row)
-            if (!std::getline(in, cell))
-                return false;
-    MeasureWidths(cells);
-    return true;
-}
-
-// libxlsxwriter streaming the cells, every write's status checked, as the
-// export writes them.
-bool WriteFloor(const Cells& cells, const std::string& file)
-{
-    QByteArray tmpdir = QDir::tempPath().toLocal8Bit();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = tmpdir.data();
-    lxw_workbook* wb = workbook_new_opt(file.c_str(), &options);
-    if (!wb)
-        return false;
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Equipment");
-    lxw_format* header = workbook_add_format(wb);
-    lxw_format* data = workbook_add_format(wb);
-    if (!ws || !header || !data) {
-        lxw_workbook_free(wb);
-        return false;
-    }
-    format_set_bold(header);
-    format_set_bg_color(header, 0xFF87CEEB);
-    format_set_font_color(header, LXW_COLOR_BLACK);
-    format_set_border(header, LXW_BORDER_THIN);
-    format_set_border(data, LXW_BORDER_THIN);
-    bool ok = true;
-    for (size_t c = 0; ok && c < cells.rows[0].size(); ++c)
-        ok = worksheet_write_string(ws, 0, lxw_col_t(c), cells.rows[0][c].c_str(), header) == LXW_NO_ERROR;
-    for (size_t r = 1; ok && r < cells.rows.size(); ++r)
-        for (size_t c = 0; ok && c < cells.rows[r].size(); ++c)
-            ok = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cells.rows[r][c].c_str(), data) ==
-                 LXW_NO_ERROR;
-    for (size_t c = 0; ok && c < cells.rows[0].size(); ++c)
-        ok = worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), cells.widths[c] + 2, nullptr) == LXW_NO_ERROR;
-    if (!ok) {
-        lxw_workbook_free(wb);
-        return false;
-    }
-    return workbook_close(wb) == LXW_NO_ERROR;
 }
 
 // Compares the first sheets of two workbooks cell by cell (every cell's
@@ -347,7 +212,7 @@ elif not x[0]:
 
 std::unique_ptr<QTemporaryDir> folderDir;
 std::map<int, Opened> opened;
-std::map<int, Cells> cellsOf;
+std::map<int, ExportCells> cellsOf;
 
 std::string ExportLap(int devices)
 {
@@ -363,7 +228,7 @@ void BM_ExportFromWindowInTurn(benchmark::State& state)
     const int devices = static_cast<int>(state.range(0));
     const Opened& window = opened.at(devices);
     hostsdk::testing::setCurrentDocument(window.doc);
-    const Cells& cells = cellsOf.at(devices);
+    const ExportCells& cells = cellsOf.at(devices);
     const QString exportFile = folderDir->path() + "/export.xlsx";
     const std::string floorFile = (folderDir->path() + "/floor.xlsx").toStdString();
     bool exportFirst = true, written = true;
@@ -387,13 +252,6 @@ BENCHMARK(BM_ExportFromWindowInTurn)->Arg(100000)->Unit(benchmark::kMillisecond)
 
 constexpr const char* kColdOption = "--cold";
 
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // In the child: `what` ("export" or "floor") once on the parent's fixture in
 // folder, its wall and processor seconds on one line. The export's child makes
 // its drawing and opens the window on it, the floor's reads the cells the
@@ -405,7 +263,7 @@ int RunColdChild(int argc, char** argv, const std::string& what, int devices, co
     if (!InstallDemoLibrary("bench_export_window"))
         return 2;
     Opened window;
-    Cells cells;
+    ExportCells cells;
     if (what == "export") {
         // The parent's project database beside a drawing made afresh here.
         const QString child = folder + "/child";
@@ -431,35 +289,11 @@ int RunColdChild(int argc, char** argv, const std::string& what, int devices, co
     return 0;
 }
 
-struct ColdRun {
-    double wall = -1, cpu = -1;
-};
-
 ColdRun StartColdChild(const std::string& what, int devices)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::array<std::string, 5> args{"/proc/self/exe", kColdOption, what, std::to_string(devices),
-                                    folderDir->path().toStdString()};
-    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string line;
-    char buffer[256];
-    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        line.append(buffer, size_t(n));
-    close(out[0]);
-    int status = 0;
+    bool ok = false;
+    std::string line = RunSelf({kColdOption, what, std::to_string(devices), folderDir->path().toStdString()}, ok);
     ColdRun run;
-    const bool ok =
-        spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     // The figures are the child's last line: the library's setup may say
     // things on the way.
     while (!line.empty() && line.back() == '\n')
@@ -499,7 +333,7 @@ int main(int argc, char** argv)
         }
         opened[devices] = Open(folderDir->path(), devices);
         cellsOf[devices] = CellsOf(opened[devices]);
-        const Cells& cells = cellsOf[devices];
+        const ExportCells& cells = cellsOf[devices];
         // The export's workbook and the floor's hold the same cells.
         const QString exported = folderDir->path() + "/check-export.xlsx";
         const QString floor = folderDir->path() + "/check-floor.xlsx";

@@ -100,23 +100,10 @@ AcApDocument* DrawingOf(int devices, int cableStep = 1, bool fresh = false)
     AcDbDatabase* db = doc.database();
     DrawingScopes::DocumentLock lock(&doc);
 
-    // Models of the demo library, one with options.
-    std::vector<dolvi::fixtures::DeviceFixture> models = {HdmiDevice("Vireo", "VC-30X"), HdmiDevice("Vireo", "VD-55Q"),
-                                                          HdmiDevice("Northlake", "NL-CP4"),
-                                                          HdmiDevice("Altamira Audio", "AX-1608")};
-    models.back().hardOptions = {"AX-CARD-AEC8"};
-    models.back().softOptions = {"AX-LIC-AEC16"};
-    const auto blocks = DeviceBlocks(db, models);
-    XDataClass xdata;
-    for (int i = 0; i < devices; ++i) {
-        InsertGridDevice(db, blocks, i);
-        if (i == 0 || i % cableStep != 0)
-            continue;
-        // A cable from the previous device to this one: a number text at each end
-        // with the report record, and a label at each end with the cabling record.
-        AddCable(db, xdata, GridPoint(i) + AcGeVector3d(0, -20, 0), QString::asprintf("K%05d", i),
-                 QString::asprintf("D%05d", i - 1), QString::asprintf("D%05d", i), true);
-    }
+    // Models of the demo library, one with options; a cable from the previous
+    // device to this one: a number text at each end with the report record,
+    // and a label at each end with the cabling record.
+    AddGrid(db, GridModels(), devices, cableStep);
     if (!fresh)
         drawings[{devices, cableStep}] = {&doc};
     return &doc;
@@ -685,6 +672,23 @@ bool DeviceRows(const FloorModels& floor, const QStandardItemModel& manager)
 
 // Selects 100 device rows spread over the table, runs "Delete" from the
 // context menu and answers the confirmation; each run on a fresh drawing.
+// Once the event loop runs again, chooses the action named `text` of the
+// context menu then open, as a user's click does.
+void ChooseFromMenu(const char* text)
+{
+    QTimer::singleShot(0, [text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions())
+            if (a->text() == text) {
+                menu->hide();
+                a->trigger();
+                return;
+            }
+    });
+}
+
 // Beside each delete, untimed by the case, two laps of their own: the three
 // lists read once on the kept drawing of the same size (a reference), and the
 // delete's floor on a fresh drawing of its own deleting the same devices from
@@ -740,17 +744,7 @@ void BM_ManagerDeleteHundred(benchmark::State& state)
         };
         dolvi::fixtures::ModalWatcher driver;
         driver.on("ConfirmDelete", [](QWidget* box) { static_cast<QMessageBox*>(box)->done(QMessageBox::Yes); });
-        QTimer::singleShot(0, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction* a : menu->actions())
-                if (a->text() == "Delete") {
-                    menu->hide();
-                    a->trigger();
-                    return;
-                }
-        });
+        ChooseFromMenu("Delete");
         // Turns: lists, floor, delete; floor, delete, lists; delete, lists, floor.
         const int position = turn % 3;
         ++turn;
@@ -970,17 +964,7 @@ void BM_ManagerRenameOne(benchmark::State& state)
             lap.emplace(product);
             dolvi::fixtures::ModalWatcher::click(d, "pushButton_2");
         });
-        QTimer::singleShot(0, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction* a : menu->actions())
-                if (a->text() == "Rename") {
-                    menu->hide();
-                    a->trigger();
-                    return;
-                }
-        });
+        ChooseFromMenu("Rename");
         if (!productFirst)
             floorLap();
         emit table->View()->customContextMenuRequested(QPoint(2, 2));

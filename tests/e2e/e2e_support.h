@@ -7,6 +7,7 @@
 #include "demolibrary.h"
 #include "ezdxf.h"
 #include "testenv.h"
+#include "xlsxcheck.h"
 
 #include "GUI/SqliteMethods/sqlitemethods.h"
 
@@ -14,6 +15,7 @@
 #include "hostsdk.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -314,6 +316,46 @@ inline QStringList Columns(const QList<QMap<QString, QString>>& rows, const QStr
         out << cells.join('|');
     }
     return out;
+}
+
+// An exported equipment list's "Equipment" sheet, read by openpyxl, as
+// "Sysname=Room", sorted.
+inline ::testing::AssertionResult ExportedRooms(const QString& book, QStringList& rooms)
+{
+    QString problem;
+    const QJsonObject workbook = dolvi::fixtures::inspectWithOpenpyxl(book, problem);
+    if (workbook.isEmpty())
+        return ::testing::AssertionFailure() << "openpyxl: " << problem.toStdString();
+    const QJsonArray rows = workbook["sheet"].toObject()["Equipment"].toObject()["rows"].toArray();
+    if (rows.isEmpty())
+        return ::testing::AssertionFailure() << "no rows in " << book.toStdString();
+    QStringList header;
+    for (const auto& cell : rows[0].toArray())
+        header << cell.toObject()["value"].toString();
+    const qsizetype sysname = header.indexOf("Sysname"), room = header.indexOf("Room");
+    if (sysname < 0 || room < 0)
+        return ::testing::AssertionFailure() << "columns: " << header.join("|").toStdString();
+    rooms.clear();
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QJsonArray cells = rows[i].toArray();
+        rooms << cells[sysname].toObject()["value"].toString() + "=" + cells[room].toObject()["value"].toString();
+    }
+    rooms.sort();
+    return ::testing::AssertionSuccess();
+}
+
+// The rows of a project database as "Sysname=Room", sorted; none when the
+// file is not there.
+inline QStringList ProjectRooms(const QString& database)
+{
+    if (!QFileInfo::exists(database))
+        return {};
+    QStringList rooms;
+    for (const std::string& row : SqliteMethods::ReturnList(
+             database.toStdString(), "SELECT sysname || '=' || value AS r FROM Devices", "r"))
+        rooms << QString::fromStdString(row);
+    rooms.sort();
+    return rooms;
 }
 
 }  // namespace dolvi::e2e

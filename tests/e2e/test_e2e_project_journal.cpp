@@ -90,26 +90,7 @@ protected:
     // The exported list as "Sysname=Room", sorted.
     ::testing::AssertionResult Exported(const QString& book, QStringList& rooms) const
     {
-        QString problem;
-        const QJsonObject workbook = dolvi::fixtures::inspectWithOpenpyxl(dir.filePath(book), problem);
-        if (workbook.isEmpty())
-            return ::testing::AssertionFailure() << "openpyxl: " << problem.toStdString();
-        const QJsonArray rows = workbook["sheet"].toObject()["Equipment"].toObject()["rows"].toArray();
-        if (rows.isEmpty())
-            return ::testing::AssertionFailure() << "no rows in " << book.toStdString();
-        QStringList header;
-        for (const auto& cell : rows[0].toArray())
-            header << cell.toObject()["value"].toString();
-        const qsizetype sysname = header.indexOf("Sysname"), room = header.indexOf("Room");
-        if (sysname < 0 || room < 0)
-            return ::testing::AssertionFailure() << "columns: " << header.join("|").toStdString();
-        rooms.clear();
-        for (qsizetype i = 1; i < rows.size(); ++i) {
-            const QJsonArray cells = rows[i].toArray();
-            rooms << cells[sysname].toObject()["value"].toString() + "=" + cells[room].toObject()["value"].toString();
-        }
-        rooms.sort();
-        return ::testing::AssertionSuccess();
+        return dolvi::e2e::ExportedRooms(dir.filePath(book), rooms);
     }
 
     // Reopens the drawing file in a run of its own and exports its list.
@@ -129,14 +110,7 @@ protected:
     {
         const QString path = folder.isEmpty() ? dir.filePath("DolviParameters.sqlite3")
                                               : dir.filePath(folder + "/DolviParameters.sqlite3");
-        if (!QFileInfo::exists(path))
-            return {};
-        QStringList rooms;
-        for (const std::string& row : SqliteMethods::ReturnList(
-                 path.toStdString(), "SELECT sysname || '=' || value AS r FROM Devices", "r"))
-            rooms << QString::fromStdString(row);
-        rooms.sort();
-        return rooms;
+        return dolvi::e2e::ProjectRooms(path);
     }
 
     // The system names the saved drawing carries, sorted, as ezdxf reads them.

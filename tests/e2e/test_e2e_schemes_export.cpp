@@ -70,6 +70,21 @@ protected:
         ASSERT_TRUE(dolvi::e2e::WriteRooms(dir, {{"TV1", "Vireo", "VD-55Q", "'); DROP TABLE Devices; --"}}));
     }
 
+    // Opens the manager and exports the equipment list to book, answering the
+    // box each of the two shows, and closes it.
+    static QString ExportAnsweringBoxes(const QString& book)
+    {
+        return QStringLiteral("command SchemesManager\n"
+                              "answer \"OK\"\n"
+                              "wait shown SchemesManager\n"
+                              "click SchemesManager ExportEquip_BTN\n"
+                              "file \"%1\"\n"
+                              "answer \"OK\"\n"
+                              "close SchemesManager\n"
+                              "wait closed SchemesManager\n")
+            .arg(book);
+    }
+
     // The save dialogs' answers are relative to the host's working folder,
     // which is where the test runs: answer with full paths.
     bool RunHost(const QString& script, QString& output)
@@ -179,16 +194,7 @@ TEST_F(SchemesExportE2e, ALockedProjectDatabaseIsSaidAndNoWorkbookWritten)
     ASSERT_EQ(sqlite3_open(dir.filePath("DolviParameters.sqlite3").toUtf8().constData(), &other), SQLITE_OK);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(other, sqlite3_close);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    const QString script = QStringLiteral(
-        "command SchemesManager\n"
-        "answer \"OK\"\n"
-        "wait shown SchemesManager\n"
-        "click SchemesManager ExportEquip_BTN\n"
-        "file \"%1\"\n"
-        "answer \"OK\"\n"
-        "close SchemesManager\n"
-        "wait closed SchemesManager\n")
-                               .arg(dir.filePath("equipment.xlsx"));
+    const QString script = ExportAnsweringBoxes(dir.filePath("equipment.xlsx"));
     QString output;
     const bool ran = RunHost(script, output);
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
@@ -215,16 +221,7 @@ TEST_F(SchemesExportE2e, AnEndlessDevicesViewIsSaidAndNoWorkbookWritten)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    const QString script = QStringLiteral(
-        "command SchemesManager\n"
-        "answer \"OK\"\n"
-        "wait shown SchemesManager\n"
-        "click SchemesManager ExportEquip_BTN\n"
-        "file \"%1\"\n"
-        "answer \"OK\"\n"
-        "close SchemesManager\n"
-        "wait closed SchemesManager\n")
-                               .arg(dir.filePath("equipment.xlsx"));
+    const QString script = ExportAnsweringBoxes(dir.filePath("equipment.xlsx"));
     QString output;
     ASSERT_TRUE(RunHost(script, output)) << output.toStdString();
     EXPECT_EQ(output.count("is not used: its table Devices is a view, not an ordinary table"), 2)

@@ -249,8 +249,8 @@ bool ReadCableText(const AcDbObjectId& id, CableItem& cable)
     return report && CableFromReport(report.get(), cable);
 }
 
-// Rewrites the report record of one text from the cable; the text must be closed.
-bool WriteReport(const AcDbObjectId& id, const CableItem& cable)
+// The three strings of a cable's report record: the number, the out end and the in end.
+std::vector<AcString> ReportStrings(const CableItem& cable)
 {
     ConnectorInfo out;
     out.name = ToAcString(cable.SysnameOut);
@@ -264,9 +264,15 @@ bool WriteReport(const AcDbObjectId& id, const CableItem& cable)
     in.port = ToAcString(cable.PortIn);
     in.location = ToAcString(cable.LocationIn);
     in.model = ToAcString(cable.ModelIn);
+    return {ToAcString(cable.CableNumber), CommonMethods::MakeXDataString(out), CommonMethods::MakeXDataString(in)};
+}
+
+// Rewrites the report record of one text from the cable; the text must be closed.
+bool WriteReport(const AcDbObjectId& id, const CableItem& cable)
+{
+    const std::vector<AcString> strings = ReportStrings(cable);
     XDataClass writer;
-    return writer.AttachXDataToObject(id, ToAcString(cable.CableNumber), CommonMethods::MakeXDataString(out),
-                                      CommonMethods::MakeXDataString(in), XDataClass::kCableReportApp)
+    return writer.AttachXDataToObject(id, strings[0], strings[1], strings[2], XDataClass::kCableReportApp)
            == Acad::eOk;
 }
 
@@ -310,22 +316,7 @@ QString ShapeOf(const QString& number)
 // The same into a text the caller holds open for write.
 bool WriteReportTo(AcDbObject& text, const CableItem& cable)
 {
-    ConnectorInfo out;
-    out.name = ToAcString(cable.SysnameOut);
-    out.connector = ToAcString(cable.ConnectorOut);
-    out.port = ToAcString(cable.PortOut);
-    out.location = ToAcString(cable.LocationOut);
-    out.model = ToAcString(cable.ModelOut);
-    ConnectorInfo in;
-    in.name = ToAcString(cable.SysnameIn);
-    in.connector = ToAcString(cable.ConnectorIn);
-    in.port = ToAcString(cable.PortIn);
-    in.location = ToAcString(cable.LocationIn);
-    in.model = ToAcString(cable.ModelIn);
-    return XDataClass::WriteRecordTo(text, XDataClass::kCableReportApp,
-                                     {ToAcString(cable.CableNumber), CommonMethods::MakeXDataString(out),
-                                      CommonMethods::MakeXDataString(in)})
-           == Acad::eOk;
+    return XDataClass::WriteRecordTo(text, XDataClass::kCableReportApp, ReportStrings(cable)) == Acad::eOk;
 }
 
 // Notes the text with the change that writes the cable's report record into

@@ -358,6 +358,20 @@ bool EquipmentListMethods::UpdateEquipmentItem(EquipmentItem item, std::string n
 
 namespace {
 
+// Called only inside a catch block: prints what was thrown and marks every
+// row as not updated.
+void FailRows(std::vector<bool>& updated)
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        acutPrintf(L"\nException in UpdateEquipmentItem: %hs", e.what());
+    } catch (...) {
+        acutPrintf(L"\nUnknown non-std exception in UpdateEquipmentItem.");
+    }
+    std::fill(updated.begin(), updated.end(), false);
+}
+
 // UpdateEquipmentItems over the blocks given, or over a scan of model space
 // when none are; the caller holds the lock.
 void UpdateRows(const std::vector<Rename>& rows, const std::vector<FoundBlock>* given, WriteCheck* check,
@@ -391,12 +405,8 @@ void UpdateRows(const std::vector<Rename>& rows, const std::vector<FoundBlock>* 
         // change in the check and are written next.
         own.ApplyNoted();
         WriteBlocks(blocks, writes, updated);
-    } catch (const std::exception& e) {
-        acutPrintf(L"\nException in UpdateEquipmentItem: %hs", e.what());
-        std::fill(updated.begin(), updated.end(), false);
     } catch (...) {
-        acutPrintf(L"\nUnknown non-std exception in UpdateEquipmentItem.");
-        std::fill(updated.begin(), updated.end(), false);
+        FailRows(updated);
     }
 }
 
@@ -493,12 +503,8 @@ std::vector<bool> EquipmentListMethods::NoteRename(const std::vector<Rename>& ro
             }
             NoteWrites(blocks[i].id, BlockOf(blocks[i].item.Sysname), attributes, check);
         }
-    } catch (const std::exception& e) {
-        acutPrintf(L"\nException in UpdateEquipmentItem: %hs", e.what());
-        std::fill(updated.begin(), updated.end(), false);
     } catch (...) {
-        acutPrintf(L"\nUnknown non-std exception in UpdateEquipmentItem.");
-        std::fill(updated.begin(), updated.end(), false);
+        FailRows(updated);
     }
     return updated;
 }

@@ -6,9 +6,6 @@
 
 namespace dolvi::sql {
 
-namespace {
-
-// "..." with a backslash before every '"' and '\', as messages show a path.
 std::string quotedPath(const std::string& text)
 {
     std::string out = "\"";
@@ -20,6 +17,8 @@ std::string quotedPath(const std::string& text)
     out += '"';
     return out;
 }
+
+namespace {
 
 // Tables of a library file that no operation reads; every other table is read
 // (the device and option tables, and the device groups).

@@ -177,6 +177,9 @@ bool hasFurtherStatement(const Connection& connection, const Statement& first);
 // upper(column) in a statement.
 std::string upperAscii(std::string text);
 
+// "..." with a backslash before every '"' and '\', as messages show a path.
+std::string quotedPath(const std::string& text);
+
 // Where a read of rows stopped, for the readers that report it.
 enum class ReadFailure {
     None,

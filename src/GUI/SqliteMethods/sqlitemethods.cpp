@@ -24,6 +24,7 @@ using dolvi::sql::Access;
 using dolvi::sql::Connection;
 using dolvi::sql::Statement;
 using dolvi::sql::readRows;
+using dolvi::sql::quotedPath;
 using dolvi::sql::upperAscii;
 
 std::map<std::string, std::string> SqliteMethods::_searchEverywhere;
@@ -38,19 +39,6 @@ bool isPlainFileName(const std::string& name)
     if (name.empty() || name == "." || name == "..")
         return false;
     return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
-// "..." with a backslash before every '"' and '\', as the message shows a folder.
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    out += '"';
-    return out;
 }
 
 // The file as the whole-file check saw it: path, size and modification time.
@@ -257,7 +245,7 @@ std::vector<std::string> SqliteMethods::ReturnList(const std::string& path, cons
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(file).parent_path();
     if (!file.empty() && !parent.empty() && !std::filesystem::is_directory(parent, ec)) {
-        std::cerr << "Error: Directory does not exist: " << quoted(parent.string()) << std::endl;
+        std::cerr << "Error: Directory does not exist: " << quotedPath(parent.string()) << std::endl;
         return {};
     }
 
@@ -370,7 +358,7 @@ Device SqliteMethods::ReadDevice(const std::string& manufacturer, const std::str
 
 std::string SqliteMethods::LibraryTimeoutMessage(const std::string& path)
 {
-    return "The library file " + quoted(path) +
+    return "The library file " + quotedPath(path) +
            " is not read: a query on it went past the work or the memory that a library of its size needs.";
 }
 
@@ -381,7 +369,7 @@ std::string SqliteMethods::LibraryFileProblem(const std::string& manufacturer)
         return "The library file of \"" + manufacturer +
                "\" is not read: a manufacturer's name must be a plain file name, without \"/\" or \"\\\", so "
                "that no name read from a drawing can reach a file outside the library folder.";
-    const std::string lead = "The library file " + quoted(path) + " cannot be read: ";
+    const std::string lead = "The library file " + quotedPath(path) + " cannot be read: ";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return lead + "it does not exist or is not a file.";
@@ -432,7 +420,7 @@ std::string SqliteMethods::LibraryCheckNotice(const std::string& manufacturer)
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || size <= kCheckNoticeBytes || knownVerdict(stampOf(path)))
         return {};
-    return "Checking the library file " + quoted(path) + " (" + std::to_string(size / (1024 * 1024)) + " MiB)";
+    return "Checking the library file " + quotedPath(path) + " (" + std::to_string(size / (1024 * 1024)) + " MiB)";
 }
 
 std::optional<std::string> SqliteMethods::KnownLibraryProblem(const std::string& path)
@@ -559,7 +547,7 @@ std::vector<std::string> searchLibrary(const std::string& path, const std::strin
         if (db.refused())
             problem = db.error();
         else if (!db.busy())
-            problem = "The library file " + quoted(path) + " cannot be read: " + db.error() + ".";
+            problem = "The library file " + quotedPath(path) + " cannot be read: " + db.error() + ".";
         else
             std::cerr << "SQL prepare error: " << db.error() << std::endl;
         return {};
@@ -573,7 +561,7 @@ std::vector<std::string> searchLibrary(const std::string& path, const std::strin
         return {};
     }
     if (failure == dolvi::sql::ReadFailure::Step && sqlite3_errcode(db.get()) == SQLITE_TOOBIG) {
-        problem = "The library file " + quoted(path) + " cannot be read: " + db.error() + ".";
+        problem = "The library file " + quotedPath(path) + " cannot be read: " + db.error() + ".";
         return {};
     }
     if (failure != dolvi::sql::ReadFailure::None)

@@ -266,6 +266,28 @@ private:
     xcb_atom_t netWmName_ = 0;
 };
 
+// A virtual display, up to three tries; its name is empty when none started.
+std::unique_ptr<hosttest::VirtualDisplay> StartVirtualDisplay()
+{
+    std::unique_ptr<hosttest::VirtualDisplay> screen;
+    for (int attempt = 0; attempt < 3 && (!screen || screen->name().isEmpty()); ++attempt)
+        screen = std::make_unique<hosttest::VirtualDisplay>();
+    return screen;
+}
+
+// Starts the host under X11 on the display, in the folder, with the arguments.
+void StartHostOn(QProcess& host, const QString& display, const QTemporaryDir& dir, const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.remove(QStringLiteral("XAUTHORITY"));
+    host.setProcessEnvironment(env);
+    host.setWorkingDirectory(dir.path());
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(QStringLiteral(DOLVI_HOST_BIN), args);
+}
+
 // Under X11 the window manager learns that Mark Cables stays over the host's
 // window (its WM_TRANSIENT_FOR names it), also when it is shown again.
 TEST(ToolWindowsUnderX11, MarkCablesIsTransientForTheHostWindow)
@@ -280,20 +302,12 @@ TEST(ToolWindowsUnderX11, MarkCablesIsTransientForTheHostWindow)
                                                               "wait 3000\n"
                                                               "close MarkCables\n"
                                                               "wait closed MarkCables\n"));
-    std::unique_ptr<hosttest::VirtualDisplay> screen;
-    for (int attempt = 0; attempt < 3 && (!screen || screen->name().isEmpty()); ++attempt)
-        screen = std::make_unique<hosttest::VirtualDisplay>();
+    const std::unique_ptr<hosttest::VirtualDisplay> screen = StartVirtualDisplay();
     ASSERT_FALSE(screen->name().isEmpty()) << "Xvfb failed to start: " << screen->errors().toStdString();
 
     QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), screen->name());
-    env.remove(QStringLiteral("XAUTHORITY"));
-    host.setProcessEnvironment(env);
-    host.setWorkingDirectory(dir.path());
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(QStringLiteral(DOLVI_HOST_BIN), {QStringLiteral("--new"), QStringLiteral("d.dxf"), QStringLiteral("--script"), script});
+    StartHostOn(host, screen->name(), dir,
+                {QStringLiteral("--new"), QStringLiteral("d.dxf"), QStringLiteral("--script"), script});
     ASSERT_TRUE(host.waitForStarted(10000));
 
     XReader x(screen->name());
@@ -334,22 +348,14 @@ TEST(ToolWindowsUnderX11, RacksOpensWhollyOnTheScreen)
                                                               "wait 2000\n"
                                                               "close Racks\n"
                                                               "wait closed Racks\n"));
-    std::unique_ptr<hosttest::VirtualDisplay> screen;
-    for (int attempt = 0; attempt < 3 && (!screen || screen->name().isEmpty()); ++attempt)
-        screen = std::make_unique<hosttest::VirtualDisplay>();
+    const std::unique_ptr<hosttest::VirtualDisplay> screen = StartVirtualDisplay();
     ASSERT_FALSE(screen->name().isEmpty()) << "Xvfb failed to start: " << screen->errors().toStdString();
     const QRect screenArea(0, 0, 1280, 1024);  // the virtual display's
 
     QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), screen->name());
-    env.remove(QStringLiteral("XAUTHORITY"));
-    host.setProcessEnvironment(env);
-    host.setWorkingDirectory(dir.path());
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(QStringLiteral(DOLVI_HOST_BIN), {QStringLiteral("-geometry"), QStringLiteral("1000x750+100+600"),
-                                               QStringLiteral("--new"), QStringLiteral("d.dxf"), QStringLiteral("--script"), script});
+    StartHostOn(host, screen->name(), dir,
+                {QStringLiteral("-geometry"), QStringLiteral("1000x750+100+600"), QStringLiteral("--new"),
+                 QStringLiteral("d.dxf"), QStringLiteral("--script"), script});
     ASSERT_TRUE(host.waitForStarted(10000));
 
     XReader x(screen->name());
