@@ -27,12 +27,14 @@
 #
 # The limits follow the goal every reader of outside files meets: an input
 # under 100 KB is read, shown or refused within 5 s of processor time and
-# 512 MiB. Inputs are at most 100 KB (-max_len). Under the sanitizers the same
-# work takes about three times the processor time, and the memory grows by a
-# third plus the sanitizer's own (about 55 MiB) and its quarantine of freed
-# blocks, here held to 64 MiB: so an input that runs past 15 s (-timeout,
-# counted on the clock: each fuzzing process has a core of its own) or
-# 1024 MB (-rss_limit_mb, a single allocation included) is a finding.
+# 512 MiB. Inputs are at most 100 KB (-max_len). Under the sanitizers and the
+# fuzzer's coverage the same work takes 2.5 to 12 times the processor time (the
+# most where every cell or point is an allocation: the workbook of 1,500,240
+# cells naming one shared string reads in 2.6 s plain and 29 s here), and the
+# memory grows by a third plus the sanitizer's own (about 55 MiB) and its
+# quarantine of freed blocks, here held to 64 MiB: so an input that runs past
+# 60 s (-timeout, counted on the clock: each fuzzing process has a core of its
+# own) or 1024 MB (-rss_limit_mb, a single allocation included) is a finding.
 #
 # Leaks are suppressed only by tests/fuzz/lsan.supp, whose rules name the
 # allocation function LeakSanitizer shows (each with its reason): a rule
@@ -126,7 +128,7 @@ SHARE=$((NCPUS / ${#TARGETS[@]}))
 
 # The goal's bounds as the sanitizers see them (see above).
 MAX_LEN=$((100 * 1024))
-TIMEOUT_S=15
+TIMEOUT_S=60
 RSS_LIMIT_MB=1024
 
 FINDINGS=$FUZZ_DIR/findings
