@@ -146,7 +146,7 @@ for t in "${TARGETS[@]}"; do
   mkdir -p "$corpus" "$FINDINGS/$t"
   rm -f "$FINDINGS/$t"/*
   args=(-max_total_time="$SECONDS_EACH" -max_len="$MAX_LEN" -timeout="$TIMEOUT_S" -rss_limit_mb="$RSS_LIMIT_MB"
-        -print_final_stats=1
+        -report_slow_units="$TIMEOUT_S" -print_final_stats=1
         -artifact_prefix="$FINDINGS/$t/" "$corpus" "$SRC/tests/fuzz/corpus/$t" "$SRC/tests/fuzz/regressions/$t")
   [ "$SHARE" -gt 1 ] && args=(-fork="$SHARE" "${args[@]}")
   (cd "$FUZZ_DIR" && taskset -c "$CPUS" "$FUZZ_DIR/fuzz/fuzz_$t" "${args[@]}" >"$LOGS/$t.log" 2>&1) &
