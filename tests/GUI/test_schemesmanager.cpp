@@ -14,6 +14,7 @@
 #include "Classes/CableList/CableListMethods.h"
 #include "GUI/dolvitablewidget/dolvitablewidget.h"
 #include "GUI/SqliteMethods/projectattributerows.h"
+#include "GUI/projectattributes/projectattributes.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
 #include "GUI/schemesmanager/schemesmanager.h"
 #include "core/Commands.h"
@@ -1421,6 +1422,7 @@ TEST_F(AttributesTabTest, AWindowWhoseFolderTheDrawingLeftChangesNothing)
         {"AssignmentDelete", menu(assignments, "Description", "Rack ears", "Delete")},
         {"EquipmentExport", click("ExportEquip_BTN")},
         {"CableExport", click("ExportCable_BTN")},
+        {"AttributeNames", click("PasBtn")},
     };
     for (const auto& action : actions) {
         SCOPED_TRACE(action.name);
@@ -1432,6 +1434,7 @@ TEST_F(AttributesTabTest, AWindowWhoseFolderTheDrawingLeftChangesNothing)
         EXPECT_TRUE(driver.fileDialogs.empty());
         EXPECT_EQ(driver.texts().join("\n").toStdString(), refusal.toStdString());
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("%1.xlsx").arg(action.name))));
+        EXPECT_EQ(window->findChild<ProjectAttributes*>(), nullptr);
     }
     EXPECT_EQ(Rooms(), QStringList{"AMP2=Wall"});
     EXPECT_EQ(Names(), kNames);

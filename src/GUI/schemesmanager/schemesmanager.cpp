@@ -607,6 +607,10 @@ void SchemesManager::on_ProjectAttributesTableView_clicked(const QModelIndex& in
 
 void SchemesManager::on_PasBtn_clicked()
 {
+    // The names dialog writes into this window's database: once the drawing
+    // lives in another folder, that is no longer the drawing's.
+    if (!DrawingStaysInFolder())
+        return;
     // Owned by this window, freed when closed; tracked so that it too waits
     // for its own dialogs before it goes.
     auto* dialog = new ProjectAttributes(databasePath, this);
