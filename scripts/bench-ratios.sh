@@ -83,6 +83,10 @@ for program in programs:
             clock, text = m.group(1).strip(), m.group(2)
             first = text.split()[0] if text.split() else ""
             subject = first if (first[:1].isupper() or first.startswith("BM_")) and not first.endswith(":") else ""
+            # A line per size ("at 10000 devices ...") names its later figures by that size.
+            size = re.match(r'at \d+ \w+', text)
+            if size:
+                subject = size.group(0)
             start = 0
             for k, n in enumerate(number.finditer(text)):
                 label = " ".join(text[start:n.start()].split(";")[-1].split())
