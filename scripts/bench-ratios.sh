@@ -97,7 +97,9 @@ for program in programs:
     print(f"\n{program} (loads at the starts: {', '.join(loads)})")
     for h in headings:
         print("  " + h)
-    print(f"  {'clock':5} {'ratio':70} {'min':>7} {'median':>7} {'max':>7}  runs")
+    # As wide as the longest name: a cut name can read as another figure.
+    width = max([70] + [len(label) for _, label in values])
+    print(f"  {'clock':5} {'ratio':{width}} {'min':>7} {'median':>7} {'max':>7}  runs")
     for (clock, label), v in values.items():
-        print(f"  {clock:5} {label[:70]:70} {min(v):7.2f} {statistics.median(v):7.2f} {max(v):7.2f}  {len(v)}")
+        print(f"  {clock:5} {label:{width}} {min(v):7.2f} {statistics.median(v):7.2f} {max(v):7.2f}  {len(v)}")
 EOF
