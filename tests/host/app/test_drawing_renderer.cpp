@@ -502,19 +502,18 @@ TEST_F(RendererTest, PaintPastItsAreaDrawsTheRestAsBarsThenAsOutlineBoxes)
     EXPECT_GT(barred, 1) << "a bar of colour " << std::hex << low;
     EXPECT_LT(barred, kTexts - 2);
     // The upper part, above the bars: letters of texts before the bars, in their own colours.
-    int lettered = 0;
+    int lettered = 0, later = 0;
     const QRect upper = toPixels.mapRect(QRectF(box.left() + box.width() * 0.05, box.top() + box.height() * 0.75,
                                                 box.width() * 0.9, box.height() * 0.15))
                             .toAlignedRect();
     for (int y = upper.top(); y <= upper.bottom(); ++y)
         for (int x = upper.left(); x <= upper.right(); ++x) {
             const int i = indexOf(image.pixel(x, y));
-            if (i < kTexts) {
-                EXPECT_LT(i, barred) << x << "," << y;
-                ++lettered;
-            }
+            lettered += i < barred;
+            later += i >= barred && i < kTexts;
         }
     EXPECT_GT(lettered, 0);
+    EXPECT_EQ(later, 0) << "letters of texts past the area";
     // The edge of the box: the outline of the last text.
     const QPoint edge = toPixels.map(QPointF(box.left(), box.center().y())).toPoint();
     int outlined = 0;
