@@ -162,6 +162,86 @@ QRectF textBounds(const TextItem& t)
     return t.place.mapRect(QRectF(0, 0, t.width, t.height));
 }
 
+// The area of a box within the picture; none for a box that is not a number.
+double areaWithin(const QRectF& box, const QRectF& picture)
+{
+    const QRectF b = box.normalized();
+    const double w = std::min(b.right(), picture.right()) - std::max(b.left(), picture.left());
+    const double h = std::min(b.bottom(), picture.bottom()) - std::max(b.top(), picture.top());
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// The subpaths of a path, each with its box and its elements [first, end).
+template <typename F>
+void forEachSubpath(const QPainterPath& path, F&& f)
+{
+    const int n = path.elementCount();
+    int first = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (i > first && e.isMoveTo()) {
+            f(QRectF(QPointF(left, top), QPointF(right, bottom)), first, i);
+            first = i;
+        }
+        if (i == first) {
+            left = right = e.x;
+            top = bottom = e.y;
+        } else {
+            left = std::min(left, e.x);
+            right = std::max(right, e.x);
+            top = std::min(top, e.y);
+            bottom = std::max(bottom, e.y);
+        }
+    }
+    if (n > 0) f(QRectF(QPointF(left, top), QPointF(right, bottom)), first, n);
+}
+
+// Elements [first, end) of `path` added to `out`.
+void appendElements(QPainterPath& out, const QPainterPath& path, int first, int end)
+{
+    for (int i = first; i < end; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            out.moveTo(e);
+        } else if (e.isLineTo()) {
+            out.lineTo(e);
+        } else if (e.isCurveTo() && i + 2 < end) {
+            out.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+            i += 2;
+        }
+    }
+}
+
+// A colour's fills, shape after shape (each with `bounds`, `first`, `end`
+// as forEachSubpath gives them), under the painter's world transform: those
+// in the picture that `area` allows filled, the rest drawn as their outline
+// boxes.
+template <typename Shapes>
+void fillWithin(QPainter& p, const QTransform& worldToDevice, const QPainterPath& fills, const Shapes& shapes,
+                const QColor& color, PaintArea& area)
+{
+    QPainterPath filled;
+    filled.setFillRule(Qt::WindingFill);
+    QVector<QRectF> boxes;
+    for (const auto& shape : shapes) {
+        const QRectF box = worldToDevice.mapRect(shape.bounds);
+        if (areaWithin(box.adjusted(-1, -1, 1, 1), area.picture()) <= 0) continue;
+        if (area.fill(box)) appendElements(filled, fills, shape.first, shape.end);
+        else boxes.push_back(shape.bounds);
+    }
+    if (!filled.isEmpty()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPath(filled);
+    }
+    if (!boxes.isEmpty()) {
+        p.setPen(QPen(color, 0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRects(boxes);
+    }
+}
+
 const QFont& textFont()
 {
     static const QFont font = [] {
@@ -213,14 +293,7 @@ public:
     void paint(const TextItem& t, double pixelHeight, QRgb color)
     {
         if (pixelHeight < kGreekPixels) {
-            // Too small to read: a bar where the text stands, its colour
-            // three quarters paper, so that in a picture of a whole drawing
-            // the lines stay the main strokes.
-            const QRgb paper = paperColor().rgb();
-            const QColor faint((qRed(color) + 3 * qRed(paper)) / 4, (qGreen(color) + 3 * qGreen(paper)) / 4,
-                               (qBlue(color) + 3 * qBlue(paper)) / 4);
-            p_.setTransform(t.place * worldToDevice_);
-            p_.fillRect(QRectF(0, 0, t.width, t.height * 0.7), faint);
+            bar(t, color);
             return;
         }
         static const double cap = QFontMetricsF(textFont()).capHeight();
@@ -240,6 +313,39 @@ public:
             p_.drawGlyphRun(shaped.origin, run);
     }
 
+    // As paint(), a text that would be drawn in letters only when `area`
+    // allows it, else as a bar or its outline box.
+    void paint(const TextItem& t, double pixelHeight, QRgb color, PaintArea& area)
+    {
+        if (pixelHeight < kGreekPixels) {
+            bar(t, color);
+            return;
+        }
+        const QRectF box = worldToDevice_.mapRect(t.bounds);
+        if (area.fill(box)) {
+            paint(t, pixelHeight, color);
+        } else if (area.bar(box)) {
+            bar(t, color);
+        } else {
+            p_.setTransform(t.place * worldToDevice_);
+            p_.setPen(QPen(QColor::fromRgb(color), 0));
+            p_.setBrush(Qt::NoBrush);
+            p_.drawRect(QRectF(0, 0, t.width, t.height));
+            penSet_ = false;
+        }
+    }
+
+    // A bar where the text stands, its colour three quarters paper, so that
+    // in a picture of a whole drawing the lines stay the main strokes.
+    void bar(const TextItem& t, QRgb color)
+    {
+        const QRgb paper = paperColor().rgb();
+        const QColor faint((qRed(color) + 3 * qRed(paper)) / 4, (qGreen(color) + 3 * qGreen(paper)) / 4,
+                           (qBlue(color) + 3 * qBlue(paper)) / 4);
+        p_.setTransform(t.place * worldToDevice_);
+        p_.fillRect(QRectF(0, 0, t.width, t.height * 0.7), faint);
+    }
+
 private:
     QPainter& p_;
     const QTransform& worldToDevice_;
@@ -248,6 +354,39 @@ private:
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------- PaintArea
+
+PaintArea::PaintArea(const QRectF& picture) : picture_(picture)
+{
+    left_ = barsLeft_ = kPictures * areaWithin(picture, picture);
+}
+
+double PaintArea::within(const QRectF& deviceBox) const { return areaWithin(deviceBox, picture_); }
+
+bool PaintArea::fill(const QRectF& deviceBox)
+{
+    if (full_) return false;
+    const double area = within(deviceBox);
+    if (area <= left_) {
+        left_ -= area;
+        return true;
+    }
+    full_ = true;
+    return false;
+}
+
+bool PaintArea::bar(const QRectF& deviceBox)
+{
+    if (barsFull_) return false;
+    const double area = within(deviceBox);
+    if (area <= barsLeft_) {
+        barsLeft_ -= area;
+        return true;
+    }
+    barsFull_ = true;
+    return false;
+}
 
 QRgb aciColor(int index)
 {
@@ -825,6 +964,7 @@ void DrawingScene::setDatabase(AcDbDatabase* db)
     space_ = AcDbObjectId::kNull;
     entitiesRead_ = 0;
     said_.clear();
+    cutSaid_ = false;
     invalidateAll();
 }
 
@@ -1067,6 +1207,17 @@ void DrawingScene::merge()
         if (!d.bounds.isNull()) extents_ = extents_.isNull() ? d.bounds : extents_.united(d.bounds);
     }
     for (const auto& [color, paths] : merged_) points_ += paths.first.elementCount() + paths.second.elementCount();
+    fillShapes_.clear();
+    fillArea_ = textArea_ = 0;
+    for (const auto& [color, paths] : merged_) {
+        if (paths.second.isEmpty()) continue;
+        std::vector<FillShape>& shapes = fillShapes_[color];
+        forEachSubpath(paths.second, [&](const QRectF& bounds, int first, int end) {
+            shapes.push_back(FillShape{bounds, first, end});
+            fillArea_ += bounds.width() * bounds.height();
+        });
+    }
+    for (const TextItem* t : texts_) textArea_ += t->bounds.width() * t->bounds.height();
     mergeTiles(drawn);
     reportLeftOut();
 }
@@ -1208,13 +1359,100 @@ void DrawingScene::paintPaths(QPainter& p, const QTransform& worldToDevice, cons
     }
 }
 
+double DrawingScene::areaToFill(const QTransform& worldToDevice, const QRectF& deviceRect, const QRectF& visible,
+                                double scale, double left) const
+{
+    // Under a scale and a move a box's area on the screen is its world area
+    // times the scale squared: when all there is fits, nothing is counted
+    // shape by shape.
+    if (worldToDevice.type() <= QTransform::TxScale) {
+        const double bound = scale * scale * (fillArea_ + textArea_);
+        if (bound <= left) return bound;
+    }
+    double area = 0;
+    for (const auto& [color, shapes] : fillShapes_)
+        for (const FillShape& shape : shapes) {
+            area += areaWithin(worldToDevice.mapRect(shape.bounds), deviceRect);
+            if (area > left) return area;
+        }
+    // The texts paint() draws in letters.
+    for (const TextRun& run : textRuns_) {
+        if (run.maxHeight * scale < kGreekPixels || !visible.intersects(run.bounds)) continue;
+        for (size_t i = run.first; i < run.end; ++i) {
+            const TextItem& t = *texts_[i];
+            if (t.height * scale < kGreekPixels || !visible.intersects(t.bounds)) continue;
+            area += areaWithin(worldToDevice.mapRect(t.bounds), deviceRect);
+            if (area > left) return area;
+        }
+    }
+    return area;
+}
+
+void DrawingScene::paintWithin(QPainter& p, const QTransform& worldToDevice, const QRectF& visible, double scale,
+                               PaintArea& area) const
+{
+    // Colour after colour, the strokes and then the fills, as paintPathsOnly.
+    p.setTransform(worldToDevice);
+    for (const auto& [color, paths] : merged_) {
+        const QColor c = QColor::fromRgb(color);
+        if (!paths.first.isEmpty()) {
+            p.setPen(QPen(c, 0));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(paths.first);
+        }
+        auto shapes = fillShapes_.find(color);
+        if (shapes != fillShapes_.end()) fillWithin(p, worldToDevice, paths.second, shapes->second, c, area);
+    }
+    p.setBrush(Qt::NoBrush);
+    TextPainter texts(p, worldToDevice);
+    for (const TextRun& run : textRuns_) {
+        if (run.maxHeight * scale < kTinyTextPixels || !visible.intersects(run.bounds)) continue;
+        for (size_t i = run.first; i < run.end; ++i) {
+            const TextItem& t = *texts_[i];
+            const double px = t.height * scale;
+            if (px < kTinyTextPixels || !visible.intersects(t.bounds)) continue;
+            texts.paint(t, px, t.color, area);
+        }
+    }
+}
+
 void DrawingScene::paint(QPainter& p, const QTransform& worldToDevice, const QRectF& deviceRect) const
+{
+    PaintArea area(deviceRect);
+    paint(p, worldToDevice, deviceRect, area);
+    reportCut(area);
+}
+
+void DrawingScene::reportCut(const PaintArea& area) const
+{
+    if (!area.cut() || cutSaid_ || !db_) return;
+    cutSaid_ = true;
+    const bool said = std::any_of(liveScenes().begin(), liveScenes().end(), [this](const DrawingScene* other) {
+        return other != this && other->saidCutOf(db_);
+    });
+    if (said) return;
+    acutPrintf(L"\nThe view shows part of the drawing as outline boxes and its texts as bars: drawing it all would "
+               L"fill more than %d times the picture's area (texts in letters and filled shapes, each counted by its "
+               L"box on the screen).\n",
+               static_cast<int>(PaintArea::kPictures));
+}
+
+void DrawingScene::paint(QPainter& p, const QTransform& worldToDevice, const QRectF& deviceRect, PaintArea& area) const
 {
     p.save();
     p.resetTransform();
     p.fillRect(deviceRect, paperColor());
     const double scale = std::sqrt(std::abs(worldToDevice.determinant()));
     const QRectF visible = worldToDevice.inverted().mapRect(deviceRect);
+    // A paint that fits what it may fill is drawn as the cached paths allow;
+    // one that does not, shape after shape.
+    const double filled = areaToFill(worldToDevice, deviceRect, visible, scale, area.left());
+    if (!(filled <= area.left())) {
+        paintWithin(p, worldToDevice, visible, scale, area);
+        p.restore();
+        return;
+    }
+    area.take(filled);
     paintPaths(p, worldToDevice, visible, scale);
     p.setBrush(Qt::NoBrush);
     TextPainter texts(p, worldToDevice);
@@ -1232,7 +1470,7 @@ void DrawingScene::paint(QPainter& p, const QTransform& worldToDevice, const QRe
 }
 
 void DrawingScene::paintDrawable(QPainter& p, const QTransform& worldToDevice, const QRectF& deviceRect,
-                                 const Drawable& d, const QColor& override)
+                                 const Drawable& d, const QColor& override, PaintArea* area)
 {
     p.save();
     p.setTransform(worldToDevice);
@@ -1243,7 +1481,16 @@ void DrawingScene::paintDrawable(QPainter& p, const QTransform& worldToDevice, c
             p.setBrush(Qt::NoBrush);
             p.drawPath(part.strokes);
         }
-        if (!part.fills.isEmpty()) {
+        if (area && !part.fills.isEmpty()) {
+            struct Shape {
+                QRectF bounds;
+                int first, end;
+            };
+            std::vector<Shape> shapes;
+            forEachSubpath(part.fills,
+                           [&shapes](const QRectF& bounds, int first, int end) { shapes.push_back({bounds, first, end}); });
+            fillWithin(p, worldToDevice, part.fills, shapes, c, *area);
+        } else if (!part.fills.isEmpty()) {
             p.setPen(Qt::NoPen);
             p.setBrush(c);
             p.drawPath(part.fills);
@@ -1255,7 +1502,9 @@ void DrawingScene::paintDrawable(QPainter& p, const QTransform& worldToDevice, c
     for (const TextItem& t : d.texts) {
         const double px = t.height * scale;
         if (px < kTinyTextPixels || !visible.intersects(t.bounds)) continue;
-        texts.paint(t, px, override.isValid() ? override.rgb() : t.color);
+        const QRgb color = override.isValid() ? override.rgb() : t.color;
+        if (area) texts.paint(t, px, color, *area);
+        else texts.paint(t, px, color);
     }
     p.restore();
 }

@@ -25,6 +25,10 @@
 // the entities before it, so a scene updated after an edit shows what a scene
 // of the saved drawing shows.
 //
+// A paint is bounded too, by the area it fills (see PaintArea): past it the
+// rest of the paint shows as outline boxes and its texts as bars, said on the
+// command line once per drawing.
+//
 // The merged paths are kept twice: for the whole drawing, painted when most of
 // it is in view, and per tile of a grid over the extents, so that a view of a
 // small part paints only the tiles it meets. Both give the same pixels: colour
@@ -92,6 +96,40 @@ QColor paperColor();
 // that decides it.
 AcDbObjectId spaceToDraw(AcDbDatabase* db);
 
+// What one paint may fill: kPictures times the picture's area, counted over
+// the texts drawn in letters and the filled shapes (each wide segment and each
+// round joint), each by its box on the screen clipped to the picture, in the
+// order they are painted. From the first that does not fit on, filled shapes
+// are drawn as their outline boxes and texts as bars; the bars count against
+// as much again, past which texts too are outline boxes. What a shape costs to
+// fill grows with its pixels, not with the points the scene's limit counts:
+// a few texts stacked large on each other cover the picture many times over.
+class PaintArea {
+public:
+    static constexpr double kPictures = 4;
+    explicit PaintArea(const QRectF& picture);
+    const QRectF& picture() const { return picture_; }
+    // The area of a box on the screen within the picture, in pixels.
+    double within(const QRectF& deviceBox) const;
+    // What shapes drawn in full may still fill.
+    double left() const { return full_ ? 0 : left_; }
+    // Whether a shape of that box is drawn in full; false from the first one
+    // that does not fit on.
+    bool fill(const QRectF& deviceBox);
+    // Takes what a run of shapes that fits fills (see left()).
+    void take(double area) { left_ -= area; }
+    // Whether a text that was not drawn in full is drawn as a bar; else it is
+    // drawn as its outline box.
+    bool bar(const QRectF& deviceBox);
+    // Whether anything was not drawn in full.
+    bool cut() const { return full_; }
+
+private:
+    QRectF picture_;
+    double left_ = 0, barsLeft_ = 0;
+    bool full_ = false, barsFull_ = false;
+};
+
 class DrawingScene {
 public:
     DrawingScene();
@@ -109,13 +147,20 @@ public:
 
     // The world box of everything drawn (empty when nothing is).
     QRectF extents() const { return extents_; }
-    // Paints the paper and the drawing under the world-to-device transform.
+    // Paints the paper and the drawing under the world-to-device transform,
+    // within what one paint may fill; says when it did not draw it all.
     void paint(QPainter& p, const QTransform& worldToDevice, const QRectF& deviceRect) const;
+    // The same within `area`, which what is painted after it shares (the
+    // view's selection); the caller says what was cut (reportCut).
+    void paint(QPainter& p, const QTransform& worldToDevice, const QRectF& deviceRect, PaintArea& area) const;
+    // Says on the command line, once per drawing, that a paint of it did not
+    // draw everything in full.
+    void reportCut(const PaintArea& area) const;
     // The cached paths alone, as the scene draws them (for comparisons).
     void paintPathsOnly(QPainter& p, const QTransform& worldToDevice) const;
     // One drawable, in its colours or in `override` when valid.
     static void paintDrawable(QPainter& p, const QTransform& worldToDevice, const QRectF& deviceRect,
-                              const Drawable& d, const QColor& override = QColor());
+                              const Drawable& d, const QColor& override = QColor(), PaintArea* area = nullptr);
 
     // The topmost entity of the space drawn within `tolerance` (world units)
     // of the point; the null id when none.
@@ -163,9 +208,17 @@ private:
     void merge();
     void mergeTiles(const std::vector<const Drawable*>& drawn);
     void paintPaths(QPainter& p, const QTransform& worldToDevice, const QRectF& visible, double scale) const;
+    // What a paint fills in full when nothing is cut, or more than `left`
+    // (counting stops there).
+    double areaToFill(const QTransform& worldToDevice, const QRectF& deviceRect, const QRectF& visible, double scale,
+                      double left) const;
+    // The paths and texts one shape after another within `area`.
+    void paintWithin(QPainter& p, const QTransform& worldToDevice, const QRectF& visible, double scale,
+                     PaintArea& area) const;
     void reportLeftOut();
     // Whether this scene last told the command line these totals of `db`.
     bool saidOf(const AcDbDatabase* db, const std::wstring& line) const;
+    bool saidCutOf(const AcDbDatabase* db) const { return db == db_ && cutSaid_; }
 
     AcDbDatabase* db_ = nullptr;
     AcDbObjectId space_;  // the space drawn
@@ -176,6 +229,16 @@ private:
     std::unordered_map<Adesk::UInt64, Drawable> cache_;  // by handle
     std::map<std::wstring, Layer> layers_;               // by upper-case name
     std::map<QRgb, std::pair<QPainterPath, QPainterPath>> merged_;  // strokes, fills by colour
+    // The shapes of each colour's merged fills (one per subpath), by colour
+    // as merged_, and the world areas of their boxes and of the texts' boxes
+    // summed, which bound what a paint fills without counting shape by shape.
+    struct FillShape {
+        QRectF bounds;  // world
+        int first = 0, end = 0;  // elements of the merged fills
+    };
+    std::map<QRgb, std::vector<FillShape>> fillShapes_;
+    double fillArea_ = 0, textArea_ = 0;
+    mutable bool cutSaid_ = false;  // reportCut said it of this drawing
     std::vector<const TextItem*> texts_;
     // The texts of one entity, texts_[first, end): a redraw skips the whole
     // run when its box is out of view or its tallest text is too small to draw,

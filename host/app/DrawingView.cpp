@@ -153,10 +153,15 @@ void DrawingView::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QRectF rect(QPointF(0, 0), QSizeF(size()));
     const QTransform w2d = worldToDevice();
-    scene_->paint(p, w2d, rect);
+    // The drawing, the selection over it and the jig fill at most one
+    // paint's area between them.
+    PaintArea area(rect);
+    scene_->paint(p, w2d, rect, area);
     for (const AcDbObjectId& id : picked_)
-        if (const Drawable* d = scene_->drawable(id)) DrawingScene::paintDrawable(p, w2d, rect, *d, QColor(0, 120, 215));
-    if (jigShown_) DrawingScene::paintDrawable(p, w2d, rect, jig_);
+        if (const Drawable* d = scene_->drawable(id))
+            DrawingScene::paintDrawable(p, w2d, rect, *d, QColor(0, 120, 215), &area);
+    if (jigShown_) DrawingScene::paintDrawable(p, w2d, rect, jig_, QColor(), &area);
+    scene_->reportCut(area);
 
     bool waiting = false;
     const InputRequest::Kind kind = waitingKind(&waiting);

@@ -1,8 +1,9 @@
 #pragma once
 // Small DXF files that hold much through block references: many references to
 // one block of many points, blocks that fan out level after level, and one
-// block placed on many layers in many colours; and one that holds much
-// painting in one polyline. Each is under 100 KB.
+// block placed on many layers in many colours; and ones that hold much
+// painting in one polyline or in large texts stacked on each other. Each is
+// under 100 KB.
 #include <QByteArray>
 
 namespace dolvi::fixtures {
@@ -127,6 +128,42 @@ inline QByteArray wideArcPolylineDxf(int vertices)
         const double bulge = (next(401) - 200) / 100.0;
         dxf += "10\n" + QByteArray::number(x) + "\n20\n" + QByteArray::number(y) + "\n40\n" + QByteArray::number(w0) +
                "\n41\n" + QByteArray::number(w1) + "\n42\n" + QByteArray::number(bulge) + "\n";
+    }
+    return dxf + "0\nENDSEC\n0\nEOF\n";
+}
+
+// How stackedTextsDxf lays out its 2,000 texts.
+enum class TextStack {
+    Block,     // block S: 20 texts of height 50, one unit apart; 100 references one unit apart
+    TopLevel,  // the same 2,000 texts, each in model space
+    Device,    // block D: a line and 20 texts of height 2.5 half a unit apart; 100 references at one point
+};
+
+// Texts stacked on top of each other, so that each paint covers the picture
+// with letters many times over (letters of many edges, each filled as a path
+// at these sizes).
+inline QByteArray stackedTextsDxf(TextStack stack)
+{
+    auto text = [](double x, double y, double height, int i) {
+        return "0\nTEXT\n10\n" + QByteArray::number(x) + "\n20\n" + QByteArray::number(y) + "\n40\n" +
+               QByteArray::number(height) + "\n1\nMWMWMWMWMW" + QByteArray::number(i).rightJustified(2, '0') + "\n";
+    };
+    QByteArray dxf("0\nSECTION\n2\nBLOCKS\n");
+    if (stack == TextStack::Block) {
+        dxf += "0\nBLOCK\n2\nS\n10\n0\n20\n0\n";
+        for (int i = 0; i < 20; ++i) dxf += text(0, i, 50, i);
+        dxf += "0\nENDBLK\n";
+    } else if (stack == TextStack::Device) {
+        dxf += "0\nBLOCK\n2\nD\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n40\n21\n12\n";
+        for (int i = 0; i < 20; ++i) dxf += text(0, i * 0.5, 2.5, i);
+        dxf += "0\nENDBLK\n";
+    }
+    dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int k = 0; k < 100; ++k) {
+        if (stack == TextStack::Block) dxf += insertOf("S", k, 0);
+        else if (stack == TextStack::Device) dxf += insertOf("D", 0, 0);
+        else
+            for (int i = 0; i < 20; ++i) dxf += text(k, i, 50, i);
     }
     return dxf + "0\nENDSEC\n0\nEOF\n";
 }

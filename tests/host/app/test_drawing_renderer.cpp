@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPicture>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -446,6 +447,78 @@ TEST_F(RendererTest, CachedGlyphsDrawWhatDrawTextDraws)
     EXPECT_EQ(expected.glyphs, 3);
     EXPECT_TRUE(first == expected.image) << "the first paint differs from drawText";
     EXPECT_TRUE(again == expected.image) << "a paint from the cached glyphs differs from drawText";
+}
+
+// A paint fills at most four times the picture's area with texts in letters
+// and filled shapes, each counted by its box on the screen: of 60 texts stacked
+// on one box, each about half the picture, the first are drawn in letters, the
+// next as bars, the last as outline boxes. The view says so once for the
+// drawing, however many scenes paint it and however often.
+TEST_F(RendererTest, PaintPastItsAreaDrawsTheRestAsBarsThenAsOutlineBoxes)
+{
+    constexpr int kTexts = 60;
+    std::vector<QRgb> colors;
+    for (int i = 0; i < kTexts; ++i) {
+        auto* t = new AcDbText(AcGePoint3d(0, 0, 0), L"MMMM", AcDbObjectId::kNull, 10);
+        AcCmColor c;
+        c.setColorIndex(static_cast<Adesk::UInt16>(10 + 3 * i));
+        t->setColor(c);
+        append(db, t);
+        colors.push_back(dolvihost::aciColor(10 + 3 * i));
+    }
+    const std::wstring before = hostsdk::transcriptW();
+    DrawingScene scene, other;
+    scene.setDatabase(db);
+    other.setDatabase(db);
+    scene.update();
+    other.update();
+    const QSize size(400, 300);
+    const QRectF box = scene.extents();  // every text's
+    const QTransform toPixels = dolvihost::fitTransform(box, QSizeF(size));
+    const QImage image = paintScene(scene, toPixels, size);
+    paintScene(scene, toPixels, size);
+    paintScene(other, toPixels, size);
+
+    const std::wstring said = hostsdk::transcriptW().substr(before.size());
+    const std::wstring line =
+        L"The view shows part of the drawing as outline boxes and its texts as bars: drawing it all would fill more "
+        L"than 4 times the picture's area";
+    const size_t at = said.find(line);
+    EXPECT_NE(at, std::wstring::npos) << QString::fromStdWString(said).toStdString();
+    EXPECT_EQ(said.find(line, at + 1), std::wstring::npos) << "said once";
+
+    auto colorAt = [&](double x, double y) { return image.pixel(toPixels.map(QPointF(x, y)).toPoint()); };
+    auto indexOf = [&](QRgb c) { return static_cast<int>(std::find(colors.begin(), colors.end(), c) - colors.begin()); };
+    const QRgb paper = dolvihost::paperColor().rgb();
+    auto faint = [paper](QRgb c) {
+        return qRgb((qRed(c) + 3 * qRed(paper)) / 4, (qGreen(c) + 3 * qGreen(paper)) / 4, (qBlue(c) + 3 * qBlue(paper)) / 4);
+    };
+    // The lower part of the box: the bar of the last text drawn as a bar, one
+    // of those in the middle.
+    const QRgb low = colorAt(box.center().x(), box.top() + box.height() * 0.3);
+    int barred = -1;
+    for (int i = 0; i < kTexts; ++i)
+        if (faint(colors[static_cast<size_t>(i)]) == low) barred = i;
+    EXPECT_GT(barred, 1) << "a bar of colour " << std::hex << low;
+    EXPECT_LT(barred, kTexts - 2);
+    // The upper part, above the bars: letters of texts before the bars, in their own colours.
+    int lettered = 0, later = 0;
+    const QRect upper = toPixels.mapRect(QRectF(box.left() + box.width() * 0.05, box.top() + box.height() * 0.75,
+                                                box.width() * 0.9, box.height() * 0.15))
+                            .toAlignedRect();
+    for (int y = upper.top(); y <= upper.bottom(); ++y)
+        for (int x = upper.left(); x <= upper.right(); ++x) {
+            const int i = indexOf(image.pixel(x, y));
+            lettered += i < barred;
+            later += i >= barred && i < kTexts;
+        }
+    EXPECT_GT(lettered, 0);
+    EXPECT_EQ(later, 0) << "letters of texts past the area";
+    // The edge of the box: the outline of the last text.
+    const QPoint edge = toPixels.map(QPointF(box.left(), box.center().y())).toPoint();
+    int outlined = 0;
+    for (int dx = -1; dx <= 1; ++dx) outlined += image.pixel(edge + QPoint(dx, 0)) == colors.back();
+    EXPECT_GT(outlined, 0);
 }
 
 // A redraw skips the texts of entities out of view, or too small to draw, a

@@ -2,12 +2,14 @@
 // the host program (the window's view while a script runs, then the picture of
 // --render): many references to one block of many points, blocks that fan out
 // level after level to leaves that draw something or nothing, one block
-// placed on many layers in many colours; and one closed polyline of wide arcs
-// that cross the drawing over and over, drawn at the default size and at
-// 3840x2160. Each ends within 5 s of processor time and 512 MiB (more under
-// the address sanitizer: hosttestutil.h), every reference shown in full or as
-// its outline box, and what the view leaves out said once, on a line of its
-// own.
+// placed on many layers in many colours; one closed polyline of wide arcs
+// that cross the drawing over and over, and 2,000 large texts stacked on each
+// other (through a block, at top level, and a device-like block placed at one
+// point again and again), drawn at the default size and at 3840x2160. Each
+// ends within 5 s of processor time and 512 MiB (more under the address
+// sanitizer: hosttestutil.h), every reference shown in full or as its outline
+// box, and what the view leaves out or draws as boxes said once, on a line of
+// its own.
 #include "hosttestutil.h"
 #include "referencefiles.h"
 
@@ -31,6 +33,7 @@ struct ReferencesCase {
     bool leavesOut;  // the view's limit is passed: some references are drawn as their boxes
     bool draws;      // anything shows at all
     QSize size = QSize(1600, 1200);  // of the picture
+    bool boxesPaint = false;  // a paint would fill more than it may: some shapes are drawn as boxes
 };
 
 void PrintTo(const ReferencesCase& c, std::ostream* os) { *os << c.name; }
@@ -44,6 +47,10 @@ constexpr char kSaid[] = "The view draws ";
 constexpr char kSaidEnd[] =
     " entities: drawing them all would pass its limit of 1000000 points (one per straight segment of a line or "
     "polyline and one where it starts; arcs, circles, widths and texts count more).\n";
+constexpr char kCutSaid[] =
+    "\nThe view shows part of the drawing as outline boxes and its texts as bars: drawing it all would fill more "
+    "than 4 times the picture's area (texts in letters and filled shapes, each counted by its box on the "
+    "screen).\n";
 
 TEST_P(ReferencesBoundedTest, OpensAndDrawsWithinBoundedTimeAndMemory)
 {
@@ -79,6 +86,9 @@ TEST_P(ReferencesBoundedTest, OpensAndDrawsWithinBoundedTimeAndMemory)
             << run.out.toStdString();
     }
 
+    // Said once for the drawing, whichever paints pass the area.
+    EXPECT_EQ(run.out.count(QLatin1String(kCutSaid)), c.boxesPaint ? 1 : 0) << run.out.toStdString();
+
     const QImage image(dir.filePath(QStringLiteral("r.png")));
     ASSERT_EQ(image.size(), c.size);
     int ink = 0;
@@ -91,6 +101,8 @@ using dolvi::fixtures::circleReferencesDxf;
 using dolvi::fixtures::contextsDxf;
 using dolvi::fixtures::fanOutDxf;
 using dolvi::fixtures::polylineReferencesDxf;
+using dolvi::fixtures::stackedTextsDxf;
+using dolvi::fixtures::TextStack;
 using dolvi::fixtures::textReferencesDxf;
 using dolvi::fixtures::wideArcPolylineDxf;
 
@@ -107,12 +119,28 @@ INSTANTIATE_TEST_SUITE_P(
         ReferencesCase{"FanOut12x10AttributeDefinition",
                        [] { return fanOutDxf(12, 10, FanLeaf::AttributeDefinition); }, false, false},
         ReferencesCase{"Contexts100LayersBy100Colours", [] { return contextsDxf(); }, true, true},
-        ReferencesCase{"WideArcPolyline2200", [] { return wideArcPolylineDxf(2200); }, false, true},
+        // The wide arcs cover the picture hundreds of times over: the paint
+        // fills as many of them as its area allows and boxes the rest.
+        ReferencesCase{"WideArcPolyline2200", [] { return wideArcPolylineDxf(2200); }, false, true,
+                       QSize(1600, 1200), true},
         ReferencesCase{"WideArcPolyline2200At3840x2160", [] { return wideArcPolylineDxf(2200); }, false, true,
-                       QSize(3840, 2160)},
-        ReferencesCase{"WideArcPolyline2700", [] { return wideArcPolylineDxf(2700); }, false, true},
+                       QSize(3840, 2160), true},
+        ReferencesCase{"WideArcPolyline2700", [] { return wideArcPolylineDxf(2700); }, false, true,
+                       QSize(1600, 1200), true},
         ReferencesCase{"WideArcPolyline2700At3840x2160", [] { return wideArcPolylineDxf(2700); }, false, true,
-                       QSize(3840, 2160)}),
+                       QSize(3840, 2160), true},
+        ReferencesCase{"StackedTextsInBlock", [] { return stackedTextsDxf(TextStack::Block); }, false, true,
+                       QSize(1600, 1200), true},
+        ReferencesCase{"StackedTextsInBlockAt3840x2160", [] { return stackedTextsDxf(TextStack::Block); }, false,
+                       true, QSize(3840, 2160), true},
+        ReferencesCase{"StackedTextsAtTopLevel", [] { return stackedTextsDxf(TextStack::TopLevel); }, false, true,
+                       QSize(1600, 1200), true},
+        ReferencesCase{"StackedTextsAtTopLevelAt3840x2160", [] { return stackedTextsDxf(TextStack::TopLevel); },
+                       false, true, QSize(3840, 2160), true},
+        ReferencesCase{"DeviceBlockAtOnePoint", [] { return stackedTextsDxf(TextStack::Device); }, false, true,
+                       QSize(1600, 1200), true},
+        ReferencesCase{"DeviceBlockAtOnePointAt3840x2160", [] { return stackedTextsDxf(TextStack::Device); }, false,
+                       true, QSize(3840, 2160), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
