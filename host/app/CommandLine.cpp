@@ -123,21 +123,28 @@ void CommandLine::answerPrompt(const QString& text)
     const InputRequest& r = input_->request();
     if (r.kind == InputRequest::Kind::Selection && !text.isEmpty()) {
         // Objects are picked in the view; a typed line would end the prompt as a misfit.
+        hostsdk::echoAnswer(text);
         acutPrintf(L"\nPick objects in the view, or press Enter to end the selection.");
+        hostsdk::endLine();
         refresh();
         return;
     }
     InputAnswer a = text.isEmpty() ? InputAnswer::enter() : InputAnswer::textOf(text);
+    a.typed = text;  // written after the prompt as typed
     // "x,y" is a point where a point answers: a point prompt, a drag, a distance.
     const bool takesPoint = r.kind == InputRequest::Kind::Point || r.kind == InputRequest::Kind::Corner ||
                             r.kind == InputRequest::Kind::DragSample ||
                             (r.kind == InputRequest::Kind::Real && r.hasBase);
     AcGePoint3d p;
-    if (takesPoint && !text.isEmpty() && parsePoint(text, p)) a = InputAnswer::pointAt(p);
+    if (takesPoint && !text.isEmpty() && parsePoint(text, p)) {
+        a = InputAnswer::pointAt(p);
+        a.typed = text;
+    }
     // The host asks again where the text does not fit the prompt: it says what
     // the prompt takes and the same prompt stays. Only Escape cancels.
     const hostsdk::InputFit fit = hostsdk::checkAnswer(r, a);
     if (!fit.fits) {
+        hostsdk::echoAnswer(text);
         acutPrintf(L"\n%ls", fit.refusal.toStdWString().c_str());
         hostsdk::endLine();
         refresh();

@@ -5,7 +5,10 @@
 // history); while a prompt waits, a line answers it: "x,y" or "x,y,z" a point,
 // other text a keyword, string or number, an empty line Enter, Escape Escape.
 // A line the prompt cannot take (hostsdk::checkAnswer) answers nothing: the
-// command line says what the prompt takes and the prompt stays.
+// command line says what the prompt takes and the prompt stays. Each line
+// typed at a prompt, taken or not, is written after its prompt in the
+// transcript as typed (the view's clicks as coordinates, a selection as how
+// many objects it found).
 #include <QStringList>
 #include <QWidget>
 

@@ -226,6 +226,48 @@ TEST_F(DevicePlacementE2e, TwoDevicesThroughTheDialogsAndBack)
     hostsdk::testing::reset();
 }
 
+// Return in any field of the naming dialog presses its "Ok": each device is
+// placed under the name typed, never with a number "Get First Available" wrote
+// into the dialog behind the person's back (it once made DISP1 "DISP11").
+TEST_F(DevicePlacementE2e, ReturnInEachFieldOfTheNamingDialogPlacesTheTypedName)
+{
+    QString script = QStringLiteral("command KUVO\nwait shown KUVO\nchoose KUVO manufacturersComboBox \"Vireo\"\n"
+                                    "choose KUVO groupsCombobox \"Extenders\"\nchoose KUVO devicesListView \"VF-TX1\"\n");
+    const char* const fields[] = {"LocationTextBox", "SysnameTextBox", "NumberTextBox", "QuantityTextBox"};
+    QStringList expected;
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("DISP%1").arg(i + 1);
+        expected << name;
+        script += QStringLiteral("click KUVO addToDrawingButton\n"
+                                 "wait shown CheckUniqueNameMultiple\n"
+                                 "type CheckUniqueNameMultiple SysnameTextBox \"%1\"\n"
+                                 "type CheckUniqueNameMultiple LocationTextBox \"Hall\"\n"
+                                 "key CheckUniqueNameMultiple %2 Return\n"
+                                 "wait closed CheckUniqueNameMultiple 5000\n"
+                                 "move %3,40\npoint %3,50\nwait shown KUVO\n")
+                      .arg(name, QString::fromUtf8(fields[i]))
+                      .arg(50 + 150 * i);
+    }
+    script += QStringLiteral("close KUVO\n");
+    QString output;
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("return.script"), script,
+                                    {"--new", dir.filePath("return.dxf"), "--save"}, output))
+        << output.toStdString();
+
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(dir.filePath("return.dxf"), doc));
+    QStringList names, locations;
+    for (const QJsonValue& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"].toString() != "INSERT") continue;
+        names << Attribs(e)["SYSNAME"];
+        locations << Attribs(e)["LOCATION"];
+    }
+    names.sort();
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(locations, QStringList(4, QStringLiteral("Hall")));
+}
+
 // The connector rows of a definition on one signal layer: their type texts' tags.
 QStringList RowsOnLayer(const QJsonObject& doc, const QString& block, const QString& layer)
 {

@@ -20,6 +20,7 @@
 
 #include <map>
 #include <ostream>
+#include <tuple>
 
 namespace test_e2e_rename_checks {
 
@@ -294,6 +295,36 @@ TEST_F(RenameChecksE2e, ARenameRewritesOnlyTheLabelsOfTheRenamedDevicesEnds)
     EXPECT_EQ(names.join("|").toStdString(), "CAM 2|CAMERA|CAMX");
     EXPECT_EQ(saved.records.filter("CAMX|HDMI|Out 1").size(), 2) << saved.records.join("\n").toStdString();
     EXPECT_EQ(saved.records.filter("CAM 2|HDMI|In 1").size(), 2) << saved.records.join("\n").toStdString();
+}
+
+// The manager's rename through the naming dialog, confirmed by Return in its
+// name field and in its number field: each device takes the name and number
+// typed (before, Return pressed "Get First Available", which replaced the
+// number typed and left the dialog open).
+TEST_F(RenameChecksE2e, ReturnInTheRenameDialogRenamesAsTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({{"AMP1"}, {"AMP2"}}));
+    QString steps;
+    for (const auto& [row, number, field] : {std::tuple{"AMP1", "7", "SysnameTextBox"},
+                                             std::tuple{"AMP2", "8", "NumberTextBox"}}) {
+        steps += QStringLiteral("choose SchemesManager EquipmentListTable \"%1\"\n"
+                                "menu SchemesManager EquipmentListTable \"%1\"\n"
+                                "trigger \"Rename\"\n"
+                                "type CheckUniqueNameMultiple SysnameTextBox \"SPK\"\n"
+                                "type CheckUniqueNameMultiple NumberTextBox \"%2\"\n"
+                                "key CheckUniqueNameMultiple %3 Return\n"
+                                "wait closed CheckUniqueNameMultiple 5000\n")
+                     .arg(row, number, field);
+    }
+    QString output;
+    ASSERT_TRUE(RunManager(QString(), steps, output)) << output.toStdString();
+    Saved saved;
+    ASSERT_TRUE(ReadSaved(dir.filePath("result.dxf"), saved));
+    QStringList names;
+    for (const QString& attribute : saved.attributes.filter(" SYSNAME="))
+        names << attribute.mid(attribute.indexOf(" SYSNAME=") + 9);
+    names.sort();
+    EXPECT_EQ(names.join("|").toStdString(), "SPK7|SPK8") << output.toStdString();
 }
 
 }  // namespace

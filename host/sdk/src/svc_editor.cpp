@@ -3,6 +3,8 @@
 #include <hostsdk/editor.h>
 #include <hostsdk/entities.h>
 #include <hostsdk/dbinternal.h>
+#include <hostsdk/host.h>
+#include <hostsdk/input.h>
 
 #include "svc_internal.h"
 
@@ -289,11 +291,15 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const resbuf* 
             if (!hostsdk::checkAnswer(r, a).fits) return misfit(r, a);
             if (a.kind == InputAnswer::Kind::Escape) return RTCAN;
             if (a.kind == InputAnswer::Kind::Enter) break;
+            std::vector<AcDbObjectId> found;
             if (a.kind == InputAnswer::Kind::Pick) {
-                if (!pickIds(db, filter, a, ids)) return RTCAN;
+                if (!pickIds(db, filter, a, found)) return RTCAN;
             } else {  // a window (a prompt for a pick takes none)
-                addUnique(ids, windowIds(db, filter, a.point, a.corner, a.crossing));
+                found = windowIds(db, filter, a.point, a.corner, a.crossing);
             }
+            addUnique(ids, found);
+            // A person sees after the prompt how many objects the answer found.
+            if (hostsdk::inputSource()->echoesAnswers()) hostsdk::echoAnswer(QStringLiteral("%1 found").arg(found.size()));
             if (single) break;
         }
     }

@@ -28,6 +28,21 @@ InputState& state()
 
 QString pointText(const AcGePoint3d& p) { return QStringLiteral("(%1, %2, %3)").arg(p.x).arg(p.y).arg(p.z); }
 
+// A clicked point as a person would type it: "x,y" (",z" when not 0), to four
+// decimals without trailing zeros.
+QString coordinates(const AcGePoint3d& p)
+{
+    const auto number = [](double v) {
+        QString s = QString::number(v, 'f', 4);
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+        return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+    };
+    QString out = number(p.x) + QLatin1Char(',') + number(p.y);
+    if (number(p.z) != QLatin1String("0")) out += QLatin1Char(',') + number(p.z);
+    return out;
+}
+
 }  // namespace
 
 QString InputRequest::kindName(Kind k)
@@ -261,9 +276,26 @@ InputAnswer ask(const InputRequest& request)
                                       state().log.back().prompt == request.prompt &&
                                       state().printsAfterLastPrompt == printCount();
     state().log.push_back(request);
-    if (!request.prompt.isEmpty() && !cornerOfTheLastPoint) printPrompt(request.prompt.toStdWString());
+    // A drag's samples ask without a prompt of their own: the drag printed it.
+    const bool sample = request.kind == InputRequest::Kind::DragSample && request.prompt.isEmpty();
+    if (!cornerOfTheLastPoint && !sample) printPrompt(request.prompt.toStdWString());
     state().printsAfterLastPrompt = printCount();
-    InputAnswer a = inputSource()->next(request);
+    InputSource* source = inputSource();
+    InputAnswer a = source->next(request);
+    if (source->echoesAnswers()) {
+        // A person's answer is written after its prompt: the line as typed, a
+        // clicked point as its coordinates, Enter as nothing. A selection
+        // writes how many objects an answer found once it knows.
+        switch (a.kind) {
+        case InputAnswer::Kind::Point: echoAnswer(a.typed.isEmpty() ? coordinates(a.point) : a.typed); break;
+        case InputAnswer::Kind::Text: echoAnswer(a.typed.isEmpty() ? a.text : a.typed); break;
+        case InputAnswer::Kind::Enter: echoAnswer(QString()); break;
+        default: break;
+        }
+        // The answer is no other text: a second corner asked next is still
+        // the same question.
+        state().printsAfterLastPrompt = printCount();
+    }
     // The answer ends the prompt's line (typed or clicked, as on the host).
     endLine();
     if (a.kind == InputAnswer::Kind::None) {

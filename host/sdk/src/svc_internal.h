@@ -34,7 +34,8 @@ bool equalNoCase(const std::wstring& a, const std::wstring& b);
 void print(const std::wstring& text);
 // Prints a prompt on a line of its own, as the host's command line does: a
 // line break first when the last thing printed did not end one and the prompt
-// does not begin with one.
+// does not begin with one. An empty prompt prints nothing; either is the
+// prompt a person's answer is then written beside (hostsdk::echoAnswer).
 void printPrompt(const std::wstring& prompt);
 // How many times anything was printed: tells whether a prompt is still the
 // last thing on the command line.

@@ -16,7 +16,7 @@ AcEdJig::~AcEdJig() = default;
 
 AcEdJig::DragStatus AcEdJig::drag()
 {
-    if (!prompt_.empty()) hostsdk::detail::printPrompt(prompt_);
+    hostsdk::detail::printPrompt(prompt_);  // also an empty one: the samples answer no earlier prompt
     for (;;) {
         acquired_ = false;
         ended_ = Ended::No;

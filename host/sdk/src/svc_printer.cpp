@@ -24,6 +24,10 @@ struct PrinterState {
     // endLine() was called: the next text that does not begin a line gets one.
     bool lineEndOwed = false;
     unsigned long long prints = 0;
+    // The prompt printed last (empty when the last prompt had none) and the
+    // print count just after it: whether it still ends the command line.
+    std::wstring lastPrompt;
+    unsigned long long promptPrints = 0;
 };
 
 PrinterState& state()
@@ -188,6 +192,24 @@ bool echo()
 }
 
 void endLine() { state().lineEndOwed = true; }
+
+void echoAnswer(const QString& answer)
+{
+    PrinterState& s = state();
+    std::wstring text = answer.toStdWString();
+    if (!s.lastPrompt.empty()) {
+        if (s.prints != s.promptPrints) detail::printPrompt(s.lastPrompt);  // asked again after other lines
+        // The prompt (and what was answered to it) still ends the command
+        // line: the answer goes beside it, as a window's second corner goes
+        // beside its first.
+        s.lineEndOwed = false;
+        const wchar_t end = s.transcript.empty() ? L' ' : s.transcript.back();
+        if (!text.empty() && end != L' ' && end != L'\n') text.insert(0, 1, L' ');
+    }
+    detail::print(text);
+    s.promptPrints = s.prints;
+    endLine();
+}
 void startLine()
 {
     if (!state().atLineStart) detail::print(L"\n");
@@ -220,9 +242,12 @@ void print(const std::wstring& given)
 
 void printPrompt(const std::wstring& prompt)
 {
-    if (prompt.empty()) return;
-    if (!state().atLineStart && prompt.front() != L'\n') print(L"\n" + prompt);
-    else print(prompt);
+    state().lastPrompt = prompt;
+    if (!prompt.empty()) {
+        if (!state().atLineStart && prompt.front() != L'\n') print(L"\n" + prompt);
+        else print(prompt);
+    }
+    state().promptPrints = state().prints;
 }
 
 unsigned long long printCount() { return state().prints; }

@@ -352,8 +352,11 @@ TEST_F(HostWindowTest, DragFollowsTheMouseAndDropsWhereClicked)
             shown.push_back(view()->jigShown() ? view()->jigShown()->bounds : QRectF());
             clickAt(view(), 7, 2);
         });
+    hostsdk::clearTranscript();
     typeLine(commandLine(), QStringLiteral("PROBEDRAG"));
     EXPECT_EQ(driver.unexpected(), 0);
+    EXPECT_EQ(linesSaying(QStringLiteral("Place the circle: 7,2")), 1) << "the click after the drag's prompt, once: "
+                                                                        << hostsdk::transcript().toStdString();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].center(), QPointF(3, 3)) << "the circle drawn where the mouse went";
     EXPECT_EQ(shown[1].center(), QPointF(5, 5));
@@ -906,6 +909,77 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   "Point or option keyword required."}),
     [](const ::testing::TestParamInfo<PlineCase>& info) { return std::string(info.param.name); });
+
+// What a person answers is written after its prompt: a typed point as typed,
+// a clicked one as its coordinates, a refused line with the reason and the
+// prompt once more, a keyword as typed. Before, the prompts stood alone.
+TEST_F(HostWindowTest, PlineAnswersAreWrittenAfterTheirPrompts)
+{
+    hosttest::PromptDriver driver(input);
+    driver.then([this] { typeLine(commandLine(), QStringLiteral("1.50,2")); })
+        .then([this] { clickAt(view(), 4, 6); })
+        .then([this] {
+            typeLine(commandLine(), QStringLiteral("abc"));
+            clickAt(view(), 8, -1);
+        })
+        .then([this] { typeLine(commandLine(), QStringLiteral("c")); });
+    hostsdk::clearTranscript();
+    typeLine(commandLine(), QStringLiteral("pline"));
+    EXPECT_EQ(driver.unexpected(), 0);
+    EXPECT_EQ(driver.pending(), 0);
+    const std::string said = "Command: pline\n"
+                             "Specify start point: 1.50,2\n"
+                             "Specify next point: 4,6\n"
+                             "Specify next point: abc\n"
+                             "Point or option keyword required.\n"
+                             "Specify next point: 8,-1\n"
+                             "Specify next point or [Close]: c";
+    EXPECT_EQ(hostsdk::transcript().trimmed().toStdString(), said);
+    commandLine()->refresh();
+    const QString shown = commandLine()->transcriptView()->toPlainText();
+    EXPECT_TRUE(shown.endsWith(QString::fromStdString(said))) << "the window shows: " << shown.toStdString();
+}
+
+// A window's two corners asked with one prompt: both clicks are written
+// beside it, the prompt once.
+TEST_F(HostWindowTest, AWindowsTwoCornersAreWrittenBesideTheirOnePrompt)
+{
+    hosttest::PromptDriver driver(input);
+    driver.then([this] { clickAt(view(), 1, 2); }).then([this] { clickAt(view(), 5, 4); });
+    hostsdk::clearTranscript();
+    ads_point a = {0, 0, 0}, b = {0, 0, 0};
+    ASSERT_EQ(acedGetPoint(nullptr, L"\nSelect area: ", a), RTNORM);
+    ASSERT_EQ(acedGetCorner(a, L"\nSelect area: ", b), RTNORM);
+    EXPECT_EQ(driver.pending(), 0);
+    EXPECT_EQ(hostsdk::transcript().trimmed().toStdString(), "Select area: 1,2 5,4");
+}
+
+// A selection answered in the view: each pick or window is followed by how
+// many objects it found; Enter ends the prompt's line.
+TEST_F(HostWindowTest, SelectionAnswersSayHowManyObjectsTheyFound)
+{
+    {
+        hosttest::PromptDriver lines(input);
+        lines.then([this] { clickAt(view(), 0, 0); }).then([this] { clickAt(view(), 10, 5); });
+        typeLine(commandLine(), QStringLiteral("PROBELINE"));
+        lines.then([this] { clickAt(view(), 20, 0); }).then([this] { clickAt(view(), 20, 10); });
+        typeLine(commandLine(), QStringLiteral("PROBELINE"));
+    }
+    hosttest::PromptDriver select(input);
+    select.then([this] {
+              clickAt(view(), -1, -1);
+              clickAt(view(), 25, 11);
+          })
+        .then([this] { clickAt(view(), 20.2, 5); })
+        .then([this] { key(view(), Qt::Key_Return, QStringLiteral("\r")); });
+    hostsdk::clearTranscript();
+    typeLine(commandLine(), QStringLiteral("PROBESELECT"));
+    EXPECT_EQ(select.unexpected(), 0);
+    const QStringList said = hostsdk::transcript().split(QLatin1Char('\n'));
+    EXPECT_EQ(said.mid(said.indexOf(QStringLiteral("Command: PROBESELECT")) + 1, 3).join('|').toStdString(),
+              "Select objects: 2 found|Select objects: 1 found|Select objects: ")
+        << hostsdk::transcript().toStdString();
+}
 
 // The host's command is listed and completed with the plug-in's.
 TEST_F(HostWindowTest, PlineIsAHostCommandOfTheCommandLine)

@@ -80,6 +80,11 @@ bool echo();
 // answered and after its own messages: the next text starts on a line of its
 // own unless it begins one itself.
 void endLine();
+// Writes a person's answer after the prompt it answers, as the host's command
+// line shows what it was told: beside the prompt, or beside the prompt written
+// again when other lines came after it (a refusal, a message). The line then
+// ends. An empty answer (Enter) writes only the prompt again where needed.
+void echoAnswer(const QString& answer);
 // Starts a new line now unless the command line stands at the start of one
 // (before the host writes a line of its own beside the echoed command line).
 void startLine();

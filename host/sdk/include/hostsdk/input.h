@@ -78,6 +78,7 @@ struct InputAnswer {
     bool crossing = false;             // Window: touching (true) or wholly inside (false)
     std::vector<Adesk::IntDbId> ids;   // Pick: old ids (equal to the DXF handles)
     QString text;                      // Text: a keyword, a string or a number
+    QString typed;                     // the line a person typed for it, as typed (else empty)
 
     static InputAnswer none() { return {}; }
     static InputAnswer pointAt(const AcGePoint3d& p) { InputAnswer a; a.kind = Kind::Point; a.point = p; return a; }
@@ -109,6 +110,9 @@ public:
     virtual ~InputSource() = default;
     // The answer to one request; None when nothing can answer it.
     virtual InputAnswer next(const InputRequest& request) = 0;
+    // Whether its answers are written after their prompts: a person's are
+    // (the host's command line shows what it was told), a script's are not.
+    virtual bool echoesAnswers() const { return false; }
 };
 
 // A queue of answers, taken in order whatever is asked (tests and headless runs).

@@ -26,6 +26,8 @@ public:
     ~InteractiveInput() override;
 
     InputAnswer next(const InputRequest& request) override;
+    // A person's answers are written after their prompts.
+    bool echoesAnswers() const override { return true; }
 
     // A prompt is waiting for its answer.
     bool waiting() const { return innermost() != nullptr; }
