@@ -1,6 +1,7 @@
 // Return in the plug-in's dialogs: pressed in any field of a dialog, it presses
 // the button that accepts the dialog and never a helper button beside it (a
-// number proposal, the option arrows, a delete, a row strip); a dialog without
+// number proposal, the option arrows, a delete, a row strip), which takes
+// Return only while it has the keyboard focus, as it takes Space; a dialog without
 // an accepting button presses nothing.
 #include "GUI/addparameter/addparameter.h"
 #include "GUI/addspaces/addspaces.h"
@@ -86,6 +87,9 @@ struct ReturnCase {
     std::function<std::unique_ptr<QDialog>(const QString& folder)> open;
     std::vector<const char*> fields;  // as FindField finds them
     const char* accepting;            // the button Return presses; nullptr: none
+    // Helper buttons: each takes Return only while it has the keyboard focus,
+    // as it takes Space.
+    std::vector<const char*> helpers = {};
 };
 
 void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
@@ -147,13 +151,43 @@ TEST_P(DialogReturn, PressesTheAcceptingButtonFromEveryField)
     dialog->hide();
 }
 
+TEST_P(DialogReturn, AHelperButtonTakesReturnOnlyWhileItHasTheFocus)
+{
+    const ReturnCase& c = GetParam();
+    if (c.helpers.empty()) return;
+    std::unique_ptr<QDialog> dialog = c.open(dir.path());
+    ASSERT_NE(dialog, nullptr);
+    PressRecorder recorder(dialog.get());
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QApplication::processEvents();
+    QWidget* field = FindField(dialog.get(), QString::fromUtf8(c.fields.front()));
+    ASSERT_NE(field, nullptr);
+    for (const char* name : c.helpers) {
+        auto* helper = dialog->findChild<QPushButton*>(QString::fromUtf8(name));
+        ASSERT_NE(helper, nullptr) << name;
+        helper->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        PressReturn(helper);
+        EXPECT_EQ(recorder.take().join(", ").toStdString(), name) << "Return on the focused " << name;
+        // Back in a field, Return presses the accepting button again.
+        field->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        PressReturn(field);
+        EXPECT_EQ(recorder.take().join(", ").toStdString(), c.accepting)
+            << "Return in " << c.fields.front() << " after " << name << " had the focus";
+    }
+    dialog->hide();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, DialogReturn,
     ::testing::Values(
         ReturnCase{"SystemName",
                    [](const QString&) { return std::make_unique<CheckUniqueNameMultiple>("DISP", false, "1"); },
                    {"SysnameTextBox", "NumberTextBox", "QuantityTextBox", "LocationTextBox"},
-                   "pushButton_2"},
+                   "pushButton_2",
+                   {"GetFirstAvailableBtn"}},
         // The manager's rename: quantity and location locked.
         ReturnCase{"SystemNameOfARename",
                    [](const QString&) {
@@ -166,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::make_unique<Options>(QList<QString>{"CARD-4", "CARD-8"}, "Acme", true);
                    },
                    {"PossibleOptionsListView", "SelectedOptionsListView"},
-                   "SubmitBtn"},
+                   "SubmitBtn",
+                   {"AddBtn", "RemoveBtn"}},
         ReturnCase{"BlocksAlignment", [](const QString&) { return std::make_unique<BlocksAlign>(nullptr); },
                    {"DistanceLineEdit", "VerticalRbtn", "HorizontalRbtn"},
                    "SubmitBtn"},
@@ -202,11 +237,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   : nullptr;
                    },
                    {"tableView"},
-                   "AddPaBtn"},
+                   "AddPaBtn",
+                   {"DeleteBtn"}},
         ReturnCase{"ConnectorSpaces",
                    [](const QString&) { return std::make_unique<AddSpaces>(TwoSidedDevice(), nullptr); },
                    {"QScrollArea:0", "QScrollArea:1"},
-                   "singleBlockBtn"},
+                   "singleBlockBtn",
+                   {"rotateBlockBtn"}},
         // Kits accepts nothing: its two buttons each place a line, and Return
         // presses neither.
         ReturnCase{"Kits", [](const QString&) { return std::make_unique<Kits>(nullptr); },
