@@ -7,7 +7,12 @@
 // recursion, so that the floor of the budget is shown to stop it within its
 // time. The figures of the budget (Connection::kStepsPerPage, kStepFloor) are
 // the largest count per page times the margin README states; the closing
-// summary prints both and what they give.
+// summary prints both and what they give. Two more shapes hold a group table
+// of rows stored before it grew to 2,000 columns (typeless columns, and
+// number columns whose default is a text, the most the whole-file check
+// spends on a column): what the statements that read every column spend on
+// them is counted per column of the widest table and per row a 4 KiB page can
+// hold, against Connection::kStepsPerColumn.
 #include "benchreport.h"
 #include "testenv.h"
 
@@ -36,6 +41,7 @@ constexpr int kModels = 300000;
 struct Shape {
     const char* name;
     std::string sql;
+    bool widened = false;  // counted per column and row, not per page
 };
 
 const std::string kTables =
@@ -46,6 +52,25 @@ const std::string kTables =
 
 const std::string kRows = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
                           std::to_string(kModels) + ")";
+
+// A group table of the shortest rows SQLite writes (one NULL), then grown to
+// 2,000 columns as ALTER
+// TABLE ADD COLUMN grows it (its schema text changed; 2,000 ALTER statements
+// would take minutes), each added column `column`.
+std::string Widened(const std::string& column)
+{
+    std::string columns = "Model TEXT";
+    for (int c = 1; c < 2000; ++c)
+        columns += ", c" + std::to_string(c) + " " + column;
+    return "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT, Manuf TEXT, Mod TEXT, Sysname TEXT, INs TEXT, "
+           "OUTs TEXT, Power TEXT, Options TEXT, Type TEXT, Options_Hard TEXT, User TEXT, Comment TEXT, Width TEXT, "
+           "Height TEXT, Depth TEXT);" +
+           kTables +
+           "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 28000) INSERT INTO Group1 "
+           "SELECT NULL FROM c; PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = 'CREATE TABLE "
+           "Group1 (" +
+           columns + ")' WHERE name = 'Group1'; PRAGMA writable_schema = OFF; PRAGMA schema_version = 1000;";
+}
 
 std::vector<Shape> Shapes()
 {
@@ -77,6 +102,8 @@ std::vector<Shape> Shapes()
          "TEXT, Depth TEXT);" +
              kTables + kRows + " INSERT INTO Group1 SELECT char(65 + x % 26) FROM c;"
                                "INSERT INTO Full_Table (Model) SELECT Model FROM Group1;"},
+        {"WidenedTypeless", Widened("NOT NULL DEFAULT 0"), true},
+        {"WidenedRealOfText", Widened("REAL NOT NULL DEFAULT ''x''"), true},
     };
 }
 
@@ -99,6 +126,12 @@ const std::vector<std::pair<const char*, const char*>>& Queries()
         {"QuickCheck", "PRAGMA quick_check"},
     };
     return queries;
+}
+
+// The queries that read every column of their rows, run under that budget.
+bool ReadsWholeRows(const std::string& query)
+{
+    return query == "FullTable" || query == "Options" || query == "OptionsHard" || query == "QuickCheck";
 }
 
 QTemporaryDir& Folder()
@@ -130,7 +163,16 @@ std::map<std::string, double>& StepsPerPage()
     return measured;
 }
 
-void BM_QuerySteps(benchmark::State& state, std::string shape, std::string query)
+// On the widened shapes: the steps of each query past what the budget per
+// page allows, per column of the widest table and per row a 4 KiB page can
+// hold.
+std::map<std::string, double>& StepsPerColumn()
+{
+    static std::map<std::string, double> measured;
+    return measured;
+}
+
+void BM_QuerySteps(benchmark::State& state, std::string shape, std::string query, bool widened)
 {
     const std::string path = PathOf(shape);
     const auto& queries = Queries();
@@ -139,9 +181,11 @@ void BM_QuerySteps(benchmark::State& state, std::string shape, std::string query
     long long steps = 0;
     long long rows = 0;
     double pages = 0;
+    double perColumn = 0;
     for (auto _ : state) {
         const Connection db(path, Access::ReadOnly);
-        Statement st(db, found->second);
+        Statement st(db, found->second,
+                     ReadsWholeRows(query) ? dolvi::sql::Reads::WholeRows : dolvi::sql::Reads::Columns);
         if (!st.ok()) {
             state.SkipWithError(db.error().c_str());
             return;
@@ -156,10 +200,19 @@ void BM_QuerySteps(benchmark::State& state, std::string shape, std::string query
         }
         steps = sqlite3_stmt_status(st.get(), SQLITE_STMTSTATUS_VM_STEP, 0);
         pages = static_cast<double>(db.fileBytes()) / 4096.0;
+        const long long units = (db.fileBytes() + 4095) / 4096;
+        perColumn = static_cast<double>(std::max(0LL, steps - Connection::kStepsPerPage * units)) /
+                    (static_cast<double>(db.widestTable()) * Connection::kRowsPer4KiB * static_cast<double>(units));
     }
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["steps"] = static_cast<double>(steps);
     state.counters["steps_per_page"] = steps / pages;
+    if (widened) {
+        state.counters["steps_per_column_row"] = perColumn;
+        double& kept = StepsPerColumn()[shape + "/" + query];
+        kept = std::max(kept, perColumn);
+        return;
+    }
     double& kept = StepsPerPage()[shape + "/" + query];
     kept = std::max(kept, steps / pages);
 }
@@ -216,7 +269,7 @@ int main(int argc, char** argv)
         for (const auto& [query, sql] : Queries()) {
             (void)sql;
             benchmark::RegisterBenchmark((std::string("BM_QuerySteps/") + shape.name + "/" + query).c_str(),
-                                         BM_QuerySteps, std::string(shape.name), std::string(query))
+                                         BM_QuerySteps, std::string(shape.name), std::string(query), shape.widened)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
         }
@@ -236,6 +289,16 @@ int main(int argc, char** argv)
         }
     std::printf("\nSteps per 4 KiB page: most %.0f (%s); budget %lld per page, margin %.1f\n", most, where.c_str(),
                 Connection::kStepsPerPage, Connection::kStepsPerPage / std::max(most, 1.0));
+    double mostPerColumn = 0;
+    std::string whereColumn;
+    for (const auto& [name, perColumn] : StepsPerColumn())
+        if (perColumn > mostPerColumn) {
+            mostPerColumn = perColumn;
+            whereColumn = name;
+        }
+    std::printf("Steps per column of the widest table and per row a 4 KiB page holds (%lld), past the budget per "
+                "page: most %.2f (%s); budget %lld per column and row\n",
+                Connection::kRowsPer4KiB, mostPerColumn, whereColumn.c_str(), Connection::kStepsPerColumn);
     if (g_endlessStepsPerSecond > 0)
         std::printf("Endless view: %.0f steps per second of processor time; stopped after %.2f s; the floor of %lld "
                     "steps is %.2f s at that speed (goal: within 5 s)\n",

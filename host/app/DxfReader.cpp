@@ -140,7 +140,9 @@ void checkClaimedCounts(const std::vector<Pair>& pairs)
                 if (!ok)
                     throw LoadError(pairs[k].line, "group " + std::to_string(claim.countCode) + ": \"" +
                                                        pairs[k].value + "\" is not an integer");
-                if (claimed > held)
+                // A count below zero is no count of items at all; dxflib would
+                // take it as a size all the same.
+                if (claimed < 0 || claimed > held)
                     throw LoadError(pairs[k].line, std::string(claim.entity) + " claims " + std::to_string(claimed) +
                                                        " " + claim.items + " but holds " + std::to_string(held));
             }
@@ -737,6 +739,10 @@ private:
         const Acad::ErrorStatus es = obj->setXData(xd.get());
         if (es == Acad::eRegappIdNotFound)
             throw LoadError(r.xdata.front().line, "XData of " + r.type() + " names an application that the APPID table does not hold");
+        if (es == Acad::eXdataSizeExceeded)
+            throw LoadError(r.xdata.front().line, "XData of " + r.type() + " is larger than the " +
+                                                      std::to_string(hostsdk::dbinternal::kXDataLimit / 1024) +
+                                                      " KiB one entity may carry");
         if (es != Acad::eOk)
             throw LoadError(r.xdata.front().line, "XData of " + r.type() + " refused (status " + std::to_string(es) + ")");
     }

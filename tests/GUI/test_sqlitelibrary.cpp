@@ -775,6 +775,100 @@ TEST_F(Library, AnEndlessQueryStopsAtItsStepBudgetTheSameOnEveryRun)
     EXPECT_EQ(counted[0], counted[1]);
 }
 
+// Typeless columns "NOT NULL DEFAULT 0" from c<has> up to the column count.
+std::string zeroColumns(int has, int columns)
+{
+    std::string sql;
+    for (int c = has; c < columns; ++c)
+        sql += ", c" + std::to_string(c) + " NOT NULL DEFAULT 0";
+    return sql;
+}
+
+const std::string kManyRows = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 28000) ";
+
+// A maker's group table of 28,000 rows stored before it grew to 2,000
+// columns, and a maker whose Full_Table and Options have that same shape: a
+// few hundred KiB whose statements that read every column (the whole-file
+// check, SELECT * of the device and option tables) step through 56 million
+// columns. Both are read whole: checked, their devices and options listed
+// and read. An endless query on the wide file stops within the budget of a
+// statement that names its columns, as on any file of its size.
+TEST_F(Library, WideTablesOfRowsStoredShortAreReadWholeAndAnEndlessQueryStillStops)
+{
+    using dolvi::testlib::addColumnsToStoredRows;
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        libraryFile("Wideco"),
+        kFullTable + kOptions + kOptionsHard +
+            "INSERT INTO Full_Table VALUES ('Wideco', 'W-1', 'Wideco', 'W-1', 'W', '', '', '5', '', '', '', '', "
+            "'wide one', '19', '1', '200');"
+            "CREATE TABLE Wide (Model TEXT);" +
+            kManyRows + "INSERT INTO Wide SELECT 'W-1' FROM c;" +
+            addColumnsToStoredRows("Wide", "Model TEXT" + zeroColumns(1, 2000))));
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        libraryFile("Twinco"),
+        "CREATE TABLE Full_Table (Model TEXT, Mod TEXT);" + kManyRows +
+            "INSERT INTO Full_Table SELECT 'T-' || x, 'T-' || x FROM c;"
+            "CREATE TABLE Options (Model TEXT, OptName TEXT);" +
+            kManyRows + "INSERT INTO Options SELECT 'T-' || x, 'TO-' || x FROM c;" + kOptionsHard +
+            "CREATE TABLE Twins (Model TEXT); INSERT INTO Twins VALUES ('T-1'), ('T-28000');" +
+            addColumnsToStoredRows(
+                "Full_Table", "Model TEXT, Mod TEXT, Manufacturer TEXT DEFAULT 'Twinco', Manuf TEXT DEFAULT 'Twinco', "
+                              "Sysname TEXT DEFAULT 'T', INs TEXT DEFAULT 'AUDIO:2_XLR(In)', OUTs TEXT DEFAULT '', "
+                              "Power TEXT DEFAULT '5', Options TEXT DEFAULT '', Type TEXT DEFAULT 'Amplifier', "
+                              "Options_Hard TEXT DEFAULT '', User TEXT DEFAULT '', Comment TEXT DEFAULT 'twin', "
+                              "Width TEXT DEFAULT '19', Height TEXT DEFAULT '1', Depth TEXT DEFAULT '200'" +
+                                  zeroColumns(16, 2000)) +
+            addColumnsToStoredRows("Options", "Model TEXT, OptName TEXT, Manufacturer TEXT DEFAULT 'Twinco', "
+                                              "Comment TEXT DEFAULT 'card'" +
+                                                  zeroColumns(4, 2000))));
+    EXPECT_LT(QFileInfo(libraryFile("Wideco")).size(), 512 * 1024);
+
+    for (const char* maker : {"Wideco", "Twinco"}) {
+        SCOPED_TRACE(maker);
+        EXPECT_EQ(SqliteMethods::LibraryFileProblem(maker), "");
+        const Connection db(libraryFile(maker).toStdString(), Access::ReadOnly);
+        ASSERT_TRUE(db.admit());
+        EXPECT_EQ(db.widestTable(), 2000);
+        const long long units = (db.fileBytes() + 4095) / 4096;
+        EXPECT_EQ(db.wholeRowBudget(),
+                  db.stepBudget() + 2000 * Connection::kRowsPer4KiB * Connection::kStepsPerColumn * units);
+        // The budget of a statement that names its columns is as it was.
+        EXPECT_EQ(db.stepBudget(), Connection::kStepFloor + Connection::kStepsPerPage * units);
+        Statement st(db, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
+        EXPECT_EQ(st.step(), SQLITE_INTERRUPT);
+        EXPECT_TRUE(db.timedOut());
+        EXPECT_LE(db.stepsCounted(), db.stepBudget() + Connection::kStepPeriod);
+    }
+    bool stopped = true;
+    EXPECT_EQ(SqliteMethods::ReturnList(libraryFile("Wideco").toStdString(), "SELECT Model FROM Wide", {}, "Model",
+                                        &stopped)
+                  .size(),
+              28000u);
+    EXPECT_FALSE(stopped);
+
+    std::string problem;
+    EXPECT_EQ(SqliteMethods::ReadDevice("Wideco", "W-1", problem).Comment, "wide one");
+    EXPECT_EQ(problem, "");
+    CaptureStderr();
+    LibraryContext library;
+    EXPECT_EQ(library.GetDevice("Wideco", "W-1").Comment, "wide one");
+    EXPECT_EQ(library.GetDevice("Twinco", "t-28000").Mod, "T-28000");
+    EXPECT_EQ(library.GetDimensions("Twinco", "T-2").Depth, 200);
+    EXPECT_EQ(library.GetOptionDescription("Twinco", "TO-27999"), std::optional<std::string>("card"));
+    std::vector<DeviceCache> devices;
+    std::vector<OptionCache> options;
+    SqliteMethods::GetDatabaseCache(devices, options);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    size_t twins = 0;
+    for (const DeviceCache& d : devices)
+        twins += d.Manufacturer == "Twinco" && d.Comment == "twin";
+    EXPECT_EQ(twins, 28000u);
+    size_t cards = 0;
+    for (const OptionCache& o : options)
+        cards += o.Manufacturer == "Twinco" && o.Comment == "card";
+    EXPECT_EQ(cards, 28000u);
+}
+
 // A file system that stalls once, on the first read of a page past the first
 // one of a file whose name ends as armed: what a loaded machine or a file
 // that left the page cache does to a query.

@@ -130,6 +130,109 @@ close KUVO
     EXPECT_EQ(doc["modelspace"].toArray().size(), 0);
 }
 
+// Typeless columns "NOT NULL DEFAULT 0" from c<has> up to the column count.
+std::string ZeroColumns(int has, int columns)
+{
+    std::string sql;
+    for (int c = has; c < columns; ++c)
+        sql += ", c" + std::to_string(c) + " NOT NULL DEFAULT 0";
+    return sql;
+}
+
+// Two makers whose tables grew to 2,000 columns after their 28,000 rows were
+// stored: a group table (a few hundred KiB), and the device and option tables.
+// Their files pass the whole-file check when chosen, a device of each is
+// listed, described and placed, and the equipment list of the saved drawing
+// (which reads every column of the device table) lists both.
+TEST_F(DevicePlacementE2e, LibrariesOfTablesWidenedAfterTheirRowsAreListedAndPlaced)
+{
+    using dolvi::testlib::addColumnsToStoredRows;
+    const QString folder = dolvi::testlib::libraryFolder();
+    const std::string fullTable =
+        "CREATE TABLE Full_Table (Manufacturer TEXT, Model TEXT, Manuf TEXT, Mod TEXT, Sysname TEXT, INs TEXT, OUTs "
+        "TEXT, Power TEXT, Options TEXT, Type TEXT, Options_Hard TEXT, User TEXT, Comment TEXT, Width TEXT, Height "
+        "TEXT, Depth TEXT);";
+    const std::string optionsHard = "CREATE TABLE Options_Hard (Manufacturer TEXT, Model TEXT, INs TEXT, OUTs TEXT, "
+                                    "Comment TEXT, Power TEXT, OptName TEXT);";
+    const std::string rows = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 28000) ";
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        folder + "/Wideco.xml",
+        fullTable + optionsHard +
+            "CREATE TABLE Options (Manufacturer TEXT, Model TEXT, Comment TEXT, OptName TEXT);"
+            "INSERT INTO Full_Table VALUES ('Wideco', 'W-1', 'Wideco', 'W-1', 'W', 'AUDIO:2_XLR(In)', '', '5', '', "
+            "'Amplifier', '', '', 'wide one', '19', '1', '200');"
+            "CREATE TABLE Wide (Model TEXT);" +
+            rows + "INSERT INTO Wide SELECT 'W-' || x FROM c;" +
+            addColumnsToStoredRows("Wide", "Model TEXT" + ZeroColumns(1, 2000))));
+    ASSERT_TRUE(dolvi::testlib::runSql(
+        folder + "/Twinco.xml",
+        "CREATE TABLE Full_Table (Model TEXT, Mod TEXT);" + rows +
+            "INSERT INTO Full_Table SELECT 'T-' || x, 'T-' || x FROM c;"
+            "CREATE TABLE Options (Model TEXT, OptName TEXT);" +
+            rows + "INSERT INTO Options SELECT 'O-' || x, 'TO-' || x FROM c;" + optionsHard +
+            "CREATE TABLE Twins (Model TEXT); INSERT INTO Twins VALUES ('T-1'), ('T-28000');" +
+            addColumnsToStoredRows(
+                "Full_Table", "Model TEXT, Mod TEXT, Manufacturer TEXT DEFAULT 'Twinco', Manuf TEXT DEFAULT 'Twinco', "
+                              "Sysname TEXT DEFAULT 'T', INs TEXT DEFAULT 'AUDIO:2_XLR(In)', OUTs TEXT DEFAULT '', "
+                              "Power TEXT DEFAULT '5', Options TEXT DEFAULT '', Type TEXT DEFAULT 'Amplifier', "
+                              "Options_Hard TEXT DEFAULT '', User TEXT DEFAULT '', Comment TEXT DEFAULT 'twin', "
+                              "Width TEXT DEFAULT '19', Height TEXT DEFAULT '1', Depth TEXT DEFAULT '200'" +
+                                  ZeroColumns(16, 2000)) +
+            addColumnsToStoredRows("Options", "Model TEXT, OptName TEXT, Manufacturer TEXT DEFAULT 'Twinco', "
+                                              "Comment TEXT DEFAULT 'card'" +
+                                                  ZeroColumns(4, 2000))));
+    const char* const script = R"(command KUVO
+wait shown KUVO
+choose KUVO manufacturersComboBox "Wideco"
+choose KUVO groupsCombobox "Wide"
+choose KUVO devicesListView "W-1"
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "W"
+click CheckUniqueNameMultiple pushButton_2
+move 40,40
+point 50,50
+wait shown KUVO
+choose KUVO manufacturersComboBox "Twinco"
+choose KUVO groupsCombobox "Twins"
+choose KUVO devicesListView "T-28000"
+click KUVO addToDrawingButton
+wait shown CheckUniqueNameMultiple
+type CheckUniqueNameMultiple SysnameTextBox "T"
+click CheckUniqueNameMultiple pushButton_2
+move 190,40
+point 200,50
+wait shown KUVO
+close KUVO
+)";
+    QString output;
+    ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("wide.script"), QString::fromUtf8(script),
+                                    {"--new", dir.filePath("wide.dxf"), "--save"}, output))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains("is not read")) << output.toStdString();
+    const QString saved = dir.filePath("wide.dxf");
+    QJsonObject doc;
+    ASSERT_TRUE(InspectSaved(saved, doc));
+    const QJsonArray modelspace = doc["modelspace"].toArray();
+    EXPECT_EQ(modelspace.size(), 2);
+    EXPECT_EQ(Attribs(InsertOf(modelspace, "Wideco_W-1_1"))["SYSNAME"], "W");
+    EXPECT_EQ(Attribs(InsertOf(modelspace, "Twinco_T-28000_1"))["SYSNAME"], "T");
+
+    QString error;
+    AcDbDatabase* loaded = dolvihost::dxf::load(saved, error);
+    ASSERT_NE(loaded, nullptr) << error.toStdString();
+    hostsdk::createDocument(saved, loaded, true);
+    testing::internal::CaptureStderr();
+    QStringList listed;
+    for (const EquipmentItem& item : AutoCAD_Get::GetEquipmentList())
+        listed << item.Type + ":" + item.Sysname + ":" + item.Model + ":" + item.Description;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(listed, QStringList({"Device:T:T-28000:twin", "Device:W:W-1:wide one"}))
+        << listed.join("\n").toStdString();
+    EXPECT_EQ(said.find("is not read"), std::string::npos) << said;
+    hostsdk::testing::reset();
+}
+
 // A drawing that holds the last handle takes no new block: the placement is
 // refused saying so in words.
 TEST_F(DevicePlacementE2e, ADrawingWithNoHandleLeftRefusesTheBlockInWords)

@@ -15,6 +15,7 @@ import io
 import os
 import shutil
 import sqlite3
+import struct
 import subprocess
 import sys
 import tempfile
@@ -100,6 +101,43 @@ def ezdxf_drawings(tmp):
     put("dxf", "ezdxf_r12_blocks_without_records.dxf", open(os.path.join(tmp, "r12.dxf"), "rb").read())
 
 
+def refused_drawings(tmp):
+    """Drawings the loader refuses in words: XData past what one entity may
+    carry, and counts below zero."""
+    doc = ezdxf.new("R2000")
+    doc.appids.add("DOLVITEST")
+    doc.modelspace().add_line((0, 0), (1, 1)).set_xdata("DOLVITEST", [(1000, "x" * 250)] * 80)
+    doc.saveas(os.path.join(tmp, "xdata.dxf"))
+    put("dxf", "ezdxf_xdata_past_16_kib.dxf", open(os.path.join(tmp, "xdata.dxf"), "rb").read())
+    head = "0\nSECTION\n2\nENTITIES\n"
+    tail = "0\nENDSEC\n0\nEOF\n"
+    put("dxf", "negative_counts.dxf", head + "0\nLWPOLYLINE\n90\n-1\n10\n0\n20\n0\n"
+        "0\nSPLINE\n72\n-2\n73\n-1\n74\n-1\n40\n0\n10\n0\n20\n0\n11\n0\n21\n0\n"
+        "0\nLEADER\n76\n-1\n10\n0\n20\n0\n" + tail)
+
+
+def zip64_fields(data):
+    """The archive with every central-directory header rewritten as some writers
+    always write them: sizes and local-header offset as 0xFFFFFFFF, their values
+    in a zip64 extra field."""
+    end = data.rfind(b"PK\x05\x06")
+    sig, disk, cddisk, here, count, size, offset, _ = struct.unpack("<IHHHHIIH", data[end:end + 22])
+    out = bytearray()
+    p = offset
+    for _ in range(count):
+        h = bytearray(data[p:p + 46])
+        n, x, c = struct.unpack("<HHH", h[28:34])
+        packed, plain = struct.unpack("<II", h[20:28])
+        local = struct.unpack("<I", h[42:46])[0]
+        extra = struct.pack("<HHQQQ", 1, 24, plain, packed, local) + data[p + 46 + n:p + 46 + n + x]
+        h[20:28] = struct.pack("<II", 0xFFFFFFFF, 0xFFFFFFFF)
+        h[42:46] = struct.pack("<I", 0xFFFFFFFF)
+        h[30:32] = struct.pack("<H", len(extra))
+        out += h + data[p + 46:p + 46 + n] + extra + data[p + 46 + n + x:p + 46 + n + x + c]
+        p += 46 + n + x + c
+    return data[:offset] + bytes(out) + struct.pack("<IHHHHIIH", sig, disk, cddisk, here, count, len(out), offset, 0)
+
+
 def demo_run(build, tmp):
     """The demo through dolvi-host: its drawing and its two workbooks."""
     home = os.path.join(tmp, "home")
@@ -147,6 +185,7 @@ def openpyxl_workbooks(tmp):
     path = os.path.join(tmp, "openpyxl.xlsx")
     wb.save(path)
     put("xlsx", "openpyxl_device_list.xlsx", open(path, "rb").read())
+    put("xlsx", "openpyxl_zip64_fields.xlsx", zip64_fields(open(path, "rb").read()))
     parts_of("openpyxl", path)
     return path
 
@@ -207,6 +246,7 @@ def main():
         shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
     with tempfile.TemporaryDirectory() as tmp:
         ezdxf_drawings(tmp)
+        refused_drawings(tmp)
         demo_run(build, tmp)
         openpyxl_workbooks(tmp)
         libreoffice_workbook(tmp)

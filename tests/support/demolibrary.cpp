@@ -78,6 +78,16 @@ bool runSql(const QString& path, const std::string& sql)
     return ok;
 }
 
+std::string addColumnsToStoredRows(const std::string& table, const std::string& definition)
+{
+    std::string quoted;
+    for (char c : "CREATE TABLE " + table + " (" + definition + ")")
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    // A new schema version makes every connection read the schema anew.
+    return "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = '" + quoted + "' WHERE type = 'table' AND "
+           "name = '" + table + "'; PRAGMA writable_schema = OFF; PRAGMA schema_version = 1000;";
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

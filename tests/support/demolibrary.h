@@ -26,6 +26,13 @@ void removeLibraryFolder();
 // Creates (or extends) an SQLite file by running sql; false on any error.
 bool runSql(const QString& path, const std::string& sql);
 
+// SQL that makes the table named, whose rows are stored already, the table
+// `definition` describes (its columns then those added), as ALTER TABLE ADD
+// COLUMN does: the schema's text changes, the rows stay as stored and read
+// the added columns' defaults. Thousands of ALTER statements would take a
+// test minutes. Run it last in the file's SQL.
+std::string addColumnsToStoredRows(const std::string& table, const std::string& definition);
+
 // Writes bytes to path, replacing it (for files that are not databases).
 bool writeFile(const QString& path, const QByteArray& bytes);
 

@@ -7,10 +7,12 @@
 #include <QStringView>
 #include <QXmlStreamReader>
 
-#include <minizip/unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -35,6 +37,12 @@ QString Quoted(const std::string& part)
 // The archive of one workbook; every part read counts against one budget, so a
 // small file that unpacks to gigabytes stops at the limit instead of filling
 // memory.
+//
+// The archive is read here, with zlib inflating each part: the zip64 extra
+// field of a central-directory header holds the sizes and the local header's
+// offset wherever the header itself gives 0xFFFFFFFF (some writers always
+// write them so), and minizip 1.1 never takes them from there on a 64-bit
+// system. The bounds apply to the sizes read.
 class Package {
 public:
     explicit Package(const std::string& path)
@@ -42,79 +50,256 @@ public:
         const QString file = QString::fromStdString(path);
         if (!QFileInfo(file).isFile())
             Fail(QStringLiteral("The file does not exist or is not a file."));
-        QFile probe(file);
-        if (!probe.open(QIODevice::ReadOnly))
+        file_.setFileName(file);
+        if (!file_.open(QIODevice::ReadOnly))
             Fail(QStringLiteral("The file cannot be opened for reading."));
         // Encrypted workbooks (and the old binary format) are compound files, not
         // zip archives.
-        if (probe.read(8) == QByteArray::fromHex("d0cf11e0a1b11ae1"))
+        if (file_.read(8) == QByteArray::fromHex("d0cf11e0a1b11ae1"))
             Fail(QStringLiteral("The workbook is encrypted or saved in the old .xls format; save it as an "
                                 "unprotected .xlsx workbook."));
-        probe.close();
-        zip_ = unzOpen64(path.c_str());
-        if (!zip_)
+        if (!readDirectory())
             Fail(QStringLiteral("The file is not an Excel workbook (.xlsx)."));
-    }
-    ~Package()
-    {
-        if (zip_)
-            unzClose(zip_);
     }
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
 
-    bool has(const std::string& part) { return unzLocateFile(zip_, part.c_str(), 2) == UNZ_OK; }
+    bool has(const std::string& part) const { return find(part) != nullptr; }
 
     // The inflated bytes of a part; throws when it is missing and `required`.
     QByteArray read(const std::string& part, bool required = true)
     {
-        if (unzLocateFile(zip_, part.c_str(), 2) != UNZ_OK) {
+        const Entry* entry = find(part);
+        if (!entry) {
             if (!required)
                 return {};
             Fail(QStringLiteral("The workbook is damaged: part %1 is missing.").arg(Quoted(part)));
         }
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            Fail(QStringLiteral("The workbook is damaged: part %1 cannot be read.").arg(Quoted(part)));
-        if (info.flag & 1u)
+        if (entry->flags & 1u)
             Fail(QStringLiteral("The workbook is encrypted."));
         const std::int64_t budget = XlsxReader::kInflatedLimit - inflated_;
-        if (info.uncompressed_size > static_cast<ZPOS64_T>(budget))
+        if (entry->size > static_cast<std::uint64_t>(budget))
             Fail(TooLarge());
-        if (unzOpenCurrentFile(zip_) != UNZ_OK)
-            Fail(QStringLiteral("The workbook is damaged: part %1 cannot be unpacked.").arg(Quoted(part)));
+        const QString unpackable =
+            QStringLiteral("The workbook is damaged: part %1 cannot be unpacked.").arg(Quoted(part));
+        const std::optional<std::int64_t> start = dataStart(*entry);
+        if (!start || (entry->method != 0 && entry->method != 8))
+            Fail(unpackable);
 
+        // No more than the size the header gives is inflated: the bytes past
+        // it would only be refused by the check sum.
         QByteArray bytes;
-        bytes.reserve(static_cast<qsizetype>(info.uncompressed_size));
-        char chunk[65536];
-        for (;;) {
-            const int n = unzReadCurrentFile(zip_, chunk, sizeof chunk);
-            if (n < 0) {
-                unzCloseCurrentFile(zip_);
-                Fail(QStringLiteral("The workbook is damaged: part %1 cannot be unpacked.").arg(Quoted(part)));
+        bytes.reserve(static_cast<qsizetype>(entry->size));
+        std::uint64_t packedLeft = entry->packed;
+        QByteArray in;
+        char out[65536];
+        z_stream z{};
+        if (entry->method == 8 && inflateInit2(&z, -MAX_WBITS) != Z_OK)
+            Fail(unpackable);
+        const auto fail = [&](const QString& reason) {
+            if (entry->method == 8)
+                inflateEnd(&z);
+            Fail(reason);
+        };
+        bool ended = false;
+        while (!ended && static_cast<std::uint64_t>(bytes.size()) < entry->size) {
+            if (in.isEmpty() && packedLeft > 0) {
+                in = file_.read(static_cast<qint64>(std::min<std::uint64_t>(packedLeft, sizeof out)));
+                if (in.isEmpty())
+                    fail(unpackable);
+                packedLeft -= static_cast<std::uint64_t>(in.size());
             }
-            if (n == 0)
-                break;
-            // The size in the header may lie; the bytes actually inflated count.
-            inflated_ += n;
-            if (inflated_ > XlsxReader::kInflatedLimit) {
-                unzCloseCurrentFile(zip_);
-                Fail(TooLarge());
+            const std::uint64_t room =
+                std::min<std::uint64_t>(sizeof out, entry->size - static_cast<std::uint64_t>(bytes.size()));
+            qsizetype made = 0;
+            if (entry->method == 0) {
+                if (in.isEmpty())
+                    break;
+                made = static_cast<qsizetype>(std::min<std::uint64_t>(room, static_cast<std::uint64_t>(in.size())));
+                std::copy_n(in.constData(), made, out);
+                in.remove(0, made);
+            } else {
+                z.next_in = reinterpret_cast<Bytef*>(in.data());
+                z.avail_in = static_cast<uInt>(in.size());
+                z.next_out = reinterpret_cast<Bytef*>(out);
+                z.avail_out = static_cast<uInt>(room);
+                const int rc = inflate(&z, Z_NO_FLUSH);
+                made = static_cast<qsizetype>(room - z.avail_out);
+                in.remove(0, in.size() - static_cast<qsizetype>(z.avail_in));
+                if (rc == Z_STREAM_END)
+                    ended = true;
+                else if (rc != Z_OK && !(rc == Z_BUF_ERROR && made > 0))
+                    fail(unpackable);
+                if (made == 0 && in.isEmpty() && packedLeft == 0)
+                    break;
             }
-            bytes.append(chunk, n);
+            inflated_ += made;
+            if (inflated_ > XlsxReader::kInflatedLimit)
+                fail(TooLarge());
+            bytes.append(out, made);
         }
-        if (unzCloseCurrentFile(zip_) != UNZ_OK)
+        if (entry->method == 8)
+            inflateEnd(&z);
+        const uLong sum = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
+                                static_cast<uInt>(bytes.size()));
+        if (static_cast<std::uint64_t>(bytes.size()) != entry->size || sum != entry->crc)
             Fail(QStringLiteral("The workbook is damaged: part %1 fails its check sum.").arg(Quoted(part)));
         return bytes;
     }
 
 private:
+    struct Entry {
+        std::string name;
+        std::uint16_t flags = 0;
+        std::uint16_t method = 0;
+        std::uint32_t crc = 0;
+        std::uint64_t packed = 0;  // compressed size
+        std::uint64_t size = 0;    // inflated size
+        std::uint64_t offset = 0;  // of the local header
+    };
+
     static QString TooLarge()
     {
         return QStringLiteral("The workbook is too large to read: its parts unpack to more than 64 MiB.");
     }
 
-    unzFile zip_ = nullptr;
+    static std::uint64_t le(const char* p, int bytes)
+    {
+        std::uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(p[i]);
+        return v;
+    }
+
+    QByteArray readAt(std::int64_t offset, std::int64_t length)
+    {
+        if (offset < 0 || length < 0 || offset > file_.size() || length > file_.size() - offset ||
+            !file_.seek(offset))
+            return {};
+        const QByteArray bytes = file_.read(length);
+        return bytes.size() == length ? bytes : QByteArray();
+    }
+
+    // The end record, the zip64 end record where the archive has one, and
+    // every header of the central directory; false when there is none to read.
+    bool readDirectory()
+    {
+        constexpr std::int64_t kEnd = 22;
+        const std::int64_t size = file_.size();
+        if (size < kEnd)
+            return false;
+        // The end record is the last thing in the file but for a comment of
+        // at most 65,535 bytes.
+        const std::int64_t tailStart = std::max<std::int64_t>(0, size - kEnd - 65535);
+        const QByteArray tail = readAt(tailStart, size - tailStart);
+        const qsizetype at = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"), tail.size() - kEnd);
+        if (at < 0)
+            return false;
+        const char* end = tail.constData() + at;
+        if (le(end + 4, 2) != 0 || le(end + 6, 2) != 0 || le(end + 8, 2) != le(end + 10, 2))
+            return false;  // spanned over several disks
+        std::uint64_t count = le(end + 10, 2);
+        std::uint64_t dirSize = le(end + 12, 4);
+        std::uint64_t dirOffset = le(end + 16, 4);
+        const std::int64_t endAt = tailStart + at;
+        if (endAt >= 20) {
+            const QByteArray locator = readAt(endAt - 20, 20);
+            if (locator.startsWith(QByteArrayLiteral("PK\x06\x07"))) {
+                const std::uint64_t at64 = le(locator.constData() + 8, 8);
+                if (at64 > static_cast<std::uint64_t>(size))
+                    return false;
+                const QByteArray end64 = readAt(static_cast<std::int64_t>(at64), 56);
+                if (!end64.startsWith(QByteArrayLiteral("PK\x06\x06")))
+                    return false;
+                count = le(end64.constData() + 32, 8);
+                dirSize = le(end64.constData() + 40, 8);
+                dirOffset = le(end64.constData() + 48, 8);
+            }
+        }
+        if (dirOffset > static_cast<std::uint64_t>(endAt) || dirSize > static_cast<std::uint64_t>(endAt) - dirOffset)
+            return false;
+        const QByteArray dir = readAt(static_cast<std::int64_t>(dirOffset), static_cast<std::int64_t>(dirSize));
+        if (dir.size() != static_cast<qsizetype>(dirSize))
+            return false;
+        // Each header takes at least 46 bytes: the directory's size bounds how
+        // many are read, whatever count the end record gives.
+        qsizetype p = 0;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const char* h = dir.constData() + p;
+            if (dir.size() - p < 46 || std::memcmp(h, "PK\x01\x02", 4) != 0)
+                return false;
+            const qsizetype nameLength = static_cast<qsizetype>(le(h + 28, 2));
+            const qsizetype extraLength = static_cast<qsizetype>(le(h + 30, 2));
+            const qsizetype commentLength = static_cast<qsizetype>(le(h + 32, 2));
+            if (dir.size() - p - 46 < nameLength + extraLength + commentLength)
+                return false;
+            Entry e;
+            e.flags = static_cast<std::uint16_t>(le(h + 8, 2));
+            e.method = static_cast<std::uint16_t>(le(h + 10, 2));
+            e.crc = static_cast<std::uint32_t>(le(h + 16, 4));
+            e.packed = le(h + 20, 4);
+            e.size = le(h + 24, 4);
+            e.offset = le(h + 42, 4);
+            e.name.assign(h + 46, static_cast<size_t>(nameLength));
+            // The zip64 field holds, in this order, those of the three values
+            // the header gives as 0xFFFFFFFF.
+            const char* extra = h + 46 + nameLength;
+            for (qsizetype x = 0; extraLength - x >= 4;) {
+                const std::uint64_t id = le(extra + x, 2);
+                const qsizetype length = static_cast<qsizetype>(le(extra + x + 2, 2));
+                if (extraLength - x - 4 < length)
+                    break;
+                if (id == 1) {
+                    qsizetype field = x + 4;
+                    for (std::uint64_t* value : {&e.size, &e.packed, &e.offset}) {
+                        if (*value != 0xFFFFFFFFu || x + 4 + length - field < 8)
+                            continue;
+                        *value = le(extra + field, 8);
+                        field += 8;
+                    }
+                }
+                x += 4 + length;
+            }
+            entries_.push_back(std::move(e));
+            p += 46 + nameLength + extraLength + commentLength;
+        }
+        return true;
+    }
+
+    // The part of that name, its case aside (as spreadsheet programs find
+    // parts); the first of the directory when two match.
+    const Entry* find(const std::string& part) const
+    {
+        const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        for (const Entry& e : entries_) {
+            if (e.name.size() == part.size() &&
+                std::equal(e.name.begin(), e.name.end(), part.begin(),
+                           [&](char a, char b) { return fold(a) == fold(b); }))
+                return &e;
+        }
+        return nullptr;
+    }
+
+    // Where a part's data starts, past its local header, with the file
+    // positioned there; none when the header is not there or the data would
+    // run past the end of the file.
+    std::optional<std::int64_t> dataStart(const Entry& entry)
+    {
+        if (entry.offset > static_cast<std::uint64_t>(file_.size()))
+            return std::nullopt;
+        const QByteArray local = readAt(static_cast<std::int64_t>(entry.offset), 30);
+        if (!local.startsWith(QByteArrayLiteral("PK\x03\x04")) || le(local.constData() + 8, 2) != entry.method)
+            return std::nullopt;
+        const std::uint64_t start = entry.offset + 30 + le(local.constData() + 26, 2) + le(local.constData() + 28, 2);
+        if (start > static_cast<std::uint64_t>(file_.size()) ||
+            entry.packed > static_cast<std::uint64_t>(file_.size()) - start ||
+            !file_.seek(static_cast<std::int64_t>(start)))
+            return std::nullopt;
+        return static_cast<std::int64_t>(start);
+    }
+
+    QFile file_;
+    std::vector<Entry> entries_;
     std::int64_t inflated_ = 0;
 };
 

@@ -14,6 +14,7 @@
 
 using dolvi::sql::Access;
 using dolvi::sql::Connection;
+using dolvi::sql::Reads;
 using dolvi::sql::readRows;
 using dolvi::sql::upperAscii;
 
@@ -38,6 +39,31 @@ std::optional<std::string> ColumnValue(sqlite3_stmt* st, const char* column)
     }
     return std::nullopt;
 }
+
+// The columns of one statement's rows by name (the first of a name), found
+// at its first row: a table of thousands of columns is not searched name by
+// name for every row.
+class ColumnsByName {
+public:
+    std::optional<std::string> value(sqlite3_stmt* st, const char* column)
+    {
+        if (!found_) {
+            found_ = true;
+            const int count = sqlite3_column_count(st);
+            for (int i = 0; i < count; ++i)
+                if (const char* name = sqlite3_column_name(st, i))
+                    index_.emplace(name, i);
+        }
+        const auto it = index_.find(column);
+        if (it == index_.end() || sqlite3_column_type(st, it->second) == SQLITE_NULL)
+            return std::nullopt;
+        return dolvi::sql::columnText(st, it->second);
+    }
+
+private:
+    bool found_ = false;
+    std::unordered_map<std::string, int> index_;
+};
 
 // Zeros unless all three sizes are there.
 Dimensions SizesOf(const std::optional<std::string>& width, const std::optional<std::string>& height,
@@ -88,17 +114,17 @@ struct LibraryContext::Library {
 
     void ReadTables(const Connection& db)
     {
-        models = readRows<ModelRow>(db, "SELECT * FROM Full_Table", {}, [](sqlite3_stmt* st) {
+        auto rowOf = [columns = ColumnsByName()](sqlite3_stmt* st) mutable {
             ModelRow row;
-            row.manufacturer = ColumnValue(st, "Manufacturer").value_or(std::string());
-            const std::optional<std::string> model = ColumnValue(st, "Model");
+            row.manufacturer = columns.value(st, "Manufacturer").value_or(std::string());
+            const std::optional<std::string> model = columns.value(st, "Model");
             row.hasModel = model.has_value();
             row.model = model.value_or(std::string());
-            row.comment = ColumnValue(st, "Comment").value_or(std::string());
-            row.size = SizesOf(ColumnValue(st, "Width"), ColumnValue(st, "Height"), ColumnValue(st, "Depth"));
+            row.comment = columns.value(st, "Comment").value_or(std::string());
+            row.size = SizesOf(columns.value(st, "Width"), columns.value(st, "Height"), columns.value(st, "Depth"));
             std::optional<std::string> values[std::size(kDeviceColumns)];
             for (size_t i = 0; i < std::size(kDeviceColumns); ++i) {
-                values[i] = ColumnValue(st, kDeviceColumns[i]);
+                values[i] = columns.value(st, kDeviceColumns[i]);
                 if (!values[i])
                     return row;
             }
@@ -116,7 +142,8 @@ struct LibraryContext::Library {
             d.Comment = *values[10];
             row.device = std::move(d);
             return row;
-        });
+        };
+        models = readRows<ModelRow>(db, "SELECT * FROM Full_Table", {}, std::move(rowOf), nullptr, Reads::WholeRows);
         if (db.timedOut() || sqlite3_errcode(db.get()) == SQLITE_TOOBIG)
             return;
         for (size_t i = 0; i < models.size(); ++i) {
@@ -127,11 +154,11 @@ struct LibraryContext::Library {
         }
         using Option = std::pair<std::pair<std::string, std::string>, std::string>;
         for (const char* sql : {"SELECT * FROM Options", "SELECT * FROM Options_Hard"}) {
-            for (Option& o : readRows<Option>(db, sql, {}, [](sqlite3_stmt* st) {
-                     return Option{{SqliteMethods::GetColumnText(st, "Manufacturer"),
-                                    SqliteMethods::GetColumnText(st, "OptName")},
-                                   SqliteMethods::GetColumnText(st, "Comment")};
-                 }))
+            for (Option& o : readRows<Option>(db, sql, {}, [columns = ColumnsByName()](sqlite3_stmt* st) mutable {
+                     return Option{{columns.value(st, "Manufacturer").value_or(std::string()),
+                                    columns.value(st, "OptName").value_or(std::string())},
+                                   columns.value(st, "Comment").value_or(std::string())};
+                 }, nullptr, Reads::WholeRows))
                 optionComments.emplace(std::move(o.first), std::move(o.second));
             if (db.timedOut() || sqlite3_errcode(db.get()) == SQLITE_TOOBIG)
                 return;

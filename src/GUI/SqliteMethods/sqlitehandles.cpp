@@ -3,6 +3,7 @@
 #include "GUI/SqliteMethods/sqlitemethods.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace dolvi::sql {
 
@@ -81,17 +82,18 @@ Connection::Connection(const std::string& path, Access access) : path_(path), ki
     sqlite3_progress_handler(db_, kStepPeriod, &Connection::progress, this);
 }
 
-void Connection::startQuery() const
+void Connection::startQuery(Reads reads) const
 {
     timedOut_ = false;
     periods_ = 0;
+    budget_ = reads == Reads::WholeRows ? wholeRowBudget_ : stepBudget_;
 }
 
 int Connection::progress(void* connection)
 {
     auto* self = static_cast<Connection*>(connection);
     ++self->periods_;
-    if (self->periods_ * kStepPeriod <= self->stepBudget_)
+    if (self->periods_ * kStepPeriod <= self->budget_)
         return 0;
     self->timedOut_ = true;
     return 1;  // the step in progress fails with SQLITE_INTERRUPT
@@ -139,7 +141,8 @@ std::string Connection::checkSchema() const
         return fail();
     fileBytes_ = pages * pageSize;
     // Per 4 KiB, whatever the page size: a larger page holds more rows.
-    stepBudget_ = kStepFloor + kStepsPerPage * ((fileBytes_ + 4095) / 4096);
+    const long long units = (fileBytes_ + 4095) / 4096;
+    stepBudget_ = kStepFloor + kStepsPerPage * units;
     keptLimit_ = kKeptFloorBytes + kKeptPerFileByte * fileBytes_;
 
     std::vector<SchemaEntry> entries;
@@ -157,6 +160,23 @@ std::string Connection::checkSchema() const
     if (library)
         std::stable_partition(entries.begin(), entries.end(),
                               [](const SchemaEntry& e) { return libraryMainTable(upperAscii(e.name)); });
+    // The widest table: every table counts, since the whole-file check reads
+    // them all. A virtual table has no rows of its own in the file.
+    for (const SchemaEntry& e : entries) {
+        if (e.type != "table" || isVirtual(e.sql))
+            continue;
+        long long columns = 0;
+        if (!each("PRAGMA table_xinfo(" + SqliteMethods::QuoteIdentifier(e.name) + ")",
+                  [&](sqlite3_stmt*) { ++columns; }))
+            return fail();
+        widestTable_ = std::max(widestTable_, columns);
+    }
+    // Saturated: no file is that large, but the product must not wrap.
+    const long long perUnit = widestTable_ * kRowsPer4KiB * kStepsPerColumn;
+    wholeRowBudget_ = units > (std::numeric_limits<long long>::max() - stepBudget_) / std::max(perUnit, 1LL)
+                          ? std::numeric_limits<long long>::max()
+                          : stepBudget_ + perUnit * units;
+
     for (const SchemaEntry& e : entries) {
         const std::string name = upperAscii(e.name);
         if (e.type != "table") {
@@ -246,13 +266,13 @@ std::string Connection::error() const
     return sqlite3_errmsg(db_);
 }
 
-Statement::Statement(const Connection& connection, const std::string& sql)
-    : connection_(&connection), db_(connection.get())
+Statement::Statement(const Connection& connection, const std::string& sql, Reads reads)
+    : connection_(&connection), db_(connection.get()), reads_(reads)
 {
     // A file refused by its schema check runs nothing at all.
     if (!connection.ok() || !connection.admit())
         return;
-    connection.startQuery();
+    connection.startQuery(reads);
     const char* tail = nullptr;
     rc_ = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail);
     if (rc_ != SQLITE_OK) {
@@ -291,7 +311,7 @@ int Statement::step()
     // The first step of a run starts the query's count; the steps that follow
     // give its further rows within the same budget.
     if (!sqlite3_stmt_busy(stmt_))
-        connection_->startQuery();
+        connection_->startQuery(reads_);
     return sqlite3_step(stmt_);
 }
 

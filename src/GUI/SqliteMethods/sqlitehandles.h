@@ -23,6 +23,13 @@ enum class FileKind {
     Writable,  // the parameters and project databases, and any other file
 };
 
+// What a statement reads of each row: the columns it names, or every column
+// of a table (SELECT *, the whole-file check).
+enum class Reads {
+    Columns,
+    WholeRows,
+};
+
 class Connection {
 public:
     // How long a statement waits for a lock another program holds on the file
@@ -40,6 +47,20 @@ public:
     // floor stops an endless recursion in about a second of processor time.
     static constexpr long long kStepFloor = 50'000'000;
     static constexpr long long kStepsPerPage = 16'384;
+    // A row stored before columns were added to its table holds none of them:
+    // it takes a few bytes of its page, yet a statement that reads every
+    // column (Reads::WholeRows) spends steps on each column of it. Such a
+    // statement is also allowed, per 4 KiB of the file, the steps of the
+    // widest table's columns in as many rows as 4 KiB can hold. A row takes
+    // at least 6 bytes of a page: SQLite keeps no cell shorter than 4 bytes
+    // (shorter payloads are padded, and the whole-file check refuses cells
+    // that overlap), and each cell has a 2-byte pointer; so 4096 / 6 rows,
+    // 683 rounded up, and a larger page holds no more per 4 KiB. A column
+    // costs SELECT * one step; the whole-file check at most six (the test
+    // for NULL, the test for a text in a number column and, for a text
+    // there, the read, two affinities and the test again).
+    static constexpr long long kRowsPer4KiB = 683;
+    static constexpr long long kStepsPerColumn = 6;
     // How often (in steps) the budget is looked at.
     static constexpr int kStepPeriod = 1000;
     // The longest value or row any statement may make: above every row a valid
@@ -83,10 +104,15 @@ public:
     // True when the last query on this connection was stopped: it went past its
     // step budget, or its rows past what one read may keep.
     bool timedOut() const { return timedOut_; }
-    // A query starts: its steps count from zero.
-    void startQuery() const;
+    // A query starts: its steps count from zero, against the budget of what
+    // it reads.
+    void startQuery(Reads reads = Reads::Columns) const;
     // The step budget of one statement on this file.
     long long stepBudget() const { return stepBudget_; }
+    // The step budget of a statement that reads every column of its rows.
+    long long wholeRowBudget() const { return wholeRowBudget_; }
+    // The most columns a table of this file has (0 before the schema check).
+    long long widestTable() const { return widestTable_; }
     // What one read on this file may keep, in bytes.
     long long keptLimit() const { return keptLimit_; }
     // The read in progress kept more than keptLimit(): the query is stopped.
@@ -118,6 +144,9 @@ private:
     mutable bool timedOut_ = false;
     mutable long long periods_ = 0;
     mutable long long stepBudget_ = kStepFloor;
+    mutable long long wholeRowBudget_ = kStepFloor;
+    mutable long long widestTable_ = 0;
+    mutable long long budget_ = kStepFloor;  // of the statement running
     mutable long long keptLimit_ = kKeptFloorBytes;
     mutable long long fileBytes_ = 0;
     std::string openError_;
@@ -125,8 +154,9 @@ private:
 
 class Statement {
 public:
-    // Prepares the first statement of sql; tail() is what follows it.
-    Statement(const Connection& connection, const std::string& sql);
+    // Prepares the first statement of sql; tail() is what follows it. reads
+    // says which step budget it runs under.
+    Statement(const Connection& connection, const std::string& sql, Reads reads = Reads::Columns);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -152,6 +182,7 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     int rc_ = SQLITE_ERROR;
+    Reads reads_ = Reads::Columns;
     std::string tail_;
 };
 
@@ -194,11 +225,11 @@ enum class ReadFailure {
 // not take exactly these values, gives no rows.
 template <typename Record, typename Make>
 std::vector<Record> readRows(const Connection& db, const std::string& sql, const std::vector<std::string>& values,
-                             Make&& make, ReadFailure* failure = nullptr)
+                             Make&& make, ReadFailure* failure = nullptr, Reads reads = Reads::Columns)
 {
     std::vector<Record> rows;
     ReadFailure stopped = ReadFailure::None;
-    Statement st(db, sql);
+    Statement st(db, sql, reads);
     if (!st.prepared()) {
         stopped = ReadFailure::Prepare;
     } else if (!st.bind(values)) {
@@ -228,10 +259,10 @@ std::vector<Record> readRows(const Connection& db, const std::string& sql, const
 // The same on a connection of its own to path (read-only for a library file).
 template <typename Record, typename Make>
 std::vector<Record> readRows(const std::string& path, const std::string& sql, const std::vector<std::string>& values,
-                             Make&& make, ReadFailure* failure = nullptr)
+                             Make&& make, ReadFailure* failure = nullptr, Reads reads = Reads::Columns)
 {
     Connection db(path, accessFor(path));
-    return readRows<Record>(db, sql, values, std::forward<Make>(make), failure);
+    return readRows<Record>(db, sql, values, std::forward<Make>(make), failure, reads);
 }
 
 }  // namespace dolvi::sql

@@ -396,7 +396,7 @@ std::string SqliteMethods::LibraryFileProblem(const std::string& manufacturer)
         return *known;
     std::string verdict;
     {
-        Statement check(db, "PRAGMA quick_check");
+        Statement check(db, "PRAGMA quick_check", dolvi::sql::Reads::WholeRows);
         const int rc = check.ok() ? check.step() : SQLITE_ERROR;
         if (rc == SQLITE_ROW) {
             if (check.text(0) != "ok")
@@ -496,7 +496,7 @@ void SqliteMethods::GetDatabaseCache(std::vector<DeviceCache>& devices, std::vec
         for (DeviceCache& row : readRows<DeviceCache>(db, "SELECT * FROM Full_Table", {}, [](sqlite3_stmt* st) {
                  return DeviceCache{GetColumnText(st, "Manufacturer"), GetColumnText(st, "Model"),
                                     GetColumnText(st, "Comment")};
-             }))
+             }, nullptr, dolvi::sql::Reads::WholeRows))
             devices.push_back(std::move(row));
         auto stopped = [&db] { return db.timedOut() || sqlite3_errcode(db.get()) == SQLITE_TOOBIG; };
         timedOut = stopped();
@@ -506,7 +506,7 @@ void SqliteMethods::GetDatabaseCache(std::vector<DeviceCache>& devices, std::vec
             for (OptionCache& row : readRows<OptionCache>(db, sql, {}, [](sqlite3_stmt* st) {
                      return OptionCache{GetColumnText(st, "Manufacturer"), GetColumnText(st, "Model"),
                                         GetColumnText(st, "OptName"), GetColumnText(st, "Comment")};
-                 }))
+                 }, nullptr, dolvi::sql::Reads::WholeRows))
                 options.push_back(std::move(row));
             timedOut = stopped();
         }

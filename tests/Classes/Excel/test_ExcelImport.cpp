@@ -80,6 +80,37 @@ with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
         z.writestr(n, b)
 )";
 
+// The workbook openpyxl writes, its central-directory headers then rewritten
+// as some writers always write them: sizes and local-header offsets given as
+// 0xFFFFFFFF, their values in a zip64 extra field. Python's zipfile and
+// openpyxl read it back before the test goes on.
+const char* const kZip64Fields = R"(
+import struct, openpyxl
+wb = openpyxl.Workbook()
+wb.active.append(['Manufacturer', 'Model', 'Quantity'])
+wb.active.append(['Vireo', 'VF-TX1', 2])
+wb.active.append(['Northlake', 'NL-1', 3])
+buf = io.BytesIO(); wb.save(buf); data = buf.getvalue()
+e = data.rfind(b'PK\x05\x06')
+sig, disk, cddisk, here, count, size, offset, clen = struct.unpack('<IHHHHIIH', data[e:e + 22])
+out = bytearray(); p = offset
+for _ in range(count):
+    h = bytearray(data[p:p + 46])
+    n, x, c = struct.unpack('<HHH', h[28:34])
+    packed, plain = struct.unpack('<II', h[20:28])
+    local = struct.unpack('<I', h[42:46])[0]
+    extra = struct.pack('<HHQQQ', 1, 24, plain, packed, local) + data[p + 46 + n:p + 46 + n + x]
+    h[20:28] = struct.pack('<II', 0xFFFFFFFF, 0xFFFFFFFF)
+    h[42:46] = struct.pack('<I', 0xFFFFFFFF)
+    h[30:32] = struct.pack('<H', len(extra))
+    out += h + data[p + 46:p + 46 + n] + extra + data[p + 46 + n + x:p + 46 + n + x + c]
+    p += 46 + n + x + c
+open(path, 'wb').write(data[:offset] + out + struct.pack('<IHHHHIIH', sig, disk, cddisk, here, count, len(out), offset, 0))
+with zipfile.ZipFile(path) as z:
+    assert z.testzip() is None
+assert [list(r) for r in openpyxl.load_workbook(path).active.values][1:] == [['Vireo', 'VF-TX1', 2], ['Northlake', 'NL-1', 3]]
+)";
+
 const std::vector<ReadCase> kReadCases = {
     {"XlsxwriterHeadersAnyOrderAndColumn",
      Xlsxwriter({Sheet{"List", 2, 1,
@@ -150,6 +181,9 @@ const std::vector<ReadCase> kReadCases = {
               "    ws.append(['Vireo', 'M%d' % i, i + 1])\n"
               "wb.save(path)\n"),
      {"Vireo|M0|1", "Vireo|M1|2", "Vireo|M2|3"}},
+    {"Zip64FieldsInTheCentralDirectory",
+     [](const QString& path, QString* log) { return runPython(path, kZip64Fields, log); },
+     {"Vireo|VF-TX1|2", "Northlake|NL-1|3"}},
     {"HandWrittenPackage",
      [](const QString& path, QString* log) { return runPython(path, kHandWritten, log); },
      {"Vireo|VF-TX1|2", "TRUE|#N/A|"}},

@@ -416,6 +416,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenFile{"spline_claims_more_knots_than_it_holds",
                                  kHead + "0\nSPLINE\n72\n100000000\n40\n0\n0\nENDSEC\n0\nEOF\n",
                                  ":7: SPLINE claims 100000000 knots but holds 1"},
+                      // A count below zero is refused as one above the items held.
+                      BrokenFile{"polyline_claims_fewer_than_no_vertices",
+                                 kHead + "0\nLWPOLYLINE\n90\n-1\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n",
+                                 ":7: LWPOLYLINE claims -1 vertices but holds 1"},
+                      BrokenFile{"spline_claims_fewer_than_no_knots",
+                                 kHead + "0\nSPLINE\n72\n-2147483648\n40\n0\n0\nENDSEC\n0\nEOF\n",
+                                 ":7: SPLINE claims -2147483648 knots but holds 1"},
+                      BrokenFile{"spline_claims_fewer_than_no_control_points",
+                                 kHead + "0\nSPLINE\n73\n-3\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n",
+                                 ":7: SPLINE claims -3 control points but holds 1"},
+                      BrokenFile{"spline_claims_fewer_than_no_fit_points",
+                                 kHead + "0\nSPLINE\n74\n-99999999999\n11\n0\n21\n0\n0\nENDSEC\n0\nEOF\n",
+                                 ":7: SPLINE claims -99999999999 fit points but holds 1"},
+                      BrokenFile{"leader_claims_fewer_than_no_vertices",
+                                 kHead + "0\nLEADER\n76\n-1\n10\n0\n20\n0\n10\n1\n20\n1\n0\nENDSEC\n0\nEOF\n",
+                                 ":7: LEADER claims -1 vertices but holds 2"},
                       // Enumerated values outside their range are refused, as colours are.
                       BrokenFile{"line_weight_above_the_largest", kHead + "0\nLINE\n370\n212\n0\nENDSEC\n0\nEOF\n",
                                  ":7: line weight 212 out of range"},
@@ -490,6 +506,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedRecord{"layer_xdata_of_an_application_no_appid_holds",
                                     table("LAYER", "2\nL1\n1001\nNOAPP\n1000\nx\n"),
                                     ":23: XData of LAYER names an application that the APPID table does not hold"},
+                      // 16,000 groups of one character: past what one entity may carry.
+                      RefusedRecord{"line_with_more_xdata_than_an_entity_carries",
+                                    entities("LINE\n1001\nAPP\n" + QByteArray("1000\nx\n").repeated(16000)),
+                                    ":23: XData of LINE is larger than the 16 KiB one entity may carry"},
                       RefusedRecord{"attrib_with_xdata_handle_not_a_number",
                                     entities("INSERT\n2\n*Paper_Space\n66\n1\n0\nATTRIB\n5\nZZ\n2\nT\n" + kXData +
                                              "0\nSEQEND\n"),
