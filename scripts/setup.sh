@@ -14,6 +14,7 @@ PACKAGES=(
   python3 python3-ezdxf python3-openpyxl
   libreoffice-calc-nogui
   xvfb xauth
+  openbox  # a window manager: tests of where windows open need frames and title bars
   locales
 )
 missing=()

@@ -20,12 +20,21 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <memory>
 #include <xcb/xcb.h>
 
 namespace dolvihost {
@@ -110,7 +119,10 @@ HostWindow::HostWindow(hostsdk::InteractiveInput* input, QWidget* parent)
     }
     qApp->installEventFilter(this);
 
-    resize(1000, 750);
+    // No larger than the screen's available area (the frame is fitted when
+    // the window is shown), so that the command line stays in sight.
+    const QSize preferred(1000, 750);
+    resize(screen() ? preferred.boundedTo(screen()->availableGeometry().size()) : preferred);
     reporter_ = [this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); };
     showCurrentDocument();
 }
@@ -135,51 +147,219 @@ void HostWindow::activateForCommand()
 // to only for dialogs, tool windows and popups, and clears it for the others
 // at each show: the plug-in's windows are plain ones and would go behind the
 // main window at the next click there. The host says it itself after each show.
+// Every window, this one included, parented or not, is kept on the screen.
 bool HostWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        if (w != this && w->isWindow() && w->parentWidget() && w->parentWidget()->window() == this) {
+        if (w->isWindow()) {
             placeOnScreen(w);
+            placeWhenFramed(w);
+        }
+        if (w != this && w->isWindow() && w->parentWidget() && w->parentWidget()->window() == this) {
             // The show event comes before the platform window is shown (and
-            // its hint cleared): the hint is written once that is done, and
-            // the window kept on the screen with the frame it has got.
+            // its hint cleared): the hint is written once that is done.
             QPointer<QWidget> shown(w);
             QTimer::singleShot(0, this, [this, shown] {
-                if (!shown || !shown->isVisible()) return;
-                keepOver(shown);
-                placeOnScreen(shown);
+                if (shown && shown->isVisible()) keepOver(shown);
             });
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
+namespace {
+
+constexpr int kFrameWaitMs = 20;
+constexpr int kFrameWaitTicks = 50;  // a second: a window manager frames a window long before
+
+QMargins frameMargins(const QWidget* w)
+{
+    const QRect inner = w->geometry(), frame = w->frameGeometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : XCB_ATOM_NONE;
+    free(r);
+    return atom;
+}
+
+// Under X11, asks the window manager which frame it will give `w` before the
+// window is shown (_NET_REQUEST_FRAME_EXTENTS); none without a window manager
+// or an answer.
+QMargins askFrameMargins(QWidget* w)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !w->windowHandle()) return {};
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    const xcb_atom_t supporting = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    if (!supporting || !request || !extents) return {};
+    auto cardinals = [c](xcb_window_t on, xcb_atom_t atom, xcb_atom_t type, uint32_t count) {
+        std::vector<uint32_t> out;
+        xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, on, atom, type, 0, count), nullptr);
+        if (r && r->format == 32 && r->value_len == count) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            out.assign(v, v + count);
+        }
+        free(r);
+        return out;
+    };
+    if (cardinals(root, supporting, XCB_ATOM_WINDOW, 1).empty()) return {};  // no window manager runs
+    xcb_client_message_event_t ask{};
+    ask.response_type = XCB_CLIENT_MESSAGE;
+    ask.format = 32;
+    ask.window = window;
+    ask.type = request;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ask));
+    xcb_flush(c);
+    // The window manager answers at once; a few round trips are plenty.
+    for (int round = 0; round < 20; ++round) {
+        const std::vector<uint32_t> v = cardinals(window, extents, XCB_ATOM_CARDINAL, 4);
+        if (!v.empty()) return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, right, top, bottom
+        QThread::msleep(5);
+    }
+    return {};
+}
+
+// The margins the window manager's frame gives `w`: its own once known. A
+// window not framed yet (before its first show, and under X11 again at each
+// show) is taken to get the frame of another framed window, as a window
+// manager frames windows alike, else the frame the window manager says it
+// will give; none when there is no window manager.
+QMargins expectedFrameMargins(QWidget* w, const QWidget* main)
+{
+    QMargins m = frameMargins(w);
+    if (!m.isNull() || w->windowFlags().testFlag(Qt::FramelessWindowHint)) return m;
+    QWidgetList others = QApplication::topLevelWidgets();
+    others.prepend(const_cast<QWidget*>(main));
+    for (const QWidget* other : others) {
+        if (other == w || !other->isVisible() || other->windowFlags().testFlag(Qt::FramelessWindowHint)) continue;
+        m = frameMargins(other);
+        if (!m.isNull()) return m;
+    }
+    return askFrameMargins(w);
+}
+
+// Puts a window's contents into a scroll area, for a window whose minimum
+// size is larger than the room on its screen: each control keeps its size and
+// place, the window becomes as small as the room and every control is reached
+// by scrolling. A main window's central widget moves into it, as do the
+// widgets of a window placed without a layout. A window laid out as a whole
+// (a dialog) is left as it is; false then.
+const QString kScrollName = QStringLiteral("ScreenFitScrollArea");
+
+bool scrollContents(QWidget* w, const QSize& room)
+{
+    if (w->findChild<QScrollArea*>(kScrollName)) return false;
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(kScrollName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    QSize needed, chrome(0, 0);
+    if (auto* main = qobject_cast<QMainWindow*>(w); main && main->centralWidget()) {
+        QWidget* central = main->centralWidget();
+        chrome = main->size() - central->size();  // menu, tool and status bars
+        needed = (main->minimumSize() - chrome).expandedTo(central->minimumSize()).expandedTo(central->minimumSizeHint());
+        main->takeCentralWidget();
+        central->setMinimumSize(needed);
+        scroll->setWidget(central);
+        main->setCentralWidget(scroll);
+    } else if (!w->layout()) {
+        auto* inner = new QWidget;
+        for (QObject* o : w->children()) {
+            auto* child = qobject_cast<QWidget*>(o);
+            if (!child || child->isWindow()) continue;
+            const QRect at = child->geometry();
+            const bool shown = !child->isHidden();
+            child->setParent(inner);
+            child->setGeometry(at);
+            if (shown) child->show();
+        }
+        const QRect used = inner->childrenRect();
+        needed = w->minimumSize().expandedTo(QSize(used.right() + 1, used.bottom() + 1));
+        inner->setMinimumSize(needed);
+        scroll->setWidget(inner);
+        auto* layout = new QVBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scroll);
+    } else {
+        delete scroll;
+        return false;
+    }
+    // Shown and laid out at once: the window's children were shown before
+    // the scroll area came, and a step may use a control right away.
+    scroll->show();
+    w->setMinimumSize(0, 0);
+    // The scroll bars and the space some styles keep between them and the contents.
+    const int spacing = scroll->style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, scroll)
+                            ? scroll->style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, scroll)
+                            : 0;
+    const QSize bars(scroll->verticalScrollBar()->sizeHint().width() + spacing,
+                     scroll->horizontalScrollBar()->sizeHint().height() + spacing);
+    w->resize((needed + chrome + bars).boundedTo(room).boundedTo(w->maximumSize()));
+    if (w->layout()) w->layout()->activate();
+    return true;
+}
+
+}  // namespace
+
 // A window shown for the first time without a place of its own opens centred
-// over the main window, as Qt places it; any window is then moved (and if need
-// be made smaller) until its frame lies wholly on the screen. Centred over a
-// main window low on the screen, the Racks window reached below its edge.
+// over the window it belongs to (the main window for one that belongs to
+// none), as Qt places it; any window is then moved (and if need be made
+// smaller, or its contents scrolled) until its frame, title bar included,
+// lies wholly inside the screen's available area. Centred over a main window
+// low on the screen, the Racks window reached below its edge; a window placed
+// by its client area had its title bar above the screen.
 void HostWindow::placeOnScreen(QWidget* w)
 {
     // Menus, tool tips and other popups place themselves.
     const Qt::WindowType type = w->windowType();
     if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return;
-    QScreen* screen = this->screen();
-    if (!screen || w->isMaximized() || w->isFullScreen()) return;
+    if (w->testAttribute(Qt::WA_DontShowOnScreen) || w->isMaximized() || w->isFullScreen() || w->isMinimized()) return;
+    QWidget* anchor = w->parentWidget() ? w->parentWidget()->window() : this;
+    if (anchor != w && !anchor->isVisible()) anchor = isVisible() ? this : w;
+    QScreen* screen = anchor->screen();
+    if (!screen) return;
     const QRect area = screen->availableGeometry();
-    QRect frame = w->frameGeometry();
-    const QMargins margins(w->geometry().left() - frame.left(), w->geometry().top() - frame.top(),
-                           frame.right() - w->geometry().right(), frame.bottom() - w->geometry().bottom());
-    if (!w->testAttribute(Qt::WA_Moved)) frame.moveCenter(frameGeometry().center());
-    if (frame.width() > area.width() || frame.height() > area.height()) {
-        const QSize inside(std::min(frame.width(), area.width()) - margins.left() - margins.right(),
-                           std::min(frame.height(), area.height()) - margins.top() - margins.bottom());
-        w->resize(inside.expandedTo(w->minimumSize()));
-        frame.setSize(w->size().grownBy(margins));
-    }
+    const QMargins margins = expectedFrameMargins(w, this);
+    const QSize room = area.size().shrunkBy(margins);
+    if (w->minimumWidth() > room.width() || w->minimumHeight() > room.height()) scrollContents(w, room);
+    if (w->width() > room.width() || w->height() > room.height())
+        w->resize(w->size().boundedTo(room).expandedTo(w->minimumSize()));
+    QRect frame = w->geometry().marginsAdded(margins);
+    if (!w->testAttribute(Qt::WA_Moved) && anchor != w) frame.moveCenter(anchor->frameGeometry().center());
     frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
     frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
-    if (frame.topLeft() != w->frameGeometry().topLeft() || !w->testAttribute(Qt::WA_Moved)) w->move(frame.topLeft());
+    // The client area goes inside the frame expected; Qt's move() places the
+    // frame it knows of, none before the window manager has framed the window.
+    const QPoint client = frame.topLeft() + QPoint(margins.left(), margins.top());
+    if (client != w->geometry().topLeft() || !w->testAttribute(Qt::WA_Moved))
+        w->move(client - (w->geometry().topLeft() - w->pos()));
+}
+
+void HostWindow::placeWhenFramed(QWidget* w)
+{
+    auto* wait = new QTimer(w);
+    wait->setInterval(kFrameWaitMs);
+    auto ticks = std::make_shared<int>(0);
+    connect(wait, &QTimer::timeout, this, [this, w, wait, ticks] {
+        const bool framed = !frameMargins(w).isNull();
+        if (w->isVisible() && !framed && ++*ticks < kFrameWaitTicks) return;
+        wait->stop();
+        wait->deleteLater();
+        if (w->isVisible()) placeOnScreen(w);
+    });
+    wait->start();
 }
 
 void HostWindow::keepOver(QWidget* w)

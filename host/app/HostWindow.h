@@ -78,8 +78,12 @@ private:
     // Tells the window manager that `w`, a window parented to this one, stays
     // over it (X11 only; elsewhere nothing).
     void keepOver(QWidget* w);
-    // Keeps a window parented to this one wholly on the screen (see the .cpp).
+    // Keeps a window wholly inside the screen's available area, frame
+    // included (see the .cpp).
     void placeOnScreen(QWidget* w);
+    // Places `w` again until the window manager has framed it (its frame's
+    // margins are known only then), once more with those margins.
+    void placeWhenFramed(QWidget* w);
     // Reports the refusal when a command runs or a prompt waits; true then.
     bool refusedWhileBusy(const QString& title);
     void chooseNew();

@@ -121,6 +121,8 @@ const Syntax kSyntax[] = {
     {"accept", Step::Kind::Accept, "accept [WINDOW]"},
     {"reject", Step::Kind::Reject, "reject [WINDOW]"},
     {"close", Step::Kind::Close, "close WINDOW"},
+    {"hide", Step::Kind::Hide, "hide WINDOW"},
+    {"show", Step::Kind::Show, "show WINDOW"},
     {"wait", Step::Kind::WaitShown, "wait shown|closed WINDOW [MILLISECONDS]\" or \"wait MILLISECONDS"},
     {"transcript", Step::Kind::Transcript, "transcript"},
     {"echo", Step::Kind::Echo, "echo TEXT..."},
@@ -318,6 +320,8 @@ QString parseStep(const Syntax& syn, const QStringList& w, Step& s)
         if (n == 1) s.window = w[1];
         return {};
     case Step::Kind::Close:
+    case Step::Kind::Hide:
+    case Step::Kind::Show:
         if (n != 1) return usage;
         s.window = w[1];
         return {};
@@ -492,6 +496,8 @@ word, with \" and \\ inside):
     accept [WINDOW]           accept the active modal dialog (optionally: it must be WINDOW)
     reject [WINDOW]           reject the active modal dialog
     close WINDOW              close a window
+    hide WINDOW               hide a window, as the plug-in hides its own while it works
+    show WINDOW               show a hidden window again
     wait shown WINDOW [MS]    wait until the window is shown
     wait closed WINDOW [MS]   wait until no such window is shown
     wait MS                   let MS milliseconds pass with the windows live, as a

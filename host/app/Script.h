@@ -29,7 +29,7 @@ struct Step {
         // widget steps: run from the event loop, also inside modal dialogs and drags
         Click, Type, Choose, Tick,
         Tab, Set, Key, Extend, DoubleClick, Sort, Edit, Check, Filter, Menu, Trigger, Answer, File,
-        Accept, Reject, Close, Pause, WaitShown, WaitClosed,
+        Accept, Reject, Close, Hide, Show, Pause, WaitShown, WaitClosed,
         // anywhere
         Transcript, Echo,
     };

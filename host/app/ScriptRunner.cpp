@@ -271,6 +271,8 @@ bool ScriptRunner::execute(const Step& s)
     case Step::Kind::Accept: return widgetResult(widgets::acceptDialog(s.window));
     case Step::Kind::Reject: return widgetResult(widgets::rejectDialog(s.window));
     case Step::Kind::Close: return widgetResult(widgets::closeWindow(s.window));
+    case Step::Kind::Hide: return widgetResult(widgets::hideWindow(s.window));
+    case Step::Kind::Show: return widgetResult(widgets::showWindow(s.window));
     case Step::Kind::Pause:
     case Step::Kind::WaitShown: return waitFor(s, true);
     case Step::Kind::WaitClosed: return waitFor(s, false);

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -202,6 +203,17 @@ QString checkUsable(QWidget* w, const QString& name)
         return QStringLiteral("widget \"%1\" is hidden").arg(name);
     if (!w->isEnabled())
         return QStringLiteral("widget \"%1\" is disabled").arg(name);
+    // A person scrolls a widget inside a scroll area into sight first; one
+    // that no scrolling brings into sight cannot be used.
+    bool scrolled = false;
+    for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w)) {
+            area->ensureWidgetVisible(w, 0, 0);
+            scrolled = true;
+        }
+    }
+    if (scrolled && w->visibleRegion().isEmpty())
+        return QStringLiteral("widget \"%1\" cannot be scrolled into sight").arg(name);
     return {};
 }
 
@@ -1025,6 +1037,27 @@ QString closeWindow(const QString& window)
     else
         w->close();
     return {};
+}
+
+QString hideWindow(const QString& window)
+{
+    QWidget* w = findWindow(window);
+    if (!w) return QStringLiteral("no window \"%1\" is shown (%2)").arg(window, describeShownWindows());
+    if (w->isModal()) return QStringLiteral("window \"%1\" is modal: hiding it would end it").arg(window);
+    w->hide();
+    return {};
+}
+
+QString showWindow(const QString& window)
+{
+    if (findWindow(window)) return QStringLiteral("window \"%1\" is shown already").arg(window);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == window) {
+            w->show();
+            return {};
+        }
+    }
+    return QStringLiteral("no window \"%1\" exists").arg(window);
 }
 
 int rejectAllModal()

@@ -54,6 +54,10 @@ QString answerFileDialog(const QString& path);
 QString acceptDialog(const QString& window);
 QString rejectDialog(const QString& window);
 QString closeWindow(const QString& window);
+// Hides a shown window that is not a modal dialog (hiding one would end it),
+// or shows a hidden top-level window of that name again.
+QString hideWindow(const QString& window);
+QString showWindow(const QString& window);
 
 // Writes the host's own text to standard output; with the command line echoed
 // there (--echo) it starts on a line of its own.

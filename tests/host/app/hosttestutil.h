@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -72,14 +73,19 @@ inline bool haveXvfb() { return !QStandardPaths::findExecutable(QStringLiteral("
 
 // A virtual X display of its own for one run. Xvfb picks a free display number
 // itself (-displayfd) and reports it when it is ready, so that runs in parallel
-// never race for a number as xvfb-run -a does.
+// never race for a number as xvfb-run -a does. With a window manager, windows
+// get frames and title bars as on a desktop (Openbox; scripts/setup.sh
+// installs it); it is started once the display is ready, and its name stays
+// empty when it did not start.
 class VirtualDisplay {
 public:
-    VirtualDisplay()
+    enum class Manager { None, Openbox };
+    explicit VirtualDisplay(QSize size = QSize(1280, 1024), Manager manager = Manager::None)
     {
         server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                               QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp")});
+                                               QStringLiteral("0"),
+                                               QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!server_.waitForStarted(10000)) return;
         QByteArray out;
         for (int waited = 0; !out.contains('\n') && waited < 100; ++waited) {
@@ -89,25 +95,48 @@ public:
         }
         bool ok = false;
         const int number = out.trimmed().toInt(&ok);
-        if (ok) name_ = QStringLiteral(":%1").arg(number);
+        if (!ok) return;
+        const QString name = QStringLiteral(":%1").arg(number);
+        if (manager == Manager::Openbox) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), name);
+            env.remove(QStringLiteral("XAUTHORITY"));
+            manager_.setProcessEnvironment(env);
+            manager_.setProcessChannelMode(QProcess::MergedChannels);
+            manager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+            if (!manager_.waitForStarted(10000)) return;
+        }
+        name_ = name;
     }
     ~VirtualDisplay()
     {
-        if (server_.state() == QProcess::NotRunning) return;
-        server_.terminate();
-        if (!server_.waitForFinished(5000)) {
-            server_.kill();
-            server_.waitForFinished(5000);
-        }
+        stop(manager_);
+        stop(server_);
     }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
     // ":N", or empty when the server did not start.
     const QString& name() const { return name_; }
-    QString errors() { return QString::fromUtf8(server_.readAllStandardError()); }
+    QString errors()
+    {
+        return QString::fromUtf8(server_.readAllStandardError() + manager_.readAll()) +
+               (manager_.error() == QProcess::FailedToStart ? QStringLiteral("openbox did not start (scripts/setup.sh installs it)")
+                                                            : QString());
+    }
 
 private:
+    static void stop(QProcess& p)
+    {
+        if (p.state() == QProcess::NotRunning) return;
+        p.terminate();
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
     QProcess server_;
+    QProcess manager_;
     QString name_;
 };
 

@@ -94,6 +94,20 @@ const StepScript kScripts[] = {
      "key ProbeDialog nameEdit Escape\n"
      "transcript\n",
      0, {"Probe: dialog cancelled."}, ""},
+    // ---- hiding and showing ----
+    {"hidden_window_shown_again",
+     "command PROBEWIDGETS\n"
+     "hide ProbeWidgets\n"
+     "wait closed ProbeWidgets\n"
+     "show ProbeWidgets\n"
+     "wait shown ProbeWidgets\n"
+     "click ProbeWidgets plusBtn#3\n"
+     "transcript\n",
+     0, {"Probe: plus 3"}, ""},
+    {"a_modal_dialog_is_not_hidden",
+     "command PROBEDIALOG\n"
+     "hide ProbeDialog\n",
+     1, {}, "line 2: window \"ProbeDialog\" is modal: hiding it would end it"},
     // ---- item views ----
     {"list_rows_by_text_and_number",
      "command PROBEWIDGETS\n"

@@ -810,7 +810,9 @@ TEST_F(HostWindowTest, FileMenuSavesOpensAndStartsDrawings)
     EXPECT_EQ(spaceEntities(db()).size(), 1u);
     window->scene().update();
     EXPECT_EQ(window->scene().entityCount(), 1);
-    EXPECT_EQ(window->scene().extents().width(), 30);
+    // Two clicks 30 pixels apart: 30 units at this zoom, up to the rounding
+    // of a view the screen's size made smaller.
+    EXPECT_NEAR(window->scene().extents().width(), 30, 1e-9);
     EXPECT_TRUE(errors.isEmpty());
 }
 

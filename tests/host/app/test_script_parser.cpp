@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"wait_closed", "wait closed Win 200", Step::Kind::WaitClosed, "Win", "", ""},
                       ParseCase{"wait_a_while", "wait 300   # a pause", Step::Kind::Pause, "", "", ""},
                       ParseCase{"accept_any", "accept", Step::Kind::Accept, "", "", ""},
+                      ParseCase{"hide_window", "hide Win", Step::Kind::Hide, "Win", "", ""},
+                      ParseCase{"show_window", "show Win", Step::Kind::Show, "Win", "", ""},
                       ParseCase{"non_ascii_text", "text \"Zo\xc3\xab\"", Step::Kind::Text, "", "", "Zo\xc3\xab"},
                       ParseCase{"widget_path_with_number", "click Win Panel/strip#2/plusBtn  # a comment", Step::Kind::Click, "Win", "Panel/strip#2/plusBtn", ""},
                       ParseCase{"tab_label", "tab Win tabs \"External Sources\"", Step::Kind::Tab, "Win", "tabs", "External Sources"},
@@ -148,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"doubleclick_two_rows", "doubleclick W v a b\n", "line 1: expected \"doubleclick WINDOW VIEW ROW\""},
                       BadLine{"check_maybe", "check W v a maybe\n", "line 1: expected \"check WINDOW VIEW ROW [on|off]\""},
                       BadLine{"answer_two", "answer Yes No\n", "line 1: expected \"answer \"BUTTON\"\""},
+                      BadLine{"hide_nothing", "hide\n", "line 1: expected \"hide WINDOW\""},
                       BadLine{"trigger_nothing", "trigger\n", "line 1: expected \"trigger \"ACTION\" [\"ACTION\"...]\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
