@@ -223,6 +223,15 @@ bool referenceTouches(const AcDbBlockReference* ref, const Rect& r, int depth)
         if (!ent || hostsdk::dbinternal::isErased(id)) continue;
         if (const auto* def = AcDbAttributeDefinition::cast(ent))
             if (!def->isConstant() || def->isInvisible() || def->visibility() != AcDb::kVisible) continue;
+        // Other than a polyline (whose extents leave out its arcs) or a nested
+        // reference, an entity lies within its extents: one whose placed box
+        // misses the window is passed over without being placed.
+        if (!AcDbPolyline::cast(ent) && !AcDbBlockReference::cast(ent)) {
+            AcDbExtents box;
+            if (ent->getGeomExtents(box) != Acad::eOk) continue;
+            box.transformBy(placement);
+            if (!r.overlaps(box)) continue;
+        }
         std::unique_ptr<AcDbEntity> placed(static_cast<AcDbEntity*>(ent->clone()));
         if (placed->transformBy(placement) == Acad::eOk && touches(placed.get(), r, depth + 1)) return true;
     }

@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextCrossings, ::testing::ValuesIn(textCrossingC
 // segments (not their chords), a circle's curve, a text's box, the entities of
 // a block as its reference places them. A window takes what lies wholly inside
 // by extents (a polyline's do not bow out with its arcs).
-enum class Kind { Line, BulgedPolyline, Circle, Text, Reference };
+enum class Kind { Line, BulgedPolyline, Circle, Text, Reference, BowReference };
 
 struct TouchCase {
     const char* name;
@@ -321,7 +321,9 @@ public:
     // bulges 1: the half circle about (5,0) of radius 5 below the chord.
     // Circle about (50,50) of radius 5. Text "ABCDE" of height 1 at (300,0): the
     // box (300,0)-(304,1). A block of one line (0,0)-(4,4) placed at (100,100)
-    // turned a quarter: the line (100,100)-(96,104).
+    // turned a quarter: the line (100,100)-(96,104). A block of the bulged
+    // polyline's first segment alone placed at (200,0): the half circle about
+    // (205,0) below (200,0)-(210,0).
     AcDbObjectId addOne(Kind kind)
     {
         switch (kind) {
@@ -336,26 +338,32 @@ public:
         case Kind::Circle: return addCircle({50, 50, 0}, 5);
         case Kind::Text: return add(new AcDbText({300, 0, 0}, L"ABCDE", AcDbObjectId::kNull, 1.0));
         case Kind::Reference: {
-            auto* ref = new AcDbBlockReference({100, 100, 0}, slashBlock());
+            auto* ref = new AcDbBlockReference({100, 100, 0}, block(L"Slash", new AcDbLine({0, 0, 0}, {4, 4, 0})));
             ref->setRotation(M_PI / 2);
             return add(ref);
+        }
+        case Kind::BowReference: {
+            auto* bow = new AcDbPolyline();
+            bow->addVertexAt(0, {0, 0}, 1.0);
+            bow->addVertexAt(1, {10, 0});
+            return add(new AcDbBlockReference({200, 0, 0}, block(L"Bow", bow)));
         }
         }
         return AcDbObjectId::kNull;
     }
 
-    AcDbObjectId slashBlock()
+    // A block of one entity.
+    AcDbObjectId block(const ACHAR* name, AcDbEntity* entity)
     {
         const ht::TestLock lock(doc);
         AcDbBlockTable* bt = nullptr;
         EXPECT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
         auto* rec = new AcDbBlockTableRecord();
-        rec->setName(L"Slash");
+        rec->setName(name);
         AcDbObjectId id;
         EXPECT_EQ(bt->add(id, rec), Acad::eOk);
-        auto* line = new AcDbLine({0, 0, 0}, {4, 4, 0});
-        EXPECT_EQ(rec->appendAcDbEntity(line), Acad::eOk);
-        line->close();
+        EXPECT_EQ(rec->appendAcDbEntity(entity), Acad::eOk);
+        entity->close();
         rec->close();
         bt->close();
         return id;
@@ -402,6 +410,8 @@ const TouchCase touchCases[] = {
     {"ReferenceBoxOnly", Kind::Reference, {96.2, 100.2, 0}, {97, 101, 0}, true, false},
     // Where the definition's line would lie unturned: (100,100)-(104,104).
     {"ReferenceUnplacedEntityOnly", Kind::Reference, {101.5, 101.5, 0}, {102.5, 102.5, 0}, true, false},
+    {"ReferencePolylineArcCrossedOutsideItsVertexBox", Kind::BowReference, {204, -6, 0}, {206, -4.5, 0}, true, true},
+    {"ReferencePolylineChordOnly", Kind::BowReference, {204, -1, 0}, {206, 1, 0}, true, false},
     // A window still goes by extents.
     {"WindowAroundTheVertexBoxTakesTheBulgedPolyline", Kind::BulgedPolyline, {-1, -1, 0}, {11, 11, 0}, false, true},
     {"WindowAroundPartOfALine", Kind::Line, {-1, -1, 0}, {5, 5, 0}, false, false},
