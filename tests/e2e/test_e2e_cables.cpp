@@ -506,6 +506,230 @@ TEST_F(MarkingE2e, FeatherOntoAPatchPanelRow)
     EXPECT_LT(nearest, 1e-6);
 }
 
+// ---- labels on cables drawn by hand on the README demo's drawing
+
+// The demo's drawing, made by running its script as it stands: the camera CAM
+// (outputs' tips at x = 31, y = 104, 100, 96, 92), the switcher SW (extents x
+// 129 to 191; inputs' tips at x = 129, outputs' at x = 191, rows every 4 down
+// from y = 104) and the display SCREEN (inputs' tips at x = 289, y = 104, 100,
+// ...), C1 and C2 marked with feathers; C1's shape on the switcher's side runs
+// from its In 01 at (129, 104) out to x = 77, between y = 100.8 and 107.2.
+class DemoLabelsE2e : public dolvi::e2e::DemoLibraryTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoLibraryTest::SetUp());
+        QString output;
+        ASSERT_TRUE(dolvi::e2e::runHostOnScriptFile(dir.path(), DOLVI_SOURCE_DIR "/data/demo/demo.script",
+                                                    {"--new", "demo.dxf", "--save"}, output, 240000))
+            << output.toStdString();
+        ASSERT_TRUE(ezdxfAvailable());
+        ASSERT_TRUE(InspectSaved(dir.filePath("demo.dxf"), demo));
+        for (const auto& v : demo["modelspace"].toArray()) {
+            const QMap<QString, QString> a = dolvi::e2e::Attribs(v.toObject());
+            if (a.value("SYSNAME") == "SW" && !a.contains("RACK"))
+                switcher = v.toObject()["handle"].toString();
+        }
+        ASSERT_FALSE(switcher.isEmpty()) << "the demo placed no switcher";
+    }
+
+    // Draws the polylines (each a list of "x,y"), labels the cables a crossing
+    // window from `from` to `to` takes with SW as the reference block on the
+    // given side, from the next free number after "C", then exports the cable
+    // list; the drawing is saved as result.dxf.
+    bool Label(const QList<QStringList>& polylines, const QString& side, const QString& from, const QString& to,
+               QString& output)
+    {
+        QString script;
+        for (const QStringList& points : polylines) {
+            script += "command PLINE\n";
+            for (const QString& p : points)
+                script += "point " + p + "\n";
+            script += "enter\n";
+        }
+        script += QStringLiteral("command MarkCables\n"
+                                 "wait shown MarkCables\n"
+                                 "type MarkCables FirstPart_TextBox_2 \"C\"\n"
+                                 "click MarkCables GetFirstAvailbaleButton_2\n"
+                                 "click MarkCables %1_RBTN_2\n"
+                                 "click MarkCables OK_2\n"
+                                 "pick %2\n"
+                                 "crossing %3 %4\n"
+                                 "wait shown MarkCables\n"
+                                 "close MarkCables\n"
+                                 "wait closed MarkCables\n"
+                                 "transcript\n"
+                                 "command SchemesManager\n"
+                                 "wait shown SchemesManager\n"
+                                 "tab SchemesManager tabWidget \"Cable List\"\n"
+                                 "click SchemesManager ExportCable_BTN\n"
+                                 "file \"Labelled.xlsx\"\n"
+                                 "close SchemesManager\n"
+                                 "wait closed SchemesManager\n")
+                      .arg(side, switcher, from, to);
+        return dolvi::e2e::runHost(dir, QStringLiteral("labels.script"), script,
+                                   {"--open", dir.filePath("demo.dxf"), "--save-as", dir.filePath("result.dxf")},
+                                   output);
+    }
+
+    // The rows of the exported cable list read by openpyxl.
+    QList<QMap<QString, QString>> ExportedRows()
+    {
+        QString problem;
+        const QJsonObject book = dolvi::fixtures::inspectWithOpenpyxl(dir.filePath("Labelled.xlsx"), problem);
+        EXPECT_FALSE(book.isEmpty()) << problem.toStdString();
+        return dolvi::e2e::RowsByHeader(book, "Cables");
+    }
+
+    // The same, each as "number out-device out-port in-device in-port", sorted.
+    QStringList ExportedCables()
+    {
+        QStringList rows =
+            dolvi::e2e::Columns(ExportedRows(), {"CableNumber", "SysnameOut", "PortOut", "SysnameIn", "PortIn"});
+        rows.replaceInStrings("|", " ");
+        rows.sort();
+        return rows;
+    }
+
+    // The saved drawing's cable-number texts, sorted, and its polylines by handle.
+    void ReadResult(QStringList& numbers, QMap<QString, QJsonArray>& polylines)
+    {
+        QJsonObject doc;
+        ASSERT_TRUE(InspectSaved(dir.filePath("result.dxf"), doc));
+        for (const auto& v : doc["modelspace"].toArray()) {
+            const QJsonObject e = v.toObject();
+            if (e["type"] == "MTEXT" && e["xdata"].toObject().contains("KUVOMarkCablesReport"))
+                numbers << e["text"].toString();
+            else if (e["type"] == "LWPOLYLINE")
+                polylines[e["handle"].toString()] = e["points"].toArray();
+        }
+        numbers.sort();
+    }
+
+    // The demo's polylines (the feather shapes) by handle.
+    QMap<QString, QJsonArray> DemoPolylines() const
+    {
+        QMap<QString, QJsonArray> out;
+        for (const auto& v : demo["modelspace"].toArray())
+            if (v.toObject()["type"] == "LWPOLYLINE")
+                out[v.toObject()["handle"].toString()] = v.toObject()["points"].toArray();
+        return out;
+    }
+
+    QJsonObject demo;
+    QString switcher;  // the handle of SW's block
+};
+
+// A list as one line, sorted: GoogleTest prints a QStringList as bytes.
+std::string Sorted(QStringList items)
+{
+    items.sort();
+    return items.join(" / ").toStdString();
+}
+
+const QStringList kDemoCables = {"C1 CAM HDMI Out SW In 01", "C2 SW Out 01 SCREEN In 01"};
+
+// A crossing window inside the box of a drawn polyline that touches none of its
+// segments selects nothing: nothing is turned round or labelled. Before, the
+// box was enough; the polyline was turned and its number used.
+TEST_F(DemoLabelsE2e, ACrossingWindowThatTouchesNoSegmentSelectsNothing)
+{
+    QString output;
+    ASSERT_TRUE(Label({{"400,400", "410,400", "410,410"}}, "OUT", "401,405", "402,406", output))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("Number of polylines selected: 0")) << output.toStdString();
+
+    QStringList numbers;
+    QMap<QString, QJsonArray> polylines;
+    ASSERT_NO_FATAL_FAILURE(ReadResult(numbers, polylines));
+    EXPECT_EQ(Sorted(numbers), Sorted(QStringList({"C1", "C1", "C2", "C2"})));
+    QStringList drawn;
+    for (auto it = polylines.begin(); it != polylines.end(); ++it)
+        if (!DemoPolylines().contains(it.key()))
+            for (const auto& p : it.value())
+                drawn << QString("%1,%2").arg(p.toArray()[0].toDouble()).arg(p.toArray()[1].toDouble());
+    EXPECT_EQ(drawn.join(" ").toStdString(), "400,400 410,400 410,410") << "not turned round";
+    EXPECT_EQ(Sorted(ExportedCables()), Sorted(kDemoCables));
+}
+
+// Three cables drawn from the camera's free outputs to the switcher's inputs
+// 3 to 5, taken by a crossing window that lies in the box of C1's shape but
+// touches none of its lines: exactly the three are numbered, top first, on from
+// the next free number. Before, the shape was taken too: turned round,
+// numbered C03 and listed as a cable from SW In 01 to itself.
+TEST_F(DemoLabelsE2e, ACrossingWindowBesideAFeatherLabelsOnlyTheCablesItCrosses)
+{
+    QString output;
+    ASSERT_TRUE(Label({{"31,96", "129,96"},
+                       {"31,92", "129,92"},
+                       {"31,104", "40,104", "40,110", "110,110", "110,88", "129,88"}},
+                      "IN", "118,102", "115,87", output))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("Number of polylines selected: 3")) << output.toStdString();
+
+    EXPECT_EQ(Sorted(ExportedCables()), Sorted(kDemoCables + QStringList({"C03 CAM CVBS Out SW In 03", "C04 CAM IP Stream SW In 04",
+                                                 "C05 CAM 3G-SDI Out SW In 05"})));
+    for (const auto& row : ExportedRows())
+        EXPECT_FALSE(row["SysnameOut"] == row["SysnameIn"] && row["PortOut"] == row["PortIn"])
+            << row["CableNumber"].toStdString() << " runs from a connector to itself";
+
+    QStringList numbers;
+    QMap<QString, QJsonArray> polylines;
+    ASSERT_NO_FATAL_FAILURE(ReadResult(numbers, polylines));
+    EXPECT_EQ(Sorted(numbers), Sorted(QStringList({"C03", "C03", "C04", "C04", "C05", "C05", "C1", "C1", "C2", "C2"})));
+    const QMap<QString, QJsonArray> shapes = DemoPolylines();
+    for (auto it = shapes.begin(); it != shapes.end(); ++it)
+        EXPECT_TRUE(polylines.value(it.key()) == it.value()) << "the shape " << it.key().toStdString() << " changed";
+}
+
+// A cable from the switcher's In 06 to empty paper level with the switcher
+// and the display gets no label and no row, and uses up its number: the cable
+// below it takes the next. Before, its open end was given to the switcher's
+// mains connector 70 units away.
+TEST_F(DemoLabelsE2e, ACableEndingOnEmptyPaperGetsNoLabel)
+{
+    QString output;
+    ASSERT_TRUE(Label({{"129,84", "60,60"}, {"31,92", "95,92", "95,80", "129,80"}}, "IN", "99,73", "101,84", output))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("Number of polylines selected: 2")) << output.toStdString();
+    EXPECT_EQ(Sorted(ExportedCables()), Sorted(kDemoCables + QStringList{"C04 CAM IP Stream SW In 07"}));
+    QStringList numbers;
+    QMap<QString, QJsonArray> polylines;
+    ASSERT_NO_FATAL_FAILURE(ReadResult(numbers, polylines));
+    EXPECT_EQ(Sorted(numbers), Sorted(QStringList({"C04", "C04", "C1", "C1", "C2", "C2"})));
+}
+
+// A cable from the tip of the switcher's Out 02 (its right side) to the tip
+// of the display's In 02 (its left side) is labelled as before: right of the
+// switcher's end and left of the display's.
+TEST_F(DemoLabelsE2e, ACableEndingAtConnectorTipsOnEitherSideIsLabelled)
+{
+    QString output;
+    ASSERT_TRUE(Label({{"191,100", "289,100"}}, "OUT", "240,98", "241,100.5", output)) << output.toStdString();
+    EXPECT_EQ(Sorted(ExportedCables()), Sorted(kDemoCables + QStringList{"C03 SW Out 02 SCREEN In 02"}));
+
+    QStringList numbers;
+    QMap<QString, QJsonArray> polylines;
+    ASSERT_NO_FATAL_FAILURE(ReadResult(numbers, polylines));
+    EXPECT_EQ(Sorted(numbers), Sorted(QStringList({"C03", "C03", "C1", "C1", "C2", "C2"})));
+
+    // Where the labels stand (the stand-in's own reader: ezdxf's report leaves
+    // positions out).
+    hostsdk::testing::reset();
+    QString error;
+    AcDbDatabase* loaded = dolvihost::dxf::load(dir.filePath("result.dxf"), error);
+    ASSERT_NE(loaded, nullptr) << error.toStdString();
+    hostsdk::createDocument(dir.filePath("result.dxf"), loaded, true);
+    QStringList placed;
+    for (const AcDbObjectId& id : ReportTexts(loaded)) {
+        const auto text = Text(id);
+        if (text.contents == "C03")
+            placed << QString("%1,%2").arg(text.location.x).arg(text.location.y);
+    }
+    hostsdk::testing::reset();
+    EXPECT_EQ(Sorted(placed), "196,102 / 276,102");
+}
+
 }  // namespace
 
 }  // namespace test_e2e_cables

@@ -9,7 +9,9 @@
 #include "svc_internal.h"
 
 #include <QRegularExpression>
+#include <cmath>
 #include <map>
+#include <memory>
 
 using hostsdk::InputAnswer;
 using hostsdk::InputRequest;
@@ -106,20 +108,195 @@ std::vector<AcDbObjectId> currentSpaceIds(const AcDbDatabase* db)
     return space ? space->entityIds() : std::vector<AcDbObjectId>();
 }
 
-// Entities whose extents touch (crossing) or lie inside the window, in plan.
+// ---------------------------------------------------------------- windows
+
+// A selection window in plan, border included.
+struct Rect {
+    double x0, y0, x1, y1;
+
+    bool contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    bool overlaps(const AcDbExtents& e) const
+    {
+        return e.minPoint().x <= x1 && e.maxPoint().x >= x0 && e.minPoint().y <= y1 && e.maxPoint().y >= y0;
+    }
+    bool encloses(const AcDbExtents& e) const
+    {
+        return e.minPoint().x >= x0 && e.maxPoint().x <= x1 && e.minPoint().y >= y0 && e.maxPoint().y <= y1;
+    }
+};
+
+// Whether the straight segment a-b meets the rectangle (clipped against each
+// side in turn).
+bool segmentMeets(const Rect& r, const AcGePoint2d& a, const AcGePoint2d& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - r.x0, r.x1 - a.x, a.y - r.y0, r.y1 - a.y};
+    double t0 = 0, t1 = 1;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;  // parallel to this side and outside it
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// A circular arc from the angle `start` through `sweep` radians
+// (counter-clockwise when positive); a whole circle sweeps 2 pi.
+struct Arc {
+    AcGePoint2d centre;
+    double radius, start, sweep;
+
+    AcGePoint2d at(double angle) const
+    {
+        return {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
+    }
+    bool covers(double angle) const
+    {
+        constexpr double kTurn = 2 * M_PI, kSlack = 1e-9;
+        if (std::fabs(sweep) >= kTurn - kSlack) return true;
+        const double from = std::fmod(std::fmod(sweep >= 0 ? angle - start : start - angle, kTurn) + kTurn, kTurn);
+        return from <= std::fabs(sweep) + kSlack || from >= kTurn - kSlack;
+    }
+};
+
+// Whether the arc meets the rectangle: it starts or ends inside it, or it
+// crosses one of its sides.
+bool arcMeets(const Rect& r, const Arc& arc)
+{
+    const AcGePoint2d from = arc.at(arc.start), to = arc.at(arc.start + arc.sweep);
+    if (r.contains(from.x, from.y) || r.contains(to.x, to.y)) return true;
+    const double rr = arc.radius * arc.radius;
+    // A side at `level` across (horizontal: y, vertical: x) from lo to hi along.
+    auto crosses = [&](bool horizontal, double level, double lo, double hi) {
+        const double across = level - (horizontal ? arc.centre.y : arc.centre.x);
+        if (across * across > rr) return false;
+        const double half = std::sqrt(rr - across * across);
+        const double middle = horizontal ? arc.centre.x : arc.centre.y;
+        for (double along : {middle - half, middle + half}) {
+            if (along < lo || along > hi) continue;
+            const double angle = horizontal ? std::atan2(across, along - arc.centre.x)
+                                            : std::atan2(along - arc.centre.y, across);
+            if (arc.covers(angle)) return true;
+        }
+        return false;
+    };
+    return crosses(true, r.y0, r.x0, r.x1) || crosses(true, r.y1, r.x0, r.x1) || crosses(false, r.x0, r.y0, r.y1) ||
+           crosses(false, r.x1, r.y0, r.y1);
+}
+
+// The segment of a polyline from a to b with this bulge meets the rectangle:
+// a straight segment, or the arc the bulge (the tangent of a quarter of the
+// included angle, counter-clockwise when positive) draws.
+bool bulgedSegmentMeets(const Rect& r, const AcGePoint2d& a, const AcGePoint2d& b, double bulge)
+{
+    const double chord = a.distanceTo(b);
+    if (bulge == 0 || chord == 0) return segmentMeets(r, a, b);
+    const double included = 4 * std::atan(bulge);
+    // From the chord's middle, left of a -> b, to the centre.
+    const double offset = chord / 2 * (1 - bulge * bulge) / (2 * bulge);
+    const double nx = -(b.y - a.y) / chord, ny = (b.x - a.x) / chord;
+    const AcGePoint2d centre((a.x + b.x) / 2 + nx * offset, (a.y + b.y) / 2 + ny * offset);
+    const double radius = chord / (2 * std::sin(std::fabs(included) / 2));
+    return arcMeets(r, {centre, radius, std::atan2(a.y - centre.y, a.x - centre.x), included});
+}
+
+// Nested references are followed to this depth (guards against cycles).
+constexpr int kMaxNesting = 32;
+
+bool touches(const AcDbEntity* ent, const Rect& r, int depth);
+
+// A reference touches where one of its definition's entities does, in the
+// reference's placement, or where one of its shown attributes does; attribute
+// definitions count as the extents count them (constant and shown only).
+bool referenceTouches(const AcDbBlockReference* ref, const Rect& r, int depth)
+{
+    if (depth >= kMaxNesting) return false;
+    const auto* definition = AcDbBlockTableRecord::cast(hostsdk::dbinternal::peek(ref->blockTableRecord()));
+    if (!definition) return false;
+    const AcGeMatrix3d placement = ref->blockTransform();
+    for (const AcDbObjectId& id : definition->entityIds()) {
+        const AcDbEntity* ent = AcDbEntity::cast(hostsdk::dbinternal::peek(id));
+        if (!ent || hostsdk::dbinternal::isErased(id)) continue;
+        if (const auto* def = AcDbAttributeDefinition::cast(ent))
+            if (!def->isConstant() || def->isInvisible() || def->visibility() != AcDb::kVisible) continue;
+        // Other than a polyline (whose extents leave out its arcs) or a nested
+        // reference, an entity lies within its extents: one whose placed box
+        // misses the window is passed over without being placed.
+        if (!AcDbPolyline::cast(ent) && !AcDbBlockReference::cast(ent)) {
+            AcDbExtents box;
+            if (ent->getGeomExtents(box) != Acad::eOk) continue;
+            box.transformBy(placement);
+            if (!r.overlaps(box)) continue;
+        }
+        std::unique_ptr<AcDbEntity> placed(static_cast<AcDbEntity*>(ent->clone()));
+        if (placed->transformBy(placement) == Acad::eOk && touches(placed.get(), r, depth + 1)) return true;
+    }
+    for (const AcDbObjectId& id : ref->attributeIds()) {
+        const auto* attribute = AcDbAttribute::cast(hostsdk::dbinternal::peek(id));
+        if (!attribute || hostsdk::dbinternal::isErased(id) || attribute->isInvisible() ||
+            attribute->visibility() != AcDb::kVisible)
+            continue;
+        if (touches(attribute, r, depth + 1)) return true;
+    }
+    return false;
+}
+
+// Whether an entity's geometry touches the window or lies inside it: lines and
+// polylines by their segments (arcs of bulged segments included), circles by
+// their curve, block references by their entities; texts, and anything else,
+// by their box.
+bool touches(const AcDbEntity* ent, const Rect& r, int depth)
+{
+    if (const auto* line = AcDbLine::cast(ent)) {
+        const AcGePoint3d a = line->startPoint(), b = line->endPoint();
+        return segmentMeets(r, {a.x, a.y}, {b.x, b.y});
+    }
+    if (const auto* polyline = AcDbPolyline::cast(ent)) {
+        const unsigned int n = polyline->numVerts();
+        AcGePoint2d a, b;
+        if (n == 0 || polyline->getPointAt(0, a) != Acad::eOk) return false;
+        if (n == 1) return r.contains(a.x, a.y);
+        const unsigned int segments = polyline->isClosed() ? n : n - 1;
+        for (unsigned int i = 0; i < segments; ++i) {
+            double bulge = 0;
+            polyline->getPointAt(i, a);
+            polyline->getPointAt((i + 1) % n, b);
+            polyline->getBulgeAt(i, bulge);
+            if (bulgedSegmentMeets(r, a, b, bulge)) return true;
+        }
+        return false;
+    }
+    if (const auto* circle = AcDbCircle::cast(ent)) {
+        const AcGePoint3d c = circle->center();
+        return arcMeets(r, {{c.x, c.y}, circle->radius(), 0, 2 * M_PI});
+    }
+    if (const auto* ref = AcDbBlockReference::cast(ent)) return referenceTouches(ref, r, depth);
+    AcDbExtents e;
+    return ent->getGeomExtents(e) == Acad::eOk && r.overlaps(e);
+}
+
+// Entities a window takes, in plan: those whose extents lie wholly inside it;
+// for a crossing window those whose geometry touches it or lies inside it.
 std::vector<AcDbObjectId> windowIds(const AcDbDatabase* db, const Filter& filter, const AcGePoint3d& a,
                                     const AcGePoint3d& b, bool crossing)
 {
-    const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    const Rect window{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     std::vector<AcDbObjectId> out;
     hostsdk::dbinternal::InternalAccess unchecked;  // the host looks at entities nobody opened
     for (const AcDbObjectId& id : currentSpaceIds(db)) {
         const AcDbEntity* ent = selectable(id, db, filter);
+        if (!ent) continue;
+        // No test of the extents first: those of a polyline do not bow out
+        // with its arcs, while the arcs are what a crossing window touches.
         AcDbExtents e;
-        if (!ent || ent->getGeomExtents(e) != Acad::eOk) continue;
-        const AcGePoint3d lo = e.minPoint(), hi = e.maxPoint();
-        const bool in = crossing ? (lo.x <= x1 && hi.x >= x0 && lo.y <= y1 && hi.y >= y0)
-                                 : (lo.x >= x0 && hi.x <= x1 && lo.y >= y0 && hi.y <= y1);
+        const bool in = crossing ? touches(ent, window, 0)
+                                 : ent->getGeomExtents(e) == Acad::eOk && window.encloses(e);
         if (in) out.push_back(id);
     }
     return out;

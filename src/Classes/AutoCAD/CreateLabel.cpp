@@ -68,10 +68,12 @@ bool TurnTowardsReference(const AcDbObjectId& id, AcDbBlockReference* reference,
     return true;
 }
 
-// A candidate end block with its extents, read once.
+// A candidate end block with its extents and the reach of its connectors, read
+// once.
 struct Candidate {
     AcDbObjectId id;
     AcDbExtents extents;
+    double probe = 12.0;  // how far right of an end its label's side is probed
 };
 
 std::vector<Candidate> ReadCandidates(const std::vector<AcDbObjectId>& ids)
@@ -82,20 +84,27 @@ std::vector<Candidate> ReadCandidates(const std::vector<AcDbObjectId>& ids)
         if (!block)
             continue;
         Candidate c{id, AcDbExtents()};
-        if (block->getGeomExtents(c.extents) == Acad::eOk)
-            out.push_back(c);
+        if (block->getGeomExtents(c.extents) != Acad::eOk)
+            continue;
+        c.probe = StaticGeometry::GetQuantityOfEntities(block.get()) == 13 ? 6.0 : 12.0;
+        out.push_back(c);
     }
     return out;
 }
 
-// The block a cable end belongs to: its height lies strictly inside the block's,
-// and of those the block whose middle is nearest in x (the first of equals).
+// The block a cable end belongs to: its height lies strictly inside the block's
+// and it lies across the block or no further beside it than the probe reaches
+// (a connector's tip); of those the block whose middle is nearest in x (the
+// first of equals). An end on empty paper, however level with a block, belongs
+// to none: the cable list would give it that block's nearest connector.
 std::optional<AcDbObjectId> BlockAt(const std::vector<Candidate>& candidates, const AcGePoint3d& point)
 {
     std::optional<AcDbObjectId> best;
     double bestDistance = 1e99;
     for (const Candidate& c : candidates) {
         if (!(c.extents.minPoint().y < point.y && point.y < c.extents.maxPoint().y))
+            continue;
+        if (point.x < c.extents.minPoint().x - c.probe || point.x > c.extents.maxPoint().x + c.probe)
             continue;
         const double distance = std::fabs((c.extents.minPoint().x + c.extents.maxPoint().x) / 2.0 - point.x);
         if (distance < bestDistance) {

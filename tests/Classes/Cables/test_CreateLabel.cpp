@@ -241,6 +241,40 @@ TEST_F(LabelTest, EndAtNoBlockUsesUpItsNumber)
     EXPECT_EQ(ReportTexts(db).size(), 4u);
 }
 
+// An end belongs to a block level with it only across the block or no further
+// beside it than the label's probe reaches (12 for these blocks): the
+// destination's inputs end at x = 78. A cable ending further out, on empty
+// paper, gets no labels and uses up its number.
+struct ReachCase {
+    const char* name;
+    double endX;  // of the cable on the second row
+    QStringList numbers;
+};
+
+void PrintTo(const ReachCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LabelReach : public LabelTest, public ::testing::WithParamInterface<ReachCase> {};
+
+TEST_P(LabelReach, AnEndOnEmptyPaperBelongsToNoBlock)
+{
+    const ReachCase& c = GetParam();
+    const Devices devices = PlaceDevices(db, 3, 3);
+    input().pick(devices.source).pick({Cable(OutEnd(1), P(c.endX, -10)), Cable(OutEnd(2), InEnd(2))});
+    Run("C", "1", "", "OUT");
+    EXPECT_EQ(Numbers(), c.numbers);
+    EXPECT_EQ(ReportTexts(db).size(), 2u * c.numbers.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LabelReach,
+                         ::testing::Values(ReachCase{"AtTheTip", 78, {"C01", "C02"}},
+                                           ReachCase{"AsFarAsTheProbeReaches", 66, {"C01", "C02"}},
+                                           ReachCase{"BeyondTheProbe", 65.5, {"C02"}},
+                                           ReachCase{"EmptyPaperBetweenTheBlocks", 50, {"C02"}}),
+                         [](const ::testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.name); });
+
 // With the check on, the third number already in the drawing stops the run
 // after the first two; the fourth cable stays unlabelled.
 TEST_F(LabelTest, DuplicateStopsBeforeTheNumberInUse)

@@ -132,8 +132,8 @@ const SelCase selCases[] = {
     {"CrossingIsGeometric", [](Selection&) {}, L"_C", crossA, crossB, nullptr, RTNORM, "AB"},
     {"CrossingFiltered", [](Selection&) {}, L"_C", crossA, crossB, L"CIRCLE", RTERROR, ""},
     {"CrossingMissesEverything", [](Selection&) {}, L"_C", missA, missB, nullptr, RTERROR, ""},
-    // The rule is the extents box: touching the circle's box is enough.
-    {"CrossingTouchesExtentsBox", [](Selection&) {}, L"_C", circleCornerA, circleCornerB, nullptr, RTNORM, "C"},
+    // A corner of the circle's box is not the circle (see CrossingTouches).
+    {"CrossingInTheExtentsBoxOnly", [](Selection&) {}, L"_C", circleCornerA, circleCornerB, nullptr, RTERROR, ""},
     {"CrossingBlockReference", [](Selection&) {}, L"_C", circleCornerA, missB, L"INSERT", RTNORM, "R"},
     {"StandardPicksAndWindowsUntilEnter",
      [](Selection& t) {
@@ -293,6 +293,130 @@ const TextCrossingCase textCrossingCases[] = {
     {"RightNotAfterThePoint", AcDb::kTextRight, 300.1, 300.2, false},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, TextCrossings, ::testing::ValuesIn(textCrossingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a window takes of each kind of entity, alone in model space. A
+// crossing window takes what its geometry touches: segments, the arcs of bulged
+// segments (not their chords), a circle's curve, a text's box, the entities of
+// a block as its reference places them. A window takes what lies wholly inside
+// by extents (a polyline's do not bow out with its arcs).
+enum class Kind { Line, BulgedPolyline, Circle, Text, Reference, BowReference };
+
+struct TouchCase {
+    const char* name;
+    Kind kind;
+    AcGePoint3d from, to;  // the window's corners
+    bool crossing;
+    bool selected;
+};
+
+void PrintTo(const TouchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CrossingTouches : public SvcTest, public ::testing::WithParamInterface<TouchCase> {
+public:
+    // Line (0,0)-(10,10). Polyline (0,0)-(10,0)-(10,10) whose first segment
+    // bulges 1: the half circle about (5,0) of radius 5 below the chord.
+    // Circle about (50,50) of radius 5. Text "ABCDE" of height 1 at (300,0): the
+    // box (300,0)-(304,1). A block of one line (0,0)-(4,4) placed at (100,100)
+    // turned a quarter: the line (100,100)-(96,104). A block of the bulged
+    // polyline's first segment alone placed at (200,0): the half circle about
+    // (205,0) below (200,0)-(210,0).
+    AcDbObjectId addOne(Kind kind)
+    {
+        switch (kind) {
+        case Kind::Line: return addLine({0, 0, 0}, {10, 10, 0});
+        case Kind::BulgedPolyline: {
+            auto* pl = new AcDbPolyline();
+            pl->addVertexAt(0, {0, 0}, 1.0);
+            pl->addVertexAt(1, {10, 0});
+            pl->addVertexAt(2, {10, 10});
+            return add(pl);
+        }
+        case Kind::Circle: return addCircle({50, 50, 0}, 5);
+        case Kind::Text: return add(new AcDbText({300, 0, 0}, L"ABCDE", AcDbObjectId::kNull, 1.0));
+        case Kind::Reference: {
+            auto* ref = new AcDbBlockReference({100, 100, 0}, block(L"Slash", new AcDbLine({0, 0, 0}, {4, 4, 0})));
+            ref->setRotation(M_PI / 2);
+            return add(ref);
+        }
+        case Kind::BowReference: {
+            auto* bow = new AcDbPolyline();
+            bow->addVertexAt(0, {0, 0}, 1.0);
+            bow->addVertexAt(1, {10, 0});
+            return add(new AcDbBlockReference({200, 0, 0}, block(L"Bow", bow)));
+        }
+        }
+        return AcDbObjectId::kNull;
+    }
+
+    // A block of one entity.
+    AcDbObjectId block(const ACHAR* name, AcDbEntity* entity)
+    {
+        const ht::TestLock lock(doc);
+        AcDbBlockTable* bt = nullptr;
+        EXPECT_EQ(db->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
+        auto* rec = new AcDbBlockTableRecord();
+        rec->setName(name);
+        AcDbObjectId id;
+        EXPECT_EQ(bt->add(id, rec), Acad::eOk);
+        EXPECT_EQ(rec->appendAcDbEntity(entity), Acad::eOk);
+        entity->close();
+        rec->close();
+        bt->close();
+        return id;
+    }
+};
+
+TEST_P(CrossingTouches, TakeWhatTheGeometryMeets)
+{
+    const TouchCase& c = GetParam();
+    const AcDbObjectId id = addOne(c.kind);
+    const ads_point a = {c.from.x, c.from.y, 0}, b = {c.to.x, c.to.y, 0};
+    ads_name ss = {0, 0};
+    const int rc = acedSSGet(c.crossing ? L"_C" : L"_W", a, b, nullptr, ss);
+    if (c.selected) {
+        EXPECT_EQ(rc, RTNORM);
+        EXPECT_EQ(setIds(ss), std::vector<AcDbObjectId>{id});
+        EXPECT_EQ(acedSSFree(ss), RTNORM);
+    } else {
+        EXPECT_EQ(rc, RTERROR);
+    }
+    EXPECT_EQ(ht::liveSelectionSets(), 0);
+}
+
+const TouchCase touchCases[] = {
+    {"LineCrossed", Kind::Line, {4, 6, 0}, {6, 4, 0}, true, true},
+    {"LineInside", Kind::Line, {-1, -1, 0}, {11, 11, 0}, true, true},
+    {"LineBoxOnly", Kind::Line, {7, 1, 0}, {9, 3, 0}, true, false},
+    {"PolylineStraightSegmentCrossed", Kind::BulgedPolyline, {9, 4, 0}, {11, 6, 0}, true, true},
+    {"PolylineArcCrossedOutsideItsVertexBox", Kind::BulgedPolyline, {4, -6, 0}, {6, -4.5, 0}, true, true},
+    {"PolylineArcEndsInside", Kind::BulgedPolyline, {-1, -2, 0}, {1, 1, 0}, true, true},
+    {"PolylineInside", Kind::BulgedPolyline, {-1, -6, 0}, {11, 11, 0}, true, true},
+    {"PolylineBoxOnly", Kind::BulgedPolyline, {2, 2, 0}, {8, 8, 0}, true, false},
+    {"PolylineChordOfTheArcOnly", Kind::BulgedPolyline, {4, -1, 0}, {6, 1, 0}, true, false},
+    {"PolylineInsideTheArcOnly", Kind::BulgedPolyline, {4, -3, 0}, {6, -1, 0}, true, false},
+    {"CircleCurveCrossed", Kind::Circle, {54, 49, 0}, {56, 51, 0}, true, true},
+    {"CircleInside", Kind::Circle, {44, 44, 0}, {56, 56, 0}, true, true},
+    {"CircleBoxCornerOnly", Kind::Circle, {54, 54, 0}, {60, 60, 0}, true, false},
+    {"CircleWindowWithinTheCurve", Kind::Circle, {49, 49, 0}, {51, 51, 0}, true, false},
+    {"TextBoxTouched", Kind::Text, {303.5, 0.5, 0}, {305, 2, 0}, true, true},
+    {"TextInside", Kind::Text, {299, -1, 0}, {305, 2, 0}, true, true},
+    {"TextBesideTheBox", Kind::Text, {304.5, 0, 0}, {306, 1, 0}, true, false},
+    {"ReferenceEntityCrossedWherePlaced", Kind::Reference, {97.5, 101.5, 0}, {98.5, 102.5, 0}, true, true},
+    {"ReferenceInside", Kind::Reference, {95, 99, 0}, {101, 105, 0}, true, true},
+    {"ReferenceBoxOnly", Kind::Reference, {96.2, 100.2, 0}, {97, 101, 0}, true, false},
+    // Where the definition's line would lie unturned: (100,100)-(104,104).
+    {"ReferenceUnplacedEntityOnly", Kind::Reference, {101.5, 101.5, 0}, {102.5, 102.5, 0}, true, false},
+    {"ReferencePolylineArcCrossedOutsideItsVertexBox", Kind::BowReference, {204, -6, 0}, {206, -4.5, 0}, true, true},
+    {"ReferencePolylineChordOnly", Kind::BowReference, {204, -1, 0}, {206, 1, 0}, true, false},
+    // A window still goes by extents.
+    {"WindowAroundTheVertexBoxTakesTheBulgedPolyline", Kind::BulgedPolyline, {-1, -1, 0}, {11, 11, 0}, false, true},
+    {"WindowAroundPartOfALine", Kind::Line, {-1, -1, 0}, {5, 5, 0}, false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, CrossingTouches, ::testing::ValuesIn(touchCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Selection, UnsupportedModeIsMisuse)

@@ -14,9 +14,15 @@
 //                  prompts[0] printed (the default prompt when pt1 is null)
 //   "_C" / "_W"    no prompt: a crossing / inside window from pt1 to pt2 (ads_point)
 //   "_X"           no prompt: every entity of model space
-// The leading "_" is optional. Windows are geometric, in plan (x and y): an
-// entity's getGeomExtents box touching the window (crossing) or wholly inside it
-// (window), borders included; an entity without extents is never in a window.
+// The leading "_" is optional. Windows are geometric, in plan (x and y),
+// borders included. A window takes an entity whose getGeomExtents box lies
+// wholly inside it; an entity without extents is never in one. A crossing
+// window takes an entity whose geometry touches it or lies inside it: a line or
+// polyline when one of its segments does (the arc of a bulged segment, not its
+// chord), a circle by its curve (a window wholly inside it takes nothing), a
+// block reference when one of its definition's entities does, placed as the
+// reference places it, or one of its shown attributes; a text, and any other
+// entity, by its getGeomExtents box.
 // Windows and "_X" take the entities of the working database's model space, in
 // their order; picks take the picked entities in the order given. Erased
 // entities, objects that are not entities and ids of other databases are never
