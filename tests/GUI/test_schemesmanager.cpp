@@ -956,6 +956,11 @@ enum class Before { Nothing, SortDescending, Filter };
 // every row, or the first or last row shown.
 enum class Pick { Values, All, First, Last };
 
+// What another command changed in the drawing between the window's fill and
+// the edit: nothing, a device placed (AMP5), a device erased (AMP3), or the
+// model of AMP2 changed.
+enum class Meanwhile { Nothing, Placed, Erased, ModelChanged };
+
 struct RefillCase {
     const char* name;
     const char* table;
@@ -965,6 +970,8 @@ struct RefillCase {
     Dialog dialog;
     Before before = Before::Nothing;
     Pick pick = Pick::Values;
+    Meanwhile meanwhile = Meanwhile::Nothing;
+    const char* newName = "SPK";  // the name a device rename types
 };
 void PrintTo(const RefillCase& c, std::ostream* os) { *os << c.name; }
 
@@ -1011,6 +1018,31 @@ protected:
         return out;
     }
 
+    // Changes the drawing behind the window's back, as another command would.
+    void ChangeMeanwhile(Meanwhile meanwhile)
+    {
+        hostsdk::testing::TestLock lock(doc);
+        switch (meanwhile) {
+        case Meanwhile::Nothing:
+            return;
+        case Meanwhile::Placed:
+            placeBlock(db, deviceBlock(DeviceOf("AMP5", "AP-4250")), {0, 900, 0});
+            return;
+        case Meanwhile::Erased: {
+            AcDbObjectPointer<AcDbEntity> entity(blocks.at("AMP3"), AcDb::kForWrite);
+            ASSERT_EQ(entity.openStatus(), Acad::eOk);
+            ASSERT_EQ(entity->erase(), Acad::eOk);
+            return;
+        }
+        case Meanwhile::ModelChanged: {
+            AcDbObjectPointer<AcDbAttribute> model(AttributeTagged(blocks.at("AMP2"), L"MODEL"), AcDb::kForWrite);
+            ASSERT_EQ(model.openStatus(), Acad::eOk);
+            ASSERT_EQ(model->setTextString(L"Altamira Audio AP-9000"), Acad::eOk);
+            return;
+        }
+        }
+    }
+
     // Selects the rows the case picks, as the table shows them.
     static void Pick(DolviTableWidget* table, const RefillCase& c)
     {
@@ -1055,7 +1087,7 @@ TEST_P(RefillTest, EveryTableEqualsAFreshRead)
         driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
     if (c.dialog == Dialog::DeviceName || c.dialog == Dialog::RackName)
         driver.on("CheckUniqueNameMultiple", [&c](QWidget* d) {
-            ModalWatcher::type(d, "SysnameTextBox", c.dialog == Dialog::RackName ? "RK" : "SPK");
+            ModalWatcher::type(d, "SysnameTextBox", c.dialog == Dialog::RackName ? "RK" : c.newName);
             ModalWatcher::type(d, "NumberTextBox", "7");
             ModalWatcher::click(d, "pushButton_2");
         });
@@ -1074,6 +1106,7 @@ TEST_P(RefillTest, EveryTableEqualsAFreshRead)
         ASSERT_NE(field, nullptr);
         field->setText(c.rows.first());
     }
+    ChangeMeanwhile(c.meanwhile);
     Pick(table, c);
     Trigger(table, c.action);
     EXPECT_EQ(driver.pendingSteps(), 0);
@@ -1115,7 +1148,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefillCase{"AllCablesDelete", "CableListTable", "", {}, "Delete", Dialog::Confirm, Before::Nothing,
                    Pick::All},
         RefillCase{"AllAssignmentsDelete", "AssignmentsListTable", "", {}, "Delete", Dialog::Confirm,
-                   Before::SortDescending, Pick::All}),
+                   Before::SortDescending, Pick::All},
+        // The renamed row goes from the top of the list to its end.
+        RefillCase{"RenameToTheEnd", "EquipmentListTable", "Sysname", {"AMP1"}, "Rename", Dialog::DeviceName,
+                   Before::Nothing, Pick::Values, Meanwhile::Nothing, "ZZ"},
+        // The option rows go with their device.
+        RefillCase{"DeviceWithOptionsRename", "EquipmentListTable", "Sysname", {"DSP1"}, "Rename",
+                   Dialog::DeviceName, Before::Nothing, Pick::Values, Meanwhile::Nothing, "AAA"},
+        RefillCase{"DeviceWithOptionsDelete", "EquipmentListTable", "Sysname", {"DSP1"}, "Delete", Dialog::Confirm},
+        // The tables show the drawing as it is, not as the window last read it.
+        RefillCase{"RenameAfterAPlacing", "EquipmentListTable", "Sysname", {"AMP1"}, "Rename", Dialog::DeviceName,
+                   Before::Nothing, Pick::Values, Meanwhile::Placed},
+        RefillCase{"RenameAfterAnErasing", "EquipmentListTable", "Sysname", {"AMP1"}, "Rename", Dialog::DeviceName,
+                   Before::Nothing, Pick::Values, Meanwhile::Erased},
+        RefillCase{"RenameAfterAModelChange", "EquipmentListTable", "Sysname", {"AMP1"}, "Rename",
+                   Dialog::DeviceName, Before::Nothing, Pick::Values, Meanwhile::ModelChanged},
+        RefillCase{"DeleteAfterAPlacing", "EquipmentListTable", "Sysname", {"AMP1"}, "Delete", Dialog::Confirm,
+                   Before::Nothing, Pick::Values, Meanwhile::Placed},
+        RefillCase{"DeleteAfterAnErasing", "EquipmentListTable", "Sysname", {"AMP1"}, "Delete", Dialog::Confirm,
+                   Before::Nothing, Pick::Values, Meanwhile::Erased},
+        RefillCase{"DeleteAfterAModelChange", "EquipmentListTable", "Sysname", {"AMP1"}, "Delete",
+                   Dialog::Confirm, Before::Nothing, Pick::Values, Meanwhile::ModelChanged}),
     [](const ::testing::TestParamInfo<RefillCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- what the open shows
