@@ -400,6 +400,99 @@ TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingFourTimes)
     EXPECT_TRUE(Column(equipment, "Sysname").contains("SPK1"));
 }
 
+// A rename that moves one row to the end of the list moves that row: every
+// other row keeps its items with only its number changed, and the renamed
+// row's items are the ones it had, at its new place.
+TEST_F(ManagerTest, ARenamedRowMovesWithItsItems)
+{
+    auto window = Open();
+    const QStandardItemModel* model = equipment->GetSourceModel();
+    const int number = static_cast<int>(SchemesManager::EquipmentColumns().indexOf("Number"));
+    const int sysname = static_cast<int>(SchemesManager::EquipmentColumns().indexOf("Sysname"));
+    const auto rowItems = [model](int r) {
+        QList<const QStandardItem*> items;
+        for (int c = 0; c < model->columnCount(); ++c)
+            items << model->item(r, c);
+        return items;
+    };
+    const auto rowTexts = [model, number](int r) {
+        QStringList texts;
+        for (int c = 0; c < model->columnCount(); ++c)
+            texts << (c == number ? QString() : model->item(r, c)->text());
+        return texts;
+    };
+    QList<QList<const QStandardItem*>> itemsBefore;
+    QList<QStringList> textsBefore;
+    int renamed = -1;
+    for (int r = 1; r < model->rowCount(); ++r) {
+        itemsBefore << rowItems(r);
+        textsBefore << rowTexts(r);
+        if (model->item(r, sysname)->text() == "AMP1")
+            renamed = r - 1;
+    }
+    ASSERT_EQ(renamed, 0);
+
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
+        ModalWatcher::type(d, "SysnameTextBox", "ZZ");
+        ModalWatcher::type(d, "NumberTextBox", "1");
+        ModalWatcher::click(d, "pushButton_2");
+    });
+    Select(equipment, "Sysname", {"AMP1"});
+    Trigger(equipment, "Rename");
+    ASSERT_EQ(equipment->GetSourceModel(), model);
+    ASSERT_EQ(model->rowCount(), itemsBefore.size() + 1);
+
+    // Where each row's items are now.
+    QList<int> at;
+    for (const QList<const QStandardItem*>& items : itemsBefore) {
+        int found = -1;
+        for (int r = 1; r < model->rowCount(); ++r)
+            if (rowItems(r) == items)
+                found = r;
+        at << found;
+    }
+    const int lastDevice = [&] {
+        int last = -1;
+        for (int r = 1; r < model->rowCount(); ++r)
+            if (!model->item(r, sysname)->text().isEmpty())
+                last = r;
+        return last;
+    }();
+    EXPECT_EQ(at.at(renamed), lastDevice);
+    EXPECT_EQ(model->item(lastDevice, sysname)->text(), "ZZ1");
+    for (qsizetype i = 0; i < itemsBefore.size(); ++i) {
+        if (i == renamed)
+            continue;
+        ASSERT_GT(at.at(i), 0) << "row " << i << " was made anew";
+        EXPECT_EQ(rowTexts(at.at(i)), textsBefore.at(i)) << "row " << i;
+    }
+}
+
+// From the Yes to the tables refilled, a delete of a device reads the drawing
+// Three times: its block scan, the walk that erases its cables (and reads the
+// cable list the cable table then shows), and the equipment list of the
+// refill, which reads every entity's assignments as it goes.
+TEST_F(ManagerTest, DeletingADeviceReadsTheDrawingThreeTimes)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    int walks = -1;
+    driver.on("ConfirmDelete", [&walks](QWidget* box) {
+        walks = hostsdk::testing::modelSpaceWalks();
+        Answer(box, QMessageBox::Yes);
+    });
+    Select(equipment, "Sysname", {"AMP1"});
+    Trigger(equipment, "Delete");
+    ASSERT_GE(walks, 0);
+    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 3);
+    EXPECT_EQ(Column(cables, "CableNumber"), QStringList({"C2", "C3"}));
+    EXPECT_FALSE(Column(equipment, "Sysname").contains("AMP1"));
+    EXPECT_TRUE(Column(assignments, "Description").isEmpty());
+}
+
 // A renumbering that moves names up within the selection is applied in full.
 TEST_F(ManagerTest, OverlappingRenameIsAppliedInFull)
 {
