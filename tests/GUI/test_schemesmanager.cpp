@@ -376,10 +376,11 @@ TEST_F(ManagerTest, RenamingTwoDevicesRenamesBlocksLabelsAndCableEnds)
     EXPECT_EQ(Column(cables, "SysnameOut"), QStringList({"SPK7", "SPK8", "DSP1"}));
 }
 
-// From the dialog's OK to the tables refilled, a rename reads the drawing four
-// times: its block scan, its label walk, the cable list (which the cable table
-// then shows) and the equipment list of the refill. It used to read it eight.
-TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingFourTimes)
+// From the dialog's OK to the tables refilled, a rename reads the drawing three
+// times: its block scan, the cable list with the cable labels (the list the
+// cable table then shows) and the equipment list of the refill. It used to
+// read it eight times, then four (the labels in a walk of their own).
+TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingThreeTimes)
 {
     auto window = Open();
     ModalWatcher driver;
@@ -394,7 +395,7 @@ TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingFourTimes)
     Select(equipment, "Sysname", {"AMP2"});
     Trigger(equipment, "Rename");
     ASSERT_GE(walks, 0);
-    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 4);
+    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 3);
     EXPECT_EQ(Column(cables, "SysnameOut"), QStringList({"AMP1", "SPK1", "DSP1"}));
     EXPECT_EQ(Column(cables, "SysnameIn"), QStringList({"SPK1", "AMP3", ""}));
     EXPECT_TRUE(Column(equipment, "Sysname").contains("SPK1"));

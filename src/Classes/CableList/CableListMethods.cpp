@@ -519,7 +519,10 @@ QString CableListMethods::CableFieldError(const QString& value)
 
 // ------------------------------------------------------------------ reading
 
-QList<CableItem> CableListMethods::GetCableList(Placements& placements)
+namespace {
+
+// The cable list, and the labels where asked for, in one walk.
+QList<CableItem> ReadCableList(CableListMethods::Placements& placements, std::vector<CableListMethods::Label>* labels)
 {
     AcDbDatabase* db = WorkingDatabase();
     if (!db)
@@ -533,8 +536,27 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
             return;
         const Chain report(text->xData(XDataClass::kCableReportApp));
         reading.Add(id, report.get());
+        if (!labels)
+            return;
+        const Chain cabling(text->xData(XDataClass::kAdvancedCablingApp));
+        if (cabling && IsStringItem(cabling->rbnext))
+            labels->push_back({id, ToQString(ContentsOf(text.object()).kwszPtr()),
+                               ToQString(cabling->rbnext->resval.rstring)});
     });
     return reading.Take(&placements);
+}
+
+}  // namespace
+
+QList<CableItem> CableListMethods::GetCableList(Placements& placements)
+{
+    return ReadCableList(placements, nullptr);
+}
+
+QList<CableItem> CableListMethods::GetCableList(Placements& placements, std::vector<Label>& labels)
+{
+    labels.clear();
+    return ReadCableList(placements, &labels);
 }
 
 QSet<QString> CableListMethods::CablesOfDevices(const QStringList& sysnames)
@@ -980,12 +1002,7 @@ void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QStrin
     // only when the cable of its number has a renamed device at one end and the
     // label reads that end's name and port ("CAM 2 In 1" stays when "CAM" is
     // renamed, unless the cable's end really is "CAM" at port "2 In 1").
-    struct LabelText {
-        AcDbObjectId id;
-        QString contents;
-        QString number;
-    };
-    std::vector<LabelText> labels;
+    std::vector<Label> labels;
     QHash<QString, CableItem> cables;  // by number, from the first number text met
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
@@ -1006,12 +1023,34 @@ void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QStrin
     if (!walked)
         return;
 
+    NoteLabelRenames(newByOld, labels, cables, check);
+}
+
+void CableListMethods::ReplaceMTextPrefixesIn(const QMap<QString, QString>& newByOld, const std::vector<Label>& labels,
+                                              const QList<CableItem>& list, WriteCheck* check)
+{
+    if (newByOld.isEmpty())
+        return;
+    QHash<QString, CableItem> cables;  // by number: the list's item is read from its first number text
+    cables.reserve(list.size());
+    for (const CableItem& cable : list)
+        if (!cables.contains(cable.CableNumber))
+            cables.insert(cable.CableNumber, cable);
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return;
+    NoteLabelRenames(newByOld, labels, cables, check);
+}
+
+void CableListMethods::NoteLabelRenames(const QMap<QString, QString>& newByOld, const std::vector<Label>& labels,
+                                        const QHash<QString, CableItem>& cables, WriteCheck* check)
+{
     static const QString kSeparators[] = {QStringLiteral(" "), QStringLiteral("\\P")};
     // Each label is noted with its new contents. A label that cannot be
     // written keeps its text, as it always has: the result is not needed.
     WriteCheck own;
     WriteCheck& noted = check ? *check : own;
-    for (const LabelText& label : labels) {
+    for (const Label& label : labels) {
         const auto cable = cables.constFind(label.number);
         if (cable == cables.constEnd())
             continue;

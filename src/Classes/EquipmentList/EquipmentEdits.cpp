@@ -454,7 +454,8 @@ bool EquipmentListMethods::ScanBlocksForRename(const QSet<QString>* names, Block
 }
 
 std::vector<bool> EquipmentListMethods::NoteRename(const std::vector<Rename>& rows, const Blocks& given,
-                                                   const QList<QPair<QString, QString>>& racks, WriteCheck& check)
+                                                   const QList<QPair<QString, QString>>& racks, WriteCheck& check,
+                                                   const CableLabels* labels)
 {
     std::vector<bool> updated(rows.size(), false);
     try {
@@ -488,7 +489,10 @@ std::vector<bool> EquipmentListMethods::NoteRename(const std::vector<Rename>& ro
         }
         const std::vector<std::vector<BlockWrites>> writes = DecideAttributes(rows, blocks, plan, newNames, moved);
         NoteBlocks(rows, blocks, writes, check, true);
-        RenameLabels(plan.labelRenames, &check);
+        if (labels && labels->labels && labels->cables)
+            CableListMethods::ReplaceMTextPrefixesIn(plan.labelRenames, *labels->labels, *labels->cables, &check);
+        else
+            RenameLabels(plan.labelRenames, &check);
         for (size_t i = 0; i < moved.size(); ++i) {
             if (moved[i].isNull() || rowOfBlock[i] >= 0)
                 continue;

@@ -20,6 +20,7 @@
 // EquipmentListBuilder.cpp (the numbered list) and EquipmentEdits.cpp (edits).
 #include "hostsdk.h"
 
+#include "Classes/CableList/CableListMethods.h"
 #include "GUI/listrecords/assignment.h"
 #include "GUI/listrecords/equipmentitem.h"
 #include "GUI/listrecords/rack.h"
@@ -137,8 +138,16 @@ public:
     // the row's location with the rack's new name. Rows are decided as
     // UpdateEquipmentItems decides them; one flag per row, nothing said on the
     // command line. The caller holds the lock.
+    // labels: the cable labels and the cable list, read in one walk before
+    // (CableListMethods::GetCableList with labels); without them the labels
+    // are read in a walk of their own.
+    struct CableLabels {
+        const std::vector<CableListMethods::Label>* labels = nullptr;
+        const QList<CableItem>* cables = nullptr;
+    };
     static std::vector<bool> NoteRename(const std::vector<Rename>& rows, const Blocks& blocks,
-                                        const QList<QPair<QString, QString>>& racks, WriteCheck& check);
+                                        const QList<QPair<QString, QString>>& racks, WriteCheck& check,
+                                        const CableLabels* labels = nullptr);
     // False when the drawing could not be edited (no current document, no lock,
     // model space unreadable) or a block of the rows refused to be erased; when
     // one cannot be opened for write, none is erased (said on the command line).

@@ -148,14 +148,17 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
 
     // The list the cable ends are read from is the one the cable table shows
     // after the rename, with the records written put in.
+    // Its walk reads the cable labels too, which follow the renamed devices.
     CableListMethods::Placements placements;
-    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
+    std::vector<CableListMethods::Label> labels;
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements, labels);
 
     // Decide first: every object the rename writes can be written, or nothing
     // is. The check notes each with its change; under the caller's document
     // lock nothing else changes the drawing, so they are written as noted.
     WriteCheck check;
-    const std::vector<bool> found = EquipmentListMethods::NoteRename(renames, blocks, racks, check);
+    const EquipmentListMethods::CableLabels cableLabels{&labels, &cables};
+    const std::vector<bool> found = EquipmentListMethods::NoteRename(renames, blocks, racks, check, &cableLabels);
     if (!std::all_of(found.begin(), found.end(), [](bool b) { return b; }))
         return MissingRows(renames, found);
     // A cable end on a renamed device is written whole from the list, so it
