@@ -472,10 +472,11 @@ TEST_F(ManagerTest, ARenamedRowMovesWithItsItems)
 }
 
 // From the Yes to the tables refilled, a delete of a device reads the drawing
-// Three times: its block scan, the walk that erases its cables (and reads the
-// cable list the cable table then shows), and the equipment list of the
-// refill, which reads every entity's assignments as it goes.
-TEST_F(ManagerTest, DeletingADeviceReadsTheDrawingThreeTimes)
+// twice: one walk finds its blocks and the texts and labels of its cables
+// (and reads the cable list the cable table then shows), and the equipment
+// list of the refill reads every entity's assignments as it goes. It used to
+// take a walk of its own for the blocks.
+TEST_F(ManagerTest, DeletingADeviceReadsTheDrawingTwice)
 {
     auto window = Open();
     ModalWatcher driver;
@@ -488,7 +489,7 @@ TEST_F(ManagerTest, DeletingADeviceReadsTheDrawingThreeTimes)
     Select(equipment, "Sysname", {"AMP1"});
     Trigger(equipment, "Delete");
     ASSERT_GE(walks, 0);
-    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 3);
+    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 2);
     EXPECT_EQ(Column(cables, "CableNumber"), QStringList({"C2", "C3"}));
     EXPECT_FALSE(Column(equipment, "Sysname").contains("AMP1"));
     EXPECT_TRUE(Column(assignments, "Description").isEmpty());

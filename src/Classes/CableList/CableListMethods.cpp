@@ -834,7 +834,7 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
 }
 
 bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check,
-                                             std::optional<QList<CableItem>>* remaining)
+                                             std::optional<QList<CableItem>>* remaining, const WalkAlong* along)
 {
     if (remaining)
         remaining->reset();
@@ -876,6 +876,8 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
     // The list is the one GetCableList reads, of the working drawing.
     const bool listing = remaining && lock.document()->database() == WorkingDatabase();
     const bool walked = ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
+        if (along && along->visit)
+            along->visit(id);
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::NumberContentsAndCabling))
             return;
@@ -898,6 +900,8 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
     });
     if (!walked)
         return false;
+    if (along && along->done)
+        along->done();
 
     // Given a check, what goes waits in it for the caller to erase.
     WriteCheck own;

@@ -38,6 +38,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -163,8 +164,16 @@ public:
     // after the delete need not read it again. No list when the scan did not
     // run (no name, no lock, model space unreadable) or read another drawing
     // than the working one.
+    // along: what another edit reads in the same walk: `visit` takes each
+    // entity's id as the walk meets it, and `done`, once the walk is over and
+    // before the cables are noted, notes that edit's own changes.
+    struct WalkAlong {
+        std::function<void(const AcDbObjectId&)> visit;
+        std::function<void()> done;
+    };
     static bool RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check = nullptr,
-                                      std::optional<QList<CableItem>>* remaining = nullptr);
+                                      std::optional<QList<CableItem>>* remaining = nullptr,
+                                      const WalkAlong* along = nullptr);
     // Renumbers cables old -> new in one scan: the number texts' contents, the
     // number in their report records and the advanced cabling records. Each
     // object is changed from what it held before the call, so a chain such as

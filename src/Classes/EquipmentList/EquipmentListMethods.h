@@ -31,6 +31,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,6 +154,15 @@ public:
     // one cannot be opened for write, none is erased (said on the command line).
     static bool RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly, AcDbBlockTableRecord* space,
                                      WriteCheck* check = nullptr);
+    // The same finding of the rows' blocks (in model space, every drawing of
+    // them) made in a walk that another edit makes: `visit` takes each
+    // entity's id as that walk meets it; once it is done, `note` notes the
+    // blocks found in the check, each with its erasing. The caller holds the lock.
+    struct RemovalWalk {
+        std::function<void(const AcDbObjectId&)> visit;
+        std::function<void(WriteCheck&)> note;
+    };
+    static RemovalWalk RemoveEquipmentItemsAlong(const QList<EquipmentItem>& items);
     // The system names, sorted, of the devices drawn in the racks: those a block
     // of which (a drawing in a rack, or its own block with a typed location)
     // has a location rack placement wrote with one of the racks as its rack

@@ -328,8 +328,17 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
         // nothing else changes the drawing, so they are erased as it noted them.
         WriteCheck check;
         std::optional<QList<CableItem>> remaining;
-        if (!EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr, &check)
-            || !CableListMethods::RemoveCablesOfDevices(names, &check, cablesAfter ? &remaining : nullptr))
+        // One walk finds the rows' blocks and their cables' texts and labels;
+        // rows without a name own no cable, and their blocks take a walk alone.
+        bool found = false;
+        if (names.isEmpty()) {
+            found = EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr, &check);
+        } else {
+            const EquipmentListMethods::RemovalWalk blocks = EquipmentListMethods::RemoveEquipmentItemsAlong(items);
+            const CableListMethods::WalkAlong along{blocks.visit, [&] { blocks.note(check); }};
+            found = CableListMethods::RemoveCablesOfDevices(names, &check, cablesAfter ? &remaining : nullptr, &along);
+        }
+        if (!found)
             return Result::with(Outcome::Failed, kNotWritten);
         // A deleted rack takes what is drawn in it: the devices stay, out of the rack.
         const RackContents contents = EmptyDeletedRacks(items, names, check);
