@@ -415,13 +415,13 @@ size_t TargetKey(const Target& target, int row, int keyColumn)
 // The rows of ReplaceRowsInPlace: one text list per row.
 class TextRows {
 public:
-    TextRows(const QList<QStringList>& rows, int columns, const QStringList* keys = nullptr)
+    TextRows(const QList<QStringList>& rows, int columns, const QList<size_t>* keys = nullptr)
         : rows_(rows), columns_(columns), keys_(keys)
     {
     }
 
     int Size() const { return static_cast<int>(rows_.size()); }
-    QString Key(int row) const { return keys_ ? keys_->value(row) : QString(); }
+    size_t Key(int row) const { return keys_ ? keys_->value(row) : 0; }
     QString Text(int row, int column) const { return rows_.at(row).value(column); }
     template <typename Put>
     void Read(int row, Put put) const
@@ -434,7 +434,7 @@ public:
 private:
     const QList<QStringList>& rows_;
     int columns_;
-    const QStringList* keys_;
+    const QList<size_t>* keys_;
 };
 
 // The keyed rows of a refill as a new table shows them: each cell the text of
@@ -475,8 +475,8 @@ public:
 
     int Size() const { return static_cast<int>(order_.size()); }
     // The keys of the rows, one per map in the order handed in.
-    void SetKeys(const QStringList* keys) { keys_ = keys; }
-    QString Key(int row) const { return keys_ ? keys_->value(static_cast<qsizetype>(order_[row])) : QString(); }
+    void SetKeys(const QList<size_t>* keys) { keys_ = keys; }
+    size_t Key(int row) const { return keys_ ? keys_->value(static_cast<qsizetype>(order_[row])) : 0; }
     // True when the rows are in the order of the first sort.
     bool InOrder() const { return inOrder_; }
     QString Text(int row, int column) const { return TextOf(Cell(row, column)); }
@@ -498,7 +498,7 @@ private:
     std::vector<const QVariant*> cells_;  // per row of the maps, its value of each column
     std::vector<size_t> order_;           // the rows' places in the maps, in the order shown
     bool inOrder_ = false;
-    const QStringList* keys_ = nullptr;
+    const QList<size_t>* keys_ = nullptr;
 };
 
 // The positions (in `sequence`) of a longest strictly increasing subsequence.
@@ -550,7 +550,7 @@ void SetCellText(QStandardItemModel& model, int row, int column, const QString& 
 // of order is moved with its items rather than made anew.
 template <typename Target>
 void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, int keyColumn, int numberColumn,
-                 const QStringList* oldKeys = nullptr)
+                 const QList<size_t>* oldKeys = nullptr)
 {
     const int columns = model.columnCount();
     const int oldCount = std::max(0, model.rowCount() - firstRow);
@@ -563,7 +563,7 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
     // worst pair rows that then have all their cells set.
     auto oldKey = [&](int row) {
         if (oldKeys)
-            return qHash(oldKeys->value(row));
+            return oldKeys->value(row);
         if (keyColumn >= 0)
             return qHash(textAt(row, keyColumn));
         RowHash hash;
@@ -584,7 +584,7 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
     if (oldCount > 0) {
         targetRows.reserve(target.Size());
         for (int j = 0; j < target.Size(); ++j)
-            targetRows[oldKeys ? qHash(target.Key(j)) : TargetKey(target, j, keyColumn)].at.append(j);
+            targetRows[oldKeys ? target.Key(j) : TargetKey(target, j, keyColumn)].at.append(j);
     }
 
     QList<int> pairedOld;
@@ -960,7 +960,7 @@ void DolviTableWidget::ShowContextMenu(const QPoint& position)
 // ---------------------------------------------------------------- in place
 
 void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QStringList>& target, int keyColumn,
-                        const QStringList* oldKeys, const QStringList* keys)
+                        const QList<size_t>* oldKeys, const QList<size_t>* keys)
 {
     if (!oldKeys || !keys || keys->size() != target.size() || oldKeys->size() != model.rowCount() - firstRow)
         oldKeys = keys = nullptr;

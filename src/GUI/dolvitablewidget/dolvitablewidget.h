@@ -89,13 +89,15 @@ public:
     void RefillTable(QList<QMap<QString, QVariant>>&& rows, const QList<QString>& headers);
     // Which rows of a refill are which rows shown, where the table's owner
     // knows that better than the Id column: a key per row handed in, in their
-    // order, and a key per data row of the source model now, in its order.
-    // A row shown and a row handed in of one key are one row: it stays, or
-    // moves with its items, and takes the texts it has now. Keys that do not
-    // name every row, shown and handed in, are not used.
+    // order, and a key per data row of the source model now, in its order,
+    // each a hash of what the owner knows the row by. A row shown and a row
+    // handed in of one key are one row: it stays, or moves with its items, and
+    // takes the texts it has now (two rows whose different names share a hash
+    // at worst have all their cells set). Keys that do not name every row,
+    // shown and handed in, are not used.
     struct RowKeys {
-        QStringList shown;
-        QStringList rows;
+        QList<size_t> shown;
+        QList<size_t> rows;
     };
     void RefillTable(QList<QMap<QString, QVariant>>&& rows, const QList<QString>& headers, const RowKeys& keys);
     // Replaces the menu generator; it gets the menu and the selected data rows
@@ -147,4 +149,4 @@ private:
 // target row has texts, and nothing to watch it: it changes with its signals
 // off, so a view or proxy must let go of it first and take it again after.
 void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QStringList>& target, int keyColumn,
-                        const QStringList* oldKeys = nullptr, const QStringList* keys = nullptr);
+                        const QList<size_t>* oldKeys = nullptr, const QList<size_t>* keys = nullptr);

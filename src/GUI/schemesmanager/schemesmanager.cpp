@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -130,8 +131,6 @@ struct RowIdentity {
     QString type, number, sysname, manufacturer, model, description;
 };
 
-const QChar kKeyGap(0x1f);
-
 bool IsOptionRow(const QString& type)
 {
     return type == QLatin1String("Hard Option") || type == QLatin1String("Soft Option");
@@ -143,36 +142,41 @@ bool IsBlockRow(const QString& type)
            || type == QLatin1String("Patch Panel") || type == QLatin1String("Termination Panel");
 }
 
-// The keys the list builder knows its rows by: a device, rack or panel by
-// manufacturer, model and system name (a name in `renamed` read as its new
-// one); an option by its device's key and its place among the device's
-// options (the part of its number after the point); a panel-connector row by
-// its model; an assignment row by manufacturer, model and description.
-QStringList EquipmentKeys(const QList<RowIdentity>& rows, const QMap<QString, QString>& renamed)
+// The keys the list builder knows its rows by, as hashes: a device, rack or
+// panel by manufacturer, model and system name (a name in `renamed` read as
+// its new one); an option by its device's key and its place among the
+// device's options (the part of its number after the point); a
+// panel-connector row by its model; an assignment row by manufacturer, model
+// and description.
+QList<size_t> EquipmentKeys(const QList<RowIdentity>& rows, const QMap<QString, QString>& renamed)
 {
-    QStringList keys(rows.size());
-    QHash<QString, qsizetype> itemRows;  // the item part of a number -> its row
+    enum Kind : size_t { Block = 1, Connector, Assigned, Option };
+    const auto itemOf = [](const QString& number) {
+        const qsizetype point = number.indexOf(QLatin1Char('.'));
+        return QStringView(number).left(point < 0 ? number.size() : point);
+    };
+    QList<size_t> keys(rows.size());
+    QHash<QStringView, size_t> itemKeys;  // the item part of a number -> its row's key
+    itemKeys.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const RowIdentity& row = rows.at(i);
         if (IsOptionRow(row.type))
             continue;
-        QString& key = keys[i];
+        size_t& key = keys[i];
         if (IsBlockRow(row.type))
-            key = QLatin1Char('b') + row.manufacturer + kKeyGap + row.model + kKeyGap
-                  + renamed.value(row.sysname, row.sysname);
+            key = qHashMulti(Block, row.manufacturer, row.model, renamed.value(row.sysname, row.sysname));
         else if (row.type == QLatin1String("Panel Connector"))
-            key = QLatin1Char('p') + row.model;
+            key = qHashMulti(Connector, row.model);
         else
-            key = QLatin1Char('a') + row.manufacturer + kKeyGap + row.model + kKeyGap + row.description;
-        itemRows.insert(row.number.section(QLatin1Char('.'), 0, 0), i);
+            key = qHashMulti(Assigned, row.manufacturer, row.model, row.description);
+        itemKeys.insert(itemOf(row.number), key);
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const RowIdentity& row = rows.at(i);
         if (!IsOptionRow(row.type))
             continue;
-        const qsizetype item = itemRows.value(row.number.section(QLatin1Char('.'), 0, 0), -1);
-        keys[i] = QLatin1Char('o') + (item >= 0 ? keys.at(item) : QString()) + kKeyGap
-                  + row.number.section(QLatin1Char('.'), 1);
+        const QStringView item = itemOf(row.number);
+        keys[i] = qHashMulti(Option, itemKeys.value(item), QStringView(row.number).mid(item.size()));
     }
     return keys;
 }
@@ -349,8 +353,11 @@ void SchemesManager::FillCables(const QList<CableItem>& cables)
     DolviTableWidget::RowKeys keys;
     keys.rows.reserve(cables.size());
     for (const CableItem& cable : cables)
-        keys.rows << cable.CableNumber;
-    keys.shown = SourceColumn(table->GetSourceModel(), QStringLiteral("CableNumber"));
+        keys.rows << qHash(cable.CableNumber);
+    const QStringList shown = SourceColumn(table->GetSourceModel(), QStringLiteral("CableNumber"));
+    keys.shown.reserve(shown.size());
+    for (const QString& number : shown)
+        keys.shown << qHash(number);
     table->RefillTable(ItemToMapConversion::ConvertToVariantMap(cables), CableColumns(), keys);
 }
 
@@ -379,9 +386,9 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment, const
     // A device is known by its system name, manufacturer and model; a renamed
     // one by its new name.
     const auto keyOf = [](const QString& sysname, const QString& manufacturer, const QString& model) {
-        return sysname + kKeyGap + manufacturer + kKeyGap + model;
+        return qHashMulti(0, sysname, manufacturer, model);
     };
-    QStringList keys, shownKeys;
+    QList<size_t> keys, shownKeys;
     keys.reserve(rows.size());
     for (const QStringList& row : rows)
         keys << keyOf(row.at(0), row.at(1), row.at(2));
