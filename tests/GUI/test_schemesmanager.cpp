@@ -376,11 +376,11 @@ TEST_F(ManagerTest, RenamingTwoDevicesRenamesBlocksLabelsAndCableEnds)
     EXPECT_EQ(Column(cables, "SysnameOut"), QStringList({"SPK7", "SPK8", "DSP1"}));
 }
 
-// From the dialog's OK to the tables refilled, a rename reads the drawing three
-// times: its block scan, the cable list with the cable labels (the list the
-// cable table then shows) and the equipment list of the refill. It used to
-// read it eight times, then four (the labels in a walk of their own).
-TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingThreeTimes)
+// From the dialog's OK to the tables refilled, a rename reads the drawing
+// twice: one walk finds its blocks and reads the cable list with the cable
+// labels (the list the cable table then shows), and the equipment list of
+// the refill reads the rest. It used to read it eight times, then four.
+TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingTwice)
 {
     auto window = Open();
     ModalWatcher driver;
@@ -395,7 +395,7 @@ TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingThreeTimes)
     Select(equipment, "Sysname", {"AMP2"});
     Trigger(equipment, "Rename");
     ASSERT_GE(walks, 0);
-    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 3);
+    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 2);
     EXPECT_EQ(Column(cables, "SysnameOut"), QStringList({"AMP1", "SPK1", "DSP1"}));
     EXPECT_EQ(Column(cables, "SysnameIn"), QStringList({"SPK1", "AMP3", ""}));
     EXPECT_TRUE(Column(equipment, "Sysname").contains("SPK1"));

@@ -522,7 +522,8 @@ QString CableListMethods::CableFieldError(const QString& value)
 namespace {
 
 // The cable list, and the labels where asked for, in one walk.
-QList<CableItem> ReadCableList(CableListMethods::Placements& placements, std::vector<CableListMethods::Label>* labels)
+QList<CableItem> ReadCableList(CableListMethods::Placements& placements, std::vector<CableListMethods::Label>* labels,
+                               const std::function<void(const AcDbObjectId&)>& visit = {})
 {
     AcDbDatabase* db = WorkingDatabase();
     if (!db)
@@ -531,6 +532,8 @@ QList<CableItem> ReadCableList(CableListMethods::Placements& placements, std::ve
     // One walk: each entity is read as the walk meets it, while the host's
     // record of it is still at hand.
     ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
+        if (visit)
+            visit(id);
         AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
         if (text.openStatus() != Acad::eOk)
             return;
@@ -553,10 +556,11 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
     return ReadCableList(placements, nullptr);
 }
 
-QList<CableItem> CableListMethods::GetCableList(Placements& placements, std::vector<Label>& labels)
+QList<CableItem> CableListMethods::GetCableList(Placements& placements, std::vector<Label>& labels,
+                                                const std::function<void(const AcDbObjectId&)>& visit)
 {
     labels.clear();
-    return ReadCableList(placements, &labels);
+    return ReadCableList(placements, &labels, visit);
 }
 
 QSet<QString> CableListMethods::CablesOfDevices(const QStringList& sysnames)

@@ -81,7 +81,10 @@ public:
     };
     // The same list, and in the same walk every cable label of the drawing in
     // model-space order, for an edit that renames the devices they name.
-    static QList<CableItem> GetCableList(Placements& placements, std::vector<Label>& labels);
+    // visit, where given, takes each entity's id as the walk meets it, for a
+    // reading another edit makes in the same walk.
+    static QList<CableItem> GetCableList(Placements& placements, std::vector<Label>& labels,
+                                         const std::function<void(const AcDbObjectId&)>& visit = {});
     // The numbers of the items of that list with an end on one of the system
     // names (an empty name owns no end), each read only as far as its number
     // and the names of its ends.

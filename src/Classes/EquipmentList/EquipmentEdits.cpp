@@ -459,6 +459,30 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItemsIn(
     return updated;
 }
 
+std::function<void(const AcDbObjectId&)> EquipmentListMethods::ScanBlocksForRenameAlong(const QSet<QString>* names,
+                                                                                         Blocks& blocks)
+{
+    blocks.clear();
+    struct State {
+        std::optional<QSet<QString>> names;
+        std::vector<FoundBlock> found;
+        std::optional<BlockScanner> scanner;
+        Blocks* blocks;
+    };
+    auto state = std::make_shared<State>();
+    if (names)
+        state->names = *names;
+    state->blocks = &blocks;
+    state->scanner.emplace(state->found, state->names ? &*state->names : nullptr);
+    return [state](const AcDbObjectId& id) {
+        const size_t before = state->found.size();
+        state->scanner->Visit(id);
+        for (size_t i = before; i < state->found.size(); ++i)
+            state->blocks->emplace_back(state->found[i].id, std::move(state->found[i].item));
+        state->found.resize(before);
+    };
+}
+
 bool EquipmentListMethods::ScanBlocksForRename(const QSet<QString>* names, Blocks& blocks)
 {
     blocks.clear();

@@ -129,6 +129,11 @@ public:
     // every block of the program. False (no blocks) when model space cannot be
     // read. The caller holds the lock.
     static bool ScanBlocksForRename(const QSet<QString>* names, Blocks& blocks);
+    // The same scan made in a walk that another reading makes: the callable
+    // takes each entity's id as that walk meets it and adds the blocks found
+    // to `blocks` (emptied first), which must outlive it.
+    static std::function<void(const AcDbObjectId&)> ScanBlocksForRenameAlong(const QSet<QString>* names,
+                                                                             Blocks& blocks);
     // Notes in check every write of a rename of the rows, each with its change:
     // the blocks of each row (found among blocks) and their attributes whose
     // texts change (name, LOCATION, IP), then the cable labels of the renamed

@@ -126,11 +126,16 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
         else if (!row.Sysname.isEmpty())
             ends.insert(row.Sysname, {newNames.at(i), row.Location});
     }
-    // One scan finds the rows' blocks and any other block that holds a new
-    // name; a rack renamed reaches the location of any block, so then every
-    // block is read.
+    // One walk finds the rows' blocks and any other block that holds a new
+    // name (a rack renamed reaches the location of any block, so then every
+    // block is read), and reads the cable list the cable ends are read from,
+    // which the cable table shows after the rename with the records written
+    // put in, and the cable labels, which follow the renamed devices.
     EquipmentListMethods::Blocks blocks;
-    EquipmentListMethods::ScanBlocksForRename(racks.isEmpty() ? &names : nullptr, blocks);
+    CableListMethods::Placements placements;
+    std::vector<CableListMethods::Label> labels;
+    const QList<CableItem> cables = CableListMethods::GetCableList(
+        placements, labels, EquipmentListMethods::ScanBlocksForRenameAlong(racks.isEmpty() ? &names : nullptr, blocks));
     QSet<QString> heldElsewhere;
     for (const auto& entry : blocks) {
         const auto& block = entry.second;
@@ -145,13 +150,6 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
         ListEdits::RenameRefusal(newNames, heldElsewhere, QStringLiteral("These sysnames already exist: "));
     if (problem.refused())
         return Result::refused(problem);
-
-    // The list the cable ends are read from is the one the cable table shows
-    // after the rename, with the records written put in.
-    // Its walk reads the cable labels too, which follow the renamed devices.
-    CableListMethods::Placements placements;
-    std::vector<CableListMethods::Label> labels;
-    const QList<CableItem> cables = CableListMethods::GetCableList(placements, labels);
 
     // Decide first: every object the rename writes can be written, or nothing
     // is. The check notes each with its change; under the caller's document
