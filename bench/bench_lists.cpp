@@ -17,12 +17,14 @@
 // lists read through the facade are printed beside it as a reference.
 // Renaming one device (from the dialog's OK to the end of the refill) at
 // 10,000 and 100,000 devices, against a one-walk rename with the SDK alone,
-// timed in turn; goals within 10x of it at 10,000 devices (the refill alone
-// takes more than 4x, see FLOORS.md) and 100,000 at most 11 times 10,000.
+// timed in turn; goals within 4x of it at 10,000 devices and 5x at 100,000.
 // Deleting 100 selected equipment rows with their cables (from the menu
 // action, the confirmation answered, to the end of the refill), printed
 // against a one-walk delete of the same devices from plain tables and against
-// the three lists, each timed in turn with it; no goal. Both print cold (the
+// the three lists, each timed in turn with it; no goal. Deleting one device
+// that ends a cable and has project rows (from the confirmation's Yes to the
+// end of the refill) against the one-walk delete of that device, in turn;
+// goal within 4x. Both print cold (the
 // first run in the process) and warm (the median of the rest). The ratios are
 // printed at the end.
 #include "bench_support.h"
@@ -45,6 +47,7 @@
 #include "Classes/EquipmentList/EquipmentListMethods.h"
 #include "GUI/autocad_get/AutoCAD_Get.h"
 #include "GUI/dolvitablewidget/dolvitablewidget.h"
+#include "GUI/SqliteMethods/sqlitemethods.h"
 #include "GUI/itemtomapconversion.h"
 #include "GUI/schemesmanager/schemesmanager.h"
 
@@ -1003,6 +1006,112 @@ void BM_ManagerRenameOne(benchmark::State& state)
 BENCHMARK(BM_ManagerRenameOne)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(11);
 BENCHMARK(BM_ManagerRenameOne)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// ---- the delete of one device: from the confirmation's Yes to the tables refilled
+
+const char* const kDeleteOneInTurn = "BM_ManagerDeleteOne";
+const char* const kDeleteOneFloorInTurn = "BM_ManagerDeleteOne/floor";
+
+// At each iteration, on a fresh drawing of 10,000 devices, one device at the
+// in end of a cable, with rows of its own in the project database, is deleted
+// through the manager's menu (timed from the confirmation's Yes to the end of
+// the refill) and by the delete's floor with that one device picked on a
+// drawing of its own, in turn, which goes first alternating; then both are
+// checked to have erased the same.
+void BM_ManagerDeleteOne(benchmark::State& state)
+{
+    bool productFirst = true;
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        AcApDocument* floorDoc = DrawingOf(kManagerDevices, kCableStep, true);
+        auto floorModels = std::make_unique<FloorModels>();
+        FillFloor(*floorModels);
+        AcApDocument* doc = DrawingOf(kManagerDevices, kCableStep, true);
+        const QString folder = QFileInfo(QString::fromWCharArray(doc->fileName())).absolutePath() + "/";
+        auto window = std::make_unique<SchemesManager>(folder, nullptr);
+        auto* table = window->findChild<DolviTableWidget*>("EquipmentListTable");
+        auto* cableTable = window->findChild<DolviTableWidget*>("CableListTable");
+        QStandardItemModel* model = table->GetSourceModel();
+        const int rowsBefore = model->rowCount();
+        const int cablesBefore = cableTable->GetSourceModel()->rowCount();
+        const auto column = [](const char* name) {
+            return static_cast<int>(SchemesManager::EquipmentColumns().indexOf(name));
+        };
+        const QString name = QString::asprintf("D%05d", kManagerDevices / 2 + 2 * (turn % 100));
+        ++turn;
+        int row = -1;
+        for (int r = 1; r < model->rowCount(); ++r)
+            if (model->item(r, column("Sysname"))->text() == name)
+                row = r;
+        bool projectRows = false;
+        if (row > 0) {
+            table->View()->clearSelection();
+            table->View()->selectionModel()->select(table->GetProxy()->mapFromSource(model->index(row, 0)),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            // Rows of the bench's own names: nothing in them needs quoting.
+            projectRows = SqliteMethods::RunQuery(
+                window->DatabasePath().toStdString(),
+                QString("INSERT INTO Parameters(parameter) VALUES ('Room'); INSERT INTO Devices(sysname, "
+                        "manufacturer, model, value, parameter) VALUES ('%1', '%2', '%3', 'Hall', "
+                        "(SELECT max(id) FROM Parameters));")
+                    .arg(name, model->item(row, column("Manufacturer"))->text(),
+                         model->item(row, column("Model"))->text())
+                    .toStdString());
+        }
+        int floorErased = 0;
+        auto floorLap = [&] {
+            hostsdk::testing::setCurrentDocument(floorDoc);
+            {
+                const benchreport::Lap lap(kDeleteOneFloorInTurn);
+                floorErased = DeleteFloor(floorDoc, {name}, *floorModels);
+            }
+            hostsdk::testing::setCurrentDocument(doc);
+        };
+        std::optional<benchreport::Lap> lap;
+        dolvi::fixtures::ModalWatcher driver;
+        driver.on("ConfirmDelete", [&lap](QWidget* box) {
+            lap.emplace(kDeleteOneInTurn);
+            static_cast<QMessageBox*>(box)->done(QMessageBox::Yes);
+        });
+        ChooseFromMenu("Delete");
+        if (!productFirst)
+            floorLap();
+        state.ResumeTiming();
+        emit table->View()->customContextMenuRequested(QPoint(2, 2));
+        const bool ran = lap.has_value();
+        lap.reset();
+        state.PauseTiming();
+        if (productFirst)
+            floorLap();
+        productFirst = !productFirst;
+        const char* error = nullptr;
+        const int cablesAfter = cableTable->GetSourceModel()->rowCount();
+        if (row < 0 || !projectRows)
+            error = "no device to delete";
+        else if (!ran || driver.pendingSteps() != 0 || table->GetSourceModel()->rowCount() >= rowsBefore ||
+                 cablesAfter >= cablesBefore)
+            error = "the delete did not run";
+        else if (floorErased <= 0 || DeviceRows(*floorModels, *table->GetSourceModel()) ||
+                 floorModels->cables.rowCount() != cablesAfter - 1)
+            error = "the delete's floor did not erase what the delete erased";
+        if (error)
+            std::fprintf(stderr, "%s: %s, floor erased %d, cable rows %d -> %d, floor %d\n", error, qPrintable(name),
+                         floorErased, cablesBefore - 1, cablesAfter - 1, floorModels->cables.rowCount());
+        window.reset();
+        floorModels.reset();
+        hostsdk::closeDocument(doc);
+        hostsdk::closeDocument(floorDoc);
+        if (error) {
+            state.SkipWithError(error);
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+// Fixed iterations: the first pair is left out of the ratios.
+BENCHMARK(BM_ManagerDeleteOne)->Unit(benchmark::kMillisecond)->Iterations(11);
+
 
 // Ordering picked blocks for an alignment reads every block with the alignment's
 // one library context; beside it, the same blocks read one by one outside any
@@ -1109,7 +1218,7 @@ int main(int argc, char** argv)
                     1e3 * benchreport::Warm(kListsInTurn, clock));
     }
     std::printf("\nRename of one device, from the dialog's OK to the tables refilled, against a one-walk rename "
-                "with the SDK alone (goals: rename/floor at 10000 in turn <= 10, rename 100000/10000 <= 11)\n");
+                "with the SDK alone (goals: rename/floor in turn <= 4 at 10000 and <= 5 at 100000)\n");
     for (const auto& [clockName, clock] : {std::make_pair("wall", Clock::Wall), std::make_pair("cpu ", Clock::Cpu)}) {
         const std::string small = std::string(kRenameInTurn) + "10000", large = std::string(kRenameInTurn) + "100000";
         const std::string smallFloor = std::string(kRenameFloorInTurn) + "10000";
@@ -1124,6 +1233,14 @@ int main(int argc, char** argv)
                     1e3 * benchreport::Warm(small, clock), 1e3 * benchreport::Warm(large, clock),
                     1e3 * benchreport::Warm(smallFloor, clock), 1e3 * benchreport::Warm(largeFloor, clock));
     }
+    std::printf("\nDelete of one device that ends a cable and has project rows, from the confirmation's Yes to the "
+                "tables refilled, against the one-walk delete with that one device picked (goal: delete/floor at "
+                "10000 in turn <= 4)\n");
+    for (const auto& [clockName, clock] : {std::make_pair("wall", Clock::Wall), std::make_pair("cpu ", Clock::Cpu)})
+        std::printf("  %s delete/floor at 10000 in turn, median of pairs: %6.2f   (delete %.1f ms, floor %.1f ms)\n",
+                    clockName, benchreport::PairedWarm(kDeleteOneInTurn, kDeleteOneFloorInTurn, clock),
+                    1e3 * benchreport::Warm(kDeleteOneInTurn, clock),
+                    1e3 * benchreport::Warm(kDeleteOneFloorInTurn, clock));
     benchmark::Shutdown();
     drawings.clear();
     hostsdk::testing::reset();

@@ -1,6 +1,6 @@
 // The filterable table: the filter row stays first and unselectable through
 // sorts and filters, filters match plain text ignoring case, the sort compares
-// texts as they are, column widths follow the column names, refills start
+// texts as they are (the "Number" column by its numbers), column widths follow the column names, refills start
 // afresh and free what they replace, a refill in place shows exactly what a
 // table set up afresh shows, and the context menu hands its generator the
 // selected data rows only.
@@ -277,16 +277,19 @@ struct SortCase {
     QStringList values;
     Qt::SortOrder order;
     QStringList expected;
+    const char* header = "V";
 };
 void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
 
 class TableSort : public TableWidget, public ::testing::WithParamInterface<SortCase> {};
 
-// Texts compare as texts, capitals before small letters; the filter row stays on top.
+// Texts compare as texts, capitals before small letters; the "Number" column
+// compares the item's number, then the option's, an option of no item first,
+// and puts texts that are no numbers last; the filter row stays on top.
 TEST_P(TableSort, ReordersTheSourceModelBelowTheFilterRow)
 {
     const SortCase& c = GetParam();
-    table.SetupTable(RowsOf("V", c.values), {"V"});
+    table.SetupTable(RowsOf(c.header, c.values), {c.header});
     LayoutContract contract(table.GetSourceModel());
     table.View()->sortByColumn(0, c.order);
     EXPECT_GE(contract.layouts, 1);
@@ -304,7 +307,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SortCase{"NumbersAsTextDescending", {"2", "10", "9"}, Qt::DescendingOrder, {"9", "2", "10"}},
                       SortCase{"CapitalsFirst", {"b", "B", "a"}, Qt::AscendingOrder, {"B", "a", "b"}},
                       SortCase{"EmptyTextsAscending", {"x", "", "a"}, Qt::AscendingOrder, {"", "a", "x"}},
-                      SortCase{"EmptyTextsDescending", {"x", "", "a"}, Qt::DescendingOrder, {"x", "a", ""}}),
+                      SortCase{"EmptyTextsDescending", {"x", "", "a"}, Qt::DescendingOrder, {"x", "a", ""}},
+                      SortCase{"RowNumbers",
+                               {"00001.10", "00002.0", "x", "00001.9", ".3", "00001.0", "100000.0", "10001.0"},
+                               Qt::AscendingOrder,
+                               {".3", "00001.0", "00001.9", "00001.10", "00002.0", "10001.0", "100000.0", "x"},
+                               "Number"},
+                      SortCase{"RowNumbersDescending",
+                               {"00001.10", "00002.0", "x", "00001.9", ".3", "00001.0", "100000.0", "10001.0"},
+                               Qt::DescendingOrder,
+                               {"x", "100000.0", "10001.0", "00002.0", "00001.10", "00001.9", "00001.0", ".3"},
+                               "Number"}),
     [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TableWidget, InitialSortUsesTheThirdColumnWhenThereIsANumber)
@@ -528,8 +541,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"11|Device|1|AMP1", "13|Device|2|AMP3", "14|Device|3|DSP1", "15|Device|4|DSP2"}},
         RefillCase{"AfterResizeAndMove", kNumbered, kFive, UserStep::ResizeAndMove,
                    {"11|Device|1|AMP1", "12|Device|2|AMP2"}},
-        // Texts sort as texts: 10 and 11 come between 1 and 2.
-        RefillCase{"NumbersSortAsTexts", kNumbered,
+        // The Number column sorts by its numbers: 10 and 11 come after 9.
+        RefillCase{"NumbersSortAsNumbers", kNumbered,
                    {"1|D|1|A", "2|D|2|B", "3|D|3|C", "4|D|4|D", "5|D|5|E", "6|D|6|F", "7|D|7|G", "8|D|8|H",
                     "9|D|9|I", "10|D|10|J", "11|D|11|K"},
                    UserStep::Nothing,
@@ -640,6 +653,48 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{"A rather long column name", "a"}, {"Another long column name", "b"}, {"S", "s"}},
                    {{"A rather long column name", "a"}, {"Another long column name", "b"}, {"S", "ssssssssssss"}}}}),
     [](const ::testing::TestParamInfo<WidthCase>& info) { return std::string(info.param.name); });
+
+// Row numbers past five digits and options past nine keep their order: in a
+// new table, after a sort the user asks for either way, and after a refill.
+TEST_F(TableWidget, RowNumbersKeepTheirOrderAtAnyCount)
+{
+    constexpr int kItems = 100005;
+    QStringList lines;
+    lines.reserve(kItems + 10);
+    for (int i = 1; i <= kItems; ++i) {
+        lines << QString("%1|Device|%2|D%1").arg(i).arg(QString::asprintf("%05d.0", i));
+        // The first device has ten options.
+        for (int k = 1; i == 1 && k <= 10; ++k)
+            lines << QString("o%1|Hard Option|00001.%1|").arg(k);
+    }
+    const auto expectAround = [this](const QStringList& around, const char* step) {
+        const QStringList numbers = SourceColumn(table, 2);
+        const qsizetype at = numbers.indexOf(around.first());
+        ASSERT_GE(at, 0) << step;
+        EXPECT_EQ(numbers.mid(at, around.size()), around) << step;
+    };
+    const QStringList ascending{"99999.0", "100000.0", "100001.0"};
+    const QStringList descending{"100001.0", "100000.0", "99999.0"};
+    const QStringList options{"00001.8", "00001.9", "00001.10", "00002.0"};
+
+    table.SetupTable(RefillRowsOf(kNumbered, lines), kNumbered);
+    expectAround(ascending, "new table");
+    expectAround(options, "new table");
+    EXPECT_EQ(SourceColumn(table, 2).first(), "00001.0");
+    table.View()->sortByColumn(2, Qt::DescendingOrder);
+    expectAround(descending, "descending");
+    EXPECT_EQ(SourceColumn(table, 2).last(), "00001.0");
+    table.View()->sortByColumn(2, Qt::AscendingOrder);
+    expectAround(ascending, "ascending again");
+    expectAround(options, "ascending again");
+
+    // The last item goes: the rest stay in their order.
+    lines.removeLast();
+    table.RefillTable(RefillRowsOf(kNumbered, lines), kNumbered);
+    expectAround(ascending, "refill");
+    expectAround(options, "refill");
+    EXPECT_EQ(SourceColumn(table, 2).last(), "100004.0");
+}
 
 // Rows that stay keep their items; only the changed cells take new texts.
 TEST_F(TableWidget, RefillKeepsTheItemsOfRowsThatStay)

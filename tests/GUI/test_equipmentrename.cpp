@@ -5,8 +5,9 @@
 // device, and a rack with devices placed in it (by its drawings and by a
 // typed location), their cables ending in the rack. A new name another block
 // already carries is refused with nothing written. Each rename reads model
-// space as few times as it needs (a block scan, the labels, the cable list; a
-// rack's cable locations) and hands on the cable list a read gives after it.
+// space as few times as it needs (one walk for its blocks, the cable list and
+// the labels; a rack's cable locations) and hands on the cable list a read
+// gives after it.
 #include "../Classes/EquipmentList/equipment_support.h"
 #include "cablefixtures.h"
 #include "goldenfile.h"
@@ -79,7 +80,7 @@ struct RenameCase {
     QStringList rows;  // by system name, as the equipment list gives them
     const char* base;
     const char* number;
-    int walks;  // of model space: the block scan, the labels, the cable list (a rack: its cable records' locations)
+    int walks;  // of model space: the blocks, the cable list and the labels in one (a rack: its cable records' locations)
 };
 void PrintTo(const RenameCase& c, std::ostream* os) { *os << c.name; }
 
@@ -222,9 +223,9 @@ TEST_P(EquipmentRenameTest, LeavesTheDrawingAndTheProjectAsKept)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, EquipmentRenameTest,
-    ::testing::Values(RenameCase{"DeviceWithACableBackToItself", {"AMP1"}, "AMP", "5", 3},
-                      RenameCase{"TwoDevicesSharingACable", {"AMP1", "DSP1"}, "X", "1", 3},
-                      RenameCase{"RackWithDevicesInIt", {"R1"}, "RK", "2", 4},
+    ::testing::Values(RenameCase{"DeviceWithACableBackToItself", {"AMP1"}, "AMP", "5", 1},
+                      RenameCase{"TwoDevicesSharingACable", {"AMP1", "DSP1"}, "X", "1", 1},
+                      RenameCase{"RackWithDevicesInIt", {"R1"}, "RK", "2", 2},
                       RenameCase{"NameAnotherBlockHolds", {"AMP1"}, "DSP", "1", 1},
                       RenameCase{"NameARackHolds", {"SW"}, "R", "1", 1}),
     [](const ::testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.name); });

@@ -376,10 +376,11 @@ TEST_F(ManagerTest, RenamingTwoDevicesRenamesBlocksLabelsAndCableEnds)
     EXPECT_EQ(Column(cables, "SysnameOut"), QStringList({"SPK7", "SPK8", "DSP1"}));
 }
 
-// From the dialog's OK to the tables refilled, a rename reads the drawing four
-// times: its block scan, its label walk, the cable list (which the cable table
-// then shows) and the equipment list of the refill. It used to read it eight.
-TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingFourTimes)
+// From the dialog's OK to the tables refilled, a rename reads the drawing
+// twice: one walk finds its blocks and reads the cable list with the cable
+// labels (the list the cable table then shows), and the equipment list of
+// the refill reads the rest. It used to read it eight times, then four.
+TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingTwice)
 {
     auto window = Open();
     ModalWatcher driver;
@@ -394,10 +395,104 @@ TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingFourTimes)
     Select(equipment, "Sysname", {"AMP2"});
     Trigger(equipment, "Rename");
     ASSERT_GE(walks, 0);
-    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 4);
+    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 2);
     EXPECT_EQ(Column(cables, "SysnameOut"), QStringList({"AMP1", "SPK1", "DSP1"}));
     EXPECT_EQ(Column(cables, "SysnameIn"), QStringList({"SPK1", "AMP3", ""}));
     EXPECT_TRUE(Column(equipment, "Sysname").contains("SPK1"));
+}
+
+// A rename that moves one row to the end of the list moves that row: every
+// other row keeps its items with only its number changed, and the renamed
+// row's items are the ones it had, at its new place.
+TEST_F(ManagerTest, ARenamedRowMovesWithItsItems)
+{
+    auto window = Open();
+    const QStandardItemModel* model = equipment->GetSourceModel();
+    const int number = static_cast<int>(SchemesManager::EquipmentColumns().indexOf("Number"));
+    const int sysname = static_cast<int>(SchemesManager::EquipmentColumns().indexOf("Sysname"));
+    const auto rowItems = [model](int r) {
+        QList<const QStandardItem*> items;
+        for (int c = 0; c < model->columnCount(); ++c)
+            items << model->item(r, c);
+        return items;
+    };
+    const auto rowTexts = [model, number](int r) {
+        QStringList texts;
+        for (int c = 0; c < model->columnCount(); ++c)
+            texts << (c == number ? QString() : model->item(r, c)->text());
+        return texts;
+    };
+    QList<QList<const QStandardItem*>> itemsBefore;
+    QList<QStringList> textsBefore;
+    int renamed = -1;
+    for (int r = 1; r < model->rowCount(); ++r) {
+        itemsBefore << rowItems(r);
+        textsBefore << rowTexts(r);
+        if (model->item(r, sysname)->text() == "AMP1")
+            renamed = r - 1;
+    }
+    ASSERT_EQ(renamed, 0);
+
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
+        ModalWatcher::type(d, "SysnameTextBox", "ZZ");
+        ModalWatcher::type(d, "NumberTextBox", "1");
+        ModalWatcher::click(d, "pushButton_2");
+    });
+    Select(equipment, "Sysname", {"AMP1"});
+    Trigger(equipment, "Rename");
+    ASSERT_EQ(equipment->GetSourceModel(), model);
+    ASSERT_EQ(model->rowCount(), itemsBefore.size() + 1);
+
+    // Where each row's items are now.
+    QList<int> at;
+    for (const QList<const QStandardItem*>& items : itemsBefore) {
+        int found = -1;
+        for (int r = 1; r < model->rowCount(); ++r)
+            if (rowItems(r) == items)
+                found = r;
+        at << found;
+    }
+    const int lastDevice = [&] {
+        int last = -1;
+        for (int r = 1; r < model->rowCount(); ++r)
+            if (!model->item(r, sysname)->text().isEmpty())
+                last = r;
+        return last;
+    }();
+    EXPECT_EQ(at.at(renamed), lastDevice);
+    EXPECT_EQ(model->item(lastDevice, sysname)->text(), "ZZ1");
+    for (qsizetype i = 0; i < itemsBefore.size(); ++i) {
+        if (i == renamed)
+            continue;
+        ASSERT_GT(at.at(i), 0) << "row " << i << " was made anew";
+        EXPECT_EQ(rowTexts(at.at(i)), textsBefore.at(i)) << "row " << i;
+    }
+}
+
+// From the Yes to the tables refilled, a delete of a device reads the drawing
+// twice: one walk finds its blocks and the texts and labels of its cables
+// (and reads the cable list the cable table then shows), and the equipment
+// list of the refill reads every entity's assignments as it goes. It used to
+// take a walk of its own for the blocks.
+TEST_F(ManagerTest, DeletingADeviceReadsTheDrawingTwice)
+{
+    auto window = Open();
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    int walks = -1;
+    driver.on("ConfirmDelete", [&walks](QWidget* box) {
+        walks = hostsdk::testing::modelSpaceWalks();
+        Answer(box, QMessageBox::Yes);
+    });
+    Select(equipment, "Sysname", {"AMP1"});
+    Trigger(equipment, "Delete");
+    ASSERT_GE(walks, 0);
+    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 2);
+    EXPECT_EQ(Column(cables, "CableNumber"), QStringList({"C2", "C3"}));
+    EXPECT_FALSE(Column(equipment, "Sysname").contains("AMP1"));
+    EXPECT_TRUE(Column(assignments, "Description").isEmpty());
 }
 
 // A renumbering that moves names up within the selection is applied in full.
@@ -956,6 +1051,11 @@ enum class Before { Nothing, SortDescending, Filter };
 // every row, or the first or last row shown.
 enum class Pick { Values, All, First, Last };
 
+// What another command changed in the drawing between the window's fill and
+// the edit: nothing, a device placed (AMP5), a device erased (AMP3), or the
+// model of AMP2 changed.
+enum class Meanwhile { Nothing, Placed, Erased, ModelChanged };
+
 struct RefillCase {
     const char* name;
     const char* table;
@@ -965,6 +1065,8 @@ struct RefillCase {
     Dialog dialog;
     Before before = Before::Nothing;
     Pick pick = Pick::Values;
+    Meanwhile meanwhile = Meanwhile::Nothing;
+    const char* newName = "SPK";  // the name a device rename types
 };
 void PrintTo(const RefillCase& c, std::ostream* os) { *os << c.name; }
 
@@ -1011,6 +1113,31 @@ protected:
         return out;
     }
 
+    // Changes the drawing behind the window's back, as another command would.
+    void ChangeMeanwhile(Meanwhile meanwhile)
+    {
+        hostsdk::testing::TestLock lock(doc);
+        switch (meanwhile) {
+        case Meanwhile::Nothing:
+            return;
+        case Meanwhile::Placed:
+            placeBlock(db, deviceBlock(DeviceOf("AMP5", "AP-4250")), {0, 900, 0});
+            return;
+        case Meanwhile::Erased: {
+            AcDbObjectPointer<AcDbEntity> entity(blocks.at("AMP3"), AcDb::kForWrite);
+            ASSERT_EQ(entity.openStatus(), Acad::eOk);
+            ASSERT_EQ(entity->erase(), Acad::eOk);
+            return;
+        }
+        case Meanwhile::ModelChanged: {
+            AcDbObjectPointer<AcDbAttribute> model(AttributeTagged(blocks.at("AMP2"), L"MODEL"), AcDb::kForWrite);
+            ASSERT_EQ(model.openStatus(), Acad::eOk);
+            ASSERT_EQ(model->setTextString(L"Altamira Audio AP-9000"), Acad::eOk);
+            return;
+        }
+        }
+    }
+
     // Selects the rows the case picks, as the table shows them.
     static void Pick(DolviTableWidget* table, const RefillCase& c)
     {
@@ -1055,7 +1182,7 @@ TEST_P(RefillTest, EveryTableEqualsAFreshRead)
         driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
     if (c.dialog == Dialog::DeviceName || c.dialog == Dialog::RackName)
         driver.on("CheckUniqueNameMultiple", [&c](QWidget* d) {
-            ModalWatcher::type(d, "SysnameTextBox", c.dialog == Dialog::RackName ? "RK" : "SPK");
+            ModalWatcher::type(d, "SysnameTextBox", c.dialog == Dialog::RackName ? "RK" : c.newName);
             ModalWatcher::type(d, "NumberTextBox", "7");
             ModalWatcher::click(d, "pushButton_2");
         });
@@ -1074,6 +1201,7 @@ TEST_P(RefillTest, EveryTableEqualsAFreshRead)
         ASSERT_NE(field, nullptr);
         field->setText(c.rows.first());
     }
+    ChangeMeanwhile(c.meanwhile);
     Pick(table, c);
     Trigger(table, c.action);
     EXPECT_EQ(driver.pendingSteps(), 0);
@@ -1115,7 +1243,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefillCase{"AllCablesDelete", "CableListTable", "", {}, "Delete", Dialog::Confirm, Before::Nothing,
                    Pick::All},
         RefillCase{"AllAssignmentsDelete", "AssignmentsListTable", "", {}, "Delete", Dialog::Confirm,
-                   Before::SortDescending, Pick::All}),
+                   Before::SortDescending, Pick::All},
+        // The renamed row goes from the top of the list to its end.
+        RefillCase{"RenameToTheEnd", "EquipmentListTable", "Sysname", {"AMP1"}, "Rename", Dialog::DeviceName,
+                   Before::Nothing, Pick::Values, Meanwhile::Nothing, "ZZ"},
+        // The option rows go with their device.
+        RefillCase{"DeviceWithOptionsRename", "EquipmentListTable", "Sysname", {"DSP1"}, "Rename",
+                   Dialog::DeviceName, Before::Nothing, Pick::Values, Meanwhile::Nothing, "AAA"},
+        RefillCase{"DeviceWithOptionsDelete", "EquipmentListTable", "Sysname", {"DSP1"}, "Delete", Dialog::Confirm},
+        // The tables show the drawing as it is, not as the window last read it.
+        RefillCase{"RenameAfterAPlacing", "EquipmentListTable", "Sysname", {"AMP1"}, "Rename", Dialog::DeviceName,
+                   Before::Nothing, Pick::Values, Meanwhile::Placed},
+        RefillCase{"RenameAfterAnErasing", "EquipmentListTable", "Sysname", {"AMP1"}, "Rename", Dialog::DeviceName,
+                   Before::Nothing, Pick::Values, Meanwhile::Erased},
+        RefillCase{"RenameAfterAModelChange", "EquipmentListTable", "Sysname", {"AMP1"}, "Rename",
+                   Dialog::DeviceName, Before::Nothing, Pick::Values, Meanwhile::ModelChanged},
+        RefillCase{"DeleteAfterAPlacing", "EquipmentListTable", "Sysname", {"AMP1"}, "Delete", Dialog::Confirm,
+                   Before::Nothing, Pick::Values, Meanwhile::Placed},
+        RefillCase{"DeleteAfterAnErasing", "EquipmentListTable", "Sysname", {"AMP1"}, "Delete", Dialog::Confirm,
+                   Before::Nothing, Pick::Values, Meanwhile::Erased},
+        RefillCase{"DeleteAfterAModelChange", "EquipmentListTable", "Sysname", {"AMP1"}, "Delete",
+                   Dialog::Confirm, Before::Nothing, Pick::Values, Meanwhile::ModelChanged}),
     [](const ::testing::TestParamInfo<RefillCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- what the open shows

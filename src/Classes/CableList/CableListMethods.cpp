@@ -519,7 +519,11 @@ QString CableListMethods::CableFieldError(const QString& value)
 
 // ------------------------------------------------------------------ reading
 
-QList<CableItem> CableListMethods::GetCableList(Placements& placements)
+namespace {
+
+// The cable list, and the labels where asked for, in one walk.
+QList<CableItem> ReadCableList(CableListMethods::Placements& placements, std::vector<CableListMethods::Label>* labels,
+                               const std::function<void(const AcDbObjectId&)>& visit = {})
 {
     AcDbDatabase* db = WorkingDatabase();
     if (!db)
@@ -528,13 +532,35 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
     // One walk: each entity is read as the walk meets it, while the host's
     // record of it is still at hand.
     ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
+        if (visit)
+            visit(id);
         AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
         if (text.openStatus() != Acad::eOk)
             return;
         const Chain report(text->xData(XDataClass::kCableReportApp));
         reading.Add(id, report.get());
+        if (!labels)
+            return;
+        const Chain cabling(text->xData(XDataClass::kAdvancedCablingApp));
+        if (cabling && IsStringItem(cabling->rbnext))
+            labels->push_back({id, ToQString(ContentsOf(text.object()).kwszPtr()),
+                               ToQString(cabling->rbnext->resval.rstring)});
     });
     return reading.Take(&placements);
+}
+
+}  // namespace
+
+QList<CableItem> CableListMethods::GetCableList(Placements& placements)
+{
+    return ReadCableList(placements, nullptr);
+}
+
+QList<CableItem> CableListMethods::GetCableList(Placements& placements, std::vector<Label>& labels,
+                                                const std::function<void(const AcDbObjectId&)>& visit)
+{
+    labels.clear();
+    return ReadCableList(placements, &labels, visit);
 }
 
 QSet<QString> CableListMethods::CablesOfDevices(const QStringList& sysnames)
@@ -812,7 +838,7 @@ bool CableListMethods::RemoveCables(const QStringList& numbers, CableParts parts
 }
 
 bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check,
-                                             std::optional<QList<CableItem>>* remaining)
+                                             std::optional<QList<CableItem>>* remaining, const WalkAlong* along)
 {
     if (remaining)
         remaining->reset();
@@ -854,6 +880,8 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
     // The list is the one GetCableList reads, of the working drawing.
     const bool listing = remaining && lock.document()->database() == WorkingDatabase();
     const bool walked = ForEachModelSpaceEntity(lock.document()->database(), [&](const AcDbObjectId& id) {
+        if (along && along->visit)
+            along->visit(id);
         EntityRecords records;
         if (!ReadEntity(id, records, EntityParts::NumberContentsAndCabling))
             return;
@@ -876,6 +904,8 @@ bool CableListMethods::RemoveCablesOfDevices(const QStringList& sysnames, WriteC
     });
     if (!walked)
         return false;
+    if (along && along->done)
+        along->done();
 
     // Given a check, what goes waits in it for the caller to erase.
     WriteCheck own;
@@ -980,12 +1010,7 @@ void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QStrin
     // only when the cable of its number has a renamed device at one end and the
     // label reads that end's name and port ("CAM 2 In 1" stays when "CAM" is
     // renamed, unless the cable's end really is "CAM" at port "2 In 1").
-    struct LabelText {
-        AcDbObjectId id;
-        QString contents;
-        QString number;
-    };
-    std::vector<LabelText> labels;
+    std::vector<Label> labels;
     QHash<QString, CableItem> cables;  // by number, from the first number text met
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
@@ -1006,12 +1031,34 @@ void CableListMethods::ReplaceMTextPrefixesByVariable(const QMap<QString, QStrin
     if (!walked)
         return;
 
+    NoteLabelRenames(newByOld, labels, cables, check);
+}
+
+void CableListMethods::ReplaceMTextPrefixesIn(const QMap<QString, QString>& newByOld, const std::vector<Label>& labels,
+                                              const QList<CableItem>& list, WriteCheck* check)
+{
+    if (newByOld.isEmpty())
+        return;
+    QHash<QString, CableItem> cables;  // by number: the list's item is read from its first number text
+    cables.reserve(list.size());
+    for (const CableItem& cable : list)
+        if (!cables.contains(cable.CableNumber))
+            cables.insert(cable.CableNumber, cable);
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return;
+    NoteLabelRenames(newByOld, labels, cables, check);
+}
+
+void CableListMethods::NoteLabelRenames(const QMap<QString, QString>& newByOld, const std::vector<Label>& labels,
+                                        const QHash<QString, CableItem>& cables, WriteCheck* check)
+{
     static const QString kSeparators[] = {QStringLiteral(" "), QStringLiteral("\\P")};
     // Each label is noted with its new contents. A label that cannot be
     // written keeps its text, as it always has: the result is not needed.
     WriteCheck own;
     WriteCheck& noted = check ? *check : own;
-    for (const LabelText& label : labels) {
+    for (const Label& label : labels) {
         const auto cable = cables.constFind(label.number);
         if (cable == cables.constEnd())
             continue;

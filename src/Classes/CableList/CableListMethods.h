@@ -38,8 +38,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class WriteCheck;
 
@@ -70,6 +72,19 @@ public:
     // Ids run 1, 2, ... in list order. Every text's id is added to placements
     // (which is not cleared first). Takes no lock; opens everything for read.
     static QList<CableItem> GetCableList(Placements& placements);
+    // A cable label: a multiline text with the advanced cabling record, its
+    // contents and its cable's number.
+    struct Label {
+        AcDbObjectId id;
+        QString contents;
+        QString number;
+    };
+    // The same list, and in the same walk every cable label of the drawing in
+    // model-space order, for an edit that renames the devices they name.
+    // visit, where given, takes each entity's id as the walk meets it, for a
+    // reading another edit makes in the same walk.
+    static QList<CableItem> GetCableList(Placements& placements, std::vector<Label>& labels,
+                                         const std::function<void(const AcDbObjectId&)>& visit = {});
     // The numbers of the items of that list with an end on one of the system
     // names (an empty name owns no end), each read only as far as its number
     // and the names of its ends.
@@ -152,8 +167,16 @@ public:
     // after the delete need not read it again. No list when the scan did not
     // run (no name, no lock, model space unreadable) or read another drawing
     // than the working one.
+    // along: what another edit reads in the same walk: `visit` takes each
+    // entity's id as the walk meets it, and `done`, once the walk is over and
+    // before the cables are noted, notes that edit's own changes.
+    struct WalkAlong {
+        std::function<void(const AcDbObjectId&)> visit;
+        std::function<void()> done;
+    };
     static bool RemoveCablesOfDevices(const QStringList& sysnames, WriteCheck* check = nullptr,
-                                      std::optional<QList<CableItem>>* remaining = nullptr);
+                                      std::optional<QList<CableItem>>* remaining = nullptr,
+                                      const WalkAlong* along = nullptr);
     // Renumbers cables old -> new in one scan: the number texts' contents, the
     // number in their report records and the advanced cabling records. Each
     // object is changed from what it held before the call, so a chain such as
@@ -164,8 +187,16 @@ public:
     // ReplaceMTextPrefixByVariable for several names in one scan; each label
     // follows the end of its cable that it reads.
     static void ReplaceMTextPrefixesByVariable(const QMap<QString, QString>& newByOld, WriteCheck* check = nullptr);
+    // The same from the labels and the cable list read in one walk before
+    // (GetCableList with labels), with no walk of its own.
+    static void ReplaceMTextPrefixesIn(const QMap<QString, QString>& newByOld, const std::vector<Label>& labels,
+                                       const QList<CableItem>& cables, WriteCheck* check = nullptr);
 
 private:
+    // Notes (or, without a check, writes) each label's new contents: a label
+    // that reads a renamed end of its cable (cables: by number) takes the new name.
+    static void NoteLabelRenames(const QMap<QString, QString>& newByOld, const std::vector<Label>& labels,
+                                 const QHash<QString, CableItem>& cables, WriteCheck* check);
     // What the removers erase of a cable.
     enum class CableParts {
         Shapes,                // shapes and labels: advanced cabling records holding the number

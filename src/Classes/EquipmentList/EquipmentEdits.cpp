@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <utility>
 
 using namespace EquipmentReading;
@@ -32,25 +34,41 @@ struct FoundBlock {
 // read once; given names, only those whose name may be one of them (see
 // MayBeNamed), the others passed over after a look at their name. False (no
 // blocks) when the space cannot be read.
-bool ScanBlocks(AcDbBlockTableRecord* space, std::vector<FoundBlock>& blocks, const QSet<QString>* names = nullptr)
-{
-    ReadContext context;
-    context.detail = Detail::Identity;
-    StaticGeometry::BlockAttributes attributes;
-    const Acad::ErrorStatus es = ForEachEntityIn(space, [&](const AcDbObjectId& id) {
+// What a scan of blocks keeps of each entity it meets (see ScanBlocks).
+class BlockScanner {
+public:
+    BlockScanner(std::vector<FoundBlock>& blocks, const QSet<QString>* names) : blocks_(blocks), names_(names)
+    {
+        context_.detail = Detail::Identity;
+    }
+
+    void Visit(const AcDbObjectId& id)
+    {
         // Any other entity refuses to open as a block reference before it opens.
         AcDbObjectPointer<AcDbBlockReference> block(id, AcDb::kForRead);
         if (block.openStatus() != Acad::eOk)
             return;
         AcDbBlockReference* reference = block.object();
-        if (names && !MayBeNamed(reference, *names))
+        if (names_ && !MayBeNamed(reference, *names_))
             return;
-        attributes.Read(reference);
-        EquipmentItem item = ReadReference(reference, attributes, context);
+        attributes_.Read(reference);
+        EquipmentItem item = ReadReference(reference, attributes_, context_);
         if (item.Type == kNotDolvi)
             return;
-        blocks.push_back({id, std::move(item)});
-    });
+        blocks_.push_back({id, std::move(item)});
+    }
+
+private:
+    std::vector<FoundBlock>& blocks_;
+    const QSet<QString>* names_;
+    ReadContext context_;
+    StaticGeometry::BlockAttributes attributes_;
+};
+
+bool ScanBlocks(AcDbBlockTableRecord* space, std::vector<FoundBlock>& blocks, const QSet<QString>* names = nullptr)
+{
+    BlockScanner scanner(blocks, names);
+    const Acad::ErrorStatus es = ForEachEntityIn(space, [&](const AcDbObjectId& id) { scanner.Visit(id); });
     if (es != Acad::eOk) {
         blocks.clear();
         return false;
@@ -441,6 +459,30 @@ std::vector<bool> EquipmentListMethods::UpdateEquipmentItemsIn(
     return updated;
 }
 
+std::function<void(const AcDbObjectId&)> EquipmentListMethods::ScanBlocksForRenameAlong(const QSet<QString>* names,
+                                                                                         Blocks& blocks)
+{
+    blocks.clear();
+    struct State {
+        std::optional<QSet<QString>> names;
+        std::vector<FoundBlock> found;
+        std::optional<BlockScanner> scanner;
+        Blocks* blocks;
+    };
+    auto state = std::make_shared<State>();
+    if (names)
+        state->names = *names;
+    state->blocks = &blocks;
+    state->scanner.emplace(state->found, state->names ? &*state->names : nullptr);
+    return [state](const AcDbObjectId& id) {
+        const size_t before = state->found.size();
+        state->scanner->Visit(id);
+        for (size_t i = before; i < state->found.size(); ++i)
+            state->blocks->emplace_back(state->found[i].id, std::move(state->found[i].item));
+        state->found.resize(before);
+    };
+}
+
 bool EquipmentListMethods::ScanBlocksForRename(const QSet<QString>* names, Blocks& blocks)
 {
     blocks.clear();
@@ -454,7 +496,8 @@ bool EquipmentListMethods::ScanBlocksForRename(const QSet<QString>* names, Block
 }
 
 std::vector<bool> EquipmentListMethods::NoteRename(const std::vector<Rename>& rows, const Blocks& given,
-                                                   const QList<QPair<QString, QString>>& racks, WriteCheck& check)
+                                                   const QList<QPair<QString, QString>>& racks, WriteCheck& check,
+                                                   const CableLabels* labels)
 {
     std::vector<bool> updated(rows.size(), false);
     try {
@@ -488,7 +531,10 @@ std::vector<bool> EquipmentListMethods::NoteRename(const std::vector<Rename>& ro
         }
         const std::vector<std::vector<BlockWrites>> writes = DecideAttributes(rows, blocks, plan, newNames, moved);
         NoteBlocks(rows, blocks, writes, check, true);
-        RenameLabels(plan.labelRenames, &check);
+        if (labels && labels->labels && labels->cables)
+            CableListMethods::ReplaceMTextPrefixesIn(plan.labelRenames, *labels->labels, *labels->cables, &check);
+        else
+            RenameLabels(plan.labelRenames, &check);
         for (size_t i = 0; i < moved.size(); ++i) {
             if (moved[i].isNull() || rowOfBlock[i] >= 0)
                 continue;
@@ -550,36 +596,69 @@ void EquipmentListMethods::RemoveEquipmentItem(EquipmentItem item, bool inRackOn
     RemoveEquipmentItems({item}, inRackOnly, space);
 }
 
-bool EquipmentListMethods::RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly,
-                                                AcDbBlockTableRecord* space, WriteCheck* check)
+namespace {
+
+// The rows' names: most blocks carry none of them, and a look at their name
+// rules them out before they are read.
+QSet<QString> NamesOf(const QList<EquipmentItem>& items)
 {
-    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
-    if (!lock.locked())
-        return false;
-    // Most blocks carry none of the rows' names: a look at their name rules
-    // them out before they are read.
     QSet<QString> names;
     for (const EquipmentItem& row : items)
         names.insert(row.Sysname);
-    std::vector<FoundBlock> blocks;
-    if (!ScanBlocks(space, blocks, &names))
-        return false;
-    std::vector<const FoundBlock*> matching;
+    return names;
+}
+
+// Notes in `noted` the blocks of the rows among those scanned, each with its
+// erasing.
+void NoteRemovals(const QList<EquipmentItem>& items, bool inRackOnly, const QSet<QString>& names,
+                  const std::vector<FoundBlock>& blocks, WriteCheck& noted)
+{
     for (const FoundBlock& b : blocks) {
         if ((inRackOnly && !b.item.InRack) || !names.contains(b.item.Sysname))
             continue;
         const bool matches = std::any_of(items.begin(), items.end(),
                                          [&](const EquipmentItem& row) { return BelongsToRow(b.item, row); });
         if (matches)
-            matching.push_back(&b);
+            noted.Add(b.id, BlockOf(b.item.Sysname), WriteCheck::EraseBlock());
     }
+}
+
+}  // namespace
+
+EquipmentListMethods::RemovalWalk EquipmentListMethods::RemoveEquipmentItemsAlong(const QList<EquipmentItem>& items)
+{
+    struct State {
+        QList<EquipmentItem> items;
+        QSet<QString> names;
+        std::vector<FoundBlock> blocks;
+        std::optional<BlockScanner> scanner;
+    };
+    auto state = std::make_shared<State>();
+    state->items = items;
+    state->names = NamesOf(items);
+    state->scanner.emplace(state->blocks, &state->names);
+    RemovalWalk walk;
+    walk.visit = [state](const AcDbObjectId& id) { state->scanner->Visit(id); };
+    walk.note = [state](WriteCheck& check) { NoteRemovals(state->items, false, state->names, state->blocks, check); };
+    return walk;
+}
+
+bool EquipmentListMethods::RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly,
+                                                AcDbBlockTableRecord* space, WriteCheck* check)
+{
+    DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
+    if (!lock.locked())
+        return false;
+    const QSet<QString> names = NamesOf(items);
+    std::vector<FoundBlock> blocks;
+    if (!ScanBlocks(space, blocks, &names))
+        return false;
     // A device keeps all its blocks or loses all of them. Given a check, the
     // blocks wait in it for the caller, who erases them once every other object
     // of its edit has passed too.
     WriteCheck own;
     WriteCheck& noted = check ? *check : own;
-    for (const FoundBlock* b : matching)
-        noted.Add(b->id, BlockOf(b->item.Sysname), WriteCheck::EraseBlock());
+    NoteRemovals(items, inRackOnly, names, blocks, noted);
     if (check)
         return true;
     if (const QString refusal = own.Refusal(); !refusal.isEmpty()) {

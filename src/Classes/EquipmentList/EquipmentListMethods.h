@@ -20,6 +20,7 @@
 // EquipmentListBuilder.cpp (the numbered list) and EquipmentEdits.cpp (edits).
 #include "hostsdk.h"
 
+#include "Classes/CableList/CableListMethods.h"
 #include "GUI/listrecords/assignment.h"
 #include "GUI/listrecords/equipmentitem.h"
 #include "GUI/listrecords/rack.h"
@@ -30,6 +31,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,6 +129,11 @@ public:
     // every block of the program. False (no blocks) when model space cannot be
     // read. The caller holds the lock.
     static bool ScanBlocksForRename(const QSet<QString>* names, Blocks& blocks);
+    // The same scan made in a walk that another reading makes: the callable
+    // takes each entity's id as that walk meets it and adds the blocks found
+    // to `blocks` (emptied first), which must outlive it.
+    static std::function<void(const AcDbObjectId&)> ScanBlocksForRenameAlong(const QSet<QString>* names,
+                                                                             Blocks& blocks);
     // Notes in check every write of a rename of the rows, each with its change:
     // the blocks of each row (found among blocks) and their attributes whose
     // texts change (name, LOCATION, IP), then the cable labels of the renamed
@@ -137,13 +144,30 @@ public:
     // the row's location with the rack's new name. Rows are decided as
     // UpdateEquipmentItems decides them; one flag per row, nothing said on the
     // command line. The caller holds the lock.
+    // labels: the cable labels and the cable list, read in one walk before
+    // (CableListMethods::GetCableList with labels); without them the labels
+    // are read in a walk of their own.
+    struct CableLabels {
+        const std::vector<CableListMethods::Label>* labels = nullptr;
+        const QList<CableItem>* cables = nullptr;
+    };
     static std::vector<bool> NoteRename(const std::vector<Rename>& rows, const Blocks& blocks,
-                                        const QList<QPair<QString, QString>>& racks, WriteCheck& check);
+                                        const QList<QPair<QString, QString>>& racks, WriteCheck& check,
+                                        const CableLabels* labels = nullptr);
     // False when the drawing could not be edited (no current document, no lock,
     // model space unreadable) or a block of the rows refused to be erased; when
     // one cannot be opened for write, none is erased (said on the command line).
     static bool RemoveEquipmentItems(const QList<EquipmentItem>& items, bool inRackOnly, AcDbBlockTableRecord* space,
                                      WriteCheck* check = nullptr);
+    // The same finding of the rows' blocks (in model space, every drawing of
+    // them) made in a walk that another edit makes: `visit` takes each
+    // entity's id as that walk meets it; once it is done, `note` notes the
+    // blocks found in the check, each with its erasing. The caller holds the lock.
+    struct RemovalWalk {
+        std::function<void(const AcDbObjectId&)> visit;
+        std::function<void(WriteCheck&)> note;
+    };
+    static RemovalWalk RemoveEquipmentItemsAlong(const QList<EquipmentItem>& items);
     // The system names, sorted, of the devices drawn in the racks: those a block
     // of which (a drawing in a rack, or its own block with a typed location)
     // has a location rack placement wrote with one of the racks as its rack

@@ -126,11 +126,16 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
         else if (!row.Sysname.isEmpty())
             ends.insert(row.Sysname, {newNames.at(i), row.Location});
     }
-    // One scan finds the rows' blocks and any other block that holds a new
-    // name; a rack renamed reaches the location of any block, so then every
-    // block is read.
+    // One walk finds the rows' blocks and any other block that holds a new
+    // name (a rack renamed reaches the location of any block, so then every
+    // block is read), and reads the cable list the cable ends are read from,
+    // which the cable table shows after the rename with the records written
+    // put in, and the cable labels, which follow the renamed devices.
     EquipmentListMethods::Blocks blocks;
-    EquipmentListMethods::ScanBlocksForRename(racks.isEmpty() ? &names : nullptr, blocks);
+    CableListMethods::Placements placements;
+    std::vector<CableListMethods::Label> labels;
+    const QList<CableItem> cables = CableListMethods::GetCableList(
+        placements, labels, EquipmentListMethods::ScanBlocksForRenameAlong(racks.isEmpty() ? &names : nullptr, blocks));
     QSet<QString> heldElsewhere;
     for (const auto& entry : blocks) {
         const auto& block = entry.second;
@@ -146,16 +151,12 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
     if (problem.refused())
         return Result::refused(problem);
 
-    // The list the cable ends are read from is the one the cable table shows
-    // after the rename, with the records written put in.
-    CableListMethods::Placements placements;
-    const QList<CableItem> cables = CableListMethods::GetCableList(placements);
-
     // Decide first: every object the rename writes can be written, or nothing
     // is. The check notes each with its change; under the caller's document
     // lock nothing else changes the drawing, so they are written as noted.
     WriteCheck check;
-    const std::vector<bool> found = EquipmentListMethods::NoteRename(renames, blocks, racks, check);
+    const EquipmentListMethods::CableLabels cableLabels{&labels, &cables};
+    const std::vector<bool> found = EquipmentListMethods::NoteRename(renames, blocks, racks, check, &cableLabels);
     if (!std::all_of(found.begin(), found.end(), [](bool b) { return b; }))
         return MissingRows(renames, found);
     // A cable end on a renamed device is written whole from the list, so it
@@ -325,8 +326,17 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
         // nothing else changes the drawing, so they are erased as it noted them.
         WriteCheck check;
         std::optional<QList<CableItem>> remaining;
-        if (!EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr, &check)
-            || !CableListMethods::RemoveCablesOfDevices(names, &check, cablesAfter ? &remaining : nullptr))
+        // One walk finds the rows' blocks and their cables' texts and labels;
+        // rows without a name own no cable, and their blocks take a walk alone.
+        bool found = false;
+        if (names.isEmpty()) {
+            found = EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr, &check);
+        } else {
+            const EquipmentListMethods::RemovalWalk blocks = EquipmentListMethods::RemoveEquipmentItemsAlong(items);
+            const CableListMethods::WalkAlong along{blocks.visit, [&] { blocks.note(check); }};
+            found = CableListMethods::RemoveCablesOfDevices(names, &check, cablesAfter ? &remaining : nullptr, &along);
+        }
+        if (!found)
             return Result::with(Outcome::Failed, kNotWritten);
         // A deleted rack takes what is drawn in it: the devices stay, out of the rack.
         const RackContents contents = EmptyDeletedRacks(items, names, check);

@@ -42,9 +42,101 @@ public:
         return QStandardItem::data(role);
     }
     QStandardItem* clone() const override { return new FilterRowItem; }
+    // Under any sort role: before every row in an ascending sort, after every
+    // row in a descending one (which the model runs as "greater than").
+    bool operator<(const QStandardItem&) const override { return order_ == Qt::AscendingOrder; }
+    Qt::SortOrder Order() const { return order_; }
 
 private:
     Qt::SortOrder order_ = Qt::AscendingOrder;
+};
+
+// The column whose texts are row numbers: "00012.0" for an item, "00012.3"
+// for its third option, ".3" for an option with no item above it.
+const QString kNumberHeader = QStringLiteral("Number");
+
+// The numbers a text of the "Number" column holds: the item's (-1 where the
+// text has none before its point) and the option's (0 without a point).
+// `number` is false for a text that is not made of them.
+struct RowNumber {
+    bool number = false;
+    qint64 item = -1;
+    qint64 option = 0;
+};
+
+RowNumber ReadRowNumber(const QString& text)
+{
+    RowNumber read;
+    constexpr int kMaxDigits = 18;  // fits a qint64
+    qint64 part[2] = {0, 0};
+    int digits[2] = {0, 0};
+    int at = 0;
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('.') && at == 0) {
+            at = 1;
+            continue;
+        }
+        const int digit = ch.digitValue();
+        if (ch.unicode() > 127 || digit < 0 || digits[at] == kMaxDigits)
+            return read;
+        part[at] = part[at] * 10 + digit;
+        ++digits[at];
+    }
+    // "12", "12.3" and ".3"; not "", "." or "12.".
+    if ((at == 0 && digits[0] == 0) || (at == 1 && digits[1] == 0))
+        return read;
+    read.number = true;
+    read.item = digits[0] > 0 ? part[0] : -1;
+    read.option = at == 1 ? part[1] : 0;
+    return read;
+}
+
+// The order of the "Number" column: by item, then by option, an option with
+// no item first; texts that are not numbers after all numbers, as texts. Two
+// spellings of one number ("1.0", "0001.0") keep the text order between them.
+int CompareRowNumbers(const QString& a, const QString& b)
+{
+    const RowNumber x = ReadRowNumber(a);
+    const RowNumber y = ReadRowNumber(b);
+    if (x.number != y.number)
+        return x.number ? -1 : 1;
+    if (x.number) {
+        if (x.item != y.item)
+            return x.item < y.item ? -1 : 1;
+        if (x.option != y.option)
+            return x.option < y.option ? -1 : 1;
+    }
+    return a.compare(b, Qt::CaseSensitive);
+}
+
+// How a column's texts are ordered: the "Number" column by its numbers, any
+// other as texts, case-sensitively by UTF-16 code units.
+int CompareCells(const QString& a, const QString& b, bool numbers)
+{
+    return numbers ? CompareRowNumbers(a, b) : a.compare(b, Qt::CaseSensitive);
+}
+
+bool IsNumberColumn(const QList<QString>& headers, int column)
+{
+    return column >= 0 && column < headers.size() && headers.at(column) == kNumberHeader;
+}
+
+// The sort role of the "Number" column: its cells order by the numbers they
+// hold (see CompareRowNumbers), the filter row as it does under any role.
+class NumberCell : public QStandardItem {
+public:
+    using QStandardItem::QStandardItem;
+
+    QStandardItem* clone() const override { return new NumberCell(*this); }
+    bool operator<(const QStandardItem& other) const override
+    {
+        const QStandardItemModel* owner = model();
+        if (!owner || owner->sortRole() != FilterProxy::kNumberOrderRole)
+            return QStandardItem::operator<(other);
+        if (const auto* filterCell = dynamic_cast<const FilterRowItem*>(&other))
+            return filterCell->Order() == Qt::DescendingOrder;
+        return CompareRowNumbers(text(), other.text()) < 0;
+    }
 };
 
 // The text a value holds as a text, where it does: read in place, without the
@@ -79,10 +171,16 @@ void PutText(int column, const QVariant* value, Put& put)
 // while the maker runs.
 class TextItems {
 public:
-    explicit TextItems(int columns) : recent_(static_cast<size_t>(std::max(columns, 0))) {}
+    // numberColumn: the "Number" column, whose cells are number cells (-1: none).
+    explicit TextItems(int columns, int numberColumn = -1)
+        : recent_(static_cast<size_t>(std::max(columns, 0))), numberColumn_(numberColumn)
+    {
+    }
 
     QStandardItem* Make(int column, const QString& text)
     {
+        if (column == numberColumn_)
+            return new NumberCell(text);
         Recent& recent = recent_.at(static_cast<size_t>(column));
         if (recent.looked >= kTrial && recent.found * 4 < recent.looked)
             return new QStandardItem(text);
@@ -114,6 +212,7 @@ private:
     };
     static constexpr int kTrial = 64;
     std::vector<Recent> recent_;
+    int numberColumn_;
 };
 
 // The view's delegate: the plain one, whose size hints are remembered by cell
@@ -183,9 +282,10 @@ private:
     mutable QSize nullSize_;
 };
 
-// True when the data rows of the column read as texts in ascending order, as
-// the model's sort compares them (equal texts may follow each other).
-bool InAscendingOrder(const QStandardItemModel& model, int column)
+// True when the data rows of the column are in ascending order, as the
+// model's sort compares them (equal texts may follow each other): by their
+// numbers for the "Number" column (`numbers`), as texts for any other.
+bool InAscendingOrder(const QStandardItemModel& model, int column, bool numbers)
 {
     const QString* previous = nullptr;
     QString previousText;
@@ -197,7 +297,7 @@ bool InAscendingOrder(const QStandardItemModel& model, int column)
         if (value.typeId() != QMetaType::QString)
             return false;
         QString text = value.toString();
-        if (previous && text.compare(previousText, Qt::CaseSensitive) < 0)
+        if (previous && CompareCells(text, previousText, numbers) < 0)
             return false;
         previousText = std::move(text);
         previous = &previousText;
@@ -315,9 +415,13 @@ size_t TargetKey(const Target& target, int row, int keyColumn)
 // The rows of ReplaceRowsInPlace: one text list per row.
 class TextRows {
 public:
-    TextRows(const QList<QStringList>& rows, int columns) : rows_(rows), columns_(columns) {}
+    TextRows(const QList<QStringList>& rows, int columns, const QList<size_t>* keys = nullptr)
+        : rows_(rows), columns_(columns), keys_(keys)
+    {
+    }
 
     int Size() const { return static_cast<int>(rows_.size()); }
+    size_t Key(int row) const { return keys_ ? keys_->value(row) : 0; }
     QString Text(int row, int column) const { return rows_.at(row).value(column); }
     template <typename Put>
     void Read(int row, Put put) const
@@ -330,12 +434,13 @@ public:
 private:
     const QList<QStringList>& rows_;
     int columns_;
+    const QList<size_t>* keys_;
 };
 
 // The keyed rows of a refill as a new table shows them: each cell the text of
 // the row's value under the column's header (empty where the row has none),
 // the rows in the order of the table's first sort (the model's stable sort,
-// comparing the column's texts case-sensitively; should the model's
+// comparing the column's cells as the model's sort does; should the model's
 // comparison ever differ, the first sort puts the rows right). Each row's map
 // is walked once, for where its cells' values are; a text is read where it is
 // needed, in place when the value holds one, and no list of texts is made.
@@ -360,12 +465,18 @@ public:
         keys.reserve(order_.size());
         for (size_t i = 0; i < order_.size(); ++i)
             keys.push_back(TextOf(cells_[i * columns_ + static_cast<size_t>(sortColumn)]));
-        const auto before = [&keys](size_t a, size_t b) { return keys[a].compare(keys[b], Qt::CaseSensitive) < 0; };
+        const bool numbers = IsNumberColumn(headers, sortColumn);
+        const auto before = [&keys, numbers](size_t a, size_t b) {
+            return CompareCells(keys[a], keys[b], numbers) < 0;
+        };
         if (!std::is_sorted(order_.cbegin(), order_.cend(), before))
             std::stable_sort(order_.begin(), order_.end(), before);
     }
 
     int Size() const { return static_cast<int>(order_.size()); }
+    // The keys of the rows, one per map in the order handed in.
+    void SetKeys(const QList<size_t>* keys) { keys_ = keys; }
+    size_t Key(int row) const { return keys_ ? keys_->value(static_cast<qsizetype>(order_[row])) : 0; }
     // True when the rows are in the order of the first sort.
     bool InOrder() const { return inOrder_; }
     QString Text(int row, int column) const { return TextOf(Cell(row, column)); }
@@ -387,6 +498,7 @@ private:
     std::vector<const QVariant*> cells_;  // per row of the maps, its value of each column
     std::vector<size_t> order_;           // the rows' places in the maps, in the order shown
     bool inOrder_ = false;
+    const QList<size_t>* keys_ = nullptr;
 };
 
 // The positions (in `sequence`) of a longest strictly increasing subsequence.
@@ -421,9 +533,24 @@ bool Shows(const QStandardItem& item, const QString& text)
     return held ? *held == text : shown.toString() == text;
 }
 
+// A cell of a row that stays or moves takes the text it has now.
+void SetCellText(QStandardItemModel& model, int row, int column, const QString& text, int numberColumn)
+{
+    QStandardItem* item = model.item(row, column);
+    if (!item)
+        model.setItem(row, column, column == numberColumn ? new NumberCell(text) : new QStandardItem(text));
+    else if (!Shows(*item, text))
+        item->setText(text);
+}
+
 // ReplaceRowsInPlace with the target rows read from `target` (see TextRows).
+// numberColumn: the "Number" column, whose new cells are number cells (-1: none).
+// oldKeys, where given, are the keys of the rows from firstRow on, in their
+// order, and the target's own keys pair them (Target::Key); a row paired out
+// of order is moved with its items rather than made anew.
 template <typename Target>
-void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, int keyColumn)
+void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, int keyColumn, int numberColumn,
+                 const QList<size_t>* oldKeys = nullptr)
 {
     const int columns = model.columnCount();
     const int oldCount = std::max(0, model.rowCount() - firstRow);
@@ -435,6 +562,8 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
     // Rows are paired by a hash of their key: two keys that share a hash at
     // worst pair rows that then have all their cells set.
     auto oldKey = [&](int row) {
+        if (oldKeys)
+            return oldKeys->value(row);
         if (keyColumn >= 0)
             return qHash(textAt(row, keyColumn));
         RowHash hash;
@@ -455,7 +584,7 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
     if (oldCount > 0) {
         targetRows.reserve(target.Size());
         for (int j = 0; j < target.Size(); ++j)
-            targetRows[TargetKey(target, j, keyColumn)].at.append(j);
+            targetRows[oldKeys ? target.Key(j) : TargetKey(target, j, keyColumn)].at.append(j);
     }
 
     QList<int> pairedOld;
@@ -475,38 +604,56 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
         oldKept[i] = true;
         targetKept[j] = true;
         // A row that stays takes the texts it has now, cell by cell.
-        target.Read(j, [&model, row = firstRow + i](int c, const QString& text) {
-            QStandardItem* item = model.item(row, c);
-            if (!item)
-                model.setItem(row, c, new QStandardItem(text));
-            else if (!Shows(*item, text))
-                item->setText(text);
+        target.Read(j, [&model, numberColumn, row = firstRow + i](int c, const QString& text) {
+            SetCellText(model, row, c, text, numberColumn);
         });
     }
+    // With keys given, a row paired out of order moves: its items are taken
+    // out and put in again at its new place.
+    QHash<int, int> movedTo;  // old row -> target row
+    if (oldKeys) {
+        for (qsizetype k = 0; k < pairedOld.size(); ++k)
+            if (!oldKept.at(pairedOld.at(k)))
+                movedTo.insert(pairedOld.at(k), pairedTarget.at(k));
+    }
+    QHash<int, QList<QStandardItem*>> moving;  // target row -> its items
 
     // The rows that go, in blocks from the bottom up, so that the rows above
-    // each block keep their positions.
+    // each block keep their positions; a moving row is taken out alone.
     for (int i = oldCount - 1; i >= 0;) {
         if (oldKept.at(i)) {
             --i;
             continue;
         }
+        if (const auto to = movedTo.constFind(i); to != movedTo.constEnd()) {
+            moving.insert(*to, model.takeRow(firstRow + i));
+            --i;
+            continue;
+        }
         int first = i;
-        while (first > 0 && !oldKept.at(first - 1))
+        while (first > 0 && !oldKept.at(first - 1) && !movedTo.contains(first - 1))
             --first;
         model.removeRows(firstRow + first, i - first + 1);
         i = first - 1;
     }
     // The rows that come, in blocks from the top down: the rows above each
     // block are by then the target's rows above it.
-    TextItems items(columns);
+    TextItems items(columns, numberColumn);
     for (int j = 0; j < target.Size();) {
         if (targetKept.at(j)) {
             ++j;
             continue;
         }
+        if (const auto moved = moving.constFind(j); moved != moving.constEnd()) {
+            model.insertRow(firstRow + j, *moved);
+            target.Read(j, [&model, numberColumn, row = firstRow + j](int c, const QString& text) {
+                SetCellText(model, row, c, text, numberColumn);
+            });
+            ++j;
+            continue;
+        }
         int end = j;
-        while (end < target.Size() && !targetKept.at(end))
+        while (end < target.Size() && !targetKept.at(end) && !moving.contains(end))
             ++end;
         model.insertRows(firstRow + j, end - j);
         for (int r = j; r < end; ++r)
@@ -552,13 +699,16 @@ void FilterProxy::sort(int column, Qt::SortOrder order)
     if (auto* filterCell = dynamic_cast<FilterRowItem*>(source->item(0, column)))
         filterCell->setSortOrder(order);
     // The model's sort is stable, compares the display texts case-sensitively
-    // by UTF-16 code units (numbers as text), and announces the move as one
-    // layout change with the persistent indexes carried along.
-    source->setSortRole(Qt::DisplayRole);
+    // by UTF-16 code units (the "Number" column through its own role), and
+    // announces the move as one layout change with the persistent indexes
+    // carried along.
+    // The "Number" column orders by the numbers its cells hold.
+    const bool numbers = source->headerData(column, Qt::Horizontal).toString() == kNumberHeader;
+    source->setSortRole(numbers ? kNumberOrderRole : Qt::DisplayRole);
     // The first sort of a new table leaves rows in ascending order already
     // where they are: a list filled in its own order (the numbered equipment
     // list) is not sorted again. A sort the user asks for always runs.
-    if (firstSort && order == Qt::AscendingOrder && (firstSortInOrder || InAscendingOrder(*source, column)))
+    if (firstSort && order == Qt::AscendingOrder && (firstSortInOrder || InAscendingOrder(*source, column, numbers)))
         return;
     source->sort(column, order);
 }
@@ -600,10 +750,11 @@ void DolviTableWidget::Setup(const QList<QMap<QString, QVariant>>& rows, const Q
         for (int c = 0; c < columns; ++c)
             newModel->setItem(0, c, new FilterRowItem);
         CellReader reader(headers);
-        TextItems items(columns);
         // Whether the rows come in the order of the first sort, told as they
         // go in, with the comparison of the model's sort.
         const int sortColumn = InitialSortColumn(headers);
+        const bool numbers = IsNumberColumn(headers, sortColumn);
+        TextItems items(columns, ColumnOf(headers, kNumberHeader));
         QString previous;
         // A row's map, when it is ours to release, goes as soon as its cells
         // are made: the next row's items reuse its memory while it is still
@@ -614,7 +765,7 @@ void DolviTableWidget::Setup(const QList<QMap<QString, QVariant>>& rows, const Q
             reader.Read(rows.at(i), [&, r](int c, const QString& text) {
                 newModel->setItem(r, c, items.Make(c, text));
                 if (c == sortColumn && inOrder) {
-                    if (r > 1 && text.compare(previous, Qt::CaseSensitive) < 0)
+                    if (r > 1 && CompareCells(text, previous, numbers) < 0)
                         inOrder = false;
                     previous = text;
                 }
@@ -636,22 +787,45 @@ void DolviTableWidget::RefillTable(QList<QMap<QString, QVariant>>&& rows, const 
     RefillTable(static_cast<const QList<QMap<QString, QVariant>>&>(rows), headers);
 }
 
+void DolviTableWidget::RefillTable(QList<QMap<QString, QVariant>>&& rows, const QList<QString>& headers,
+                                   const RowKeys& keys)
+{
+    if (!model || !proxy || headers != shownHeaders) {
+        RefillTable(std::move(rows), headers);
+        return;
+    }
+    Refill(rows, headers, &keys);
+}
+
 void DolviTableWidget::RefillTable(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers)
 {
     if (!model || !proxy || headers != shownHeaders) {
         SetupTable(rows, headers);
         return;
     }
+    Refill(rows, headers, nullptr);
+}
+
+void DolviTableWidget::Refill(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers,
+                              const RowKeys* keys)
+{
+    // Keys that do not name every row, shown and new, pair nothing.
+    if (keys && (keys->rows.size() != rows.size() || keys->shown.size() != model->rowCount() - 1))
+        keys = nullptr;
     // The old proxy lets go of the model before it changes: nothing watches
     // the rows while they are removed and inserted, and the new proxy maps the
     // result once.
     DropFilterFields();
     view->setSortingEnabled(false);
     proxy->setSourceModel(nullptr);
-    // Rows are known by their Id where the table has one, so that a row whose
-    // other cells changed (renumbered, renamed) keeps its items.
-    const KeyedRows target(rows, headers, InitialSortColumn(headers));
-    ReplaceRows(*model, 1, target, ColumnOf(headers, QStringLiteral("Id")));
+    // Rows are known by the owner's keys where given, else by their Id where
+    // the table has one, so that a row whose other cells changed (renumbered,
+    // renamed) keeps its items.
+    KeyedRows target(rows, headers, InitialSortColumn(headers));
+    if (keys)
+        target.SetKeys(&keys->rows);
+    ReplaceRows(*model, 1, target, ColumnOf(headers, QStringLiteral("Id")), ColumnOf(headers, kNumberHeader),
+                keys ? &keys->shown : nullptr);
     // The filter row reads as a new one does, whatever the last sort was.
     for (int c = 0; c < model->columnCount(); ++c)
         if (auto* filterCell = dynamic_cast<FilterRowItem*>(model->item(0, c)))
@@ -785,7 +959,10 @@ void DolviTableWidget::ShowContextMenu(const QPoint& position)
 
 // ---------------------------------------------------------------- in place
 
-void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QStringList>& target, int keyColumn)
+void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QStringList>& target, int keyColumn,
+                        const QList<size_t>* oldKeys, const QList<size_t>* keys)
 {
-    ReplaceRows(model, firstRow, TextRows(target, model.columnCount()), keyColumn);
+    if (!oldKeys || !keys || keys->size() != target.size() || oldKeys->size() != model.rowCount() - firstRow)
+        oldKeys = keys = nullptr;
+    ReplaceRows(model, firstRow, TextRows(target, model.columnCount(), keys), keyColumn, -1, oldKeys);
 }

@@ -41,10 +41,17 @@ protected:
 };
 
 // The widget's proxy: the filter row is always shown and stays on top, and a
-// sort reorders the source model instead of the proxy.
+// sort reorders the source model instead of the proxy. Columns sort by their
+// texts, case-sensitively, except the "Number" column, which sorts by the
+// numbers its texts hold: the item's, then the option's ("00009.0" before
+// "00010.0" before "100000.0", "00001.9" before "00001.10", ".2" with no item
+// before every item); the texts shown stay as they are.
 class FilterProxy : public MultiColumnFilterProxy {
 public:
     using MultiColumnFilterProxy::MultiColumnFilterProxy;
+
+    // The source model's sort role while it sorts by the "Number" column.
+    static constexpr int kNumberOrderRole = Qt::UserRole + 1;
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
@@ -80,6 +87,19 @@ public:
     // The same, the rows' maps released as they are read where a new table is
     // built.
     void RefillTable(QList<QMap<QString, QVariant>>&& rows, const QList<QString>& headers);
+    // Which rows of a refill are which rows shown, where the table's owner
+    // knows that better than the Id column: a key per row handed in, in their
+    // order, and a key per data row of the source model now, in its order,
+    // each a hash of what the owner knows the row by. A row shown and a row
+    // handed in of one key are one row: it stays, or moves with its items, and
+    // takes the texts it has now (two rows whose different names share a hash
+    // at worst have all their cells set). Keys that do not name every row,
+    // shown and handed in, are not used.
+    struct RowKeys {
+        QList<size_t> shown;
+        QList<size_t> rows;
+    };
+    void RefillTable(QList<QMap<QString, QVariant>>&& rows, const QList<QString>& headers, const RowKeys& keys);
     // Replaces the menu generator; it gets the menu and the selected data rows
     // (proxy indexes of column 0, the filter row never among them).
     void SetContextMenuGenerator(MenuGenerator generator);
@@ -103,6 +123,8 @@ private:
     // row's map is emptied as soon as its cells are made.
     void Setup(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers,
                QList<QMap<QString, QVariant>>* release);
+    // RefillTable on the current model, its rows paired by the keys where given.
+    void Refill(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers, const RowKeys* keys);
     // The filter fields go; the view forgets them first.
     void DropFilterFields();
 
@@ -121,7 +143,10 @@ private:
 // longest run of known rows in the same order stays, with its items, its
 // changed cells set to their new texts; the other rows are removed or
 // inserted in contiguous blocks. New cells are items of their text, as the
-// table makes them. The model is expected to have as many columns as every
+// table makes them. With keys (oldKeys: one per model row from firstRow on;
+// keys: one per target row) rows are known by them instead, and a row whose
+// place changed moves with its items. The model is expected to have as many columns as every
 // target row has texts, and nothing to watch it: it changes with its signals
 // off, so a view or proxy must let go of it first and take it again after.
-void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QStringList>& target, int keyColumn);
+void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QStringList>& target, int keyColumn,
+                        const QList<size_t>* oldKeys = nullptr, const QList<size_t>* keys = nullptr);

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -122,6 +123,102 @@ QStringList SystemNames(const QList<EquipmentItem>& rows)
         if (!row.Sysname.isEmpty() && !names.contains(row.Sysname))
             names << row.Sysname;
     return names;
+}
+
+// The rows of an equipment table or list, as far as they tell which row is
+// which: its type, number, system name, manufacturer, model and description.
+struct RowIdentity {
+    QString type, number, sysname, manufacturer, model, description;
+};
+
+bool IsOptionRow(const QString& type)
+{
+    return type == QLatin1String("Hard Option") || type == QLatin1String("Soft Option");
+}
+
+bool IsBlockRow(const QString& type)
+{
+    return type == QLatin1String("Device") || type == QLatin1String("Rack") || type == QLatin1String("Rack Side")
+           || type == QLatin1String("Patch Panel") || type == QLatin1String("Termination Panel");
+}
+
+// The keys the list builder knows its rows by, as hashes: a device, rack or
+// panel by manufacturer, model and system name (a name in `renamed` read as
+// its new one); an option by its device's key and its place among the
+// device's options (the part of its number after the point); a
+// panel-connector row by its model; an assignment row by manufacturer, model
+// and description.
+QList<size_t> EquipmentKeys(const QList<RowIdentity>& rows, const QMap<QString, QString>& renamed)
+{
+    enum Kind : size_t { Block = 1, Connector, Assigned, Option };
+    const auto itemOf = [](const QString& number) {
+        const qsizetype point = number.indexOf(QLatin1Char('.'));
+        return QStringView(number).left(point < 0 ? number.size() : point);
+    };
+    QList<size_t> keys(rows.size());
+    QHash<QStringView, size_t> itemKeys;  // the item part of a number -> its row's key
+    itemKeys.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const RowIdentity& row = rows.at(i);
+        if (IsOptionRow(row.type))
+            continue;
+        size_t& key = keys[i];
+        if (IsBlockRow(row.type))
+            key = qHashMulti(Block, row.manufacturer, row.model, renamed.value(row.sysname, row.sysname));
+        else if (row.type == QLatin1String("Panel Connector"))
+            key = qHashMulti(Connector, row.model);
+        else
+            key = qHashMulti(Assigned, row.manufacturer, row.model, row.description);
+        itemKeys.insert(itemOf(row.number), key);
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const RowIdentity& row = rows.at(i);
+        if (!IsOptionRow(row.type))
+            continue;
+        const QStringView item = itemOf(row.number);
+        keys[i] = qHashMulti(Option, itemKeys.value(item), QStringView(row.number).mid(item.size()));
+    }
+    return keys;
+}
+
+QList<RowIdentity> IdentitiesOf(const QList<EquipmentItem>& equipment)
+{
+    QList<RowIdentity> rows;
+    rows.reserve(equipment.size());
+    for (const EquipmentItem& item : equipment)
+        rows.append({item.Type, item.Number, item.Sysname, item.Manufacturer, item.Model, item.Description});
+    return rows;
+}
+
+// The texts of one column of the table's source model, every data row in
+// source order (hidden ones too); empty texts where the table has no such column.
+QStringList SourceColumn(const QStandardItemModel* model, const QString& header)
+{
+    QStringList texts;
+    if (!model)
+        return texts;
+    const int column = static_cast<int>(Headers(model).indexOf(header));
+    texts.reserve(std::max(0, model->rowCount() - 1));
+    for (int r = 1; r < model->rowCount(); ++r) {
+        const QStandardItem* item = column >= 0 ? model->item(r, column) : nullptr;
+        texts << (item ? item->text() : QString());
+    }
+    return texts;
+}
+
+QList<RowIdentity> IdentitiesShown(const QStandardItemModel* model)
+{
+    const QStringList types = SourceColumn(model, QStringLiteral("Type"));
+    const QStringList numbers = SourceColumn(model, QStringLiteral("Number"));
+    const QStringList names = SourceColumn(model, QStringLiteral("Sysname"));
+    const QStringList makers = SourceColumn(model, QStringLiteral("Manufacturer"));
+    const QStringList models = SourceColumn(model, QStringLiteral("Model"));
+    const QStringList descriptions = SourceColumn(model, QStringLiteral("Description"));
+    QList<RowIdentity> rows;
+    rows.reserve(types.size());
+    for (qsizetype i = 0; i < types.size(); ++i)
+        rows.append({types.at(i), numbers.at(i), names.at(i), makers.at(i), models.at(i), descriptions.at(i)});
+    return rows;
 }
 
 }  // namespace
@@ -232,10 +329,16 @@ void SchemesManager::FillEquipment()
     FillEquipment(AutoCAD_Get::GetEquipmentList());
 }
 
-void SchemesManager::FillEquipment(const QList<EquipmentItem>& equipment)
+void SchemesManager::FillEquipment(const QList<EquipmentItem>& equipment, const QMap<QString, QString>& renamed)
 {
-    ui->EquipmentListTable->RefillTable(ItemToMapConversion::ConvertToVariantMap(equipment), EquipmentColumns());
-    FillDeviceList(equipment);
+    // Rows the table shows are paired with the list's by the builder's keys,
+    // so that a renamed row moves with its items.
+    DolviTableWidget* table = ui->EquipmentListTable;
+    DolviTableWidget::RowKeys keys;
+    keys.rows = EquipmentKeys(IdentitiesOf(equipment), {});
+    keys.shown = EquipmentKeys(IdentitiesShown(table->GetSourceModel()), renamed);
+    table->RefillTable(ItemToMapConversion::ConvertToVariantMap(equipment), EquipmentColumns(), keys);
+    FillDeviceList(equipment, renamed);
 }
 
 void SchemesManager::FillCables()
@@ -245,7 +348,17 @@ void SchemesManager::FillCables()
 
 void SchemesManager::FillCables(const QList<CableItem>& cables)
 {
-    ui->CableListTable->RefillTable(ItemToMapConversion::ConvertToVariantMap(cables), CableColumns());
+    // A cable row is known by its number.
+    DolviTableWidget* table = ui->CableListTable;
+    DolviTableWidget::RowKeys keys;
+    keys.rows.reserve(cables.size());
+    for (const CableItem& cable : cables)
+        keys.rows << qHash(cable.CableNumber);
+    const QStringList shown = SourceColumn(table->GetSourceModel(), QStringLiteral("CableNumber"));
+    keys.shown.reserve(shown.size());
+    for (const QString& number : shown)
+        keys.shown << qHash(number);
+    table->RefillTable(ItemToMapConversion::ConvertToVariantMap(cables), CableColumns(), keys);
 }
 
 void SchemesManager::FillAssignments()
@@ -260,7 +373,7 @@ void SchemesManager::FillAssignments(QList<Assignment> assignments)
                                          AssignmentColumns());
 }
 
-void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment)
+void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment, const QMap<QString, QString>& renamed)
 {
     QList<QStringList> rows;
     for (const EquipmentItem& item : equipment)
@@ -269,6 +382,21 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment)
     if (!deviceList) {
         deviceList = new QStandardItemModel(0, 3, this);
         deviceList->setHorizontalHeaderLabels({"Sysname", "Manufacturer", "Model"});
+    }
+    // A device is known by its system name, manufacturer and model; a renamed
+    // one by its new name.
+    const auto keyOf = [](const QString& sysname, const QString& manufacturer, const QString& model) {
+        return qHashMulti(0, sysname, manufacturer, model);
+    };
+    QList<size_t> keys, shownKeys;
+    keys.reserve(rows.size());
+    for (const QStringList& row : rows)
+        keys << keyOf(row.at(0), row.at(1), row.at(2));
+    shownKeys.reserve(deviceList->rowCount());
+    for (int r = 0; r < deviceList->rowCount(); ++r) {
+        const QString name = deviceList->item(r, 0) ? deviceList->item(r, 0)->text() : QString();
+        shownKeys << keyOf(renamed.value(name, name), deviceList->item(r, 1) ? deviceList->item(r, 1)->text() : QString(),
+                           deviceList->item(r, 2) ? deviceList->item(r, 2)->text() : QString());
     }
     // The views let go of the list while it changes, so that they do not lay
     // themselves out again for every row, and take it again as a new list:
@@ -280,8 +408,8 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment)
         view->setModel(nullptr);
         delete oldSelection;
     }
-    // Rows that stay (known by their system name) keep their items.
-    ReplaceRowsInPlace(*deviceList, 0, rows, 0);
+    // Rows that stay keep their items.
+    ReplaceRowsInPlace(*deviceList, 0, rows, 0, &shownKeys, &keys);
     ForgetDevicesGone(rows);
     for (QAbstractItemView* view : views) {
         QItemSelectionModel* emptySelection = view->selectionModel();
@@ -325,7 +453,8 @@ void SchemesManager::ForgetDevicesGone(const QList<QStringList>& rows)
     }
 }
 
-void SchemesManager::Refill(int tables, bool erases, std::optional<QList<CableItem>> cables)
+void SchemesManager::Refill(int tables, bool erases, std::optional<QList<CableItem>> cables,
+                            const QMap<QString, QString>& renamed)
 {
     // The assignments read to see whether they changed fill their table. When
     // the equipment table is refilled anyway, one walk of the drawing reads
@@ -351,9 +480,9 @@ void SchemesManager::Refill(int tables, bool erases, std::optional<QList<CableIt
     }
     if (tables & EquipmentTable) {
         if (equipmentNow)
-            FillEquipment(*equipmentNow);
+            FillEquipment(*equipmentNow, renamed);
         else
-            FillEquipment();
+            FillEquipment(AutoCAD_Get::GetEquipmentList(), renamed);
     }
     if (tables & CableTable) {
         if (cables)
@@ -527,7 +656,7 @@ void SchemesManager::RunEdit(const QList<QModelIndex>& indexes, int tables, bool
         FollowRename(ui->parametersFromSqliteTableView, ui->ParameterSysname, result.renamed);
         FollowRename(ui->pasFromSqliteTableView, ui->ProjectAttributeSysname, result.renamed);
     }
-    SafeExecute(QStringLiteral("SchemesManager"), [&] { Refill(tables, erases, std::move(cables)); });
+    SafeExecute(QStringLiteral("SchemesManager"), [&] { Refill(tables, erases, std::move(cables), result.renamed); });
 }
 
 void SchemesManager::Report(const Result& result)

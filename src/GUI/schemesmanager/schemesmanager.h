@@ -79,15 +79,16 @@ private:
     void CreateProjectTables();
     // The equipment table and the device list, from one read of the drawing.
     void FillEquipment();
-    // The same from a list just read.
-    void FillEquipment(const QList<EquipmentItem>& equipment);
+    // The same from a list just read; renamed: the old system names of the
+    // rows shown with their new ones, after a rename.
+    void FillEquipment(const QList<EquipmentItem>& equipment, const QMap<QString, QString>& renamed = {});
     void FillCables();
     // The cable table from a list just read.
     void FillCables(const QList<CableItem>& cables);
     void FillAssignments();
     // The assignment table from a list just read.
     void FillAssignments(QList<Assignment> assignments);
-    void FillDeviceList(const QList<EquipmentItem>& equipment);
+    void FillDeviceList(const QList<EquipmentItem>& equipment, const QMap<QString, QString>& renamed = {});
     // Empties a tab whose device the new device list (sysname, manufacturer,
     // model rows) no longer has.
     void ForgetDevicesGone(const QList<QStringList>& rows);
@@ -97,7 +98,9 @@ private:
     // refilled when they changed. cables: the cable list as the edit left the
     // drawing, when the edit read it; the cable table then shows it without a
     // read of its own.
-    void Refill(int tables, bool erases, std::optional<QList<CableItem>> cables = std::nullopt);
+    // renamed: the old system names of a rename with their new ones.
+    void Refill(int tables, bool erases, std::optional<QList<CableItem>> cables = std::nullopt,
+                const QMap<QString, QString>& renamed = {});
     void InstallMenus();
 
     // True when the drawing this window belongs to is the current one and is
