@@ -95,7 +95,8 @@ protected:
 
     void MakeSearched(const QString& maker)
     {
-        ASSERT_TRUE(dolvi::testlib::runSql(folder + "/" + maker + ".xml", searchedLongNameLibrary(maker.toStdString())));
+        ASSERT_TRUE(
+            dolvi::testlib::runSql(folder + "/" + maker + ".xml", searchedLongNameLibrary(maker.toStdString())));
     }
 
     // Runs step on the shown window and counts what the list it leaves cost:

@@ -686,9 +686,12 @@ void SqliteMethods::GetModelsFromFull(const std::string& search, QComboBox* comb
         std::string problem;
         long long kept = 0;
         long long budget = dolvi::sql::Connection::kKeptFloorBytes;
-        const Listed listed = path.empty() ? (problem = LibraryFileProblem(maker), Listed::Refused)
-                                           : searchLibrary(path, upperAscii(search), *list, list->AddMaker(maker),
-                                                           kept, budget, problem);
+        // No maker (an empty folder) has nothing to search and nothing to say.
+        const Listed listed = maker.empty() ? Listed::Whole
+                              : path.empty()
+                                  ? (problem = LibraryFileProblem(maker), Listed::Refused)
+                                  : searchLibrary(path, upperAscii(search), *list, list->AddMaker(maker), kept, budget,
+                                                  problem);
         if (listed == Listed::Stopped)
             problem = searchStoppedMessage({maker});
         if (problems)

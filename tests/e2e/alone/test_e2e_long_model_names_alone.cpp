@@ -48,8 +48,8 @@ TEST_P(LongModelNames, TheCutRowOfTheSecondNameIsPlacedWithinBoundedTimeAndMemor
     ASSERT_TRUE(dolvi::testlib::runSql(folder + "/Groupco.xml", dolvi::testlib::groupLongNameLibrary()));
     for (int i = 1; i <= c.makers; ++i) {
         const QString maker = QString("Longco%1").arg(i, 2, 10, QChar('0'));
-        ASSERT_TRUE(
-            dolvi::testlib::runSql(folder + "/" + maker + ".xml", dolvi::testlib::searchedLongNameLibrary(maker.toStdString())));
+        ASSERT_TRUE(dolvi::testlib::runSql(folder + "/" + maker + ".xml",
+                                           dolvi::testlib::searchedLongNameLibrary(maker.toStdString())));
     }
     const QString script = QStringLiteral("command KUVO\n"
                                           "wait shown KUVO\n"
