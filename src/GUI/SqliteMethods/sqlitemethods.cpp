@@ -2,6 +2,7 @@
 // read of SqliteMethods shares.
 #include "GUI/SqliteMethods/sqlitemethods.h"
 
+#include "GUI/SqliteMethods/modelnamelist.h"
 #include "GUI/SqliteMethods/sqlitehandles.h"
 
 #include <QComboBox>
@@ -141,8 +142,14 @@ Device deviceOf(const Statement& st)
     return device;
 }
 
+// A search matches the first ModelNameList::kShownCharacters characters of each
+// name and reads one more, which tells a name cut. The table is read in its
+// stored order, never through an index, as a cut row is read back; the hits
+// are sorted afterwards by the Model column's collation.
 const char* const kModelSearch =
-    "SELECT Model FROM Full_Table WHERE upper(Model) LIKE '%' || ?1 || '%' ORDER BY Model";
+    "SELECT substr(Model, 1, 257) AS Model FROM Full_Table NOT INDEXED WHERE upper(substr(Model, 1, 256)) LIKE "
+    "'%' || ?1 || '%'";
+static_assert(ModelNameList::kShownCharacters == 256, "the search's SQL cuts names at 256 characters");
 
 }  // namespace
 
@@ -527,46 +534,109 @@ std::set<std::string>& saidInSearch()
     return said;
 }
 
-// The hits of one library in the search over all of them. The search never
-// checks a whole file itself, which may take seconds for each: a file is left
-// out when its schema is refused, when the whole-file check found it unsound,
-// or when its query is stopped; problem then says why.
-std::vector<std::string> searchLibrary(const std::string& path, const std::string& pattern, std::string& problem)
+// What became of one library file in a search or a group's listing.
+enum class Listed {
+    Whole,    // every name it gave is in the list
+    Refused,  // left out; problem says why
+    Stopped,  // the action's kept text passed its bound: the names before are listed
+};
+
+// Reads the names of st's rows into list for the maker. kept counts what the
+// whole action keeps, against budget; a file's own rows stay within what one
+// read of it may keep, else its rows are dropped and it is refused.
+Listed readNames(const Connection& db, Statement& st, ModelNameList& list, int maker, long long& kept,
+                 long long budget, std::string& problem)
 {
+    const int before = list.rowCount();
+    long long keptHere = 0;
+    long long added = 0;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const long long bytes = dolvi::sql::rowBytes(st.get());
+        keptHere += bytes;
+        if (keptHere > db.keptLimit()) {
+            db.stopForSize();
+            break;
+        }
+        if (kept + bytes > budget)
+            return Listed::Stopped;
+        kept += bytes;
+        added += bytes;
+        list.AddName(maker, st.text(0), sqlite3_column_type(st.get(), 0) == SQLITE_BLOB);
+    }
+    if (rc == SQLITE_DONE)
+        return Listed::Whole;
+    if (db.timedOut() || sqlite3_errcode(db.get()) == SQLITE_TOOBIG) {
+        kept -= added;
+        list.DropFrom(before);
+        problem = db.timedOut() ? SqliteMethods::LibraryTimeoutMessage(db.path())
+                                : "The library file " + quotedPath(db.path()) + " cannot be read: " + db.error() + ".";
+        return Listed::Refused;
+    }
+    // A file damaged past its schema gives what it can; its whole-file check
+    // tells the user when its maker is chosen.
+    std::cerr << "SQL step error: " << db.error() << std::endl;
+    return Listed::Whole;
+}
+
+// The hits of one library in a search, added to list. A search never checks
+// a whole file itself, which may take seconds for each: a file is left out
+// when it is not a file, when its schema is refused, when the whole-file check
+// found it unsound, or when its query cannot run or is stopped; problem then
+// says why.
+Listed searchLibrary(const std::string& path, const std::string& pattern, ModelNameList& list, int maker,
+                     long long& kept, long long& budget, std::string& problem)
+{
+    const std::string lead = "The library file " + quotedPath(path) + " cannot be read: ";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        problem = lead + "it does not exist or is not a file.";
+        return Listed::Refused;
+    }
     if (const std::optional<std::string> known = knownVerdict(stampOf(path)); known && !known->empty()) {
         problem = *known;
-        return {};
+        return Listed::Refused;
     }
     const Connection db(path, Access::ReadOnly);
     if (!db.ok()) {
-        std::cerr << "Can't open database: " << db.error() << std::endl;
-        return {};
+        problem = lead + db.error() + ".";
+        return Listed::Refused;
     }
     if (!db.admit()) {
         // Refused by its schema, or a schema that cannot be read at all.
         if (db.refused())
             problem = db.error();
         else if (!db.busy())
-            problem = "The library file " + quotedPath(path) + " cannot be read: " + db.error() + ".";
+            problem = lead + db.error() + ".";
         else
             std::cerr << "SQL prepare error: " << db.error() << std::endl;
-        return {};
+        return Listed::Refused;
     }
-    dolvi::sql::ReadFailure failure = dolvi::sql::ReadFailure::None;
-    std::vector<std::string> hits = readRows<std::string>(
-        db, kModelSearch, {pattern}, [](sqlite3_stmt* st) { return SqliteMethods::GetColumnText(st, "Model"); },
-        &failure);
-    if (db.timedOut()) {
-        problem = SqliteMethods::LibraryTimeoutMessage(path);
-        return {};
+    // What one search keeps grows with the files it reads, from one floor.
+    budget += dolvi::sql::Connection::kKeptPerFileByte * db.fileBytes();
+    const std::string cannotSearch = "The library file " + quotedPath(path) + " cannot be searched: ";
+    Statement st(db, kModelSearch);
+    if (!st.ok() || !st.bind({pattern})) {
+        problem = cannotSearch + db.error() + ".";
+        return Listed::Refused;
     }
-    if (failure == dolvi::sql::ReadFailure::Step && sqlite3_errcode(db.get()) == SQLITE_TOOBIG) {
-        problem = "The library file " + quotedPath(path) + " cannot be read: " + db.error() + ".";
-        return {};
+    // The hits are in the order of the Model column's collation, which a
+    // library may name without this program having it.
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(db.get(), "main", "Full_Table", "Model", nullptr, &collation, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK ||
+        !collation)
+        collation = "BINARY";
+    const std::string order = collation;
+    if (!ModelNameList::KnowsCollation(order)) {
+        problem = cannotSearch + "its Model column is compared by the collation \"" + order +
+                  "\", which this program does not have.";
+        return Listed::Refused;
     }
-    if (failure != dolvi::sql::ReadFailure::None)
-        std::cerr << "SQL step error: " << db.error() << std::endl;
-    return hits;
+    const int before = list.rowCount();
+    const Listed listed = readNames(db, st, list, maker, kept, budget, problem);
+    list.SortByCollation(order, before);
+    return listed;
 }
 
 // Shows a search's hits in the view and frees the hits it showed before, with
@@ -585,6 +655,23 @@ void ShowHits(QListView* view, QAbstractItemModel* hits)
 
 }  // namespace
 
+namespace {
+
+// What the user is told of a search stopped at the text one search keeps: the
+// makers it did not search, the one stopped in the middle first.
+std::string searchStoppedMessage(const std::vector<std::string>& notSearched)
+{
+    std::string text = "The search stopped: the model names it found passed what one search keeps (" +
+                       std::to_string(dolvi::sql::Connection::kKeptFloorBytes / (1024 * 1024)) +
+                       " MiB and eight times the size of the files read). The hits found so far are listed. Not "
+                       "searched: ";
+    for (size_t i = 0; i < notSearched.size(); ++i)
+        text += (i == 0 ? "" : ", ") + notSearched[i] + (i == 0 ? " (in part)" : "");
+    return text + ".";
+}
+
+}  // namespace
+
 void SqliteMethods::GetModelsFromFull(const std::string& search, QComboBox* combo, QListView* view,
                                       std::string* problems)
 {
@@ -592,20 +679,27 @@ void SqliteMethods::GetModelsFromFull(const std::string& search, QComboBox* comb
         problems->clear();
     if (!view)
         return;
+    auto* list = new ModelNameList("Full_Table", view);
     try {
-        const std::string path = combo ? GetDatabasePath(combo->currentText().toStdString()) : std::string();
-        bool timedOut = false;
-        const std::vector<std::string> hits = ReturnList(path, kModelSearch, {upperAscii(search)}, "Model", &timedOut);
-        if (timedOut && problems)
-            *problems = LibraryTimeoutMessage(path);
-        QStringList list;
-        list.reserve(static_cast<qsizetype>(hits.size()));
-        for (const std::string& hit : hits)
-            list.append(QString::fromStdString(hit));
-        ShowHits(view, new QStringListModel(list, view));
+        const std::string maker = combo ? combo->currentText().toStdString() : std::string();
+        const std::string path = GetDatabasePath(maker);
+        std::string problem;
+        long long kept = 0;
+        long long budget = dolvi::sql::Connection::kKeptFloorBytes;
+        // No maker (an empty folder) has nothing to search and nothing to say.
+        const Listed listed = maker.empty() ? Listed::Whole
+                              : path.empty()
+                                  ? (problem = LibraryFileProblem(maker), Listed::Refused)
+                                  : searchLibrary(path, upperAscii(search), *list, list->AddMaker(maker), kept, budget,
+                                                  problem);
+        if (listed == Listed::Stopped)
+            problem = searchStoppedMessage({maker});
+        if (problems)
+            *problems = problem;
     } catch (...) {
-        ShowHits(view, new QStringListModel(view));
+        list->DropFrom(0);
     }
+    ShowHits(view, list);
 }
 
 void SqliteMethods::GetModelsFromAllDatabases(const std::string& search, QComboBox* combo, QListView* view,
@@ -615,24 +709,31 @@ void SqliteMethods::GetModelsFromAllDatabases(const std::string& search, QComboB
         problems->clear();
     if (!view)
         return;
+    _searchEverywhere.clear();
+    auto* list = new ModelNameList("Full_Table", view);
     try {
-        _searchEverywhere.clear();
-        std::vector<std::pair<std::string, std::string>> hits;
         const std::string pattern = upperAscii(search);
+        long long kept = 0;
+        long long budget = dolvi::sql::Connection::kKeptFloorBytes;
+        std::vector<std::string> notSearched;
         const int count = combo ? combo->count() : 0;
         for (int i = 0; i < count; ++i) {
             const std::string name = combo->itemText(i).toStdString();
             if (name == "Parameters")
                 continue;
+            const std::string path = GetDatabasePath(name);
+            if (path.empty())
+                continue;
+            // Past the text one search keeps, the makers left are named, not searched.
+            if (!notSearched.empty()) {
+                notSearched.push_back(name);
+                continue;
+            }
             try {
-                const std::string path = GetDatabasePath(name);
-                if (path.empty())
-                    continue;
                 std::string problem;
-                for (const std::string& hit : searchLibrary(path, pattern, problem)) {
-                    _searchEverywhere[hit] = name;
-                    hits.emplace_back(hit, name);
-                }
+                const Listed listed = searchLibrary(path, pattern, *list, list->AddMaker(name), kept, budget, problem);
+                if (listed == Listed::Stopped)
+                    notSearched.push_back(name);
                 // Each refused file is said once while the host runs, not at
                 // every key typed.
                 if (!problem.empty() && saidInSearch().insert(stampOf(path) + '\n' + problem).second && problems)
@@ -641,17 +742,49 @@ void SqliteMethods::GetModelsFromAllDatabases(const std::string& search, QComboB
                 // One manufacturer's failure leaves the others' hits in place.
             }
         }
-        auto* model = new QStandardItemModel(view);
-        for (const auto& [hit, maker] : hits) {
-            // The maker travels with the hit: two makers may list the same model.
-            auto* item = new QStandardItem(QString::fromStdString(hit));
-            item->setData(QString::fromStdString(maker), Qt::UserRole);
-            model->appendRow(item);
-        }
-        ShowHits(view, model);
+        // The stop belongs to this search, not to a file: it is said each time.
+        if (!notSearched.empty() && problems)
+            *problems += (problems->empty() ? "" : "\n") + searchStoppedMessage(notSearched);
+        for (int row = 0; row < list->rowCount(); ++row)
+            _searchEverywhere[list->index(row).data().toString().toStdString()] = list->Maker(row);
     } catch (...) {
-        ShowHits(view, new QStandardItemModel(view));
+        list->DropFrom(0);
     }
+    ShowHits(view, list);
+}
+
+void SqliteMethods::GetModelsOfGroup(const std::string& manufacturer, const std::string& group, QListView* view,
+                                     std::string* problems)
+{
+    if (problems)
+        problems->clear();
+    if (!view)
+        return;
+    auto* list = new ModelNameList(group, view);
+    try {
+        const int maker = list->AddMaker(manufacturer);
+        const std::string path = GetDatabasePath(manufacturer);
+        // A group name is a table name read from the file: it reaches SQL quoted
+        // as an identifier, never spliced into the text.
+        const Connection db(path, Access::ReadOnly);
+        Statement st(db, "SELECT substr(Model, 1, " + std::to_string(ModelNameList::kShownCharacters + 1) +
+                             ") AS Model FROM " + QuoteIdentifier(group) + " NOT INDEXED");
+        if (path.empty() || !db.ok()) {
+            std::cerr << "Can't open database: " << db.error() << std::endl;
+        } else if (!st.ok()) {
+            std::cerr << "SQL prepare error: " << db.error() << std::endl;
+        } else {
+            std::string problem;
+            long long kept = 0;
+            readNames(db, st, *list, maker, kept, db.keptLimit(), problem);
+            if (problems)
+                *problems = problem;
+        }
+        list->SortByShownText();
+    } catch (...) {
+        list->DropFrom(0);
+    }
+    ShowHits(view, list);
 }
 
 std::string SqliteMethods::GetInfoSQLite(const std::string& name, const std::string& sql)

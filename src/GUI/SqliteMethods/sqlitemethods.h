@@ -113,20 +113,36 @@ public:
     static std::string DeviceReadProblem(const std::string& manufacturer, const std::string& model);
     // Every row of Full_Table, Options and Options_Hard of every library file.
     static void GetDatabaseCache(std::vector<DeviceCache>& devices, std::vector<OptionCache>& options);
-    // Model search in the library of the combo box's current manufacturer; installs
-    // a new model on the view.
+    // The model lists of the library window. Each installs a new ModelNameList
+    // on the view (freeing the list before) whose names longer than
+    // ModelNameList::kShownCharacters are shown cut, and reads them back whole
+    // when a row is chosen; problems (when given) gets what the user is told.
+    //
+    // Model search in the library of the combo box's current manufacturer: the
+    // names whose first kShownCharacters characters hold the search text (ASCII
+    // case folded; '%' and '_' are wildcards), in the order of the Model
+    // column's collation.
     static void GetModelsFromFull(const std::string& search, QComboBox* combo, QListView* view,
                                   std::string* problems = nullptr);
-    // Model search over every manufacturer of the combo box; installs a new model on
-    // the view and rebuilds _searchEverywhere. Each hit's item carries its
-    // manufacturer (Qt::UserRole): two manufacturers may list the same model name.
-    // Both searches leave in problems (when given) a line for each library file
-    // whose query was stopped; its hits are not shown. The search over all
-    // checks each file's schema and uses the kept verdict of its whole-file
-    // check, never checking a whole file itself; a file refused by either is
-    // left out, and said once while the host runs.
+    // The same over every manufacturer of the combo box, rebuilding
+    // _searchEverywhere (keyed by the names as listed). Each hit's item carries
+    // its manufacturer (Qt::UserRole): two manufacturers may list the same model
+    // name. Both searches leave out a file that is not a file, whose schema is
+    // refused, whose kept whole-file verdict is unsound (a search never checks
+    // a whole file itself), or whose query cannot run or is stopped, and say
+    // why: the search over all says each file once while the host runs. What
+    // one search keeps of the names it finds is bounded over all the files it
+    // reads (the floor of one read and eight times the size of each file read):
+    // past it the search stops, lists the hits found, and says which makers it
+    // did not search, at every search that stops.
     static void GetModelsFromAllDatabases(const std::string& search, QComboBox* combo, QListView* view,
                                           std::string* problems = nullptr);
+    // The models of a device group (a table of the manufacturer's library file,
+    // column Model), sorted by their shown text as UTF-16 code units. A read
+    // stopped lists none and is said in problems; other failures are written
+    // to standard error.
+    static void GetModelsOfGroup(const std::string& manufacturer, const std::string& group, QListView* view,
+                                 std::string* problems = nullptr);
     // First column of the first row of sql on "C:/Users/Public/SharedLibrary/<name>.db"
     // when that file exists; "" for NULL, no row, a missing file, a name that is not
     // a plain file name, or any failure. Opens read-only and runs the first

@@ -1,6 +1,8 @@
 #include "GUI/kuvo/dolvidevicesselectwidget.h"
 
+#include "GUI/SqliteMethods/modelnamelist.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
+#include "GUI/kuvo/modelnamedelegate.h"
 #include "ui_dolvidevicesselectwidget.h"
 
 #include <QCompleter>
@@ -8,9 +10,6 @@
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QStringListModel>
-
-#include <algorithm>
 
 namespace {
 
@@ -39,6 +38,7 @@ DolviDevicesSelectWidget::DolviDevicesSelectWidget(QWidget* parent)
     : QWidget(parent), ui(new Ui::DolviDevicesSelectWidget)
 {
     ui->setupUi(this);
+    ui->devicesListView->setItemDelegate(new ModelNameDelegate(ui->devicesListView));
     connect(ui->manufacturersComboBox, &QComboBox::activated, this,
             [this](int index) { GetTablesFromDatabase(index); });
     if (QLineEdit* edit = ui->manufacturersComboBox->lineEdit()) {
@@ -136,37 +136,26 @@ void DolviDevicesSelectWidget::on_groupsCombobox_currentIndexChanged(int index)
     if (index < 0 || GlobalSearch())
         return;
     const std::string group = ui->groupsCombobox->currentText().toStdString();
-    const std::string file = SqliteMethods::GetDatabasePath(ui->manufacturersComboBox->currentText().toStdString());
-    // A group name is a table name read from the file: it reaches SQL quoted as
-    // an identifier, never spliced into the text.
-    bool timedOut = false;
-    const std::vector<std::string> models = file.empty()
-        ? std::vector<std::string>()
-        : SqliteMethods::ReturnList(file, "SELECT Model FROM " + SqliteMethods::QuoteIdentifier(group) + ";", {},
-                                    "Model", &timedOut);
-    if (timedOut)
-        ui->descriptionTextEdit->setText(QString::fromStdString(SqliteMethods::LibraryTimeoutMessage(file)));
-    QStringList list;
-    for (const std::string& model : models)
-        list << QString::fromStdString(model);
-    std::sort(list.begin(), list.end());
-    // The list of the group before is freed with its selection model: choosing
-    // groups one after another must not pile them up on the view.
-    QAbstractItemModel* previous = ui->devicesListView->model();
-    QItemSelectionModel* previousSelection = ui->devicesListView->selectionModel();
-    ui->devicesListView->setModel(new QStringListModel(list, ui->devicesListView));
-    if (previous && previous->parent() == ui->devicesListView)
-        previous->deleteLater();
-    if (previousSelection && previousSelection->parent() == ui->devicesListView)
-        previousSelection->deleteLater();
+    std::string problem;
+    SqliteMethods::GetModelsOfGroup(ui->manufacturersComboBox->currentText().toStdString(), group,
+                                    ui->devicesListView, &problem);
+    if (!problem.empty())
+        ui->descriptionTextEdit->setText(QString::fromStdString(problem));
     connect(ui->devicesListView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &DolviDevicesSelectWidget::onCurrentChanged);
 }
 
-void DolviDevicesSelectWidget::Load(const std::string& manufacturer, const std::string& model)
+void DolviDevicesSelectWidget::Load(const std::string& manufacturer, const QModelIndex& row)
 {
+    // A row may show only the beginning of a long name: the whole name is read
+    // back from the row's file, and the device by it.
     std::string problem;
-    Device device = SqliteMethods::ReadDevice(manufacturer, model, problem);
+    std::string model;
+    if (const auto* list = qobject_cast<const ModelNameList*>(row.model()))
+        model = list->ModelName(row.row(), problem);
+    else
+        model = row.data().toString().toStdString();
+    Device device = problem.empty() ? SqliteMethods::ReadDevice(manufacturer, model, problem) : Device();
     // A model the user chose but whose row cannot be read is named with the
     // reason, here and when it is to be placed.
     loadFailure_ = device.Manuf.empty() || device.Mod.empty() ? QString::fromStdString(problem) : QString();
@@ -181,7 +170,7 @@ void DolviDevicesSelectWidget::GetModelsFromDatabase()
     const QModelIndex current = ui->devicesListView->currentIndex();
     if (!current.isValid())
         return;
-    Load(manufacturer, current.data().toString().toStdString());
+    Load(manufacturer, current);
 }
 
 void DolviDevicesSelectWidget::LoadSelected()
@@ -193,12 +182,11 @@ void DolviDevicesSelectWidget::LoadSelected()
     const QModelIndex current = ui->devicesListView->currentIndex();
     if (!current.isValid())
         return;
-    const std::string model = current.data().toString().toStdString();
     // Each hit carries the manufacturer it was found in: two makers may share a
     // model name, and the name alone would pick one of them.
     std::string manufacturer = current.data(Qt::UserRole).toString().toStdString();
     if (manufacturer.empty()) {
-        const auto found = SqliteMethods::_searchEverywhere.find(model);
+        const auto found = SqliteMethods::_searchEverywhere.find(current.data().toString().toStdString());
         if (found == SqliteMethods::_searchEverywhere.end())
             return;
         manufacturer = found->second;
@@ -208,7 +196,7 @@ void DolviDevicesSelectWidget::LoadSelected()
     GetTablesFromDatabase(ui->manufacturersComboBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
     ui->groupsCombobox->setCurrentIndex(-1);
     ui->manufacturersComboBox->setEditText(name);
-    Load(manufacturer, model);
+    Load(manufacturer, current);
 }
 
 void DolviDevicesSelectWidget::onCurrentChanged(const QModelIndex& current, const QModelIndex&)

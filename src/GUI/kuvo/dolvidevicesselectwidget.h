@@ -57,7 +57,7 @@ public slots:
 private:
     bool GlobalSearch() const;
     void LoadSelected();
-    void Load(const std::string& manufacturer, const std::string& model);
+    void Load(const std::string& manufacturer, const QModelIndex& row);
 
     Ui::DolviDevicesSelectWidget* ui;
     Device device_;
