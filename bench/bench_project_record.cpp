@@ -2,13 +2,15 @@
 // 100,000 device blocks beside one walk of the blocks reading each block's name
 // and handle. The save compares the file's record with the drawing's names and
 // writes the record again, all in one transaction; the open does the same for
-// the file read (its DXF read is not timed). Every block keeps its name, so
-// both do their whole reading and writing and move no value. The ratios are
-// printed at the end.
+// the file read (its DXF read is not timed). Before each save one device is
+// renamed (not timed), so every save moves that device's value and writes the
+// record; the open finds the record as the file says and writes nothing. The
+// ratios are printed at the end.
 #include "DxfFile.h"
 #include "bench_support.h"
 #include "benchreport.h"
 
+#include "Classes/AutoCAD/StaticGeometry.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
 #include "core/CommandTable.h"
 
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,10 +106,32 @@ void BM_WalkFloor(benchmark::State& state)
     }
 }
 
+// Gives the first device of the drawing the name.
+bool RenameFirst(const wchar_t* name)
+{
+    hostsdk::testing::TestLock lock(document);
+    const std::vector<AcDbObjectId> ids = dolvi::fixtures::modelSpaceIds(document->database());
+    if (ids.empty())
+        return false;
+    AcDbObjectPointer<AcDbBlockReference> block(ids.front(), AcDb::kForWrite);
+    return block.openStatus() == Acad::eOk && StaticGeometry::SetAttributeValue(block.object(), L"SYSNAME", name);
+}
+
 void BM_Save(benchmark::State& state)
 {
-    for (auto _ : state)
+    bool renamed = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        renamed = !renamed;
+        if (!RenameFirst(renamed ? L"RENAMED" : L"D00000"))
+            return state.SkipWithError("the device could not be renamed");
+        state.ResumeTiming();
         hostsdk::raiseSaveComplete(document->database(), File());
+    }
+    // The drawing as the file was, for the open.
+    RenameFirst(L"D00000");
+    hostsdk::raiseSaveComplete(document->database(), File());
+    dolvihost::dxf::save(document->database(), File());
 }
 
 void BM_Open(benchmark::State& state)

@@ -128,7 +128,9 @@ void Opened(AcApDocument* doc)
         if (record.recorded || !record.unsaved.isEmpty())
             plan = ProjectAttributeRows::Compare(Merged(record.saved, record.unsaved), known.names, Others(record),
                                                  &marked);
-        error = ProjectAttributeRows::ApplySave(database, NameIn(known.file), plan, known.names, {});
+        // A record that says what the file says is left as it is.
+        if (!record.recorded || !record.unsaved.isEmpty() || record.saved != known.names || plan.changes())
+            error = ProjectAttributeRows::ApplySave(database, NameIn(known.file), plan, known.names, {});
     }
     if (!error.isEmpty())
         Say(QStringLiteral("\nThe project database %1 was left as it is: %2\n")
@@ -216,7 +218,9 @@ void Saved(AcApDocument* doc, const QString& file)
         if (error.isEmpty() && (known || !unsaved.isEmpty()))
             plan = ProjectAttributeRows::Compare(Merged(base, unsaved), names, Others(record));
     }
-    if (error.isEmpty())
+    const bool unchanged = error.isEmpty() && record.recorded && marked.size() == 1 && record.unsaved.isEmpty()
+                           && record.saved == names && !plan.changes();
+    if (error.isEmpty() && !unchanged)
         error = ProjectAttributeRows::ApplySave(database, NameIn(file), plan, names, marked);
     if (!error.isEmpty()) {
         const QStringList behind = plan.behind();

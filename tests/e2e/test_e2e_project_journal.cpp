@@ -1,12 +1,12 @@
-// The project database beside a drawing keeps agreeing with the drawing file
-// through the schemes manager's renames and deletes, in the host program run
-// after run: a rename gives the device its own values under the new name (an
-// erased device's row under that name gives way, also along a renumbering
-// chain); a rename or delete that is never saved (the run ends without a save,
-// as Quit answered "Discard") is put back, so the reopened drawing exports its
-// values; a save into another folder puts back the old folder's rows; the
-// project-attributes tab's own Save writes at once and stays. Workbooks are
-// read back with openpyxl.
+// The project database beside a drawing keeps agreeing with the drawing files
+// of its folder through the schemes manager's renames and deletes, in the host
+// program run after run, killed or not, with a second drawing in the folder:
+// until a save the values stay under the names the saved file carries (the
+// tab and the export show them under the drawing's names); a save gives each
+// device its own values under its new name (an erased device's row under that
+// name gives way, also along a renumbering chain); a rename or delete never
+// saved changes nothing there; the project-attributes tab's own Save writes at
+// once and stays. Workbooks are read back with openpyxl, drawings with ezdxf.
 #include "e2e_support.h"
 #include "journalmodel.h"
 #include "testenv.h"
@@ -166,8 +166,9 @@ answer "Yes"
 )");
 
 // SW renamed SW2, a name whose row an erased device left: the export shows
-// SW2 with SW's own value. The run ends unsaved, so the project rows are as
-// before it, and the drawing reopened exports SW's and DISP's values.
+// SW2 with SW's own value. The run ends unsaved: the project rows, which a
+// rename or delete changes only at a save, are as before it, and the drawing
+// reopened exports SW's and DISP's values.
 TEST_F(ProjectJournalE2e, RenameAndDeleteDroppedUnsavedArePutBack)
 {
     ASSERT_NO_FATAL_FAILURE(
@@ -211,7 +212,7 @@ TEST_F(ProjectJournalE2e, RenumberingChainKeepsEachValueWithItsDevice)
 }
 
 // Saved into another folder, the drawing left in the old one keeps SW: its
-// folder's rows are put back, and it exports SW's value when reopened.
+// folder's rows never moved, and it exports SW's value when reopened.
 TEST_F(ProjectJournalE2e, SavedIntoAnotherFolderTheOldFileKeepsItsValues)
 {
     ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Wall"), Room("DISP", "Stage")}));
@@ -284,8 +285,9 @@ class TabFollowsRename : public ProjectJournalE2e, public ::testing::WithParamIn
 
 // DISP's values shown in the tab, DISP renamed SCREEN in the equipment list,
 // "Floor stand" saved in the tab: the value is SCREEN's, one row per name and
-// attribute, and the export shows it. Ended without a save, the rename's rows
-// and the row the tab added go back to DISP.
+// attribute, and the export shows it. Until a save the value is written under
+// DISP, the name the saved file carries, and so it stays when the run ends
+// without a save.
 TEST_P(TabFollowsRename, SaveWritesUnderTheNewName)
 {
     const FollowCase& c = GetParam();
@@ -501,8 +503,9 @@ TEST_F(ProjectJournalE2e, ARowUnderANameReusedElsewhereFollowsItsDevice)
 }
 
 // DISP renamed TMP, DISP2 renamed DISP, CAM renamed CAM2; Finish typed for
-// DISP (the former DISP2) and saved in the tab; the run ends unsaved: the
-// value goes back with DISP2, not to the display that is DISP again.
+// DISP (the former DISP2) and saved in the tab: the value is written under
+// DISP2, the name the saved file gives that display, and stays there when the
+// run ends unsaved, not with the display that is DISP again.
 TEST_F(ProjectJournalE2e, TheTabsSaveGoesBackWithItsRenamePastOtherRenames)
 {
     ASSERT_NO_FATAL_FAILURE(
@@ -553,8 +556,9 @@ void PrintTo(const NewcomerCase& c, std::ostream* os) { *os << c.name; }
 class Newcomer : public ProjectJournalE2e, public ::testing::WithParamInterface<NewcomerCase> {};
 
 // DISP deleted or renamed away, a new display placed as DISP, its Room typed
-// and saved in the tab, the run ended unsaved: the name keeps the one row the
-// saved file's display had.
+// and saved in the tab (kept apart from the saved display's row until a save),
+// the run ended unsaved: the name keeps the one row the saved file's display
+// had.
 TEST_P(Newcomer, PutBackLeavesOneRowPerNameAndAttribute)
 {
     ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
