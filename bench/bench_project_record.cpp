@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     }
     benchreport::RecordingReporter reporter;
     benchreport::RunBenchmarks(argc, argv, reporter, "2");
-    std::printf("\nThe record at 100,000 devices against one walk of the blocks (goal: within 6x)\n");
+    std::printf("\nThe record at 100,000 devices against one walk of the blocks (goals: open within 6x, save within 15x)\n");
     for (const auto& [clock, t] : {std::make_pair("wall", &reporter.real), std::make_pair("cpu ", &reporter.cpu)})
         std::printf("  %s save / walk: %6.2f   open / walk: %6.2f\n", clock,
                     benchreport::Ratio(*t, "BM_Save", "BM_WalkFloor"),

@@ -1,6 +1,6 @@
 #include "core/ProjectRecord.h"
 
-#include "Classes/EquipmentList/EquipmentListMethods.h"
+#include "Classes/AutoCAD/DrawingScopes.h"
 #include "GUI/SqliteMethods/projectattributerows.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
 #include "hostsdk.h"
@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <array>
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <vector>
@@ -67,20 +69,44 @@ QString Quoted(const QStringList& names)
 }
 
 // The device, panel and rack blocks of model space of the working drawing, by
-// handle, with their names: one walk.
+// handle, with their names: one walk, each block's attributes read once. A
+// block's name is its first tag of SYSNAME, PATCHNAME, TERMNAME and RACKNAME,
+// in that order, as the equipment list reads it.
 Names DrawingNames()
 {
+    static const std::array<const wchar_t*, 4> kTags{L"SYSNAME", L"PATCHNAME", L"TERMNAME", L"RACKNAME"};
     Names names;
-    EquipmentListMethods::Blocks blocks;
-    if (!EquipmentListMethods::ScanBlocksForRename(nullptr, blocks))
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
+    if (!db)
         return names;
-    for (const auto& [id, item] : blocks) {
-        if (item.Sysname.isEmpty())
-            continue;
-        ACHAR hex[17] = {};
-        if (id.handle().getIntoAsciiBuffer(hex, 17))
-            names.insert(QString::fromWCharArray(hex), item.Sysname);
-    }
+    DrawingScopes::ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) {
+        AcDbObjectPointer<AcDbBlockReference> block(id, AcDb::kForRead);
+        if (block.openStatus() != Acad::eOk)
+            return;
+        std::array<QString, 4> found;
+        std::array<bool, 4> has{};
+        std::unique_ptr<AcDbObjectIterator> attributes(block->attributeIterator());
+        for (; attributes && !attributes->done(); attributes->step()) {
+            AcDbObjectPointer<AcDbAttribute> attribute(attributes->objectId(), AcDb::kForRead);
+            const ACHAR* tag = attribute.openStatus() == Acad::eOk ? attribute->tagConst() : nullptr;
+            if (!tag)
+                continue;
+            for (size_t t = 0; t < kTags.size(); ++t)
+                if (!has[t] && wcscmp(tag, kTags[t]) == 0) {
+                    has[t] = true;
+                    const ACHAR* text = attribute->textStringConst();
+                    found[t] = text ? QString::fromWCharArray(text) : QString();
+                }
+        }
+        for (size_t t = 0; t < kTags.size(); ++t) {
+            if (!has[t])
+                continue;
+            ACHAR hex[17] = {};
+            if (!found[t].isEmpty() && id.handle().getIntoAsciiBuffer(hex, 17))
+                names.insert(QString::fromWCharArray(hex), found[t]);
+            return;
+        }
+    });
     return names;
 }
 
@@ -121,16 +147,16 @@ void Opened(AcApDocument* doc)
     FolderRecord record;
     QString error = ProjectAttributeRows::ReadRecord(database, NameIn(known.file), record);
     Plan plan;
-    if (error.isEmpty() && record.devices) {
+    // A record that says what the file says is left as it is.
+    const bool same = record.recorded && record.unsaved.isEmpty() && record.saved == known.names;
+    if (error.isEmpty() && record.devices && !same) {
         QSet<QString> marked;
         for (const QString& name : record.unsaved)
             marked.insert(name);
         if (record.recorded || !record.unsaved.isEmpty())
             plan = ProjectAttributeRows::Compare(Merged(record.saved, record.unsaved), known.names, Others(record),
                                                  &marked);
-        // A record that says what the file says is left as it is.
-        if (!record.recorded || !record.unsaved.isEmpty() || record.saved != known.names || plan.changes())
-            error = ProjectAttributeRows::ApplySave(database, NameIn(known.file), plan, known.names, {});
+        error = ProjectAttributeRows::ApplySave(database, NameIn(known.file), plan, known.names, {});
     }
     if (!error.isEmpty())
         Say(QStringLiteral("\nThe project database %1 was left as it is: %2\n")

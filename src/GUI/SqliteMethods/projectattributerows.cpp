@@ -193,10 +193,16 @@ bool WriteRecord(const Connection& db, const QString& file, const Names& current
     if (!Run(db, kCreateRecords) || !Run(db, "DELETE FROM DrawingRecords WHERE file=?1;", {file})
         || !Run(db, "INSERT INTO DrawingRecords(file, handle, sysname, unsaved) VALUES (?1, '', '', 0);", {file}))
         return false;
-    for (auto it = current.constBegin(); it != current.constEnd(); ++it)
-        if (!Run(db, "INSERT INTO DrawingRecords(file, handle, sysname, unsaved) VALUES (?1, ?2, ?3, 0);",
-                 {file, it.key(), it.value()}))
+    // One statement for every block: a drawing holds up to some 100,000.
+    Statement insert(db, "INSERT INTO DrawingRecords(file, handle, sysname, unsaved) VALUES (?1, ?2, ?3, 0);");
+    if (!insert.ok())
+        return false;
+    const std::string fileName = file.toStdString();
+    for (auto it = current.constBegin(); it != current.constEnd(); ++it) {
+        insert.reset();
+        if (!insert.bind({fileName, it.key().toStdString(), it.value().toStdString()}) || insert.step() != SQLITE_DONE)
             return false;
+    }
     return true;
 }
 
