@@ -2,7 +2,7 @@
 
 #include "core/CommandGuard.h"
 #include "core/Commands.h"
-#include "core/ProjectJournal.h"
+#include "core/ProjectRecord.h"
 
 const ACHAR* const kCommandGroup = L"DOLVI";
 
@@ -69,7 +69,7 @@ bool unloadApp()
     CommandWindows::CloseAll();
     if (AcEdCommandStack* stack = commandStack())
         stack->removeGroup(kCommandGroup);
-    ProjectJournal::Detach();
+    ProjectRecord::Detach();
     return true;
 }
 
@@ -83,7 +83,7 @@ AcRx::AppRetCode HandleAppMessage(AcRx::AppMsgCode msg, void* appId)
             linker->registerAppMDIAware(appId);
         initApp();
         // The project rows the manager changes follow the drawing's saves.
-        ProjectJournal::Attach();
+        ProjectRecord::Attach();
         break;
     case AcRx::kUnloadAppMsg:
         if (!unloadApp())

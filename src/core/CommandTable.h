@@ -22,13 +22,13 @@ void initApp(const std::vector<CommandRow>& rows);
 void initApp();
 
 // Closes the windows commands left open, then removes the command group and
-// stops following the drawings' saves (see ProjectJournal); true.
+// stops following the drawings' saves (see ProjectRecord); true.
 // While plug-in code waits in an event loop of its own (a modal dialog, a drag
 // or a prompt started by a command or from one of its windows) nothing is
 // closed or removed: a line on the command line says why, and the result is
 // false.
 bool unloadApp();
 
-// What acrxEntryPoint does: init (and ProjectJournal::Attach) on kInitAppMsg, unload on kUnloadAppMsg,
+// What acrxEntryPoint does: init (and ProjectRecord::Attach) on kInitAppMsg, unload on kUnloadAppMsg,
 // nothing otherwise; kRetOK, or kRetError when the unload is refused.
 AcRx::AppRetCode HandleAppMessage(AcRx::AppMsgCode msg, void* appId);

@@ -20,7 +20,7 @@
 #include "GUI/autocad_get/AutoCAD_Get.h"
 #include "GUI/itemtomapconversion.h"
 #include "core/CommandTable.h"
-#include "core/ProjectJournal.h"
+#include "core/ProjectRecord.h"
 
 #include <QFile>
 
@@ -103,7 +103,7 @@ protected:
             "('DSP1', 'Altamira Audio', 'AX-1608', 'Booth', 1), ('SW', 'Altamira Audio', 'AP-4250', 'Rack', 1), "
             "('R1', '', '', 'Store', 1);"));
         ASSERT_EQ(HandleAppMessage(AcRx::kInitAppMsg, this), AcRx::kRetOK);
-        ASSERT_TRUE(ProjectJournal::Attached());
+        ASSERT_TRUE(ProjectRecord::Attached());
         {
             hostsdk::testing::TestLock lock(doc);
             auto device = [](const char* name, const char* model) {
@@ -125,8 +125,11 @@ protected:
                   {"K3", "SW", "Out 1", "R1, Unit 3, FRONT", "AP-4250", "DSP1", "In 2", "Booth", "AX-1608"}, -300);
         DrawCable(doc, db,
                   {"K4", "DSP1", "Out 1", "Booth", "AX-1608", "MON", "In 1", "R1, Unit 9, SIDE", "AP-4250"}, -400);
+        // Saved once in its folder: the project database records its names.
+        Save();
         hostsdk::testing::clearTranscript();
     }
+    void Save() { hostsdk::raiseSaveComplete(db, QString::fromWCharArray(doc->fileName())); }
 
     void TearDown() override
     {
@@ -179,8 +182,9 @@ protected:
         return result;
     }
 
-    // All that the rename leaves, as one text.
-    QString State(const ListEdits::Result& result) const
+    // All that the rename leaves, as one text: the project rows keep the saved
+    // file's names until the drawing is saved again.
+    QString State(const ListEdits::Result& result, const QStringList& project, const QStringList& projectAfterSave) const
     {
         QStringList lines;
         lines << QString("outcome %1: %2").arg(static_cast<int>(result.outcome)).arg(result.message);
@@ -189,8 +193,8 @@ protected:
             renamed << it.key() + " -> " + it.value();
         lines << "renamed " + renamed.join(", ");
         lines << QString("regenerations %1").arg(hostsdk::testing::sentStrings().count("REGENALL\n"));
-        lines << QString("journal rows %1").arg(ProjectJournal::PendingRows(doc));
-        lines << "project:" << ProjectRows();
+        lines << "project:" << project;
+        lines << "project after the save:" << projectAfterSave;
         lines << "drawing:" << DrawingCells(db);
         return lines.join("\n") + "\n";
     }
@@ -216,8 +220,11 @@ TEST_P(EquipmentRenameTest, LeavesTheDrawingAndTheProjectAsKept)
         EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(*cablesAfter),
                   ItemToMapConversion::ConvertToVariantMap(cables::Cables()));
     }
+    const QStringList rowsUnsaved = ProjectRows();
+    Save();
+    const QStringList rowsSaved = ProjectRows();
     dolvi::fixtures::ExpectSameAsKept(
-        State(result), QStringLiteral(DOLVI_SOURCE_DIR "/tests/GUI/golden/equipment_rename_") + c.name + ".txt",
+        State(result, rowsUnsaved, rowsSaved), QStringLiteral(DOLVI_SOURCE_DIR "/tests/GUI/golden/equipment_rename_") + c.name + ".txt",
         QStringLiteral(DOLVI_BINARY_DIR "/equipment_rename_") + c.name + ".actual.txt");
 }
 

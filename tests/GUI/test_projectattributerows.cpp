@@ -1,22 +1,24 @@
-// The project rows a rename or delete of the schemes manager changes, and
-// putting them back: a rename drops the rows a new name already held (they
-// belong to no device of the drawing) so that a name keeps one value per
-// attribute; what changed is reported whole, and putting it back restores
-// the rows as they were (ids and stored values), touching only rows still as
-// the change left them.
+// The project rows a save moves or removes by the record of the file saved:
+// the saved names (by block handle) compared with the drawing's names now, all
+// in one transaction, the record then taking the drawing's names. Swaps and
+// chains hold, a name another file of the folder carries keeps its rows, a
+// name freed by a removal takes the moved rows, a block drawn anew under its
+// name keeps the rows, and stored values keep their types.
 #include "GUI/SqliteMethods/projectattributerows.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
 
 namespace test_projectattributerows {
 
-using ProjectAttributeRows::Changes;
+using ProjectAttributeRows::Names;
 
 class ProjectRowsTest : public ::testing::Test {
 protected:
@@ -37,14 +39,20 @@ protected:
             db(), "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) VALUES (?1, 'M', 'X', ?2, 1)",
             {sysname, value}));
     }
-    // Every row as "id:sysname=value(type)", by id.
+    // Every row as "sysname=value(type)", sorted.
     std::vector<std::string> rows() const
     {
         return SqliteMethods::ReturnList(db(),
-                                         "SELECT id || ':' || sysname || '=' || coalesce(value, 'NULL') || '(' || "
-                                         "typeof(value) || ')' || manufacturer || model || parameter AS r FROM "
-                                         "Devices ORDER BY id",
+                                         "SELECT sysname || '=' || coalesce(value, 'NULL') || '(' || typeof(value) "
+                                         "|| ')' AS r FROM Devices ORDER BY r",
                                          "r");
+    }
+    std::vector<std::string> record(const char* file) const
+    {
+        return SqliteMethods::ReturnList(db(),
+                                         "SELECT handle || '=' || sysname || ':' || unsaved AS r FROM DrawingRecords "
+                                         "WHERE file=?1 ORDER BY r",
+                                         {file}, "r");
     }
 
     QTemporaryDir dir;
@@ -52,144 +60,110 @@ protected:
 
 using Rows = std::vector<std::string>;
 
-// Renames, each with rows under the old and the new names.
-struct RenameCase {
+struct SaveCase {
     const char* name;
-    QMap<QString, QString> newByOld;
-    Rows before;  // sysname=value, in insert order (ids from 1)
-    Rows after;
+    Names saved;        // the record of the file: handle -> name
+    Names current;      // the drawing now
+    QSet<QString> others;  // names another file of the folder carries
+    Rows before;        // sysname=value
+    Rows after;         // sysname=value(type), sorted
 };
-void PrintTo(const RenameCase& c, std::ostream* os)
+void PrintTo(const SaveCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class RenameTakesTheNewName : public ProjectRowsTest, public ::testing::WithParamInterface<RenameCase> {};
+class SaveFollowsTheRecord : public ProjectRowsTest, public ::testing::WithParamInterface<SaveCase> {};
 
-TEST_P(RenameTakesTheNewName, RowsUnderAFreeNewNameGoAndTheMovedRowsPutBackRestoresAll)
+TEST_P(SaveFollowsTheRecord, RowsTakeTheNamesTheDrawingCarries)
 {
-    const RenameCase& c = GetParam();
+    const SaveCase& c = GetParam();
     for (const std::string& row : c.before) {
         const auto eq = row.find('=');
         add(row.substr(0, eq), row.substr(eq + 1));
     }
-    const Rows original = rows();
-    Changes changes;
-    ASSERT_EQ(ProjectAttributeRows::Rename(path(), c.newByOld, &changes), QString());
+    const ProjectAttributeRows::Plan plan = ProjectAttributeRows::Compare(c.saved, c.current, c.others);
+    ASSERT_EQ(ProjectAttributeRows::ApplySave(path(), "d.dxf", plan, c.current, {}), QString());
     EXPECT_EQ(rows(), c.after);
-    EXPECT_EQ(changes.databasePath, path());
-
-    EXPECT_TRUE(ProjectAttributeRows::Undo({changes}).empty());
-    EXPECT_EQ(rows(), original);
+    Rows expected{"=:0"};
+    for (auto it = c.current.constBegin(); it != c.current.constEnd(); ++it)
+        expected.push_back((it.key() + "=" + it.value() + ":0").toStdString());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(record("d.dxf"), expected);
 }
 
-const RenameCase kRenames[] = {
-    {"AnErasedDevicesRowsGiveWay", {{"SW", "SW2"}}, {"SW=Wall", "SW2=Ceiling", "DISP=Stage"},
-     {"1:SW2=Wall(text)MX1", "3:DISP=Stage(text)MX1"}},
-    {"ChainKeepsEachValueWithItsDevice", {{"A", "B"}, {"B", "C"}}, {"A=a", "B=b", "C=c", "D=d"},
-     {"1:B=a(text)MX1", "2:C=b(text)MX1", "4:D=d(text)MX1"}},
-    {"SwapKeepsBoth", {{"A", "B"}, {"B", "A"}}, {"A=a", "B=b"}, {"1:B=a(text)MX1", "2:A=b(text)MX1"}},
-    {"NumbersStayNumbers", {{"A", "B"}}, {"A=007", "B=1.5"}, {"1:B=7(integer)MX1"}},
+const SaveCase kSaves[] = {
+    {"Renamed", {{"1", "DISP"}, {"2", "CAM"}}, {{"1", "SCREEN"}, {"2", "CAM"}}, {}, {"DISP=w", "CAM=c"},
+     {"CAM=c(text)", "SCREEN=w(text)"}},
+    {"Swapped", {{"1", "DISP"}, {"2", "DISP2"}}, {{"1", "DISP2"}, {"2", "DISP"}}, {}, {"DISP=a", "DISP2=b"},
+     {"DISP2=a(text)", "DISP=b(text)"}},
+    {"Chain", {{"1", "A"}, {"2", "B"}}, {{"1", "B"}, {"2", "C"}}, {}, {"A=a", "B=b", "C=orphan"},
+     {"B=a(text)", "C=b(text)"}},
+    {"Deleted", {{"1", "A"}, {"2", "B"}}, {{"2", "B"}}, {}, {"A=a", "B=b"}, {"B=b(text)"}},
+    {"DrawnAnewKeeps", {{"1", "A"}}, {{"9", "A"}}, {}, {"A=a"}, {"A=a(text)"}},
+    {"ErasedThenAnotherTakesItsName", {{"1", "DISP"}, {"2", "DISP2"}}, {{"2", "DISP"}}, {}, {"DISP=a", "DISP2=b"},
+     {"DISP=b(text)"}},
+    {"CopyRenamedTakesACopy", {{"1", "CAM"}, {"2", "CAM"}}, {{"1", "CAM"}, {"2", "CAM2"}}, {}, {"CAM=c"},
+     {"CAM2=c(text)", "CAM=c(text)"}},
+    {"OtherFileKeepsItsRowsOnAMove", {{"1", "CAM"}}, {{"1", "CAM2"}}, {"CAM"}, {"CAM=c"},
+     {"CAM2=c(text)", "CAM=c(text)"}},
+    {"OtherFileKeepsItsRowsOnADelete", {{"1", "CAM"}}, {}, {"CAM"}, {"CAM=c"}, {"CAM=c(text)"}},
+    {"NoMoveOntoAnotherFilesName", {{"1", "DISP"}}, {{"1", "PROJ"}}, {"PROJ"}, {"DISP=w", "PROJ=s"},
+     {"PROJ=s(text)"}},
+    {"RowsNoRecordCarriesStay", {{"1", "A"}}, {{"1", "A"}}, {}, {"A=a", "OLD=o"}, {"A=a(text)", "OLD=o(text)"}},
+    {"NumbersStayNumbers", {{"1", "A"}}, {{"1", "B"}}, {}, {"A=007"}, {"B=7(integer)"}},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, RenameTakesTheNewName, ::testing::ValuesIn(kRenames),
-                         [](const ::testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFollowsTheRecord, ::testing::ValuesIn(kSaves),
+                         [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ProjectRowsTest, RemovedRowsComeBackWhole)
+// What each current name is kept under until the save: a renamed device under
+// its saved name, a device placed since under its own.
+TEST(ProjectRecordPlan, StoredNamesFollowTheSavedFile)
 {
-    add("A", "a");
-    add("B", "1.5");
-    add("C", "c");
-    const Rows original = rows();
-    Changes changes;
-    ASSERT_EQ(ProjectAttributeRows::Remove(path(), {"A", "B"}, &changes), QString());
-    EXPECT_EQ(rows(), Rows{"3:C=c(text)MX1"});
-    ASSERT_EQ(changes.rows.size(), 2u);
-    EXPECT_TRUE(ProjectAttributeRows::Undo({changes}).empty());
-    EXPECT_EQ(rows(), original);
+    const ProjectAttributeRows::Plan plan = ProjectAttributeRows::Compare(
+        {{"1", "DISP"}, {"2", "DISP2"}, {"3", "CAM"}}, {{"1", "T"}, {"2", "DISP"}, {"3", "CAM"}, {"4", "NEW"}}, {});
+    EXPECT_EQ(plan.storedByName, (QMap<QString, QString>{{"T", "DISP"}, {"DISP", "DISP2"}, {"CAM", "CAM"},
+                                                         {"NEW", "NEW"}}));
+    EXPECT_EQ(plan.behind(), (QStringList{"DISP", "DISP2"}));
 }
 
-// A device name and a value of 68,000 characters of four bytes each, longer
-// than anything a drawing is expected to carry, are renamed, deleted and put
-// back whole under the bounds every connection to the file has.
-TEST_F(ProjectRowsTest, TheLongestNamesAndValuesAreRenamedDeletedAndPutBack)
-{
-    std::string name;
-    for (int i = 0; i < 68000; ++i)
-        name += "\U0001F50A";
-    const std::string value = name + "v";
-    add(name, value);
-    add("B", "b");
-    const Rows original = rows();
-    const QString longName = QString::fromStdString(name);
-    Changes renamed, removed;
-    ASSERT_EQ(ProjectAttributeRows::Rename(path(), {{longName, longName + "2"}}, &renamed), QString());
-    ASSERT_EQ(ProjectAttributeRows::Count(path(), {longName + "2"}), 1);
-    ASSERT_EQ(ProjectAttributeRows::Remove(path(), {longName + "2"}, &removed), QString());
-    EXPECT_EQ(rows(), Rows{"2:B=b(text)MX1"});
-    EXPECT_TRUE(ProjectAttributeRows::Undo({renamed, removed}).empty());
-    EXPECT_EQ(rows(), original);
-    const ProjectDatabaseRows read = SqliteMethods::ReadProjectDatabase(path());
-    ASSERT_EQ(read.rows.size(), 2u);
-    EXPECT_EQ(read.rows[0].sysname, name);
-    EXPECT_EQ(read.rows[0].value, value);
-}
-
-// Changes are put back latest first: a rename after a delete of the name it
-// took ends as before both.
-TEST_F(ProjectRowsTest, SeveralChangesArePutBackLatestFirst)
+// A save that cannot be written changes nothing, the record included.
+TEST_F(ProjectRowsTest, ALockedDatabaseChangesNothing)
 {
     add("A", "a");
-    add("B", "b");
-    const Rows original = rows();
-    Changes removed, renamed;
-    ASSERT_EQ(ProjectAttributeRows::Remove(path(), {"B"}, &removed), QString());
-    ASSERT_EQ(ProjectAttributeRows::Rename(path(), {{"A", "B"}}, &renamed), QString());
-    EXPECT_EQ(rows(), Rows{"1:B=a(text)MX1"});
-    EXPECT_TRUE(ProjectAttributeRows::Undo({removed, renamed}).empty());
-    EXPECT_EQ(rows(), original);
+    ASSERT_EQ(ProjectAttributeRows::ApplySave(path(), "d.dxf", {}, {{"1", "A"}}, {}), QString());
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    const ProjectAttributeRows::Plan plan = ProjectAttributeRows::Compare({{"1", "A"}}, {{"1", "B"}}, {});
+    EXPECT_FALSE(ProjectAttributeRows::ApplySave(path(), "d.dxf", plan, {{"1", "B"}}, {}).isEmpty());
+    sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(rows(), Rows{"A=a(text)"});
+    EXPECT_EQ(record("d.dxf"), (Rows{"1=A:0", "=:0"}));
 }
 
-// A row changed again since (another name given by hand, or a deleted row's
-// id taken) is left as it is now; the others are put back.
-TEST_F(ProjectRowsTest, RowsNoLongerAsTheChangeLeftThemStay)
+// Values typed for an unsaved block: taken with their marks (a Discard), and
+// written under another name elsewhere (a Save As carries them).
+TEST_F(ProjectRowsTest, UnsavedValuesAreTakenWithTheirMarks)
 {
     add("A", "a");
-    add("B", "b");
-    add("C", "c");
-    Changes renamed, removed;
-    ASSERT_EQ(ProjectAttributeRows::Rename(path(), {{"A", "A2"}, {"B", "B2"}}, &renamed), QString());
-    ASSERT_EQ(ProjectAttributeRows::Remove(path(), {"C"}, &removed), QString());
-    ASSERT_TRUE(SqliteMethods::RunQuery(db(), "UPDATE Devices SET sysname='OTHER' WHERE id=2"));
-    ASSERT_TRUE(SqliteMethods::RunQuery(
-        db(), "INSERT INTO Devices(id, sysname, manufacturer, model, value, parameter) VALUES (3, 'NEW', 'M', 'X', "
-              "'n', 1)"));
-    EXPECT_TRUE(ProjectAttributeRows::Undo({renamed, removed}).empty());
-    EXPECT_EQ(rows(), (Rows{"1:A=a(text)MX1", "2:OTHER=b(text)MX1", "3:NEW=n(text)MX1"}));
-}
-
-// A database that cannot be written any more: nothing is put back, and the
-// devices are named with the reason.
-TEST_F(ProjectRowsTest, ADatabaseThatCannotBeWrittenNamesTheDevices)
-{
-    add("A", "a");
-    add("B", "b");
-    Changes renamed, removed;
-    ASSERT_EQ(ProjectAttributeRows::Rename(path(), {{"A", "A2"}}, &renamed), QString());
-    ASSERT_EQ(ProjectAttributeRows::Remove(path(), {"B"}, &removed), QString());
-    ASSERT_TRUE(SqliteMethods::RunQuery(db(), "ALTER TABLE Devices RENAME COLUMN value TO worth"));
-
-    std::vector<ProjectAttributeRows::UndoFailure> failures = ProjectAttributeRows::Undo({renamed, removed});
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].databasePath, path());
-    EXPECT_EQ(failures[0].devices, (QStringList{"B", "A"}));
-    EXPECT_TRUE(failures[0].why.contains("worth") || failures[0].why.contains("value")) << failures[0].why.toStdString();
-    // All or nothing: the rename was not put back either.
-    EXPECT_EQ(SqliteMethods::ReturnValue(db(), "SELECT sysname FROM Devices WHERE id=1"), "A2");
-
-    ASSERT_TRUE(QFile::remove(path()));
-    failures = ProjectAttributeRows::Undo({renamed});
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].devices, QStringList{"A"});
+    add("NEW", "n");
+    ASSERT_EQ(ProjectAttributeRows::ApplySave(path(), "d.dxf", {}, {{"1", "A"}}, {}), QString());
+    ASSERT_EQ(ProjectAttributeRows::MarkUnsaved(path(), "d.dxf", {"2"}, "NEW"), QString());
+    ProjectAttributeRows::FolderRecord folder;
+    ASSERT_EQ(ProjectAttributeRows::ReadRecord(path(), "d.dxf", folder), QString());
+    EXPECT_TRUE(folder.recorded);
+    EXPECT_EQ(folder.unsaved, (Names{{"2", "NEW"}}));
+    std::vector<ProjectAttributeRows::TypedRows> typed;
+    ASSERT_EQ(ProjectAttributeRows::TakeUnsaved(path(), "d.dxf", true, &typed), QString());
+    ASSERT_EQ(typed.size(), 1u);
+    EXPECT_EQ(typed[0].parameter, "Room");
+    EXPECT_EQ(rows(), Rows{"A=a(text)"});
+    EXPECT_EQ(record("d.dxf"), (Rows{"1=A:0", "=:0"}));
+    typed[0].sysname = "MOVED";
+    ASSERT_EQ(ProjectAttributeRows::PutTyped(path(), typed), QString());
+    EXPECT_EQ(rows(), (Rows{"A=a(text)", "MOVED=n(text)"}));
 }
 
 }  // namespace test_projectattributerows

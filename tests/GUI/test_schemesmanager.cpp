@@ -17,7 +17,9 @@
 #include "GUI/projectattributes/projectattributes.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
 #include "GUI/schemesmanager/schemesmanager.h"
+#include "core/CommandTable.h"
 #include "core/Commands.h"
+#include "core/ProjectRecord.h"
 
 #include <hostsdk/host.h>
 
@@ -757,13 +759,18 @@ protected:
         Exec("INSERT INTO Devices (sysname, manufacturer, model, value, parameter) VALUES "
              "('AMP1', 'Altamira Audio', 'AP-4250', 'R1', 1), ('AMP1', 'Altamira Audio', 'AP-4250', 'A', 2), "
              "('AMP2', 'Altamira Audio', 'AP-4250', 'R2', 1);");
+        // The drawing is saved in the folder once: the database records its names.
+        ASSERT_EQ(HandleAppMessage(AcRx::kInitAppMsg, this), AcRx::kRetOK);
+        Save();
     }
     void TearDown() override
     {
         watcher.reset();
         window.reset();
+        HandleAppMessage(AcRx::kUnloadAppMsg, this);
         ManagerTest::TearDown();
     }
+    void Save() { hostsdk::raiseSaveComplete(db, QString::fromWCharArray(doc->fileName())); }
     void Exec(const char* sql)
     {
         sqlite3* handle = nullptr;
@@ -806,35 +813,42 @@ protected:
 const QStringList kRows{"AMP1: R1", "AMP1: A", "AMP2: R2"};
 
 // A renumbering that overlaps itself (AMP1 -> AMP2 while AMP2 -> AMP3) moves
-// each device's rows to its own new name; before, they stayed under the old
-// names and AMP2's new owner inherited AMP2's old values.
+// each device's rows to its own new name at the drawing's save; until then
+// the rows stay under the names the saved file carries.
 TEST_F(AttributesTest, RenameMovesEachDevicesRowsToItsNewName)
 {
     watcher->rejectUnexpected();
     Rename({"AMP1", "AMP2", "AMP3"}, "AMP", "2");
     EXPECT_TRUE(watcher->texts().isEmpty()) << watcher->texts().join("|").toStdString();
     EXPECT_EQ(Names(), QStringList({"AMP2", "AMP3", "AMP4", "DSP1"}));
+    EXPECT_EQ(Rows(), kRows);
+    Save();
     EXPECT_EQ(Rows(), QStringList({"AMP2: R1", "AMP2: A", "AMP3: R2"}));
 }
 
-// The database refuses the change (another program holds it locked): the
-// drawing is not renamed either, and the user is told.
+// The database cannot be written (another program holds its write lock): the
+// rename is done, and the save names the database and the device whose values
+// stay behind; the record stays, so the next save moves them.
 TEST_F(AttributesTest, ADatabaseThatCannotBeWrittenStopsTheRename)
 {
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open(window->DatabasePath().toUtf8().constData(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
     watcher->rejectUnexpected();
     Rename({"AMP1"}, "SW", "1");
+    EXPECT_TRUE(watcher->texts().isEmpty()) << watcher->texts().join("|").toStdString();
+    EXPECT_EQ(Names(), QStringList({"SW1", "AMP2", "AMP3", "DSP1"}));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(window->DatabasePath().toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    hostsdk::testing::clearTranscript();
+    Save();
     sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
-    ASSERT_EQ(watcher->texts().size(), 1);
-    EXPECT_TRUE(watcher->texts()[0].startsWith("The project database could not be changed"))
-        << watcher->texts()[0].toStdString();
-    EXPECT_TRUE(watcher->texts()[0].endsWith("Nothing was renamed.")) << watcher->texts()[0].toStdString();
-    EXPECT_EQ(Names(), kNames);
-    EXPECT_EQ(Cables(), kCables);
+    const QString said = hostsdk::testing::transcript();
+    EXPECT_TRUE(said.contains("\"AMP1\"") && said.contains(QDir::toNativeSeparators(window->DatabasePath())))
+        << said.toStdString();
     EXPECT_EQ(Rows(), kRows);
+    hostsdk::testing::clearTranscript();
+    Save();
+    EXPECT_EQ(Rows(), QStringList({"SW1: R1", "SW1: A", "AMP2: R2"}));
 }
 
 // A drawing block that refuses the rename leaves the rows where they were.
@@ -861,6 +875,9 @@ TEST_F(AttributesTest, DeleteRemovesTheDevicesRowsAndSaysSo)
     Trigger(equipment, "Delete");
     EXPECT_EQ(question, "Delete AMP1, its cable and its project attributes from the drawing?");
     EXPECT_EQ(Names(), QStringList({"-", "AMP2", "AMP3", "DSP1"}));
+    // Until the drawing's save the rows stay with the saved file's names.
+    EXPECT_EQ(Rows(), kRows);
+    Save();
     EXPECT_EQ(Rows(), QStringList({"AMP2: R2"}));
 }
 
@@ -898,10 +915,14 @@ TEST(ProjectAttributeRowsTest, NoDatabaseNothingCreated)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + "/DolviParameters.sqlite3";
-    EXPECT_TRUE(ProjectAttributeRows::Rename(path, {{"A", "B"}}).isEmpty());
-    EXPECT_TRUE(ProjectAttributeRows::Remove(path, {"A"}).isEmpty());
+    const ProjectAttributeRows::Plan plan = ProjectAttributeRows::Compare({{"1A", "A"}}, {{"1A", "B"}}, {});
+    EXPECT_TRUE(ProjectAttributeRows::ApplySave(path, "d.dxf", plan, {{"1A", "B"}}, {}).isEmpty());
+    EXPECT_TRUE(ProjectAttributeRows::MarkUnsaved(path, "d.dxf", {"1A"}, "B").isEmpty());
     EXPECT_EQ(ProjectAttributeRows::Count(path, {"A"}), 0);
-    EXPECT_TRUE(ProjectAttributeRows::Rename(QString(), {{"A", "B"}}).isEmpty());
+    ProjectAttributeRows::FolderRecord record;
+    EXPECT_TRUE(ProjectAttributeRows::ReadRecord(path, "d.dxf", record).isEmpty());
+    EXPECT_FALSE(record.devices);
+    EXPECT_TRUE(ProjectAttributeRows::ApplySave(QString(), "d.dxf", plan, {}, {}).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
@@ -1417,6 +1438,19 @@ TEST_F(ManagerTest, ActionsStayWithTheWindowsDrawing)
 // database; the view, the labels and the rows of the database.
 class AttributesTabTest : public ManagerTest {
 protected:
+    void TearDown() override
+    {
+        HandleAppMessage(AcRx::kUnloadAppMsg, this);
+        ManagerTest::TearDown();
+    }
+    // The drawing saved in its folder, the plug-in following its saves.
+    void SaveDrawing()
+    {
+        if (!ProjectRecord::Attached()) {
+            ASSERT_EQ(HandleAppMessage(AcRx::kInitAppMsg, this), AcRx::kRetOK);
+        }
+        hostsdk::raiseSaveComplete(db, QString::fromWCharArray(doc->fileName()));
+    }
     std::unique_ptr<SchemesManager> OpenShowing(const QString& sysname)
     {
         auto window = Open();
@@ -1464,10 +1498,12 @@ protected:
 };
 
 // Renamed in the equipment list, the device shown keeps its typed value and
-// takes its new name in the label; Save writes under the new name.
+// takes its new name in the label; Save writes under the name the saved file
+// gives it, and the drawing's save moves it to the new name.
 TEST_F(AttributesTabTest, ARenameIsFollowedWithTheTypedValues)
 {
     auto window = OpenShowing("AMP3");
+    ASSERT_NO_FATAL_FAILURE(SaveDrawing());
     const QString model = fullModel->text();
     Type("Floor stand");
     ModalWatcher driver;
@@ -1484,6 +1520,8 @@ TEST_F(AttributesTabTest, ARenameIsFollowedWithTheTypedValues)
     EXPECT_EQ(values->model()->index(0, 1).data().toString(), "Floor stand");
     Save(window.get());
     EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("\n").toStdString();
+    EXPECT_EQ(Rooms(), QStringList{"AMP3=Floor stand"});
+    ASSERT_NO_FATAL_FAILURE(SaveDrawing());
     EXPECT_EQ(Rooms(), QStringList{"SCREEN=Floor stand"});
 }
 

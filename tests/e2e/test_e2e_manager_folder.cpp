@@ -180,7 +180,10 @@ TEST_F(ManagerFolderE2e, ASaveAsInTheSameFolderRefusesNothing)
     dolvi::e2e::SavedDrawing saved;
     ASSERT_TRUE(dolvi::e2e::ReadSaved(dir.filePath("renamed.dxf"), saved));
     EXPECT_EQ(saved.names, QStringList({"CAM2", "SCREEN"}));
-    EXPECT_EQ(Rooms(), QStringList({"CAM2=Stage", "SCREEN=Wall"})) << output.toStdString();
+    // base.dxf, left in the folder under the old names, is a drawing of the
+    // folder too: its CAM and DISP keep their values (CAM's typed one, a name
+    // both files carried when it was typed).
+    EXPECT_EQ(Rooms(), QStringList({"CAM2=Stage", "CAM=Stage", "DISP=Wall", "SCREEN=Wall"})) << output.toStdString();
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-// The project database beside a drawing keeps agreeing with the drawing file
-// through the schemes manager's renames and deletes, in the host program run
-// after run: a rename gives the device its own values under the new name (an
-// erased device's row under that name gives way, also along a renumbering
-// chain); a rename or delete that is never saved (the run ends without a save,
-// as Quit answered "Discard") is put back, so the reopened drawing exports its
-// values; a save into another folder puts back the old folder's rows; the
-// project-attributes tab's own Save writes at once and stays. Workbooks are
-// read back with openpyxl.
+// The project database beside a drawing keeps agreeing with the drawing files
+// of its folder through the schemes manager's renames and deletes, in the host
+// program run after run, killed or not, with a second drawing in the folder:
+// until a save the values stay under the names the saved file carries (the
+// tab and the export show them under the drawing's names); a save gives each
+// device its own values under its new name (an erased device's row under that
+// name gives way, also along a renumbering chain); a rename or delete never
+// saved changes nothing there; the project-attributes tab's own Save writes at
+// once and stays. Workbooks are read back with openpyxl, drawings with ezdxf.
 #include "e2e_support.h"
 #include "journalmodel.h"
 #include "testenv.h"
@@ -16,12 +16,15 @@
 #include "GUI/SqliteMethods/sqlitemethods.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,7 +44,15 @@ class ProjectJournalE2e : public dolvi::e2e::DemoLibraryTest {
 protected:
     void Build(const QStringList& devices, const std::vector<std::array<std::string, 4>>& rooms)
     {
-        AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath("fixture.dxf"));
+        ASSERT_NO_FATAL_FAILURE(BuildFile("fixture.dxf", devices));
+        ASSERT_TRUE(dolvi::e2e::WriteRooms(dir, rooms));
+        before = Rows();
+    }
+
+    // A drawing file of the devices in the test's folder.
+    void BuildFile(const QString& file, const QStringList& devices)
+    {
+        AcApDocument& doc = hostsdk::testing::newDocument(dir.filePath(file));
         AcDbDatabase* db = doc.database();
         {
             hostsdk::testing::TestLock lock(&doc);
@@ -53,10 +64,8 @@ protected:
                 y += 100;
             }
         }
-        ASSERT_EQ(dolvihost::dxf::save(db, dir.filePath("fixture.dxf")), QString());
+        ASSERT_EQ(dolvihost::dxf::save(db, dir.filePath(file)), QString());
         hostsdk::testing::reset();
-        ASSERT_TRUE(dolvi::e2e::WriteRooms(dir, rooms));
-        before = Rows();
     }
 
     static std::array<std::string, 4> Room(const char* sysname, const char* value)
@@ -157,8 +166,9 @@ answer "Yes"
 )");
 
 // SW renamed SW2, a name whose row an erased device left: the export shows
-// SW2 with SW's own value. The run ends unsaved, so the project rows are as
-// before it, and the drawing reopened exports SW's and DISP's values.
+// SW2 with SW's own value. The run ends unsaved: the project rows, which a
+// rename or delete changes only at a save, are as before it, and the drawing
+// reopened exports SW's and DISP's values.
 TEST_F(ProjectJournalE2e, RenameAndDeleteDroppedUnsavedArePutBack)
 {
     ASSERT_NO_FATAL_FAILURE(
@@ -202,7 +212,7 @@ TEST_F(ProjectJournalE2e, RenumberingChainKeepsEachValueWithItsDevice)
 }
 
 // Saved into another folder, the drawing left in the old one keeps SW: its
-// folder's rows are put back, and it exports SW's value when reopened.
+// folder's rows never moved, and it exports SW's value when reopened.
 TEST_F(ProjectJournalE2e, SavedIntoAnotherFolderTheOldFileKeepsItsValues)
 {
     ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Wall"), Room("DISP", "Stage")}));
@@ -275,8 +285,9 @@ class TabFollowsRename : public ProjectJournalE2e, public ::testing::WithParamIn
 
 // DISP's values shown in the tab, DISP renamed SCREEN in the equipment list,
 // "Floor stand" saved in the tab: the value is SCREEN's, one row per name and
-// attribute, and the export shows it. Ended without a save, the rename's rows
-// and the row the tab added go back to DISP.
+// attribute, and the export shows it. Until a save the value is written under
+// DISP, the name the saved file carries, and so it stays when the run ends
+// without a save.
 TEST_P(TabFollowsRename, SaveWritesUnderTheNewName)
 {
     const FollowCase& c = GetParam();
@@ -492,8 +503,9 @@ TEST_F(ProjectJournalE2e, ARowUnderANameReusedElsewhereFollowsItsDevice)
 }
 
 // DISP renamed TMP, DISP2 renamed DISP, CAM renamed CAM2; Finish typed for
-// DISP (the former DISP2) and saved in the tab; the run ends unsaved: the
-// value goes back with DISP2, not to the display that is DISP again.
+// DISP (the former DISP2) and saved in the tab: the value is written under
+// DISP2, the name the saved file gives that display, and stays there when the
+// run ends unsaved, not with the display that is DISP again.
 TEST_F(ProjectJournalE2e, TheTabsSaveGoesBackWithItsRenamePastOtherRenames)
 {
     ASSERT_NO_FATAL_FAILURE(
@@ -544,8 +556,9 @@ void PrintTo(const NewcomerCase& c, std::ostream* os) { *os << c.name; }
 class Newcomer : public ProjectJournalE2e, public ::testing::WithParamInterface<NewcomerCase> {};
 
 // DISP deleted or renamed away, a new display placed as DISP, its Room typed
-// and saved in the tab, the run ended unsaved: the name keeps the one row the
-// saved file's display had.
+// and saved in the tab (kept apart from the saved display's row until a save),
+// the run ended unsaved: the name keeps the one row the saved file's display
+// had.
 TEST_P(Newcomer, PutBackLeavesOneRowPerNameAndAttribute)
 {
     ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
@@ -580,12 +593,253 @@ click CheckUniqueNameMultiple pushButton_2
 )"}),
     [](const ::testing::TestParamInfo<NewcomerCase>& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- runs, kills and other drawings
+
+// The host killed once the script reaches its end: no Discard, no save.
+::testing::AssertionResult RunKilled(const QTemporaryDir& dir, const QString& drawing, const QString& steps,
+                                     QString& output)
+{
+    QFile script(dir.filePath("killed.script"));
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return ::testing::AssertionFailure() << "cannot write the script";
+    script.write((steps + "echo KILL-ME\nwait 15000\n").toUtf8());
+    script.close();
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", dolvi::testenv::home());
+    env.insert("XDG_CONFIG_HOME", dolvi::testenv::home() + "/.config");
+    host.setProcessEnvironment(env);
+    host.setWorkingDirectory(dir.path());
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(QStringLiteral(DOLVI_BINARY_DIR "/bin/dolvi-host"),
+               {"--open", dir.filePath(drawing), "--script", script.fileName(), "--timeout", "20000"});
+    QByteArray said;
+    while (!said.contains("KILL-ME") && host.waitForReadyRead(dolvi::testenv::readerWaitMs()))
+        said += host.readAll();
+    output = QString::fromUtf8(said);
+    if (!said.contains("KILL-ME")) {
+        host.kill();
+        host.waitForFinished();
+        return ::testing::AssertionFailure() << "the host never reached the end of its script:\n" << said.toStdString();
+    }
+    host.kill();
+    host.waitForFinished();
+    return ::testing::AssertionSuccess();
+}
+
+struct TwoRunsCase {
+    const char* name;
+    const char* renames;  // done in the copy folder in the second run
+    const char* rooms;    // the first folder's rows at the end
+};
+void PrintTo(const TwoRunsCase& c, std::ostream* os) { *os << c.name; }
+
+class SavedBackInALaterRun : public ProjectJournalE2e, public ::testing::WithParamInterface<TwoRunsCase> {};
+
+// Saved as into b in one run; in the next, opened from b, renamed there and
+// saved as back over the first file: the first folder's values follow.
+TEST_P(SavedBackInALaterRun, TheFirstFolderTakesTheNames)
+{
+    const TwoRunsCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Build({"CAM", "DISP", "DISP2"}, {Room("CAM", "Ceiling"), Room("DISP", "Wall"),
+                                                             Room("DISP2", "Floor")}));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("b"));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf", SaveAs("b"), output)) << output.toStdString();
+    QString renames;
+    for (const QString& rename : QString::fromUtf8(c.renames).split('|')) {
+        const QStringList words = rename.split(' ');
+        renames += RenameSteps({words[1]}, words[2], "");
+    }
+    ASSERT_TRUE(Run("b/fixture.dxf", kOpen + renames + kCloseManager + SaveAs(""), output))
+        << output.toStdString();
+    EXPECT_EQ(Rooms().join("|").toStdString(), c.rooms) << output.toStdString();
+    QStringList rooms;
+    ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), c.rooms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SavedBackInALaterRun,
+    ::testing::Values(TwoRunsCase{"Renamed", "RENAME DISP SCREEN", "CAM=Ceiling|DISP2=Floor|SCREEN=Wall"},
+                      TwoRunsCase{"Swapped", "RENAME DISP T|RENAME DISP2 DISP|RENAME T DISP2",
+                                  "CAM=Ceiling|DISP2=Wall|DISP=Floor"}),
+    [](const ::testing::TestParamInfo<TwoRunsCase>& info) { return std::string(info.param.name); });
+
+// A rename the host was killed after, before any save: the database keeps the
+// names the file carries, and the reopened file shows its values.
+TEST_F(ProjectJournalE2e, AKilledHostLeavesTheValuesUnderTheFilesNames)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
+    QString output;
+    ASSERT_TRUE(RunKilled(dir, "fixture.dxf", kOpen + RenameSteps({"DISP"}, "DISP9", ""), output));
+    EXPECT_EQ(Rooms().join("|").toStdString(), "DISP=Wall|SW=Rack room") << output.toStdString();
+    QStringList rooms;
+    ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), "DISP=Wall|SW=Rack room");
+}
+
+// The file saved with a rename but the database's commit lost (a copy from
+// before the save put back): the next open, in a new process, finishes it.
+TEST_F(ProjectJournalE2e, AnOpenFinishesASaveTheDatabaseMissed)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf", "", output)) << output.toStdString();
+    const QString database = dir.filePath("DolviParameters.sqlite3");
+    ASSERT_TRUE(QFile::copy(database, dir.filePath("before-save.sqlite3")));
+    ASSERT_TRUE(Run("fixture.dxf", kOpen + RenameSteps({"DISP"}, "SCREEN", "") + kCloseManager + "save\n", output))
+        << output.toStdString();
+    ASSERT_TRUE(QFile::remove(database));
+    ASSERT_TRUE(QFile::copy(dir.filePath("before-save.sqlite3"), database));
+    QStringList rooms;
+    ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), "SCREEN=Wall|SW=Rack room");
+    EXPECT_EQ(Rooms().join("|").toStdString(), "SCREEN=Wall|SW=Rack room");
+}
+
+// An older copy of the file put back and opened: its names take the values
+// again; none is removed.
+TEST_F(ProjectJournalE2e, AnOlderCopyOpenedRemovesNoValue)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
+    ASSERT_TRUE(QFile::copy(dir.filePath("fixture.dxf"), dir.filePath("older.dxf")));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf", kOpen + RenameSteps({"DISP"}, "SCREEN", "") + kCloseManager + "save\n", output))
+        << output.toStdString();
+    ASSERT_EQ(Rooms().join("|").toStdString(), "SCREEN=Wall|SW=Rack room") << output.toStdString();
+    ASSERT_TRUE(QFile::remove(dir.filePath("fixture.dxf")));
+    ASSERT_TRUE(QFile::copy(dir.filePath("older.dxf"), dir.filePath("fixture.dxf")));
+    QStringList rooms;
+    ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), "DISP=Wall|SW=Rack room");
+}
+
+// Placing a display named DISP3 from the main window.
+const QString kPlaceDisp3 = QString(kPlaceNewDisp).replace("\"DISP\"", "\"DISP3\"");
+
+// DISP3 placed, its Room typed and saved in the tab, the run ended without a
+// save: the value goes, and the next DISP3 placed starts empty.
+TEST_F(ProjectJournalE2e, ValuesOfADeviceNeverSavedGoWithTheDiscard)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf", kPlaceDisp3 + kOpen + ShowAttributes("DISP3") + TypeRoom("Ceiling") +
+                                       kEquipmentTab + ExportSteps("typed.xlsx") + kCloseManager,
+                    output))
+        << output.toStdString();
+    QStringList rooms;
+    ASSERT_TRUE(Exported("typed.xlsx", rooms));
+    EXPECT_TRUE(rooms.contains("DISP3=Ceiling")) << rooms.join("|").toStdString() << output.toStdString();
+    EXPECT_EQ(Rooms().join("|").toStdString(), "DISP=Wall|SW=Rack room") << output.toStdString();
+    ASSERT_TRUE(Run("fixture.dxf", kPlaceDisp3 + kOpen + ExportSteps("again.xlsx") + kCloseManager, output))
+        << output.toStdString();
+    ASSERT_TRUE(Exported("again.xlsx", rooms));
+    EXPECT_TRUE(rooms.contains("DISP3=")) << rooms.join("|").toStdString();
+}
+
+// The same, killed instead of discarded: the next open of the file, which
+// lacks DISP3, removes its value.
+TEST_F(ProjectJournalE2e, ValuesOfADeviceNeverSavedGoAtTheNextOpenAfterAKill)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
+    QString output;
+    ASSERT_TRUE(RunKilled(dir, "fixture.dxf", kPlaceDisp3 + kOpen + ShowAttributes("DISP3") + TypeRoom("Ceiling"),
+                          output));
+    EXPECT_TRUE(Rooms().contains("DISP3=Ceiling")) << Rooms().join("|").toStdString() << output.toStdString();
+    QStringList rooms;
+    ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
+    EXPECT_EQ(Rooms().join("|").toStdString(), "DISP=Wall|SW=Rack room");
+}
+
+// DISP3 placed and its Room typed, then saved as into b: b's database holds it
+// beside the saved device, and the first folder, whose file lacks DISP3, not.
+TEST_F(ProjectJournalE2e, ValuesOfADeviceNeverSavedGoWithItIntoAnotherFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("b"));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf",
+                    kPlaceDisp3 + kOpen + ShowAttributes("DISP3") + TypeRoom("Ceiling") + kCloseManager + SaveAs("b"),
+                    output))
+        << output.toStdString();
+    EXPECT_EQ(Rooms().join("|").toStdString(), "DISP=Wall|SW=Rack room") << output.toStdString();
+    EXPECT_EQ(Rooms("b").join("|").toStdString(), "DISP3=Ceiling") << output.toStdString();
+    QStringList rooms;
+    ASSERT_TRUE(ReopenedExport("b/fixture.dxf", rooms));
+    EXPECT_TRUE(rooms.contains("DISP3=Ceiling")) << rooms.join("|").toStdString();
+}
+
+// DISP deleted in the manager and a new DISP placed, then saved: the device
+// drawn anew under the name keeps its values (as one that Change Filters
+// draws again). DISP erased and DISP2 renamed DISP, saved: DISP has DISP2's.
+TEST_F(ProjectJournalE2e, ANameDrawnAnewKeepsItsValuesAndAFreedNameTakesTheRenamedOnes)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP", "DISP2"}, {Room("SW", "Rack room"), Room("DISP", "Wall"),
+                                                            Room("DISP2", "Floor")}));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf", kOpen + kDeleteDisp + kCloseManager + kPlaceNewDisp + "save\n", output))
+        << output.toStdString();
+    EXPECT_EQ(Rooms().join("|").toStdString(), "DISP2=Floor|DISP=Wall|SW=Rack room") << output.toStdString();
+    ASSERT_TRUE(Run("fixture.dxf", kOpen + kDeleteDisp + RenameSteps({"DISP2"}, "DISP", "") + kCloseManager + "save\n",
+                    output))
+        << output.toStdString();
+    EXPECT_EQ(Rooms().join("|").toStdString(), "DISP=Floor|SW=Rack room") << output.toStdString();
+    QStringList rooms;
+    ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), "DISP=Floor|SW=Rack room");
+}
+
+// Two drawings in one folder: A.dxf (CAM, DISP) and B.dxf (CAM, PROJ), B
+// opened once. In A, DISP renamed PROJ is refused naming B.dxf; CAM renamed
+// CAM2 and saved: B's CAM keeps its value.
+TEST_F(ProjectJournalE2e, ANameAnotherDrawingOfTheFolderCarriesIsItsDevice)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildFile("A.dxf", {"CAM", "DISP"}));
+    ASSERT_NO_FATAL_FAILURE(BuildFile("B.dxf", {"CAM", "PROJ"}));
+    ASSERT_TRUE(dolvi::e2e::WriteRooms(dir, {Room("CAM", "Ceiling"), Room("DISP", "Wall"), Room("PROJ", "Stand")}));
+    QString output;
+    ASSERT_TRUE(Run("B.dxf", "", output)) << output.toStdString();
+    ASSERT_TRUE(Run("A.dxf",
+                    kOpen + RenameSteps({"DISP"}, "PROJ", "") + "answer \"OK\"\n" + RenameSteps({"CAM"}, "CAM2", "") +
+                        kCloseManager + "save\n",
+                    output))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("PROJ is a device of B.dxf in this folder; nothing was renamed.")) << output.toStdString();
+    QStringList names;
+    ASSERT_TRUE(SavedNames("A.dxf", names));
+    EXPECT_EQ(names.join("|"), "CAM2|DISP");
+    EXPECT_EQ(Rooms().join("|").toStdString(), "CAM2=Ceiling|CAM=Ceiling|DISP=Wall|PROJ=Stand") << output.toStdString();
+    QStringList rooms;
+    ASSERT_TRUE(ReopenedExport("B.dxf", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), "CAM=Ceiling|PROJ=Stand");
+}
+
+// The names dialog opened before a Save As into b refuses its Delete: the
+// first folder's values stay.
+TEST_F(ProjectJournalE2e, TheNamesDialogRefusesOnceTheDrawingLeftItsFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("b"));
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf",
+                    kOpen + kAttributesTab + "click SchemesManager PasBtn\nwait shown ProjectAttributes\n" + SaveAs("b") +
+                        "choose ProjectAttributes tableView \"Room\"\nclick ProjectAttributes DeleteBtn\n"
+                        "answer \"OK\"\n",
+                    output))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("is now saved in another folder")) << output.toStdString();
+    EXPECT_EQ(Rooms().join("|").toStdString(), "DISP=Wall|SW=Rack room");
+}
+
 // ---------------------------------------------------------------- random sequences
 
 namespace jm = dolvi::journalmodel;
 
 // The drawing of the model's devices as base.dxf in the test's folder (A),
-// each of the three folders with the project rows the model starts with.
+// each of the three folders with the project rows the model starts with, A
+// with the record of its other drawing.
 class JournalSequences : public ProjectJournalE2e, public ::testing::WithParamInterface<std::uint32_t> {
 protected:
     QString Folder(int f) const { return f == 0 ? dir.path() : dir.filePath(QString(QChar('a' + f))); }
@@ -626,19 +880,40 @@ protected:
                     {row.name.toStdString(), jm::kManufacturer, row.model.toStdString(), row.value.toStdString(),
                      row.parameter.toStdString()}));
         }
+        // The other drawing of A, opened there once: its record.
+        std::string other = "CREATE TABLE DrawingRecords (file TEXT NOT NULL, handle TEXT NOT NULL, sysname TEXT NOT "
+                            "NULL, unsaved INTEGER NOT NULL DEFAULT 0); INSERT INTO DrawingRecords VALUES ('" +
+                            std::string(jm::kOtherFile) + "', '', '', 0);";
+        for (qsizetype i = 0; i < jm::kOtherNames.size(); ++i)
+            other += "INSERT INTO DrawingRecords VALUES ('" + std::string(jm::kOtherFile) + "', 'F" +
+                     std::to_string(i) + "', '" + jm::kOtherNames[i].toStdString() + "', 0);";
+        ASSERT_TRUE(SqliteMethods::RunQuery(Database(0).toStdString(), other));
     }
 
-    // The steps as a script through the real windows.
-    QString Script(const std::vector<jm::Step>& steps) const
+    // One run of the host: the file it opens and its script.
+    struct HostRun {
+        QString file, script;
+    };
+
+    // The steps as runs of the host through the real windows; each export
+    // step writes export-N.xlsx (N its number).
+    std::vector<HostRun> Script(const std::vector<jm::Step>& steps) const
     {
-        QString script;
+        std::vector<HostRun> runs{{File(0), QString()}};
         bool open = false;
         const auto manager = [&] {
             if (!open)
-                script += kOpen;
+                runs.back().script += kOpen;
             open = true;
         };
-        for (const jm::Step& step : steps) {
+        const auto closed = [&] {
+            if (open)
+                runs.back().script += kCloseManager;
+            open = false;
+        };
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const jm::Step& step = steps[i];
+            QString& script = runs.back().script;
             switch (step.kind) {
             case jm::Step::Rename:
                 manager();
@@ -651,6 +926,10 @@ protected:
                                                          "trigger \"Delete\"\nanswer \"Yes\"\n")
                                               .arg(step.from.first());
                 break;
+            case jm::Step::Place:
+                closed();
+                script += QString(kPlaceNewDisp).replace("\"DISP\"", "\"" + step.from.first() + "\"");
+                break;
             case jm::Step::TabSave:
                 manager();
                 script += ShowAttributes(step.from.first()) +
@@ -658,20 +937,27 @@ protected:
                                          "click SchemesManager SavePaBtn\n")
                               .arg(step.parameter, step.value);
                 break;
+            case jm::Step::Export:
+                manager();
+                script += kEquipmentTab + ExportSteps(dir.filePath(QStringLiteral("export-%1.xlsx").arg(i + 1)));
+                break;
             case jm::Step::Save:
                 script += "save\n";
                 break;
             case jm::Step::SaveAs:
-                if (open)
-                    script += kCloseManager;
-                open = false;
+                closed();
                 script += QStringLiteral("save \"%1\"\n").arg(File(step.folder));
+                break;
+            case jm::Step::Reopen:
+                closed();
+                runs.push_back({File(step.folder), QString()});
                 break;
             case jm::Step::Discard:
                 break;
             }
         }
-        return script + (open ? kCloseManager : QString());
+        closed();
+        return runs;
     }
 
     // The folder's rows as the model writes them, sorted.
@@ -688,18 +974,11 @@ protected:
         return rows;
     }
 
-    // The equipment list of the folder's file, reopened, as
-    // "Sysname|Mount=..|Finish=..", sorted.
-    ::testing::AssertionResult ExportedValues(int f, QStringList& rows)
+    // A workbook's rows as "Sysname|Mount=..|Finish=..", sorted.
+    static ::testing::AssertionResult Workbook(const QString& book, QStringList& rows)
     {
-        QString output;
-        const QString book = QStringLiteral("reopened-%1.xlsx").arg(f);
-        if (!dolvi::e2e::runHost(dir, QStringLiteral("reopen.script"),
-                                 kOpen + ExportSteps(dir.filePath(book)) + kCloseManager, {"--open", File(f)},
-                                 output))
-            return ::testing::AssertionFailure() << output.toStdString();
         QString problem;
-        const QJsonObject workbook = dolvi::fixtures::inspectWithOpenpyxl(dir.filePath(book), problem);
+        const QJsonObject workbook = dolvi::fixtures::inspectWithOpenpyxl(book, problem);
         const QJsonArray sheet = workbook["sheet"].toObject()["Equipment"].toObject()["rows"].toArray();
         if (sheet.isEmpty())
             return ::testing::AssertionFailure() << "openpyxl: " << problem.toStdString();
@@ -711,9 +990,11 @@ protected:
             const QJsonArray cells = sheet[i].toArray();
             const auto cell = [&](const QString& column) {
                 const qsizetype at = header.indexOf(column);
-                return at < 0 ? QStringLiteral("?") : cells[at].toObject()["value"].toString();
+                return at < 0 ? QString() : cells[at].toObject()["value"].toString();
             };
             QString row = cell("Sysname");
+            if (row.isEmpty())
+                continue;  // an option row of a device
             for (const QString& parameter : jm::kParameters)
                 row += "|" + parameter + "=" + cell(parameter);
             rows << row;
@@ -722,21 +1003,28 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // What the export of the folder's file should show, from the model's rows.
-    static QStringList ExpectedExport(const jm::Model& model, int f)
+    // The equipment list of the folder's file, reopened.
+    ::testing::AssertionResult ExportedValues(int f, QStringList& rows)
+    {
+        QString output;
+        const QString book = QStringLiteral("reopened-%1.xlsx").arg(f);
+        if (!dolvi::e2e::runHost(dir, QStringLiteral("reopen.script"),
+                                 kOpen + ExportSteps(dir.filePath(book)) + kCloseManager, {"--open", File(f)},
+                                 output))
+            return ::testing::AssertionFailure() << output.toStdString();
+        return Workbook(dir.filePath(book), rows);
+    }
+
+    // What an export shows, from the model: each device the drawing carries
+    // with the values shown for it.
+    static QStringList ExpectedExport(const jm::Model& model)
     {
         QStringList rows;
-        const QStringList expected = model.Expected(f);
-        for (const QString& name : model.FileNames(f)) {
+        for (const QString& name : model.Present()) {
+            const jm::Values shown = model.Shown(name);
             QString row = name;
-            for (const QString& parameter : jm::kParameters) {
-                const QString prefix = name + "|" + model.ModelIn(f, name) + "|" + parameter + "=";
-                QString value;
-                for (const QString& stored : expected)
-                    if (stored.startsWith(prefix))
-                        value = stored.mid(prefix.size());
-                row += "|" + parameter + "=" + value;
-            }
+            for (const QString& parameter : jm::kParameters)
+                row += "|" + parameter + "=" + shown.value(parameter).value;
             rows << row;
         }
         rows.sort();
@@ -744,20 +1032,33 @@ protected:
     }
 };
 
-// A seeded sequence through dolvi-host: every folder's saved drawing (read by
-// ezdxf), database (sqlite3) and exported list (openpyxl) agree with the model.
+// A seeded sequence through dolvi-host, run after run: every folder's saved
+// drawing (read by ezdxf), database (sqlite3) and exported list (openpyxl), and
+// every export between steps, agree with the model.
 TEST_P(JournalSequences, EveryFolderAgreesWithTheModel)
 {
     ASSERT_NO_FATAL_FAILURE(BuildModel());
     const std::vector<jm::Step> steps = jm::Generate(GetParam());
     const std::string seed = "seed " + std::to_string(GetParam()) + ", steps:\n" + jm::Describe(steps).toStdString();
     jm::Model model;
-    for (const jm::Step& step : steps)
-        model.Apply(step);
+    std::map<size_t, QStringList> exports;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        model.Apply(steps[i]);
+        if (steps[i].kind == jm::Step::Export)
+            exports[i + 1] = ExpectedExport(model);
+    }
     QString output;
-    ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("sequence.script"), Script(steps), {"--open", File(0)},
-                                    output))
-        << seed << "\n" << output.toStdString();
+    int n = 0;
+    for (const HostRun& run : Script(steps))
+        ASSERT_TRUE(dolvi::e2e::runHost(dir, QStringLiteral("sequence-%1.script").arg(++n), run.script,
+                                        {"--open", run.file}, output))
+            << seed << "\nrun " << n << "\n" << output.toStdString();
+    for (const auto& [step, expected] : exports) {
+        QStringList exported;
+        ASSERT_TRUE(Workbook(dir.filePath(QStringLiteral("export-%1.xlsx").arg(step)), exported)) << seed;
+        EXPECT_EQ(exported.join(' ').toStdString(), expected.join(' ').toStdString()) << "export at step " << step
+                                                                                        << "\n" << seed;
+    }
     for (int f = 0; f < jm::kFolders; ++f) {
         EXPECT_EQ(Rows(f).join(' ').toStdString(), model.Expected(f).join(' ').toStdString())
             << "folder " << f << "\n" << seed;
@@ -766,11 +1067,16 @@ TEST_P(JournalSequences, EveryFolderAgreesWithTheModel)
         QStringList names;
         ASSERT_TRUE(SavedNames(Relative(f), names)) << seed;
         EXPECT_EQ(names, model.FileNames(f)) << "folder " << f << "\n" << seed;
-        QStringList exported;
-        ASSERT_TRUE(ExportedValues(f, exported)) << seed;
-        EXPECT_EQ(exported.join(' ').toStdString(), ExpectedExport(model, f).join(' ').toStdString())
-            << "folder " << f << "\n" << seed;
     }
+    // The file of the folder the drawing ended in, opened again.
+    QStringList exported;
+    ASSERT_TRUE(ExportedValues(model.Living(), exported)) << seed;
+    jm::Model reopened = model;
+    jm::Step open;
+    open.kind = jm::Step::Reopen;
+    open.folder = model.Living();
+    reopened.Apply(open);
+    EXPECT_EQ(exported.join(' ').toStdString(), ExpectedExport(reopened).join(' ').toStdString()) << seed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, JournalSequences, ::testing::Values(3u, 7u, 11u),

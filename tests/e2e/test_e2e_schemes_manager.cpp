@@ -590,7 +590,9 @@ QString SheetText(const QJsonObject& book, const QString& sheet)
 // both workbooks, the project attributes left and the property dump of the
 // saved drawing are kept under tests/e2e/golden: whatever a change to the
 // delete or to the refill of the tables does, what the user sees and what the
-// drawing keeps must stay the same, handle for handle and cell for cell.
+// drawing keeps must stay the same, handle for handle and cell for cell. The
+// drawing is saved as result.dxf beside fixture.dxf, which still carries AMP2:
+// AMP2's project value stays for that file.
 TEST_F(DeleteDumpE2e, ThreeDevicesDeletedLeaveTheSameDrawingAndLists)
 {
     const QString script = QStringLiteral(R"(command SchemesManager

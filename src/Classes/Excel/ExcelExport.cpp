@@ -416,6 +416,33 @@ ExcelExportResult WriteEquipmentRows(const QList<EquipmentItem>& items, const QS
     return sheet.close();
 }
 
+// The rows under the names the drawing shows: each row kept under a name
+// goes to every shown name kept under it; a shown name kept under another
+// shows none of the rows under its own.
+std::vector<ProjectAttribute> UnderShownNames(std::vector<ProjectAttribute> rows,
+                                              const QMap<QString, QString>& storedByName)
+{
+    QMap<std::string, std::vector<std::string>> shownByStored;
+    for (auto it = storedByName.constBegin(); it != storedByName.constEnd(); ++it)
+        shownByStored[it.value().toStdString()].push_back(it.key().toStdString());
+    std::vector<ProjectAttribute> shown;
+    shown.reserve(rows.size());
+    for (ProjectAttribute& row : rows) {
+        const auto names = shownByStored.constFind(row.sysname);
+        if (names == shownByStored.constEnd()) {
+            if (!storedByName.contains(QString::fromStdString(row.sysname)))
+                shown.push_back(std::move(row));
+            continue;
+        }
+        for (const std::string& name : *names) {
+            ProjectAttribute copy = row;
+            copy.sysname = name;
+            shown.push_back(std::move(copy));
+        }
+    }
+    return shown;
+}
+
 }  // namespace
 
 const QStringList& ExcelExport::CableHeaders()
@@ -488,13 +515,16 @@ ExcelExportResult ExcelExport::WriteEquipmentList(const QList<EquipmentItem>& it
 }
 
 ExcelExportResult ExcelExport::ExportEquipmentList(const QList<EquipmentItem>& items, const QString& libraryDatabase,
-                                                   const QString& projectDatabase, const QString& file)
+                                                   const QString& projectDatabase, const QString& file,
+                                                   const QMap<QString, QString>& storedByName)
 {
     // A project database another program keeps locked is not taken for one
     // without attributes: the workbook would lack their columns unsaid.
     ProjectDatabaseRows project = SqliteMethods::ReadProjectDatabase(projectDatabase);
     if (!project.error.isEmpty())
         return {false, project.error};
+    if (!storedByName.isEmpty())
+        project.rows = UnderShownNames(std::move(project.rows), storedByName);
     // Nor is a parameters database whose tables are refused taken for one
     // without parameters.
     const QString libraryProblem = SqliteMethods::DatabaseProblem(libraryDatabase);
@@ -522,11 +552,12 @@ void ExcelExport::CreateExcelCableList(QList<CableItem>& list, QWidget* parent)
     ReportFailure(parent, file, WriteCableList(list, file));
 }
 
-void ExcelExport::CreateExcelEquipmentList(QList<EquipmentItem>& items, QString databasePath, QWidget* parent)
+void ExcelExport::CreateExcelEquipmentList(QList<EquipmentItem>& items, QString databasePath, QWidget* parent,
+                                           const QMap<QString, QString>& storedByName)
 {
     const QString file = AskForFile(parent, QStringLiteral("EquipmentList.xlsx"));
     if (file.isEmpty())
         return;
     const QString library = QString::fromStdString(SqliteMethods::ParametersDatabasePath());
-    ReportFailure(parent, file, ExportEquipmentList(items, library, databasePath, file));
+    ReportFailure(parent, file, ExportEquipmentList(items, library, databasePath, file, storedByName));
 }

@@ -11,6 +11,7 @@
 #include "GUI/listrecords/equipmentitem.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +34,10 @@ public:
     // Asks for a file (proposed "<home>/EquipmentList.xlsx"), reads the library
     // parameters of the shared parameters database and the project attributes of
     // databasePath, and writes the sheet "Equipment".
-    static void CreateExcelEquipmentList(QList<EquipmentItem>& items, QString databasePath, QWidget* parent);
+    // storedByName: the name each row's values are kept under until the
+    // drawing's next save, when not its own (see ExportEquipmentList).
+    static void CreateExcelEquipmentList(QList<EquipmentItem>& items, QString databasePath, QWidget* parent,
+                                         const QMap<QString, QString>& storedByName = {});
 
     // ---- without a dialog
 
@@ -59,9 +63,12 @@ public:
     // columns taken from the rows FillParameters would give it. Both databases
     // are read once; the items are left as they are. A project database that
     // exists but stays locked by another program past the busy timeout writes
-    // no workbook: the result says why.
+    // no workbook: the result says why. A row's project values are those kept
+    // under storedByName[its system name] when given (the name the saved file
+    // gave its device), else under its own name.
     static ExcelExportResult ExportEquipmentList(const QList<EquipmentItem>& items, const QString& libraryDatabase,
-                                                 const QString& projectDatabase, const QString& file);
+                                                 const QString& projectDatabase, const QString& file,
+                                                 const QMap<QString, QString>& storedByName = {});
 
     static const QStringList& CableHeaders();
     static const QStringList& EquipmentHeaders();  // the ten fixed ones

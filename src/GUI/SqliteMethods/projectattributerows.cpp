@@ -14,8 +14,8 @@
 using dolvi::sql::Access;
 using dolvi::sql::Connection;
 using dolvi::sql::Statement;
-using ProjectAttributeRows::ChangedRow;
-using ProjectAttributeRows::Changes;
+using ProjectAttributeRows::Names;
+using ProjectAttributeRows::Plan;
 
 namespace {
 
@@ -70,45 +70,14 @@ std::vector<Row> ReadRows(const Connection& db, bool* ok = nullptr)
     return rows;
 }
 
-// A value as SQLite stores it: integer, real, text, blob, or invalid for NULL.
-QVariant StoredValue(sqlite3_stmt* st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, i));
-        return QVariant(QByteArray(bytes, sqlite3_column_bytes(st, i)));
-    }
-    case SQLITE_NULL:
-        return QVariant();
-    default:
-        return QVariant(QString::fromStdString(dolvi::sql::columnText(st, i)));
-    }
-}
-
 bool BindValue(sqlite3_stmt* st, int i, const QVariant& value)
 {
     if (!value.isValid())
         return sqlite3_bind_null(st, i) == SQLITE_OK;
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
         return sqlite3_bind_int64(st, i, value.toLongLong()) == SQLITE_OK;
-    case QMetaType::Double:
-        return sqlite3_bind_double(st, i, value.toDouble()) == SQLITE_OK;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob(st, i, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) ==
-               SQLITE_OK;
-    }
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        return sqlite3_bind_text(st, i, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
-               SQLITE_OK;
-    }
-    }
+    const QByteArray text = value.toString().toUtf8();
+    return sqlite3_bind_text(st, i, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 // Runs one statement with the values bound to ?1, ?2, ...; true when it ran through.
@@ -123,21 +92,6 @@ bool Run(const Connection& db, const std::string& sql, const QVariantList& value
     return st.step() == SQLITE_DONE;
 }
 
-// The whole row as stored, to write it back when it is put back.
-bool ReadWholeRow(const Connection& db, ChangedRow& row)
-{
-    Statement st(db, "SELECT * FROM Devices WHERE id=?1;");
-    if (!st.ok() || sqlite3_bind_int64(st.get(), 1, row.id) != SQLITE_OK || st.step() != SQLITE_ROW)
-        return false;
-    for (int i = 0; i < sqlite3_column_count(st.get()); ++i) {
-        row.columns << QString::fromUtf8(sqlite3_column_name(st.get(), i));
-        row.values << StoredValue(st.get(), i);
-    }
-    return true;
-}
-
-// Runs `change` inside one write transaction on a database with a Devices
-// table; it returns false when a statement failed. Everything or nothing.
 template <typename Change>
 QString InTransaction(const QString& path, Change change)
 {
@@ -155,106 +109,322 @@ QString InTransaction(const QString& path, Change change)
     return QString();
 }
 
-// Deletes the rows (noting each whole in `changes`); false when one could not be.
-bool DeleteRows(const Connection& db, const std::vector<Row>& rows, std::vector<ChangedRow>& changes)
+
+const char* const kCreateRecords =
+    "CREATE TABLE IF NOT EXISTS DrawingRecords (file TEXT NOT NULL, handle TEXT NOT NULL, sysname TEXT NOT NULL, "
+    "unsaved INTEGER NOT NULL DEFAULT 0);";
+
+bool HasRecords(const Connection& db, bool& has)
 {
-    for (const Row& row : rows) {
-        ChangedRow changed;
-        changed.id = row.id;
-        changed.sysname = row.sysname;
-        if (!ReadWholeRow(db, changed) || !Run(db, "DELETE FROM Devices WHERE id=?1;", {row.id}))
+    dolvi::sql::ReadFailure failure = dolvi::sql::ReadFailure::None;
+    const auto tables = dolvi::sql::readRows<int>(
+        db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='DrawingRecords';", {},
+        [](sqlite3_stmt* st) { return sqlite3_column_int(st, 0); }, &failure);
+    has = !tables.empty() && tables.front() != 0;
+    return failure == dolvi::sql::ReadFailure::None;
+}
+
+// The ids of the rows under each name.
+QMap<QString, QList<qlonglong>> IdsByName(const std::vector<Row>& rows)
+{
+    QMap<QString, QList<qlonglong>> ids;
+    for (const Row& row : rows)
+        ids[row.sysname] << row.id;
+    return ids;
+}
+
+bool DeleteUnder(const Connection& db, const QList<qlonglong>& ids)
+{
+    for (const qlonglong id : ids)
+        if (!Run(db, "DELETE FROM Devices WHERE id=?1;", {id}))
             return false;
-        changes.push_back(std::move(changed));
-    }
     return true;
 }
 
-QString QuotedColumn(const QString& name)
+bool CopyTo(const Connection& db, const QList<qlonglong>& ids, const QString& name)
 {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    for (const qlonglong id : ids)
+        if (!Run(db, "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) SELECT ?1, manufacturer, "
+                     "model, value, parameter FROM Devices WHERE id=?2;",
+                 {name, id}))
+            return false;
+    return true;
 }
 
-// Writes a deleted row back whole, unless its id has been taken since.
-bool PutBackDeleted(const Connection& db, const ChangedRow& row)
+// Removals first, then every move from what the rows were before any of them.
+bool ApplyPlan(const Connection& db, const Plan& plan)
 {
-    if (row.columns.isEmpty() || row.columns.size() != row.values.size())
-        return false;
-    QStringList names, places;
-    for (int i = 0; i < row.columns.size(); ++i) {
-        names << QuotedColumn(row.columns.at(i));
-        places << QStringLiteral("?%1").arg(i + 1);
-    }
-    const QString sql = QStringLiteral("INSERT INTO Devices(%1) SELECT %2 WHERE NOT EXISTS (SELECT 1 FROM Devices "
-                                       "WHERE id=?%3);")
-                            .arg(names.join(QLatin1Char(',')), places.join(QLatin1Char(',')))
-                            .arg(row.values.size() + 1);
-    return Run(db, sql.toStdString(), QVariantList(row.values) << row.id);
-}
-
-// The devices whose rows the changes hold, by their names before the change.
-QStringList DevicesOf(const std::vector<const Changes*>& changes)
-{
-    QStringList names;
-    for (const Changes* change : changes)
-        for (const ChangedRow& row : change->rows) {
-            const QString& name = row.sysname.isEmpty() ? row.movedTo : row.sysname;
-            if (!names.contains(name))
-                names << name;
-        }
-    return names;
-}
-
-// Every row under an old name takes its new name; rows under a new name that
-// is not an old name of the same batch go first (see Rename).
-bool RenameRows(const Connection& db, const QMap<QString, QString>& newByOld, std::vector<ChangedRow>& changes)
-{
-    if (newByOld.isEmpty())
-        return true;
-    QSet<QString> taken;
-    for (auto it = newByOld.constBegin(); it != newByOld.constEnd(); ++it)
-        if (!it.value().isEmpty() && !newByOld.contains(it.value()))
-            taken.insert(it.value());
     bool read = false;
     const std::vector<Row> rows = ReadRows(db, &read);
     if (!read)
         return false;
-    std::vector<Row> stale;
-    for (const Row& row : rows)
-        if (taken.contains(row.sysname))
-            stale.push_back(row);
-    if (!DeleteRows(db, stale, changes))
-        return false;
-    // Each row is read once and given the new name of the name it had, so a
-    // chain of renames never moves a row twice.
-    for (const Row& row : rows) {
-        const auto found = newByOld.constFind(row.sysname);
-        if (row.sysname.isEmpty() || found == newByOld.constEnd() || found.value() == row.sysname)
-            continue;
-        if (!Run(db, "UPDATE Devices SET sysname=?1 WHERE id=?2;", {found.value(), row.id}))
+    const QMap<QString, QList<qlonglong>> ids = IdsByName(rows);
+    for (const QString& name : plan.removed)
+        if (!DeleteUnder(db, ids.value(name)))
             return false;
-        changes.push_back(ChangedRow{row.id, row.sysname, found.value(), {}, {}});
+    // A name that takes rows gives up the rows it held, unless they move away
+    // themselves or were removed already.
+    QSet<QString> targets;
+    for (const QStringList& names : plan.targetsOf)
+        for (const QString& name : names)
+            targets.insert(name);
+    for (const QString& name : targets)
+        if (!plan.targetsOf.contains(name) && !plan.removed.contains(name) && !DeleteUnder(db, ids.value(name)))
+            return false;
+    // Copies first, from rows no update has touched yet.
+    for (auto it = plan.targetsOf.constBegin(); it != plan.targetsOf.constEnd(); ++it) {
+        const bool keeps = plan.keptSources.contains(it.key());
+        for (qsizetype i = keeps ? 0 : 1; i < it.value().size(); ++i)
+            if (!CopyTo(db, ids.value(it.key()), it.value().at(i)))
+                return false;
+    }
+    for (auto it = plan.targetsOf.constBegin(); it != plan.targetsOf.constEnd(); ++it) {
+        if (plan.keptSources.contains(it.key()) || it.value().isEmpty())
+            continue;
+        for (const qlonglong id : ids.value(it.key()))
+            if (!Run(db, "UPDATE Devices SET sysname=?1 WHERE id=?2;", {it.value().first(), id}))
+                return false;
     }
     return true;
 }
 
-// Every row under the names goes.
-bool RemoveRows(const Connection& db, const QStringList& sysnames, std::vector<ChangedRow>& changes)
+bool WriteRecord(const Connection& db, const QString& file, const Names& current)
 {
-    if (sysnames.isEmpty())
-        return true;
-    bool read = false;
-    std::vector<Row> rows = ReadRows(db, &read);
-    if (!read)
+    if (!Run(db, kCreateRecords) || !Run(db, "DELETE FROM DrawingRecords WHERE file=?1;", {file})
+        || !Run(db, "INSERT INTO DrawingRecords(file, handle, sysname, unsaved) VALUES (?1, '', '', 0);", {file}))
         return false;
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [&](const Row& row) { return row.sysname.isEmpty() || !sysnames.contains(row.sysname); }),
-               rows.end());
-    return DeleteRows(db, rows, changes);
+    // One statement for every block: a drawing holds up to some 100,000.
+    Statement insert(db, "INSERT INTO DrawingRecords(file, handle, sysname, unsaved) VALUES (?1, ?2, ?3, 0);");
+    if (!insert.ok())
+        return false;
+    const std::string fileName = file.toStdString();
+    for (auto it = current.constBegin(); it != current.constEnd(); ++it) {
+        insert.reset();
+        if (!insert.bind({fileName, it.key().toStdString(), it.value().toStdString()}) || insert.step() != SQLITE_DONE)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 namespace ProjectAttributeRows {
+
+QStringList Plan::behind() const
+{
+    QStringList names = removed;
+    for (auto it = targetsOf.constBegin(); it != targetsOf.constEnd(); ++it)
+        if (!names.contains(it.key()))
+            names << it.key();
+    return names;
+}
+
+QString ReadRecord(const QString& databasePath, const QString& file, FolderRecord& record)
+{
+    record = FolderRecord();
+    QString error;
+    const std::unique_ptr<Connection> db = OpenWithDevices(databasePath, error);
+    if (!db)
+        return error;
+    record.devices = true;
+    bool has = false;
+    if (!HasRecords(*db, has))
+        return Failure(*db);
+    if (!has)
+        return QString();
+    struct Entry {
+        QString file, handle, sysname;
+        bool unsaved = false;
+    };
+    dolvi::sql::ReadFailure failure = dolvi::sql::ReadFailure::None;
+    const auto entries = dolvi::sql::readRows<Entry>(
+        *db, "SELECT file, handle, sysname, unsaved FROM DrawingRecords;", {},
+        [](sqlite3_stmt* st) {
+            return Entry{QString::fromStdString(dolvi::sql::columnText(st, 0)),
+                         QString::fromStdString(dolvi::sql::columnText(st, 1)),
+                         QString::fromStdString(dolvi::sql::columnText(st, 2)), sqlite3_column_int(st, 3) != 0};
+        },
+        &failure);
+    if (failure != dolvi::sql::ReadFailure::None)
+        return Failure(*db);
+    for (const Entry& entry : entries) {
+        if (entry.file == file) {
+            if (entry.handle.isEmpty())
+                record.recorded = true;
+            else
+                (entry.unsaved ? record.unsaved : record.saved).insert(entry.handle, entry.sysname);
+        } else if (!entry.unsaved && !entry.handle.isEmpty() && !entry.sysname.isEmpty()
+                   && !record.fileByOtherName.contains(entry.sysname)) {
+            record.fileByOtherName.insert(entry.sysname, entry.file);
+        }
+    }
+    return QString();
+}
+
+Plan Compare(const Names& saved, const Names& current, const QSet<QString>& others, const QSet<QString>* removable)
+{
+    Plan plan;
+    QSet<QString> carried;
+    for (const QString& name : current)
+        carried.insert(name);
+    // Each saved name with the names its own blocks carry now.
+    QMap<QString, QStringList> own;
+    for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
+        QStringList& names = own[it.value()];
+        const auto now = current.constFind(it.key());
+        if (now != current.constEnd() && !names.contains(now.value()))
+            names << now.value();
+    }
+    QSet<QString> kept;
+    QSet<QString> taken;  // names some saved name's blocks carry now
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it) {
+        if (it.value().contains(it.key()))
+            kept.insert(it.key());
+        for (const QString& name : it.value())
+            if (name != it.key())
+                taken.insert(name);
+    }
+    // A name none of its own blocks is left with but a block drawn anew
+    // carries keeps its rows, unless a block of another saved name took it.
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it)
+        if (it.value().isEmpty() && carried.contains(it.key()) && !taken.contains(it.key()))
+            kept.insert(it.key());
+    QSet<QString> given;
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it) {
+        const QString& name = it.key();
+        QStringList targets;
+        for (const QString& target : it.value())
+            if (target != name && !kept.contains(target) && !others.contains(target) && !given.contains(target)) {
+                targets << target;
+                given.insert(target);
+            }
+        const bool stays = kept.contains(name) || others.contains(name);
+        if (!targets.isEmpty()) {
+            plan.targetsOf.insert(name, targets);
+            if (stays)
+                plan.keptSources.insert(name);
+        } else if (!stays && (!removable || removable->contains(name))) {
+            plan.removed << name;
+        }
+    }
+    for (const QString& name : current)
+        plan.storedByName.insert(name, name);
+    for (auto it = plan.targetsOf.constBegin(); it != plan.targetsOf.constEnd(); ++it)
+        for (const QString& target : it.value())
+            plan.storedByName.insert(target, it.key());
+    // A name whose rows move away is no block's source when a block drawn since
+    // carries it: that block starts without values.
+    for (auto it = plan.targetsOf.constBegin(); it != plan.targetsOf.constEnd(); ++it)
+        if (!plan.keptSources.contains(it.key()) && carried.contains(it.key()) && !given.contains(it.key()))
+            plan.storedByName.insert(it.key(), UnsavedName(it.key()));
+    return plan;
+}
+
+QString UnsavedName(const QString& name)
+{
+    return QLatin1Char('\x01') + name;
+}
+
+bool IsUnsavedName(const QString& name)
+{
+    return name.startsWith(QLatin1Char('\x01'));
+}
+
+QString ApplySave(const QString& databasePath, const QString& file, const Plan& plan, const Names& current,
+                  const QStringList& markedFiles)
+{
+    return InTransaction(databasePath, [&](const Connection& db) {
+        if (!ApplyPlan(db, plan) || !WriteRecord(db, file, current))
+            return false;
+        for (const QString& marked : markedFiles)
+            if (!Run(db, "DELETE FROM DrawingRecords WHERE file=?1 AND unsaved=1;", {marked}))
+                return false;
+        return true;
+    });
+}
+
+QString MarkUnsaved(const QString& databasePath, const QString& file, const QStringList& handles,
+                    const QString& sysname)
+{
+    return InTransaction(databasePath, [&](const Connection& db) {
+        if (!Run(db, kCreateRecords))
+            return false;
+        for (const QString& handle : handles)
+            if (!Run(db, "DELETE FROM DrawingRecords WHERE file=?1 AND handle=?2 AND unsaved=1;", {file, handle})
+                || !Run(db, "INSERT INTO DrawingRecords(file, handle, sysname, unsaved) VALUES (?1, ?2, ?3, 1);",
+                        {file, handle, sysname}))
+                return false;
+        return true;
+    });
+}
+
+QString TakeUnsaved(const QString& databasePath, const QString& file, bool drop, std::vector<TypedRows>* rows)
+{
+    FolderRecord record;
+    if (QString error = ReadRecord(databasePath, file, record); !error.isEmpty())
+        return error;
+    if (record.unsaved.isEmpty())
+        return QString();
+    QSet<QString> names;
+    for (const QString& name : record.unsaved)
+        names.insert(name);
+    QString error;
+    const std::unique_ptr<Connection> db = OpenWithDevices(databasePath, error);
+    if (!db)
+        return error;
+    if (rows) {
+        for (const QString& name : names) {
+            dolvi::sql::ReadFailure failure = dolvi::sql::ReadFailure::None;
+            const auto found = dolvi::sql::readRows<TypedRows>(
+                *db,
+                "SELECT d.sysname, d.manufacturer, d.model, d.value, p.parameter FROM Devices d JOIN Parameters p ON "
+                "p.id = d.parameter WHERE d.sysname=?1;",
+                {name.toStdString()},
+                [](sqlite3_stmt* st) {
+                    return TypedRows{QString::fromStdString(dolvi::sql::columnText(st, 0)),
+                                     QString::fromStdString(dolvi::sql::columnText(st, 1)),
+                                     QString::fromStdString(dolvi::sql::columnText(st, 2)),
+                                     QString::fromStdString(dolvi::sql::columnText(st, 3)),
+                                     QString::fromStdString(dolvi::sql::columnText(st, 4))};
+                },
+                &failure);
+            if (failure != dolvi::sql::ReadFailure::None)
+                return Failure(*db);
+            rows->insert(rows->end(), found.begin(), found.end());
+        }
+    }
+    if (!drop)
+        return QString();
+    return InTransaction(databasePath, [&](const Connection& db) {
+        for (const QString& name : names)
+            // A name a saved file carries keeps its rows: they are that device's.
+            if (!record.fileByOtherName.contains(name) && !record.saved.values().contains(name)
+                && !Run(db, "DELETE FROM Devices WHERE sysname=?1;", {name}))
+                return false;
+        return Run(db, "DELETE FROM DrawingRecords WHERE file=?1 AND unsaved=1;", {file});
+    });
+}
+
+QString PutTyped(const QString& databasePath, const std::vector<TypedRows>& rows)
+{
+    if (rows.empty())
+        return QString();
+    return InTransaction(databasePath, [&](const Connection& db) {
+        for (const TypedRows& row : rows) {
+            if (!Run(db, "INSERT INTO Parameters(parameter) SELECT ?1 WHERE NOT EXISTS (SELECT 1 FROM Parameters "
+                         "WHERE parameter=?1);",
+                     {row.parameter})
+                || !Run(db, "DELETE FROM Devices WHERE sysname=?1 AND parameter IN (SELECT id FROM Parameters WHERE "
+                            "parameter=?2);",
+                        {row.sysname, row.parameter})
+                || !Run(db, "INSERT INTO Devices(sysname, manufacturer, model, value, parameter) SELECT ?1, ?2, ?3, "
+                            "?4, id FROM Parameters WHERE parameter=?5 ORDER BY id LIMIT 1;",
+                        {row.sysname, row.manufacturer, row.model, row.value, row.parameter}))
+                return false;
+        }
+        return true;
+    });
+}
 
 int Count(const QString& databasePath, const QStringList& sysnames)
 {
@@ -266,88 +436,6 @@ int Count(const QString& databasePath, const QStringList& sysnames)
     for (const Row& row : ReadRows(*db))
         count += !row.sysname.isEmpty() && sysnames.contains(row.sysname) ? 1 : 0;
     return count;
-}
-
-QString Rename(const QString& databasePath, const QMap<QString, QString>& newByOld, Changes* done)
-{
-    if (newByOld.isEmpty())
-        return QString();
-    std::vector<ChangedRow> changes;
-    const QString error =
-        InTransaction(databasePath, [&](const Connection& db) { return RenameRows(db, newByOld, changes); });
-    if (error.isEmpty() && done)
-        *done = Changes{databasePath, std::move(changes)};
-    return error;
-}
-
-QString Remove(const QString& databasePath, const QStringList& sysnames, Changes* done)
-{
-    if (sysnames.isEmpty())
-        return QString();
-    std::vector<ChangedRow> changes;
-    const QString error =
-        InTransaction(databasePath, [&](const Connection& db) { return RemoveRows(db, sysnames, changes); });
-    if (error.isEmpty() && done)
-        *done = Changes{databasePath, std::move(changes)};
-    return error;
-}
-
-QString Replay(const QString& databasePath, const std::vector<NameEdit>& edits, Changes* done)
-{
-    if (edits.empty())
-        return QString();
-    std::vector<ChangedRow> changes;
-    const QString error = InTransaction(databasePath, [&](const Connection& db) {
-        for (const NameEdit& edit : edits)
-            if (!RenameRows(db, edit.newByOld, changes) || !RemoveRows(db, edit.removed, changes))
-                return false;
-        return true;
-    });
-    if (error.isEmpty() && done)
-        *done = Changes{databasePath, std::move(changes)};
-    return error;
-}
-
-std::vector<UndoFailure> Undo(const std::vector<Changes>& changes)
-{
-    // The changes of each database, latest first.
-    QStringList paths;
-    QMap<QString, std::vector<const Changes*>> byPath;
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
-        if (it->rows.empty())
-            continue;
-        if (!byPath.contains(it->databasePath))
-            paths << it->databasePath;
-        byPath[it->databasePath].push_back(&*it);
-    }
-    std::vector<UndoFailure> failures;
-    for (const QString& path : paths) {
-        const std::vector<const Changes*>& latestFirst = byPath[path];
-        QString error;
-        if (!OpenWithDevices(path, error) && error.isEmpty())
-            error = QFileInfo(path).isFile()
-                        ? QStringLiteral("The project database could not be changed: it has no table Devices.")
-                        : QStringLiteral("The project database could not be changed: the file no longer exists.");
-        if (error.isEmpty())
-            error = InTransaction(path, [&](const Connection& db) {
-                for (const Changes* change : latestFirst)
-                    for (auto row = change->rows.rbegin(); row != change->rows.rend(); ++row) {
-                        const bool ok =
-                            row->movedTo.isEmpty()   ? PutBackDeleted(db, *row)
-                            : row->sysname.isEmpty() ? Run(db, "DELETE FROM Devices WHERE id=?1 AND sysname=?2;",
-                                                           {row->id, row->movedTo})
-                                                     : Run(db, "UPDATE Devices SET sysname=?1 WHERE id=?2 AND "
-                                                               "sysname=?3;",
-                                                           {row->sysname, row->id, row->movedTo});
-                        if (!ok)
-                            return false;
-                    }
-                return true;
-            });
-        if (!error.isEmpty())
-            failures.push_back(UndoFailure{path, error, DevicesOf(latestFirst)});
-    }
-    return failures;
 }
 
 }  // namespace ProjectAttributeRows

@@ -107,10 +107,10 @@ public:
     // whether every block, number text, label and shape it would change can be
     // opened for write, and when one cannot it changes nothing and says which
     // and why (Failed). projectDatabase is the project database beside the
-    // drawing (empty for a drawing never saved): the project attribute rows of
-    // renamed devices move to the new names, those of deleted devices go, in
-    // the same edit; when the database cannot be changed, the drawing is not
-    // either.
+    // drawing (empty for a drawing never saved). Neither edit writes there: the
+    // values follow the names at the drawing's next save (ProjectRecord). A
+    // rename to a name another drawing file of that folder carries is refused,
+    // as is one when that database cannot be read.
 
     // Erases the rows' blocks and every cable with an end on one of them (by a
     // system name that is not empty). Given cablesAfter, a delete that is done

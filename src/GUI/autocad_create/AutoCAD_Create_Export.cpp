@@ -1,6 +1,7 @@
 #include "GUI/autocad_create/AutoCAD_Create.h"
 
 #include "Classes/Excel/ExcelExport.h"
+#include "core/ProjectRecord.h"
 
 void AutoCAD_Create::ExportCableListToExcel(QList<CableItem> list)
 {
@@ -9,5 +10,6 @@ void AutoCAD_Create::ExportCableListToExcel(QList<CableItem> list)
 
 void AutoCAD_Create::ExportEquipmentListToExcel(QList<EquipmentItem> items, QString databasePath)
 {
-    ExcelExport::CreateExcelEquipmentList(items, databasePath, nullptr);
+    // The values are kept under the names the saved file gave the devices.
+    ExcelExport::CreateExcelEquipmentList(items, databasePath, nullptr, ProjectRecord::StoredNames(databasePath));
 }

@@ -8,7 +8,7 @@
 #include "Classes/EquipmentList/EquipmentListMethods.h"
 #include "GUI/checkuniquenamemultiple/checkuniquenamemultiple.h"
 #include "GUI/renameitem/renameitem.h"
-#include "core/ProjectJournal.h"
+#include "core/ProjectRecord.h"
 
 #include <QHash>
 #include <QMap>
@@ -150,6 +150,13 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
         ListEdits::RenameRefusal(newNames, heldElsewhere, QStringLiteral("These sysnames already exist: "));
     if (problem.refused())
         return Result::refused(problem);
+    // A name means one device in a folder: another drawing file there carries it.
+    QStringList taken;
+    for (int i = 0; i < items.size(); ++i)
+        if (items.at(i).Sysname != newNames.at(i))
+            taken << newNames.at(i);
+    if (const QString other = ProjectRecord::RenameRefusal(projectDatabase, taken); !other.isEmpty())
+        return Result::with(Outcome::Failed, other);
 
     // Decide first: every object the rename writes can be written, or nothing
     // is. The check notes each with its change; under the caller's document
@@ -169,14 +176,11 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
     if (const QString refusal = check.Refusal(); !refusal.isEmpty())
         return Result::with(Outcome::Failed, refusal);
 
-    // The project attributes move with their devices; when they cannot, the
-    // drawing keeps its names too.
+    // The project attributes follow at the drawing's save.
     QMap<QString, QString> attributeMoves;
     for (const auto& rename : renames)
         if (!rename.item.Sysname.isEmpty())
             attributeMoves.insert(rename.item.Sysname, QString::fromStdString(rename.newName));
-    if (const QString error = ProjectJournal::Rename(projectDatabase, attributeMoves); !error.isEmpty())
-        return Result::with(Outcome::Failed, error + QStringLiteral(" Nothing was renamed."));
 
     if (!check.ApplyNoted())
         return Result::with(Outcome::Failed, kNotWritten);
@@ -312,6 +316,9 @@ Result EditCurrentDrawing(Edit edit)
 Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, QString projectDatabase,
                                                     std::optional<QList<CableItem>>* cablesAfter)
 {
+    // The project attribute values of the deleted devices go at the drawing's
+    // save, when no block carries their names any more.
+    Q_UNUSED(projectDatabase);
     if (cablesAfter)
         cablesAfter->reset();
     return EditCurrentDrawing([&](AcApDocument* doc) {
@@ -344,8 +351,6 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
             return Result::with(Outcome::Failed, kNotWritten);
         if (const QString refusal = check.Refusal(); !refusal.isEmpty())
             return Result::with(Outcome::Failed, refusal);
-        if (const QString error = ProjectJournal::Remove(projectDatabase, names); !error.isEmpty())
-            return Result::with(Outcome::Failed, error + QStringLiteral(" Nothing was deleted."));
 
         bool ok = check.ApplyNoted();
         if (!contents.cableEnds.isEmpty())

@@ -82,13 +82,13 @@ void ShowLibraryParameters(QTableView* table, QLabel* fullModel, QLabel* sysname
 }
 
 void ShowProjectAttributes(QTableView* table, QLabel* fullModel, QLabel* sysnameLabel, const QString& projectDatabase,
-                           const ParameterDevice& device)
+                           const ParameterDevice& device, const QString& storedName)
 {
     SetLabels(fullModel, sysnameLabel, device);
     if (!QFileInfo(projectDatabase).isFile())
         return;
-    const AllParametersResult result =
-        SqliteMethods::GetAllProjectAttributes(projectDatabase, device.manufacturer, device.model, device.sysname);
+    const AllParametersResult result = SqliteMethods::GetAllProjectAttributes(
+        projectDatabase, device.manufacturer, device.model, storedName.isEmpty() ? device.sysname : storedName);
     Install(table, new ParameterValueTable(device, result, true, table));
     // An empty table alone would read as a device without attributes.
     if (!result.error.isEmpty())
@@ -147,12 +147,13 @@ QString ProjectAttributesSave::message() const
     return parts.join("\n");
 }
 
-ProjectAttributesSave SaveProjectAttributes(const QString& projectDatabase, const ParameterValueTable& table)
+ProjectAttributesSave SaveProjectAttributes(const QString& projectDatabase, const ParameterValueTable& table,
+                                            const QString& storedName)
 {
     ProjectAttributesSave result;
     const std::string path = projectDatabase.toStdString();
     const ParameterDevice& device = table.device();
-    const std::string sysname = device.sysname.toStdString();
+    const std::string sysname = (storedName.isEmpty() ? device.sysname : storedName).toStdString();
     for (int row = 0; row < table.rowCount(); ++row) {
         const QString name = table.index(row, 0).data(Qt::DisplayRole).toString();
         const std::string value = table.index(row, 1).data(Qt::DisplayRole).toString().toStdString();

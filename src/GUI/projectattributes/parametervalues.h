@@ -52,9 +52,11 @@ private:
 void ShowLibraryParameters(QTableView* table, QLabel* fullModel, QLabel* sysnameLabel, const QString& sharedDatabase,
                            const ParameterDevice& device);
 
-// Shows the project attributes of the device with editable values.
+// Shows the project attributes of the device with editable values: those kept
+// under storedName (the name the saved drawing file gives the device; empty:
+// its own).
 void ShowProjectAttributes(QTableView* table, QLabel* fullModel, QLabel* sysnameLabel, const QString& projectDatabase,
-                           const ParameterDevice& device);
+                           const ParameterDevice& device, const QString& storedName = QString());
 
 // What the full-model label shows of a device: manufacturer, a space, model.
 QString FullModelText(const ParameterDevice& device);
@@ -84,7 +86,9 @@ struct ProjectAttributesSave {
 // Writes every row of the table under the table's device: a row already stored
 // for that system name and name is updated in place, else one is added. Values
 // are bound, never spliced into the statement.
-ProjectAttributesSave SaveProjectAttributes(const QString& projectDatabase, const ParameterValueTable& table);
+// storedName: the name the values are kept under (empty: the device's own).
+ProjectAttributesSave SaveProjectAttributes(const QString& projectDatabase, const ParameterValueTable& table,
+                                            const QString& storedName = QString());
 
 // The "Save" button: saves the value table the view shows (nothing when it shows
 // none) and tells the user what was not saved.

@@ -55,6 +55,8 @@ void ProjectAttributes::UpdateDataList()
 
 void ProjectAttributes::on_AddPaBtn_clicked()
 {
+    if (!MayWrite())
+        return;
     AddParameter dialog(databasePath, this);
     if (dialog.exec() == QDialog::Accepted)
         UpdateDataList();
@@ -62,7 +64,7 @@ void ProjectAttributes::on_AddPaBtn_clicked()
 
 void ProjectAttributes::on_tableView_doubleClicked(const QModelIndex& index)
 {
-    if (!index.isValid())
+    if (!index.isValid() || !MayWrite())
         return;
     AddParameter dialog(index.data(Qt::DisplayRole).toString(), databasePath, this);
     if (dialog.exec() == QDialog::Accepted)
@@ -72,7 +74,7 @@ void ProjectAttributes::on_tableView_doubleClicked(const QModelIndex& index)
 void ProjectAttributes::on_DeleteBtn_clicked()
 {
     const QModelIndex index = ui->tableView->currentIndex();
-    if (!index.isValid())
+    if (!index.isValid() || !MayWrite())
         return;
     if (QMessageBox::question(this, QStringLiteral("Warning"),
                               QStringLiteral("Do you really want to delete this Project Attribute?"),

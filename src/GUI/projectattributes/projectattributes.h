@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QModelIndex;
 
 QT_BEGIN_NAMESPACE
@@ -22,6 +24,9 @@ public:
 
     // Lists the names afresh.
     void UpdateDataList();
+    // Asked before Add, rename and Delete write: false (having told the user
+    // why) when the database is no longer the drawing's.
+    void SetWriteCheck(std::function<bool()> check) { writeCheck = std::move(check); }
 
 private slots:
     void on_AddPaBtn_clicked();
@@ -33,4 +38,6 @@ private slots:
 private:
     Ui_ProjectAttributes* ui;
     QString databasePath;
+    std::function<bool()> writeCheck;
+    bool MayWrite() const { return !writeCheck || writeCheck(); }
 };

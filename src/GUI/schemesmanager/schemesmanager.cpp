@@ -11,7 +11,7 @@
 #include "GUI/projectattributes/parametervalues.h"
 #include "GUI/projectattributes/projectattributes.h"
 #include "core/CommandGuard.h"
-#include "core/ProjectJournal.h"
+#include "core/ProjectRecord.h"
 #include "ui_schemesmanager.h"
 
 #include <QAction>
@@ -613,11 +613,16 @@ QString SchemesManager::EquipmentQuestion(const QList<EquipmentItem>& rows) cons
             racks.insert(row.Sysname);
     }
     const QStringList names = SystemNames(rows);
+    // Their values are kept under the names the saved drawing file gives them.
+    const QMap<QString, QString> stored = ProjectRecord::StoredNames(databasePath);
+    QStringList kept;
+    for (const QString& name : names)
+        kept << stored.value(name, name);
     // Their cables, and what is drawn in the racks, as the drawing holds them now.
     const QStringList drawnInRacks =
         racks.isEmpty() ? QStringList() : AutoCAD_Get::DevicesInRacks(racks, QSet<QString>(names.begin(), names.end()));
     return ListEdits::DeleteEquipmentQuestion(labels, allDevices, AutoCAD_Get::CountCablesOfDevices(names),
-                                              ProjectAttributeRows::Count(databasePath, names) > 0,
+                                              ProjectAttributeRows::Count(databasePath, kept) > 0,
                                               static_cast<int>(racks.size()), drawnInRacks);
 }
 
@@ -730,8 +735,10 @@ void SchemesManager::on_ParametersTableView_clicked(const QModelIndex& index)
 
 void SchemesManager::on_ProjectAttributesTableView_clicked(const QModelIndex& index)
 {
+    // The values are kept under the name the saved drawing file gives the device.
+    const ParameterDevice device = DeviceOfRow(index);
     ShowProjectAttributes(ui->pasFromSqliteTableView, ui->ProjectAttributesFullModel, ui->ProjectAttributeSysname,
-                          databasePath, DeviceOfRow(index));
+                          databasePath, device, ProjectRecord::StoredName(databasePath, device.sysname));
 }
 
 void SchemesManager::on_PasBtn_clicked()
@@ -743,6 +750,8 @@ void SchemesManager::on_PasBtn_clicked()
     // Owned by this window, freed when closed; tracked so that it too waits
     // for its own dialogs before it goes.
     auto* dialog = new ProjectAttributes(databasePath, this);
+    // Nor may it write there once the drawing is saved into another folder.
+    dialog->SetWriteCheck([this] { return DrawingStaysInFolder(); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     CommandWindows::Track(dialog);
     dialog->show();
@@ -768,18 +777,22 @@ void SchemesManager::on_SavePaBtn_clicked()
                                  .arg(device.sysname));
         return;
     }
-    // Values written before the database took the renames and deletes made
-    // while the drawing was elsewhere would stay under names it no longer has.
-    if (const QString owed = ProjectJournal::CaughtUp(); !owed.isEmpty()) {
+    // Written under the name the saved drawing file gives the device; a device
+    // no saved file carries yet is marked, so that a Discard takes its values.
+    QString why;
+    QString stored = device.sysname;
+    SafeExecute(QStringLiteral("SchemesManager"),
+                [&] { stored = ProjectRecord::TypingName(databasePath, device.sysname, &why); });
+    if (!why.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Project Attributes"),
                              QStringLiteral("The project attributes of \"%1\" were not saved: %2")
-                                 .arg(device.sysname, owed));
+                                 .arg(device.sysname, why));
         return;
     }
-    const ProjectAttributesSave result = SaveProjectAttributes(databasePath, *values);
-    // A row added under a name that a rename not yet saved with the drawing
-    // gave goes back with that rename's rows.
-    ProjectJournal::Added(databasePath, device.sysname, result.created);
+    const ProjectAttributesSave result = SaveProjectAttributes(databasePath, *values, stored);
+    if (result.saved > 0)
+        SafeExecute(QStringLiteral("SchemesManager"),
+                    [&] { ProjectRecord::Typed(databasePath, device.sysname, stored); });
     if (!result.ok())
         QMessageBox::warning(this, QStringLiteral("Project Attributes"), result.message());
 }
