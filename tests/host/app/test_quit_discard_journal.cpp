@@ -172,7 +172,9 @@ menu SchemesManager EquipmentListTable "DISP"
 trigger "Delete"
 answer "Yes"
 )")));
-    ASSERT_EQ(ProjectRows(project()), "1:SW2=Wall");
+    // A rename and a delete write nothing to the project database until the
+    // drawing is saved: it keeps the saved file's names.
+    ASSERT_EQ(ProjectRows(project()), before);
     EXPECT_EQ(Quit(QStringLiteral("Discard")), QStringList{QStringLiteral("dolvi-host: Save changes to %1?").arg(dir.filePath("d.dxf"))});
     EXPECT_EQ(ProjectRows(project()), before);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
@@ -218,11 +220,11 @@ QStringList SavedNames(const QString& file)
 }
 
 // DISP renamed SCREEN here, then the drawing saved into b while another
-// program holds this folder's database: the rename stays here, and the command
-// line names the database and DISP. This folder now stands at that moment's
-// names: SW renamed SW9 in b and the drawing saved back, it takes only that,
+// program holds this folder's database: this folder's file still says DISP, so
+// its database keeps DISP's value under that name. SW renamed SW9 in b and the
+// drawing saved back, this folder takes both renames from its record of d.dxf,
 // and its file and database agree.
-TEST_F(QuitDiscardJournal, ASaveAsWhileTheLeftFoldersDatabaseIsLockedLeavesItAtThatMoment)
+TEST_F(QuitDiscardJournal, ASaveAsWhileTheLeftFoldersDatabaseIsLockedLosesNothingThere)
 {
     ASSERT_NO_FATAL_FAILURE(RunSteps(QString::fromUtf8(kRenameSteps).arg("DISP", "SCREEN")));
     ASSERT_TRUE(QDir(dir.path()).mkdir("b"));
@@ -235,11 +237,7 @@ TEST_F(QuitDiscardJournal, ASaveAsWhileTheLeftFoldersDatabaseIsLockedLeavesItAtT
     sqlite3_exec(locker, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(locker);
     ASSERT_EQ(saved, QString());
-    const QString said = hostsdk::transcript();
-    EXPECT_TRUE(said.contains("could not be put back") && said.contains("\"DISP\"") &&
-                said.contains(QDir::toNativeSeparators(project())))
-        << said.toStdString();
-    EXPECT_EQ(ProjectRows(project()), "1:SW=Wall|2:SCREEN=Stage|3:SW2=Ceiling");
+    EXPECT_EQ(ProjectRows(project()), before);
 
     ASSERT_NO_FATAL_FAILURE(RunSteps(QString::fromUtf8(kRenameSteps).arg("SW", "SW9")));
     ASSERT_EQ(window->saveDrawingAs(dir.filePath("d.dxf")), QString());
