@@ -364,29 +364,22 @@ PaintArea::PaintArea(const QRectF& picture) : picture_(picture)
 
 double PaintArea::within(const QRectF& deviceBox) const { return areaWithin(deviceBox, picture_); }
 
-bool PaintArea::fill(const QRectF& deviceBox)
+// Takes a box's area from one allowance; the first box that does not fit ends
+// that allowance for the rest of the paint.
+static bool takeFrom(double& left, bool& full, double area)
 {
-    if (full_) return false;
-    const double area = within(deviceBox);
-    if (area <= left_) {
-        left_ -= area;
+    if (full) return false;
+    if (area <= left) {
+        left -= area;
         return true;
     }
-    full_ = true;
+    full = true;
     return false;
 }
 
-bool PaintArea::bar(const QRectF& deviceBox)
-{
-    if (barsFull_) return false;
-    const double area = within(deviceBox);
-    if (area <= barsLeft_) {
-        barsLeft_ -= area;
-        return true;
-    }
-    barsFull_ = true;
-    return false;
-}
+bool PaintArea::fill(const QRectF& deviceBox) { return !full_ && takeFrom(left_, full_, within(deviceBox)); }
+
+bool PaintArea::bar(const QRectF& deviceBox) { return !barsFull_ && takeFrom(barsLeft_, barsFull_, within(deviceBox)); }
 
 QRgb aciColor(int index)
 {

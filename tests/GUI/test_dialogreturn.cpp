@@ -81,6 +81,15 @@ const char* const kProjectTables =
     "STRING, model STRING, value STRING, parameter INTEGER, FOREIGN KEY(parameter) REFERENCES Parameters(id));"
     "INSERT INTO Parameters (parameter) VALUES ('Room');";
 
+// A dialog of the project database, opened on a new one in the test's folder.
+template <typename Dialog, typename... Args>
+std::unique_ptr<QDialog> OnNewProject(const QString& folder, Args... args)
+{
+    const QString project = folder + "/DolviParameters.sqlite3";
+    if (!dolvi::testlib::runSql(project, kProjectTables)) return nullptr;
+    return std::make_unique<Dialog>(args..., project, nullptr);
+}
+
 struct ReturnCase {
     const char* name;
     // Builds the dialog; `folder` is the test's own folder.
@@ -212,30 +221,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {"PrefixTextBox", "StartNumberTextBox", "SuffixTextBox"},
                    "SubmitBtn"},
         ReturnCase{"AddProjectAttribute",
-                   [](const QString& folder) {
-                       const QString project = folder + "/DolviParameters.sqlite3";
-                       return dolvi::testlib::runSql(project, kProjectTables)
-                                  ? std::make_unique<AddParameter>(project, nullptr)
-                                  : nullptr;
-                   },
+                   [](const QString& folder) { return OnNewProject<AddParameter>(folder); },
                    {"lineEdit"},
                    "AddBtn"},
         ReturnCase{"RenameProjectAttribute",
-                   [](const QString& folder) {
-                       const QString project = folder + "/DolviParameters.sqlite3";
-                       return dolvi::testlib::runSql(project, kProjectTables)
-                                  ? std::make_unique<AddParameter>("Room", project, nullptr)
-                                  : nullptr;
-                   },
+                   [](const QString& folder) { return OnNewProject<AddParameter>(folder, QStringLiteral("Room")); },
                    {"lineEdit"},
                    "AddBtn"},
         ReturnCase{"ProjectAttributes",
-                   [](const QString& folder) {
-                       const QString project = folder + "/DolviParameters.sqlite3";
-                       return dolvi::testlib::runSql(project, kProjectTables)
-                                  ? std::make_unique<ProjectAttributes>(project, nullptr)
-                                  : nullptr;
-                   },
+                   [](const QString& folder) { return OnNewProject<ProjectAttributes>(folder); },
                    {"tableView"},
                    "AddPaBtn",
                    {"DeleteBtn"}},
