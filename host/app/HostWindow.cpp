@@ -20,14 +20,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -250,76 +246,16 @@ QMargins expectedFrameMargins(QWidget* w, const QWidget* main)
     return askFrameMargins(w);
 }
 
-// Puts a window's contents into a scroll area, for a window whose minimum
-// size is larger than the room on its screen: each control keeps its size and
-// place, the window becomes as small as the room and every control is reached
-// by scrolling. A main window's central widget moves into it, as do the
-// widgets of a window placed without a layout. A window laid out as a whole
-// (a dialog) is left as it is; false then.
-const QString kScrollName = QStringLiteral("ScreenFitScrollArea");
-
-bool scrollContents(QWidget* w, const QSize& room)
-{
-    if (w->findChild<QScrollArea*>(kScrollName)) return false;
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(kScrollName);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    QSize needed, chrome(0, 0);
-    if (auto* main = qobject_cast<QMainWindow*>(w); main && main->centralWidget()) {
-        QWidget* central = main->centralWidget();
-        chrome = main->size() - central->size();  // menu, tool and status bars
-        needed = (main->minimumSize() - chrome).expandedTo(central->minimumSize()).expandedTo(central->minimumSizeHint());
-        main->takeCentralWidget();
-        central->setMinimumSize(needed);
-        scroll->setWidget(central);
-        main->setCentralWidget(scroll);
-    } else if (!w->layout()) {
-        auto* inner = new QWidget;
-        for (QObject* o : w->children()) {
-            auto* child = qobject_cast<QWidget*>(o);
-            if (!child || child->isWindow()) continue;
-            const QRect at = child->geometry();
-            const bool shown = !child->isHidden();
-            child->setParent(inner);
-            child->setGeometry(at);
-            if (shown) child->show();
-        }
-        const QRect used = inner->childrenRect();
-        needed = w->minimumSize().expandedTo(QSize(used.right() + 1, used.bottom() + 1));
-        inner->setMinimumSize(needed);
-        scroll->setWidget(inner);
-        auto* layout = new QVBoxLayout(w);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(scroll);
-    } else {
-        delete scroll;
-        return false;
-    }
-    // Shown and laid out at once: the window's children were shown before
-    // the scroll area came, and a step may use a control right away.
-    scroll->show();
-    w->setMinimumSize(0, 0);
-    // The scroll bars and the space some styles keep between them and the contents.
-    const int spacing = scroll->style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, scroll)
-                            ? scroll->style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, scroll)
-                            : 0;
-    const QSize bars(scroll->verticalScrollBar()->sizeHint().width() + spacing,
-                     scroll->horizontalScrollBar()->sizeHint().height() + spacing);
-    w->resize((needed + chrome + bars).boundedTo(room).boundedTo(w->maximumSize()));
-    if (w->layout()) w->layout()->activate();
-    return true;
-}
-
 }  // namespace
 
 // A window shown for the first time without a place of its own opens centred
 // over the window it belongs to (the main window for one that belongs to
 // none), as Qt places it; any window is then moved (and if need be made
-// smaller, or its contents scrolled) until its frame, title bar included,
-// lies wholly inside the screen's available area. Centred over a main window
-// low on the screen, the Racks window reached below its edge; a window placed
-// by its client area had its title bar above the screen.
+// smaller) until its frame, title bar included, lies wholly inside the
+// screen's available area (no smaller than its minimum size: fitting its
+// contents to the screen is the window's own business). Centred over a main
+// window low on the screen, the Racks window reached below its edge; a window
+// placed by its client area had its title bar above the screen.
 void HostWindow::placeOnScreen(QWidget* w)
 {
     // Menus, tool tips and other popups place themselves.
@@ -333,7 +269,6 @@ void HostWindow::placeOnScreen(QWidget* w)
     const QRect area = screen->availableGeometry();
     const QMargins margins = expectedFrameMargins(w, this);
     const QSize room = area.size().shrunkBy(margins);
-    if (w->minimumWidth() > room.width() || w->minimumHeight() > room.height()) scrollContents(w, room);
     if (w->width() > room.width() || w->height() > room.height())
         w->resize(w->size().boundedTo(room).expandedTo(w->minimumSize()));
     QRect frame = w->geometry().marginsAdded(margins);

@@ -2,6 +2,8 @@
 // The command guard: every command body, and every drawing operation that a window
 // button starts, runs under SafeExecute so that an exception becomes an error box
 // and never reaches the host's event loop.
+#include "GUI/screenfit/screenfit.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -100,14 +102,16 @@ void SafeExecuteHidden(QWidget* window, const QString& name, F&& body)
 }
 
 // Creates a command's window on the heap, parented to the host's window, deleted
-// when closed, tracked for unloading, and shown modeless. A throwing constructor
-// frees the memory and the exception travels on to the guard.
+// when closed, tracked for unloading, fitted to the screen (FitContentsToScreen),
+// and shown modeless. A throwing constructor frees the memory and the exception
+// travels on to the guard.
 template <typename Window, typename... Args>
 Window* OpenCommandWindow(Args&&... args)
 {
     auto* window = new Window(std::forward<Args>(args)..., GetAcadMainWindow());
     window->setAttribute(Qt::WA_DeleteOnClose);
     CommandWindows::Track(window);
+    FitContentsToScreen(window);
     window->show();
     return window;
 }

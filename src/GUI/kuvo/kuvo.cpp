@@ -6,6 +6,7 @@
 #include "GUI/excelimport/exceldevicelist.h"
 #include "GUI/SqliteMethods/sqlitemethods.h"
 #include "GUI/kits/kits.h"
+#include "GUI/screenfit/screenfit.h"
 #include "core/CommandGuard.h"
 #include "ui_kuvo.h"
 
@@ -134,6 +135,7 @@ void KUVO::on_addKitToDrawingButton_clicked()
         CommandWindows::Track(kits);
         connect(kits, &QObject::destroyed, this, [this] { show(); });
         hide();
+        FitContentsToScreen(kits);
         kits->show();
     });
 }
