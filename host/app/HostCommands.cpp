@@ -65,11 +65,43 @@ void plineCommand()
     if (!appendToCurrentSpace(db, pl)) acutPrintf(L"\nThe drawing refused the polyline.");
 }
 
+// The objects of a standard selection, each erased. One the drawing will not
+// let be changed (held open elsewhere) stays and is counted apart, so that the
+// line says what the drawing lost.
+void eraseCommand()
+{
+    ads_name ss;
+    const int rc = acedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
+    if (rc == RTERROR) acutPrintf(L"\nNothing selected.");
+    if (rc != RTNORM) return;  // Escape, or nothing picked: no set was made
+    Adesk::Int32 length = 0;
+    acedSSLength(ss, &length);
+    int erased = 0;
+    int kept = 0;
+    for (Adesk::Int32 i = 0; i < length; ++i) {
+        ads_name name;
+        AcDbObjectId id;
+        if (acedSSName(ss, i, name) != RTNORM || acdbGetObjectId(id, name) != Acad::eOk) {
+            ++kept;
+            continue;
+        }
+        AcDbEntityPointer entity(id, AcDb::kForWrite);
+        if (entity.openStatus() == Acad::eOk && entity->erase() == Acad::eOk)
+            ++erased;
+        else
+            ++kept;
+    }
+    acedSSFree(ss);
+    acutPrintf(L"\n%d erased.", erased);
+    if (kept > 0) acutPrintf(L"\n%d could not be erased.", kept);
+}
+
 }  // namespace
 
 bool registerHostCommands()
 {
-    return acedRegCmds->addCommand(kGroup, L"PLINE", L"PLINE", ACRX_CMD_MODAL, plineCommand) == Acad::eOk;
+    return acedRegCmds->addCommand(kGroup, L"PLINE", L"PLINE", ACRX_CMD_MODAL, plineCommand) == Acad::eOk &&
+           acedRegCmds->addCommand(kGroup, L"ERASE", L"ERASE", ACRX_CMD_MODAL, eraseCommand) == Acad::eOk;
 }
 
 }  // namespace dolvihost

@@ -52,7 +52,8 @@ Options:
                     with the mouse; the run ends when it is closed.
                     Besides the plug-in's commands the command line knows
                     the host's PLINE (a lightweight polyline; Enter or
-                    Escape ends it, C closes it)
+                    Escape ends it, C closes it) and ERASE (erases the
+                    objects selected)
   --save            save the drawing to its file when the script succeeded
   --save-as FILE    save the drawing to FILE when the script succeeded
   --render FILE     write a PNG picture of the drawing's extents to FILE at the

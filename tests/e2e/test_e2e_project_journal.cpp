@@ -791,6 +791,63 @@ TEST_F(ProjectJournalE2e, ANameDrawnAnewKeepsItsValuesAndAFreedNameTakesTheRenam
     EXPECT_EQ(rooms.join("|").toStdString(), "DISP=Floor|SW=Rack room");
 }
 
+// The references of the saved drawing that carry the system name, as
+// "block handle", as ezdxf reads them.
+::testing::AssertionResult ReferencesNamed(const QString& file, const QString& sysname, QStringList& references)
+{
+    QJsonObject doc;
+    if (::testing::AssertionResult read = dolvi::e2e::InspectSaved(file, doc); !read)
+        return read;
+    references.clear();
+    for (const auto& v : doc["modelspace"].toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e["type"] == "INSERT" && dolvi::e2e::Attribs(e).value("SYSNAME") == sysname)
+            references << e["block"].toString() + " " + e["handle"].toString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Change Filters on DISP (%1: its handle) from the main window, the new block
+// placed, and the old one erased by the host's ERASE, as a person does.
+const char* const kChangeFiltersAndEraseDisp = R"(command KUVO
+wait shown KUVO
+click KUVO ChangeFiltersBtn
+pick %1
+wait shown ChangeFilters
+tick ChangeFilters FiltersWidget/audioAnalogCheckbox on
+click ChangeFilters SubmitBtn
+move 390,140
+point 400,150
+wait shown KUVO
+close KUVO
+command ERASE
+pick %1
+enter
+)";
+
+// DISP drawn anew by Change Filters, the old block erased, saved in one run:
+// the new block carries DISP, and DISP keeps its values in the project rows
+// and in the export of the file reopened.
+TEST_F(ProjectJournalE2e, ADeviceDrawnAnewByChangeFiltersKeepsItsValues)
+{
+    ASSERT_NO_FATAL_FAILURE(Build({"SW", "DISP"}, {Room("SW", "Rack room"), Room("DISP", "Wall")}));
+    QStringList disp;
+    ASSERT_TRUE(ReferencesNamed(dir.filePath("fixture.dxf"), "DISP", disp));
+    ASSERT_EQ(disp.size(), 1) << disp.join("|").toStdString();
+    const QString oldHandle = disp[0].section(' ', -1);
+    QString output;
+    ASSERT_TRUE(Run("fixture.dxf", QString::fromUtf8(kChangeFiltersAndEraseDisp).arg(oldHandle) + "save\n", output))
+        << output.toStdString();
+
+    ASSERT_TRUE(ReferencesNamed(dir.filePath("fixture.dxf"), "DISP", disp));
+    ASSERT_EQ(disp.size(), 1) << "one DISP block, the new one: " << disp.join("|").toStdString();
+    EXPECT_NE(disp[0].section(' ', -1), oldHandle) << disp[0].toStdString();
+    EXPECT_EQ(Rooms().join("|").toStdString(), "DISP=Wall|SW=Rack room") << output.toStdString();
+    QStringList rooms;
+    ASSERT_TRUE(ReopenedExport("fixture.dxf", rooms));
+    EXPECT_EQ(rooms.join("|").toStdString(), "DISP=Wall|SW=Rack room");
+}
+
 // Two drawings in one folder: A.dxf (CAM, DISP) and B.dxf (CAM, PROJ), B
 // opened once. In A, DISP renamed PROJ is refused naming B.dxf; CAM renamed
 // CAM2 and saved: B's CAM keeps its value.

@@ -3,10 +3,13 @@
 // the line of the step that could not be carried out. Every run has a time
 // limit and runs headless (offscreen) and under Xvfb.
 #include "demolibrary.h"
+#include "ezdxf.h"
 #include "hosttestutil.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include "testpaths.h"
@@ -252,6 +255,42 @@ TEST(HostProgram, ABrokenDrawingFailsWithItsOwnExitCode)
     EXPECT_TRUE(r.err.contains("broken.dxf:7: the file is truncated")) << r.err.toStdString();
 }
 
+// The host's ERASE answered by a script's pick: of two polylines drawn in a
+// first run, the one picked in a second run is gone from the saved file, as
+// ezdxf reads it, and the other keeps its handle.
+TEST(HostProgram, AScriptErasesThePickedPolylineWithTheHostsErase)
+{
+    ASSERT_TRUE(dolvi::fixtures::ezdxfAvailable());
+    QTemporaryDir dir;
+    const QString draw = hosttest::writeFile(dir, QStringLiteral("draw.script"),
+                                             QStringLiteral("command PLINE\npoint 0,0\npoint 10,0\nenter\n"
+                                                            "command PLINE\npoint 0,5\npoint 10,5\nenter\n"));
+    hosttest::Run r = hosttest::runHost({"--no-module", "--new", "two.dxf", "--script", draw, "--save"}, dir.path());
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    auto polylines = [&dir](QStringList& handles) {
+        QString problem;
+        const QJsonObject doc = dolvi::fixtures::inspectWithEzdxf(dir.filePath(QStringLiteral("two.dxf")), problem);
+        handles.clear();
+        for (const auto& v : doc["modelspace"].toArray())
+            if (v.toObject()["type"] == "LWPOLYLINE") handles << v.toObject()["handle"].toString();
+        return problem;
+    };
+    QStringList drawn;
+    ASSERT_EQ(polylines(drawn), QString());
+    ASSERT_EQ(drawn.size(), 2);
+
+    const QString erase = hosttest::writeFile(dir, QStringLiteral("erase.script"),
+                                              QStringLiteral("command ERASE\npick %1\nenter\n").arg(drawn[0]));
+    r = hosttest::runHost({"--no-module", "--open", "two.dxf", "--script", erase, "--save", "--echo"}, dir.path());
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\n1 erased."))) << r.out.toStdString();
+    QStringList left;
+    ASSERT_EQ(polylines(left), QString());
+    EXPECT_EQ(left, QStringList{drawn[1]});
+}
+
 TEST(HostProgram, HelpExplainsOptionsAndTheScriptLanguage)
 {
     QTemporaryDir dir;
@@ -260,7 +299,7 @@ TEST(HostProgram, HelpExplainsOptionsAndTheScriptLanguage)
     for (const char* word : {"--new", "--open", "--script", "--save", "--dump", "Script language", "wait shown", "tab WINDOW WIDGET", "set WINDOW",
                              "key WINDOW", "extend WINDOW", "doubleclick WINDOW", "sort WINDOW", "edit WINDOW",
                              "check WINDOW", "filter WINDOW", "menu WINDOW", "trigger \"ACTION\"", "answer \"BUTTON\"",
-                             "file \"PATH\"", "NAME#N", "refuse HANDLE", "wait MS", "PLINE"})
+                             "file \"PATH\"", "NAME#N", "refuse HANDLE", "wait MS", "PLINE", "ERASE"})
         EXPECT_TRUE(r.out.contains(word)) << word;
 }
 

@@ -2,7 +2,7 @@
 // command typed on the command line, its prompts answered by clicks in the
 // view at a known view transform, a window selection by two clicks, a drag
 // that follows the mouse, Escape, keywords typed, completion and history, and
-// the File menu's refusals, the host's own PLINE.
+// the File menu's refusals, the host's own PLINE and ERASE.
 #include "DxfFile.h"
 #include "HostCommands.h"
 #include "drawingbuilders.h"
@@ -981,6 +981,56 @@ TEST_F(HostWindowTest, SelectionAnswersSayHowManyObjectsTheyFound)
     EXPECT_EQ(said.mid(said.indexOf(QStringLiteral("Command: PROBESELECT")) + 1, 3).join('|').toStdString(),
               "Select objects: 2 found|Select objects: 1 found|Select objects: ")
         << hostsdk::transcript().toStdString();
+}
+
+// ---------------------------------------------------------------- ERASE
+
+// Two lines drawn by the probe, each from its first point to its second.
+void drawTwoLines(hostsdk::InteractiveInput& input, dolvihost::DrawingView* view, dolvihost::CommandLine* line)
+{
+    hosttest::PromptDriver lines(input);
+    lines.then([view] { clickAt(view, 0, 0); }).then([view] { clickAt(view, 10, 0); });
+    typeLine(line, QStringLiteral("PROBELINE"));
+    lines.then([view] { clickAt(view, 0, 5); }).then([view] { clickAt(view, 10, 5); });
+    typeLine(line, QStringLiteral("PROBELINE"));
+}
+
+// A line picked, Enter: that line is erased, the other stays, and the
+// selection set and the opened line are released.
+TEST_F(HostWindowTest, EraseErasesThePickedObject)
+{
+    drawTwoLines(input, view(), commandLine());
+    const auto ids = spaceEntities(db());
+    ASSERT_EQ(ids.size(), 2u);
+    hosttest::PromptDriver erase(input);
+    erase.then([this] { clickAt(view(), 5, 0); }).then([this] { key(view(), Qt::Key_Return, QStringLiteral("\r")); });
+    hostsdk::clearTranscript();
+    typeLine(commandLine(), QStringLiteral("erase"));
+    EXPECT_EQ(erase.unexpected(), 0);
+    EXPECT_EQ(erase.pending(), 0);
+    EXPECT_EQ(hostsdk::testing::liveSelectionSets(), 0);
+    EXPECT_EQ(hostsdk::testing::checkClean(), QString());
+    EXPECT_EQ(spaceEntities(db()), std::vector<AcDbObjectId>{ids[1]});
+    EXPECT_EQ(linesSaying(QStringLiteral("Select objects: 1 found")), 1) << hostsdk::transcript().toStdString();
+    EXPECT_EQ(linesSaying(QStringLiteral("1 erased.")), 1) << hostsdk::transcript().toStdString();
+}
+
+// Escape after a pick: nothing is erased and no selection set is left.
+TEST_F(HostWindowTest, EraseCancelledErasesNothing)
+{
+    drawTwoLines(input, view(), commandLine());
+    const auto ids = spaceEntities(db());
+    ASSERT_EQ(ids.size(), 2u);
+    hosttest::PromptDriver erase(input);
+    erase.then([this] { clickAt(view(), 5, 0); }).then([this] { key(view(), Qt::Key_Escape); });
+    hostsdk::clearTranscript();
+    typeLine(commandLine(), QStringLiteral("ERASE"));
+    EXPECT_EQ(erase.unexpected(), 0);
+    EXPECT_EQ(erase.pending(), 0);
+    EXPECT_EQ(hostsdk::testing::liveSelectionSets(), 0);
+    EXPECT_EQ(hostsdk::testing::checkClean(), QString());
+    EXPECT_EQ(spaceEntities(db()), ids);
+    EXPECT_FALSE(hostsdk::transcript().contains(QStringLiteral("erased"))) << hostsdk::transcript().toStdString();
 }
 
 // The host's command is listed and completed with the plug-in's.
