@@ -89,7 +89,9 @@ TEST_P(WindowOnTheScreen, ScrollsOnlyWhenLargerThanTheScreen)
     auto* lowest = window->findChild<QWidget*>(QString::fromUtf8(c.lowest));
     ASSERT_NE(lowest, nullptr);
     ASSERT_TRUE(scroll->widget()->isAncestorOf(lowest));
-    if (!c.at.isNull()) EXPECT_EQ(lowest->geometry(), c.at);
+    if (!c.at.isNull()) {
+        EXPECT_EQ(lowest->geometry(), c.at);
+    }
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
     scroll->ensureWidgetVisible(lowest, 0, 0);
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the control was in sight without scrolling";
