@@ -38,6 +38,15 @@ namespace test_librarylongnames {
 
 namespace {
 
+// The most one library action may add to the process's peak, in KiB: 512 MiB,
+// and four times that in an address-sanitizer build, whose shadow memory and
+// quarantine of freed blocks add to every allocation.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kPeakGrowthBoundKiB = 4L * 512 * 1024;
+#else
+constexpr long kPeakGrowthBoundKiB = 512L * 1024;
+#endif
+
 using dolvi::fixtures::Child;
 
 using dolvi::testlib::countTo;
@@ -133,7 +142,7 @@ protected:
         EXPECT_LE(cost.longest, kShownMost);
         EXPECT_LE(cost.kept, static_cast<long long>(rows) * 4 * kShownMost);
         EXPECT_LE(cost.laidOut, 100 * kShownMost) << "UTF-16 units laid out";
-        EXPECT_LT(cost.peakGrowthKiB, 512L * 1024) << "KiB";
+        EXPECT_LT(cost.peakGrowthKiB, kPeakGrowthBoundKiB) << "KiB";
     }
 
     // Chooses the list's first and last rows, both cut and shown alike: each
@@ -283,7 +292,7 @@ TEST_F(LongNames, TheSearchInAllStopsAtWhatOneSearchKeepsAndNamesTheMakersNotSea
         for (int row = 0; row < list->rowCount(); ++row)
             kept += list->index(row, 0).data().toString().toUtf8().size();
         EXPECT_LE(kept, bound);
-        EXPECT_LT(growth, 512L * 1024) << "KiB";
+        EXPECT_LT(growth, kPeakGrowthBoundKiB) << "KiB";
         const QString said = description->toPlainText();
         EXPECT_TRUE(said.startsWith("The search stopped: the model names it found passed what one search keeps (64 "
                                     "MiB and eight times the size of the files read). The hits found so far are "
