@@ -109,6 +109,19 @@ public:
         return columns;
     }
 
+    // Per header, the field its key names, or null.
+    std::vector<QString Record::*> Shown(const QStringList& headers) const
+    {
+        std::vector<QString Record::*> fields;
+        fields.reserve(static_cast<size_t>(headers.size()));
+        for (const QString& header : headers) {
+            const auto found = std::find_if(sorted_.begin(), sorted_.end(),
+                                            [&header](const auto& entry) { return entry.first == header; });
+            fields.push_back(found == sorted_.end() ? nullptr : found->second);
+        }
+        return fields;
+    }
+
 private:
     std::vector<std::pair<QString, QString Record::*>> sorted_;
     std::map<QString, QVariant> blank_;  // every key, each with a null text
@@ -230,4 +243,19 @@ ItemToMapConversion::CableColumns ItemToMapConversion::CableFieldColumns(const Q
 ItemToMapConversion::AssignmentColumns ItemToMapConversion::AssignmentFieldColumns(const QStringList& headers)
 {
     return AssignmentKeys().Columns(headers, true);
+}
+
+ItemToMapConversion::ShownFields<EquipmentItem> ItemToMapConversion::EquipmentShownFields(const QStringList& headers)
+{
+    return EquipmentKeys().Shown(headers);
+}
+
+ItemToMapConversion::ShownFields<CableItem> ItemToMapConversion::CableShownFields(const QStringList& headers)
+{
+    return CableKeys().Shown(headers);
+}
+
+ItemToMapConversion::ShownFields<Assignment> ItemToMapConversion::AssignmentShownFields(const QStringList& headers)
+{
+    return AssignmentKeys().Shown(headers);
 }

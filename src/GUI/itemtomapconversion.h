@@ -46,4 +46,14 @@ public:
     static EquipmentColumns EquipmentFieldColumns(const QStringList& headers);
     static CableColumns CableFieldColumns(const QStringList& headers);
     static AssignmentColumns AssignmentFieldColumns(const QStringList& headers);
+
+    // The other way, for showing records in a table whose columns the headers
+    // name: per column the field its cell shows, Id included (null where a
+    // header names no field, a cell its map would leave empty). A table filled
+    // so shows what the records' maps show.
+    template <typename Record>
+    using ShownFields = std::vector<QString Record::*>;
+    static ShownFields<EquipmentItem> EquipmentShownFields(const QStringList& headers);
+    static ShownFields<CableItem> CableShownFields(const QStringList& headers);
+    static ShownFields<Assignment> AssignmentShownFields(const QStringList& headers);
 };

@@ -437,34 +437,91 @@ private:
     const QList<size_t>* keys_;
 };
 
-// The keyed rows of a refill as a new table shows them: each cell the text of
-// the row's value under the column's header (empty where the row has none),
-// the rows in the order of the table's first sort (the model's stable sort,
-// comparing the column's cells as the model's sort does; should the model's
-// comparison ever differ, the first sort puts the rows right). Each row's map
-// is walked once, for where its cells' values are; a text is read where it is
-// needed, in place when the value holds one, and no list of texts is made.
+// The cells of rows handed in as maps: each cell the row's value under the
+// column's header (none where the row has no such key). Each row's map is
+// walked once, for where its cells' values are; a text is read where it is
+// needed, in place when the value holds one.
+class MapCells {
+public:
+    MapCells(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers)
+        : columns_(static_cast<size_t>(headers.size())), rows_(static_cast<size_t>(rows.size()))
+    {
+        cells_.resize(rows_ * columns_);
+        CellReader reader(headers);
+        for (size_t i = 0; i < rows_; ++i)
+            reader.Values(rows.at(static_cast<qsizetype>(i)), cells_.data() + i * columns_);
+    }
+
+    size_t Size() const { return rows_; }
+    QString TextAt(size_t row, size_t column) const
+    {
+        const QVariant* value = cells_[row * columns_ + column];
+        return value ? value->toString() : QString();
+    }
+    template <typename Put>
+    void ReadAt(size_t row, Put& put) const
+    {
+        for (size_t c = 0; c < columns_; ++c)
+            PutText(static_cast<int>(c), cells_[row * columns_ + c], put);
+    }
+
+private:
+    size_t columns_;
+    size_t rows_;
+    std::vector<const QVariant*> cells_;  // per row of the maps, its value of each column
+};
+
+// The cells of rows handed in as texts, read where they are kept.
+class TextCells {
+public:
+    TextCells(const TableTexts& rows, const QList<QString>& headers)
+        : rows_(rows), columns_(static_cast<int>(headers.size()))
+    {
+    }
+
+    size_t Size() const { return static_cast<size_t>(std::max(rows_.RowCount(), 0)); }
+    QString TextAt(size_t row, size_t column) const
+    {
+        const QString* text = rows_.Text(static_cast<int>(row), static_cast<int>(column));
+        return text ? *text : QString();
+    }
+    template <typename Put>
+    void ReadAt(size_t row, Put& put) const
+    {
+        static const QString none;
+        for (int c = 0; c < columns_; ++c) {
+            const QString* text = rows_.Text(static_cast<int>(row), c);
+            put(c, text ? *text : none);
+        }
+    }
+
+private:
+    const TableTexts& rows_;
+    int columns_;
+};
+
+// The keyed rows of a refill as a new table shows them: the cells (MapCells
+// or TextCells), the rows in the order of the table's first sort (the
+// model's stable sort, comparing the column's cells as the model's sort
+// does; should the model's comparison ever differ, the first sort puts the
+// rows right). No list of texts is made for a row.
+template <typename Cells>
 class KeyedRows {
 public:
-    KeyedRows(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers, int sortColumn)
-        : columns_(static_cast<size_t>(headers.size()))
+    KeyedRows(const Cells& cells, const QList<QString>& headers, int sortColumn) : cells_(cells)
     {
-        cells_.resize(static_cast<size_t>(rows.size()) * columns_);
-        CellReader reader(headers);
-        for (size_t i = 0; i < static_cast<size_t>(rows.size()); ++i)
-            reader.Values(rows.at(static_cast<qsizetype>(i)), cells_.data() + i * columns_);
-        order_.resize(static_cast<size_t>(rows.size()));
+        order_.resize(cells.Size());
         for (size_t i = 0; i < order_.size(); ++i)
             order_[i] = i;
         if (sortColumn < 0 || sortColumn >= headers.size())
             return;
         inOrder_ = true;
-        if (rows.isEmpty())
+        if (order_.empty())
             return;
         std::vector<QString> keys;
         keys.reserve(order_.size());
         for (size_t i = 0; i < order_.size(); ++i)
-            keys.push_back(TextOf(cells_[i * columns_ + static_cast<size_t>(sortColumn)]));
+            keys.push_back(cells.TextAt(i, static_cast<size_t>(sortColumn)));
         const bool numbers = IsNumberColumn(headers, sortColumn);
         const auto before = [&keys, numbers](size_t a, size_t b) {
             return CompareCells(keys[a], keys[b], numbers) < 0;
@@ -474,29 +531,24 @@ public:
     }
 
     int Size() const { return static_cast<int>(order_.size()); }
-    // The keys of the rows, one per map in the order handed in.
+    // The keys of the rows, one per row in the order handed in.
     void SetKeys(const QList<size_t>* keys) { keys_ = keys; }
     size_t Key(int row) const { return keys_ ? keys_->value(static_cast<qsizetype>(order_[row])) : 0; }
     // True when the rows are in the order of the first sort.
     bool InOrder() const { return inOrder_; }
-    QString Text(int row, int column) const { return TextOf(Cell(row, column)); }
+    QString Text(int row, int column) const
+    {
+        return cells_.TextAt(order_[static_cast<size_t>(row)], static_cast<size_t>(column));
+    }
     template <typename Put>
     void Read(int row, Put put) const
     {
-        for (size_t c = 0; c < columns_; ++c)
-            PutText(static_cast<int>(c), Cell(row, static_cast<int>(c)), put);
+        cells_.ReadAt(order_[static_cast<size_t>(row)], put);
     }
 
 private:
-    static QString TextOf(const QVariant* value) { return value ? value->toString() : QString(); }
-    const QVariant* Cell(int row, int column) const
-    {
-        return cells_[order_[static_cast<size_t>(row)] * columns_ + static_cast<size_t>(column)];
-    }
-
-    size_t columns_;
-    std::vector<const QVariant*> cells_;  // per row of the maps, its value of each column
-    std::vector<size_t> order_;           // the rows' places in the maps, in the order shown
+    const Cells& cells_;
+    std::vector<size_t> order_;  // the rows' places as handed in, in the order shown
     bool inOrder_ = false;
     const QList<size_t>* keys_ = nullptr;
 };
@@ -737,41 +789,50 @@ void DolviTableWidget::SetupTable(const QList<QMap<QString, QVariant>>& rows, co
 void DolviTableWidget::Setup(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers,
                              QList<QMap<QString, QVariant>>* release)
 {
+    CellReader reader(headers);
+    // A row's map, when it is ours to release, goes as soon as its cells are
+    // made: the next row's items reuse its memory while it is still in the
+    // cache, instead of the whole list going at the end.
+    QMap<QString, QVariant>* owned = release ? release->data() : nullptr;
+    SetupRows(static_cast<int>(rows.size()), headers, [&](int i, auto& put) {
+        reader.Read(rows.at(i), put);
+        if (owned)
+            owned[i] = QMap<QString, QVariant>();
+    });
+}
+
+template <typename ReadRow>
+void DolviTableWidget::SetupRows(int count, const QList<QString>& headers, ReadRow read)
+{
     const int columns = static_cast<int>(headers.size());
 
     // The rows go into the model before any view or proxy watches it: all
     // rows made at once, then their cells set with the model's signals off,
     // so filling it costs no change notifications and no row-by-row growth.
-    auto* newModel = new QStandardItemModel(static_cast<int>(rows.size()) + 1, columns, this);
+    auto* newModel = new QStandardItemModel(count + 1, columns, this);
     newModel->setHorizontalHeaderLabels(headers);
     bool inOrder = true;
     {
         const QSignalBlocker quiet(newModel);
         for (int c = 0; c < columns; ++c)
             newModel->setItem(0, c, new FilterRowItem);
-        CellReader reader(headers);
         // Whether the rows come in the order of the first sort, told as they
         // go in, with the comparison of the model's sort.
         const int sortColumn = InitialSortColumn(headers);
         const bool numbers = IsNumberColumn(headers, sortColumn);
         TextItems items(columns, ColumnOf(headers, kNumberHeader));
         QString previous;
-        // A row's map, when it is ours to release, goes as soon as its cells
-        // are made: the next row's items reuse its memory while it is still
-        // in the cache, instead of the whole list going at the end.
-        QMap<QString, QVariant>* owned = release ? release->data() : nullptr;
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const int r = static_cast<int>(i) + 1;
-            reader.Read(rows.at(i), [&, r](int c, const QString& text) {
+        for (int i = 0; i < count; ++i) {
+            const int r = i + 1;
+            auto put = [&, r](int c, const QString& text) {
                 newModel->setItem(r, c, items.Make(c, text));
                 if (c == sortColumn && inOrder) {
                     if (r > 1 && CompareCells(text, previous, numbers) < 0)
                         inOrder = false;
                     previous = text;
                 }
-            });
-            if (owned)
-                owned[i] = QMap<QString, QVariant>();
+            };
+            read(i, put);
         }
     }
     Show(newModel, headers, inOrder);
@@ -794,7 +855,17 @@ void DolviTableWidget::RefillTable(QList<QMap<QString, QVariant>>&& rows, const 
         RefillTable(std::move(rows), headers);
         return;
     }
-    Refill(rows, headers, &keys);
+    Refill(MapCells(rows, headers), headers, &keys);
+}
+
+void DolviTableWidget::RefillTable(const TableTexts& rows, const QList<QString>& headers, const RowKeys* keys)
+{
+    const TextCells cells(rows, headers);
+    if (!model || !proxy || headers != shownHeaders) {
+        SetupRows(rows.RowCount(), headers, [&cells](int i, auto& put) { cells.ReadAt(static_cast<size_t>(i), put); });
+        return;
+    }
+    Refill(cells, headers, keys);
 }
 
 void DolviTableWidget::RefillTable(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers)
@@ -803,14 +874,14 @@ void DolviTableWidget::RefillTable(const QList<QMap<QString, QVariant>>& rows, c
         SetupTable(rows, headers);
         return;
     }
-    Refill(rows, headers, nullptr);
+    Refill(MapCells(rows, headers), headers, nullptr);
 }
 
-void DolviTableWidget::Refill(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers,
-                              const RowKeys* keys)
+template <typename Cells>
+void DolviTableWidget::Refill(const Cells& cells, const QList<QString>& headers, const RowKeys* keys)
 {
     // Keys that do not name every row, shown and new, pair nothing.
-    if (keys && (keys->rows.size() != rows.size() || keys->shown.size() != model->rowCount() - 1))
+    if (keys && (static_cast<size_t>(keys->rows.size()) != cells.Size() || keys->shown.size() != model->rowCount() - 1))
         keys = nullptr;
     // The old proxy lets go of the model before it changes: nothing watches
     // the rows while they are removed and inserted, and the new proxy maps the
@@ -821,7 +892,7 @@ void DolviTableWidget::Refill(const QList<QMap<QString, QVariant>>& rows, const 
     // Rows are known by the owner's keys where given, else by their Id where
     // the table has one, so that a row whose other cells changed (renumbered,
     // renamed) keeps its items.
-    KeyedRows target(rows, headers, InitialSortColumn(headers));
+    KeyedRows<Cells> target(cells, headers, InitialSortColumn(headers));
     if (keys)
         target.SetKeys(&keys->rows);
     ReplaceRows(*model, 1, target, ColumnOf(headers, QStringLiteral("Id")), ColumnOf(headers, kNumberHeader),

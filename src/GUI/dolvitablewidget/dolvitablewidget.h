@@ -17,6 +17,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QLineEdit;
 class QMenu;
@@ -65,6 +67,39 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 };
 
+// A table's rows as texts kept where their records keep them, read in place:
+// no map and no list of texts is made for a row.
+class TableTexts {
+public:
+    virtual ~TableTexts() = default;
+    virtual int RowCount() const = 0;
+    // The text of a row's cell; null where the rows have no text for the
+    // column, which shows as an empty cell.
+    virtual const QString* Text(int row, int column) const = 0;
+};
+
+// The rows of records whose columns show text fields: one field per column,
+// null for a column that shows none.
+template <typename Record>
+class RecordTexts final : public TableTexts {
+public:
+    RecordTexts(const QList<Record>& records, std::vector<QString Record::*> fields)
+        : records_(records), fields_(std::move(fields))
+    {
+    }
+    int RowCount() const override { return static_cast<int>(records_.size()); }
+    const QString* Text(int row, int column) const override
+    {
+        const auto c = static_cast<size_t>(column);
+        QString Record::*const field = c < fields_.size() ? fields_[c] : nullptr;
+        return field ? &(records_.at(row).*field) : nullptr;
+    }
+
+private:
+    const QList<Record>& records_;
+    std::vector<QString Record::*> fields_;
+};
+
 class DolviTableWidget : public QWidget {
     Q_OBJECT
 public:
@@ -100,6 +135,10 @@ public:
         QList<size_t> rows;
     };
     void RefillTable(QList<QMap<QString, QVariant>>&& rows, const QList<QString>& headers, const RowKeys& keys);
+    // The same from rows kept as texts (a column the rows have no text for
+    // shows empty cells), paired by the keys where given: what the maps of
+    // the same texts show, without the maps.
+    void RefillTable(const TableTexts& rows, const QList<QString>& headers, const RowKeys* keys = nullptr);
     // Replaces the menu generator; it gets the menu and the selected data rows
     // (proxy indexes of column 0, the filter row never among them).
     void SetContextMenuGenerator(MenuGenerator generator);
@@ -123,8 +162,14 @@ private:
     // row's map is emptied as soon as its cells are made.
     void Setup(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers,
                QList<QMap<QString, QVariant>>* release);
-    // RefillTable on the current model, its rows paired by the keys where given.
-    void Refill(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers, const RowKeys* keys);
+    // A new table of `count` rows, each row's texts handed to put(column,
+    // text) by read(row, put) in column order.
+    template <typename ReadRow>
+    void SetupRows(int count, const QList<QString>& headers, ReadRow read);
+    // RefillTable on the current model, its rows (see KeyedRows) paired by the
+    // keys where given.
+    template <typename Cells>
+    void Refill(const Cells& cells, const QList<QString>& headers, const RowKeys* keys);
     // The filter fields go; the view forgets them first.
     void DropFilterFields();
 

@@ -337,7 +337,8 @@ void SchemesManager::FillEquipment(const QList<EquipmentItem>& equipment, const 
     DolviTableWidget::RowKeys keys;
     keys.rows = EquipmentKeys(IdentitiesOf(equipment), {});
     keys.shown = EquipmentKeys(IdentitiesShown(table->GetSourceModel()), renamed);
-    table->RefillTable(ItemToMapConversion::ConvertToVariantMap(equipment), EquipmentColumns(), keys);
+    const RecordTexts<EquipmentItem> texts(equipment, ItemToMapConversion::EquipmentShownFields(EquipmentColumns()));
+    table->RefillTable(texts, EquipmentColumns(), &keys);
     FillDeviceList(equipment, renamed);
 }
 
@@ -358,7 +359,8 @@ void SchemesManager::FillCables(const QList<CableItem>& cables)
     keys.shown.reserve(shown.size());
     for (const QString& number : shown)
         keys.shown << qHash(number);
-    table->RefillTable(ItemToMapConversion::ConvertToVariantMap(cables), CableColumns(), keys);
+    const RecordTexts<CableItem> texts(cables, ItemToMapConversion::CableShownFields(CableColumns()));
+    table->RefillTable(texts, CableColumns(), &keys);
 }
 
 void SchemesManager::FillAssignments()
@@ -369,8 +371,9 @@ void SchemesManager::FillAssignments()
 void SchemesManager::FillAssignments(QList<Assignment> assignments)
 {
     shownAssignments = std::move(assignments);
-    ui->AssignmentsListTable->RefillTable(ItemToMapConversion::ConvertToVariantMap(shownAssignments),
-                                         AssignmentColumns());
+    const RecordTexts<Assignment> texts(shownAssignments,
+                                        ItemToMapConversion::AssignmentShownFields(AssignmentColumns()));
+    ui->AssignmentsListTable->RefillTable(texts, AssignmentColumns());
 }
 
 void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment, const QMap<QString, QString>& renamed)
