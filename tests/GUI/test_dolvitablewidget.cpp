@@ -523,6 +523,84 @@ TEST_P(TableRefill, ShowsWhatANewTableShows)
     EXPECT_EQ(table.findChildren<QLineEdit*>().size(), c.headers.size());
 }
 
+// Rows of cells separated by "|" kept as texts, one text per header; a row
+// with fewer cells has no text for the columns past them.
+class LineTexts final : public TableTexts {
+public:
+    explicit LineTexts(const QStringList& lines)
+    {
+        for (const QString& line : lines)
+            rows_.append(line.split(QLatin1Char('|')));
+    }
+    int RowCount() const override { return static_cast<int>(rows_.size()); }
+    const QString* Text(int row, int column) const override
+    {
+        const QStringList& cells = rows_.at(row);
+        return column < cells.size() ? &cells.at(column) : nullptr;
+    }
+    // Each row known by its first cell.
+    DolviTableWidget::RowKeys Keys() const
+    {
+        DolviTableWidget::RowKeys keys;
+        for (const QStringList& cells : rows_)
+            keys.rows << qHash(cells.value(0));
+        return keys;
+    }
+
+private:
+    QList<QStringList> rows_;
+};
+
+void UserDoes(DolviTableWidget& table, UserStep step)
+{
+    switch (step) {
+    case UserStep::Nothing:
+        break;
+    case UserStep::SortDescending:
+        table.View()->sortByColumn(1, Qt::DescendingOrder);
+        break;
+    case UserStep::Filter:
+        FilterField(table, 1)->setText("e");
+        break;
+    case UserStep::Select:
+        table.View()->selectAll();
+        table.View()->setCurrentIndex(table.GetProxy()->index(1, 1));
+        break;
+    case UserStep::ResizeAndMove:
+        table.View()->setColumnWidth(1, 333);
+        table.View()->horizontalHeader()->moveSection(2, 0);
+        break;
+    }
+}
+
+// The same from texts, the rows known by their first cell: the refill
+// compares the cells with the texts the table was filled from.
+TEST_P(TableRefill, FromTextsShowsWhatANewTableShows)
+{
+    const RefillCase& c = GetParam();
+    const auto before = std::make_shared<LineTexts>(c.before);
+    const DolviTableWidget::RowKeys beforeKeys = before->Keys();
+    table.RefillTable(before, c.headers, &beforeKeys);
+    UserDoes(table, c.step);
+    const QStandardItemModel* model = table.GetSourceModel();
+
+    const auto after = std::make_shared<LineTexts>(c.after);
+    const DolviTableWidget::RowKeys afterKeys = after->Keys();
+    table.RefillTable(after, c.headers, &afterKeys);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(table.GetSourceModel(), model) << "refilled in place";
+
+    DolviTableWidget fresh;
+    fresh.RefillTable(std::make_shared<LineTexts>(c.after), c.headers);
+    EXPECT_EQ(dolvi::fixtures::TableState(table).join("\n").toStdString(),
+              dolvi::fixtures::TableState(fresh).join("\n").toStdString());
+
+    // And once more from the same texts: nothing changes.
+    table.RefillTable(after, c.headers, &afterKeys);
+    EXPECT_EQ(dolvi::fixtures::TableState(table).join("\n").toStdString(),
+              dolvi::fixtures::TableState(fresh).join("\n").toStdString());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Edits, TableRefill,
     ::testing::Values(
@@ -563,6 +641,33 @@ INSTANTIATE_TEST_SUITE_P(
         RefillCase{"EqualKeysFollowTheList", kPlain, {"C1|A|", "C1|B|", "C1|C|"}, UserStep::SortDescending,
                    {"C1|C|", "C1|B|", "C1|A|", "C0|Z|"}}),
     [](const ::testing::TestParamInfo<RefillCase>& info) { return std::string(info.param.name); });
+
+// Fills from maps and from texts taking turns: each shows what a new table
+// of its rows shows, whatever the fill before it was.
+TEST_F(TableWidget, FillsFromMapsAndFromTextsTakingTurnsShowWhatNewTablesShow)
+{
+    const QStringList first{"11|Device|1|AMP1", "12|Device|2|AMP2", "13|Device|3|AMP3"};
+    const QStringList second{"11|Device|1|AMP1", "13|Device|2|AMP3", "12|Device|3|ZZZ"};
+    const QStringList third{"12|Device|1|ZZZ", "14|Rack|2|R1"};
+    const auto state = [](const DolviTableWidget& t) { return dolvi::fixtures::TableState(t).join("\n").toStdString(); };
+    const auto texts = [](const QStringList& lines) {
+        auto rows = std::make_shared<LineTexts>(lines);
+        return std::make_pair(rows, rows->Keys());
+    };
+
+    auto [rows1, keys1] = texts(first);
+    table.RefillTable(rows1, kNumbered, &keys1);
+    table.RefillTable(RefillRowsOf(kNumbered, second), kNumbered);
+    DolviTableWidget fromMaps;
+    fromMaps.SetupTable(RefillRowsOf(kNumbered, second), kNumbered);
+    EXPECT_EQ(state(table), state(fromMaps));
+
+    auto [rows3, keys3] = texts(third);
+    table.RefillTable(rows3, kNumbered, &keys3);
+    DolviTableWidget fromTexts;
+    fromTexts.RefillTable(std::make_shared<LineTexts>(third), kNumbered);
+    EXPECT_EQ(state(table), state(fromTexts));
+}
 
 // Tables whose columns are fitted: the widths are those that measuring every
 // cell with the view's plain delegate gives, header texts, the rows past the

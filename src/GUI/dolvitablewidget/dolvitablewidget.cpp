@@ -536,6 +536,8 @@ public:
     size_t Key(int row) const { return keys_ ? keys_->value(static_cast<qsizetype>(order_[row])) : 0; }
     // True when the rows are in the order of the first sort.
     bool InOrder() const { return inOrder_; }
+    // The place of a row among the rows handed in.
+    size_t Place(int row) const { return order_[static_cast<size_t>(row)]; }
     QString Text(int row, int column) const
     {
         return cells_.TextAt(order_[static_cast<size_t>(row)], static_cast<size_t>(column));
@@ -595,14 +597,73 @@ void SetCellText(QStandardItemModel& model, int row, int column, const QString& 
         item->setText(text);
 }
 
+// What the rows of a model show, as ReplaceRows reads them: the items' own
+// texts, the rows known by `keys` (one per row from the first row on) where
+// given.
+class ItemsShown {
+public:
+    explicit ItemsShown(const QList<size_t>* keys = nullptr) : keys_(keys) {}
+
+    bool HasKeys() const { return keys_ != nullptr; }
+    size_t Key(int row) const { return keys_->value(row); }
+    // Model row `row` (row `old` before the refill) takes the texts of the
+    // target's row j.
+    template <typename Target>
+    void Update(QStandardItemModel& model, int row, int old, const Target& target, int j, int numberColumn) const
+    {
+        Q_UNUSED(old);
+        target.Read(j, [&model, numberColumn, row](int c, const QString& text) {
+            SetCellText(model, row, c, text, numberColumn);
+        });
+    }
+
+private:
+    const QList<size_t>* keys_;
+};
+
+// The rows of a table filled from texts, read from the texts it was filled
+// from, which its items show: each row's place among them and the key it was
+// filled with. A cell is then compared without being read from its item.
+class TextsShown {
+public:
+    // keys: one per row of the texts, or null where the rows are not known by keys.
+    TextsShown(const TableTexts& texts, const QList<size_t>* keys, std::vector<int> places)
+        : texts_(texts), keys_(keys), places_(std::move(places))
+    {
+    }
+
+    bool HasKeys() const { return keys_ != nullptr; }
+    size_t Key(int row) const { return keys_->value(places_[static_cast<size_t>(row)]); }
+    template <typename Target>
+    void Update(QStandardItemModel& model, int row, int old, const Target& target, int j, int numberColumn) const
+    {
+        static const QString none;
+        const int was = places_[static_cast<size_t>(old)];
+        target.Read(j, [&](int c, const QString& text) {
+            const QString* shown = texts_.Text(was, c);
+            if ((shown ? *shown : none) == text)
+                return;
+            if (QStandardItem* item = model.item(row, c))
+                item->setText(text);
+            else
+                model.setItem(row, c, c == numberColumn ? new NumberCell(text) : new QStandardItem(text));
+        });
+    }
+
+private:
+    const TableTexts& texts_;
+    const QList<size_t>* keys_;
+    std::vector<int> places_;  // per model row from the first on, its row among the texts
+};
+
 // ReplaceRowsInPlace with the target rows read from `target` (see TextRows).
 // numberColumn: the "Number" column, whose new cells are number cells (-1: none).
-// oldKeys, where given, are the keys of the rows from firstRow on, in their
-// order, and the target's own keys pair them (Target::Key); a row paired out
+// `shown` tells what the rows from firstRow on show now; where it knows them
+// by keys, the target's own keys pair them (Target::Key), and a row paired out
 // of order is moved with its items rather than made anew.
-template <typename Target>
+template <typename Target, typename Shown = ItemsShown>
 void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, int keyColumn, int numberColumn,
-                 const QList<size_t>* oldKeys = nullptr)
+                 const Shown& shown = Shown())
 {
     const int columns = model.columnCount();
     const int oldCount = std::max(0, model.rowCount() - firstRow);
@@ -611,11 +672,12 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
         const QStandardItem* item = model.item(firstRow + row, column);
         return item ? item->text() : QString();
     };
+    const bool keyed = shown.HasKeys();
     // Rows are paired by a hash of their key: two keys that share a hash at
     // worst pair rows that then have all their cells set.
     auto oldKey = [&](int row) {
-        if (oldKeys)
-            return oldKeys->value(row);
+        if (keyed)
+            return shown.Key(row);
         if (keyColumn >= 0)
             return qHash(textAt(row, keyColumn));
         RowHash hash;
@@ -636,7 +698,7 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
     if (oldCount > 0) {
         targetRows.reserve(target.Size());
         for (int j = 0; j < target.Size(); ++j)
-            targetRows[oldKeys ? target.Key(j) : TargetKey(target, j, keyColumn)].at.append(j);
+            targetRows[keyed ? target.Key(j) : TargetKey(target, j, keyColumn)].at.append(j);
     }
 
     QList<int> pairedOld;
@@ -656,19 +718,17 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
         oldKept[i] = true;
         targetKept[j] = true;
         // A row that stays takes the texts it has now, cell by cell.
-        target.Read(j, [&model, numberColumn, row = firstRow + i](int c, const QString& text) {
-            SetCellText(model, row, c, text, numberColumn);
-        });
+        shown.Update(model, firstRow + i, i, target, j, numberColumn);
     }
     // With keys given, a row paired out of order moves: its items are taken
     // out and put in again at its new place.
     QHash<int, int> movedTo;  // old row -> target row
-    if (oldKeys) {
+    if (keyed) {
         for (qsizetype k = 0; k < pairedOld.size(); ++k)
             if (!oldKept.at(pairedOld.at(k)))
                 movedTo.insert(pairedOld.at(k), pairedTarget.at(k));
     }
-    QHash<int, QList<QStandardItem*>> moving;  // target row -> its items
+    QHash<int, std::pair<int, QList<QStandardItem*>>> moving;  // target row -> its old row and items
 
     // The rows that go, in blocks from the bottom up, so that the rows above
     // each block keep their positions; a moving row is taken out alone.
@@ -678,7 +738,7 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
             continue;
         }
         if (const auto to = movedTo.constFind(i); to != movedTo.constEnd()) {
-            moving.insert(*to, model.takeRow(firstRow + i));
+            moving.insert(*to, {i, model.takeRow(firstRow + i)});
             --i;
             continue;
         }
@@ -697,10 +757,8 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
             continue;
         }
         if (const auto moved = moving.constFind(j); moved != moving.constEnd()) {
-            model.insertRow(firstRow + j, *moved);
-            target.Read(j, [&model, numberColumn, row = firstRow + j](int c, const QString& text) {
-                SetCellText(model, row, c, text, numberColumn);
-            });
+            model.insertRow(firstRow + j, moved->second);
+            shown.Update(model, firstRow + j, moved->first, target, j, numberColumn);
             ++j;
             continue;
         }
@@ -794,16 +852,22 @@ void DolviTableWidget::Setup(const QList<QMap<QString, QVariant>>& rows, const Q
     // made: the next row's items reuse its memory while it is still in the
     // cache, instead of the whole list going at the end.
     QMap<QString, QVariant>* owned = release ? release->data() : nullptr;
-    SetupRows(static_cast<int>(rows.size()), headers, [&](int i, auto& put) {
-        reader.Read(rows.at(i), put);
-        if (owned)
-            owned[i] = QMap<QString, QVariant>();
-    });
+    SetupRows(
+        static_cast<int>(rows.size()), headers,
+        [&](int i, auto& put) {
+            reader.Read(rows.at(i), put);
+            if (owned)
+                owned[i] = QMap<QString, QVariant>();
+        },
+        false);
 }
 
 template <typename ReadRow>
-void DolviTableWidget::SetupRows(int count, const QList<QString>& headers, ReadRow read)
+void DolviTableWidget::SetupRows(int count, const QList<QString>& headers, ReadRow read, bool notePlaces)
 {
+    shownTexts.reset();
+    shownKeys.clear();
+    placesNoted = notePlaces;
     const int columns = static_cast<int>(headers.size());
 
     // The rows go into the model before any view or proxy watches it: all
@@ -833,6 +897,9 @@ void DolviTableWidget::SetupRows(int count, const QList<QString>& headers, ReadR
                 }
             };
             read(i, put);
+            if (notePlaces)
+                if (QStandardItem* first = newModel->item(r, 0))
+                    first->setData(i, kRowPlaceRole);
         }
     }
     Show(newModel, headers, inOrder);
@@ -848,24 +915,53 @@ void DolviTableWidget::RefillTable(QList<QMap<QString, QVariant>>&& rows, const 
     RefillTable(static_cast<const QList<QMap<QString, QVariant>>&>(rows), headers);
 }
 
-void DolviTableWidget::RefillTable(QList<QMap<QString, QVariant>>&& rows, const QList<QString>& headers,
-                                   const RowKeys& keys)
+void DolviTableWidget::RefillTable(std::shared_ptr<const TableTexts> rows, const QList<QString>& headers,
+                                   const RowKeys* keys)
 {
-    if (!model || !proxy || headers != shownHeaders) {
-        RefillTable(std::move(rows), headers);
+    if (!rows)
         return;
-    }
-    Refill(MapCells(rows, headers), headers, &keys);
-}
-
-void DolviTableWidget::RefillTable(const TableTexts& rows, const QList<QString>& headers, const RowKeys* keys)
-{
-    const TextCells cells(rows, headers);
+    const TextCells cells(*rows, headers);
+    // Keys that do not name every row handed in pair nothing and are not kept.
+    const auto count = static_cast<qsizetype>(rows->RowCount());
+    if (keys && (keys->rows.size() != count || (!keys->pairing.isEmpty() && keys->pairing.size() != count)))
+        keys = nullptr;
     if (!model || !proxy || headers != shownHeaders) {
-        SetupRows(rows.RowCount(), headers, [&cells](int i, auto& put) { cells.ReadAt(static_cast<size_t>(i), put); });
-        return;
+        SetupRows(
+            rows->RowCount(), headers, [&cells](int i, auto& put) { cells.ReadAt(static_cast<size_t>(i), put); },
+            true);
+    } else {
+        // The rows shown are those of the last fill from texts, each at the
+        // place its first item notes, unless something else filled the table
+        // since (or its rows are not all noted): then they are read from the
+        // items, and paired by the Id column.
+        std::vector<int> places;
+        if (shownTexts && shownTexts->RowCount() == model->rowCount() - 1) {
+            places.reserve(static_cast<size_t>(shownTexts->RowCount()));
+            std::vector<bool> taken(static_cast<size_t>(shownTexts->RowCount()), false);
+            for (int r = 1; r < model->rowCount(); ++r) {
+                const QStandardItem* first = model->item(r, 0);
+                bool ok = false;
+                const int place = first ? first->data(kRowPlaceRole).toInt(&ok) : -1;
+                if (!ok || place < 0 || place >= shownTexts->RowCount() || taken[static_cast<size_t>(place)]) {
+                    places.clear();
+                    break;
+                }
+                taken[static_cast<size_t>(place)] = true;
+                places.push_back(place);
+            }
+        }
+        // The last texts live on while the refill reads them.
+        const std::shared_ptr<const TableTexts> last = shownTexts;
+        const QList<size_t> lastKeys = shownKeys;
+        const bool keyed = keys && !places.empty() && lastKeys.size() == last->RowCount();
+        if (!places.empty())
+            Refill(cells, headers, keyed ? keys : nullptr,
+                   TextsShown(*last, keyed ? &lastKeys : nullptr, std::move(places)), true);
+        else
+            Refill(cells, headers, nullptr, ItemsShown(), true);
     }
-    Refill(cells, headers, keys);
+    shownTexts = std::move(rows);
+    shownKeys = keys ? keys->rows : QList<size_t>();
 }
 
 void DolviTableWidget::RefillTable(const QList<QMap<QString, QVariant>>& rows, const QList<QString>& headers)
@@ -874,15 +970,13 @@ void DolviTableWidget::RefillTable(const QList<QMap<QString, QVariant>>& rows, c
         SetupTable(rows, headers);
         return;
     }
-    Refill(MapCells(rows, headers), headers, nullptr);
+    Refill(MapCells(rows, headers), headers, nullptr, ItemsShown(), false);
 }
 
-template <typename Cells>
-void DolviTableWidget::Refill(const Cells& cells, const QList<QString>& headers, const RowKeys* keys)
+template <typename Cells, typename Shown>
+void DolviTableWidget::Refill(const Cells& cells, const QList<QString>& headers, const RowKeys* keys,
+                              const Shown& shown, bool notePlaces)
 {
-    // Keys that do not name every row, shown and new, pair nothing.
-    if (keys && (static_cast<size_t>(keys->rows.size()) != cells.Size() || keys->shown.size() != model->rowCount() - 1))
-        keys = nullptr;
     // The old proxy lets go of the model before it changes: nothing watches
     // the rows while they are removed and inserted, and the new proxy maps the
     // result once.
@@ -894,9 +988,31 @@ void DolviTableWidget::Refill(const Cells& cells, const QList<QString>& headers,
     // renamed) keeps its items.
     KeyedRows<Cells> target(cells, headers, InitialSortColumn(headers));
     if (keys)
-        target.SetKeys(&keys->rows);
-    ReplaceRows(*model, 1, target, ColumnOf(headers, QStringLiteral("Id")), ColumnOf(headers, kNumberHeader),
-                keys ? &keys->shown : nullptr);
+        target.SetKeys(keys->pairing.isEmpty() ? &keys->rows : &keys->pairing);
+    ReplaceRows(*model, 1, target, ColumnOf(headers, QStringLiteral("Id")), ColumnOf(headers, kNumberHeader), shown);
+    // Each row of a fill from texts notes its place among them, for the next
+    // refill from texts; the texts themselves are the caller's to keep.
+    // Any other fill leaves no place noted, as a new table of it would.
+    shownTexts.reset();
+    shownKeys.clear();
+    if (notePlaces || placesNoted) {
+        const QSignalBlocker quiet(model);
+        for (int j = 0; j < target.Size(); ++j)
+            if (QStandardItem* first = model->item(j + 1, 0)) {
+                if (!notePlaces) {
+                    // An invalid value removes a role an item has, and adds
+                    // one it has not.
+                    if (first->data(kRowPlaceRole).isValid())
+                        first->setData(QVariant(), kRowPlaceRole);
+                    continue;
+                }
+                const int place = static_cast<int>(target.Place(j));
+                bool ok = false;
+                if (first->data(kRowPlaceRole).toInt(&ok) != place || !ok)
+                    first->setData(place, kRowPlaceRole);
+            }
+    }
+    placesNoted = notePlaces;
     // The filter row reads as a new one does, whatever the last sort was.
     for (int c = 0; c < model->columnCount(); ++c)
         if (auto* filterCell = dynamic_cast<FilterRowItem*>(model->item(0, c)))
@@ -1035,5 +1151,5 @@ void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QSt
 {
     if (!oldKeys || !keys || keys->size() != target.size() || oldKeys->size() != model.rowCount() - firstRow)
         oldKeys = keys = nullptr;
-    ReplaceRows(model, firstRow, TextRows(target, model.columnCount(), keys), keyColumn, -1, oldKeys);
+    ReplaceRows(model, firstRow, TextRows(target, model.columnCount(), keys), keyColumn, -1, ItemsShown(oldKeys));
 }

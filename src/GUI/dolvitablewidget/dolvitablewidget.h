@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -83,8 +84,9 @@ public:
 template <typename Record>
 class RecordTexts final : public TableTexts {
 public:
-    RecordTexts(const QList<Record>& records, std::vector<QString Record::*> fields)
-        : records_(records), fields_(std::move(fields))
+    // The records are kept (a shared copy).
+    RecordTexts(QList<Record> records, std::vector<QString Record::*> fields)
+        : records_(std::move(records)), fields_(std::move(fields))
     {
     }
     int RowCount() const override { return static_cast<int>(records_.size()); }
@@ -96,7 +98,7 @@ public:
     }
 
 private:
-    const QList<Record>& records_;
+    const QList<Record> records_;
     std::vector<QString Record::*> fields_;
 };
 
@@ -122,23 +124,26 @@ public:
     // The same, the rows' maps released as they are read where a new table is
     // built.
     void RefillTable(QList<QMap<QString, QVariant>>&& rows, const QList<QString>& headers);
-    // Which rows of a refill are which rows shown, where the table's owner
-    // knows that better than the Id column: a key per row handed in, in their
-    // order, and a key per data row of the source model now, in its order,
-    // each a hash of what the owner knows the row by. A row shown and a row
-    // handed in of one key are one row: it stays, or moves with its items, and
-    // takes the texts it has now (two rows whose different names share a hash
-    // at worst have all their cells set). Keys that do not name every row,
-    // shown and handed in, are not used.
+    // What the rows of a refill from texts are known by, where the table's
+    // owner knows that better than the Id column: `rows`, a key per row
+    // handed in, in their order, each a hash of what the owner knows the row
+    // by, kept for the next refill; `pairing`, where not empty, a key per row
+    // handed in to pair it with the rows shown instead (the key a renamed row
+    // had before). A row shown and a row handed in of one key are one row: it
+    // stays, or moves with its items, and takes the texts it has now (two
+    // rows whose different names share a hash at worst have all their cells
+    // set). Keys that do not name every row handed in are not used.
     struct RowKeys {
-        QList<size_t> shown;
         QList<size_t> rows;
+        QList<size_t> pairing;
     };
-    void RefillTable(QList<QMap<QString, QVariant>>&& rows, const QList<QString>& headers, const RowKeys& keys);
-    // The same from rows kept as texts (a column the rows have no text for
-    // shows empty cells), paired by the keys where given: what the maps of
-    // the same texts show, without the maps.
-    void RefillTable(const TableTexts& rows, const QList<QString>& headers, const RowKeys* keys = nullptr);
+    // What RefillTable of the rows' maps shows, from rows kept as texts (a
+    // column the rows have no text for shows empty cells), paired by the keys
+    // where given. The table keeps the rows until its next fill: a refill then
+    // compares each cell with the text it was filled from rather than reading
+    // its item, and finds a row among them by the place its first item notes.
+    void RefillTable(std::shared_ptr<const TableTexts> rows, const QList<QString>& headers,
+                     const RowKeys* keys = nullptr);
     // Replaces the menu generator; it gets the menu and the selected data rows
     // (proxy indexes of column 0, the filter row never among them).
     void SetContextMenuGenerator(MenuGenerator generator);
@@ -164,12 +169,15 @@ private:
                QList<QMap<QString, QVariant>>* release);
     // A new table of `count` rows, each row's texts handed to put(column,
     // text) by read(row, put) in column order.
+    // notePlaces: each row's first item notes the row's place among them.
     template <typename ReadRow>
-    void SetupRows(int count, const QList<QString>& headers, ReadRow read);
+    void SetupRows(int count, const QList<QString>& headers, ReadRow read, bool notePlaces);
     // RefillTable on the current model, its rows (see KeyedRows) paired by the
-    // keys where given.
-    template <typename Cells>
-    void Refill(const Cells& cells, const QList<QString>& headers, const RowKeys* keys);
+    // keys where given, what the rows show read as `shown` reads it;
+    // notePlaces as for SetupRows.
+    template <typename Cells, typename Shown>
+    void Refill(const Cells& cells, const QList<QString>& headers, const RowKeys* keys, const Shown& shown,
+                bool notePlaces);
     // The filter fields go; the view forgets them first.
     void DropFilterFields();
 
@@ -180,6 +188,12 @@ private:
     QStandardItemModel* model = nullptr;
     MenuGenerator menuGenerator;
     QList<QString> shownHeaders;
+    // The texts of the last fill from texts, with their keys, while the items
+    // show them; each row's first item notes its place among them.
+    static constexpr int kRowPlaceRole = Qt::UserRole + 2;
+    std::shared_ptr<const TableTexts> shownTexts;
+    QList<size_t> shownKeys;
+    bool placesNoted = false;  // the rows' first items note places
 };
 
 // Changes the rows of the model from `firstRow` on into `target` (one text per

@@ -125,12 +125,6 @@ QStringList SystemNames(const QList<EquipmentItem>& rows)
     return names;
 }
 
-// The rows of an equipment table or list, as far as they tell which row is
-// which: its type, number, system name, manufacturer, model and description.
-struct RowIdentity {
-    QString type, number, sysname, manufacturer, model, description;
-};
-
 bool IsOptionRow(const QString& type)
 {
     return type == QLatin1String("Hard Option") || type == QLatin1String("Soft Option");
@@ -144,11 +138,11 @@ bool IsBlockRow(const QString& type)
 
 // The keys the list builder knows its rows by, as hashes: a device, rack or
 // panel by manufacturer, model and system name (a name in `renamed` read as
-// its new one); an option by its device's key and its place among the
+// the name it maps to); an option by its device's key and its place among the
 // device's options (the part of its number after the point); a
 // panel-connector row by its model; an assignment row by manufacturer, model
 // and description.
-QList<size_t> EquipmentKeys(const QList<RowIdentity>& rows, const QMap<QString, QString>& renamed)
+QList<size_t> EquipmentKeys(const QList<EquipmentItem>& rows, const QMap<QString, QString>& renamed)
 {
     enum Kind : size_t { Block = 1, Connector, Assigned, Option };
     const auto itemOf = [](const QString& number) {
@@ -159,66 +153,26 @@ QList<size_t> EquipmentKeys(const QList<RowIdentity>& rows, const QMap<QString, 
     QHash<QStringView, size_t> itemKeys;  // the item part of a number -> its row's key
     itemKeys.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const RowIdentity& row = rows.at(i);
-        if (IsOptionRow(row.type))
+        const EquipmentItem& row = rows.at(i);
+        if (IsOptionRow(row.Type))
             continue;
         size_t& key = keys[i];
-        if (IsBlockRow(row.type))
-            key = qHashMulti(Block, row.manufacturer, row.model, renamed.value(row.sysname, row.sysname));
-        else if (row.type == QLatin1String("Panel Connector"))
-            key = qHashMulti(Connector, row.model);
+        if (IsBlockRow(row.Type))
+            key = qHashMulti(Block, row.Manufacturer, row.Model, renamed.value(row.Sysname, row.Sysname));
+        else if (row.Type == QLatin1String("Panel Connector"))
+            key = qHashMulti(Connector, row.Model);
         else
-            key = qHashMulti(Assigned, row.manufacturer, row.model, row.description);
-        itemKeys.insert(itemOf(row.number), key);
+            key = qHashMulti(Assigned, row.Manufacturer, row.Model, row.Description);
+        itemKeys.insert(itemOf(row.Number), key);
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const RowIdentity& row = rows.at(i);
-        if (!IsOptionRow(row.type))
+        const EquipmentItem& row = rows.at(i);
+        if (!IsOptionRow(row.Type))
             continue;
-        const QStringView item = itemOf(row.number);
-        keys[i] = qHashMulti(Option, itemKeys.value(item), QStringView(row.number).mid(item.size()));
+        const QStringView item = itemOf(row.Number);
+        keys[i] = qHashMulti(Option, itemKeys.value(item), QStringView(row.Number).mid(item.size()));
     }
     return keys;
-}
-
-QList<RowIdentity> IdentitiesOf(const QList<EquipmentItem>& equipment)
-{
-    QList<RowIdentity> rows;
-    rows.reserve(equipment.size());
-    for (const EquipmentItem& item : equipment)
-        rows.append({item.Type, item.Number, item.Sysname, item.Manufacturer, item.Model, item.Description});
-    return rows;
-}
-
-// The texts of one column of the table's source model, every data row in
-// source order (hidden ones too); empty texts where the table has no such column.
-QStringList SourceColumn(const QStandardItemModel* model, const QString& header)
-{
-    QStringList texts;
-    if (!model)
-        return texts;
-    const int column = static_cast<int>(Headers(model).indexOf(header));
-    texts.reserve(std::max(0, model->rowCount() - 1));
-    for (int r = 1; r < model->rowCount(); ++r) {
-        const QStandardItem* item = column >= 0 ? model->item(r, column) : nullptr;
-        texts << (item ? item->text() : QString());
-    }
-    return texts;
-}
-
-QList<RowIdentity> IdentitiesShown(const QStandardItemModel* model)
-{
-    const QStringList types = SourceColumn(model, QStringLiteral("Type"));
-    const QStringList numbers = SourceColumn(model, QStringLiteral("Number"));
-    const QStringList names = SourceColumn(model, QStringLiteral("Sysname"));
-    const QStringList makers = SourceColumn(model, QStringLiteral("Manufacturer"));
-    const QStringList models = SourceColumn(model, QStringLiteral("Model"));
-    const QStringList descriptions = SourceColumn(model, QStringLiteral("Description"));
-    QList<RowIdentity> rows;
-    rows.reserve(types.size());
-    for (qsizetype i = 0; i < types.size(); ++i)
-        rows.append({types.at(i), numbers.at(i), names.at(i), makers.at(i), models.at(i), descriptions.at(i)});
-    return rows;
 }
 
 }  // namespace
@@ -333,12 +287,19 @@ void SchemesManager::FillEquipment(const QList<EquipmentItem>& equipment, const 
 {
     // Rows the table shows are paired with the list's by the builder's keys,
     // so that a renamed row moves with its items.
-    DolviTableWidget* table = ui->EquipmentListTable;
+    // A renamed row is paired with the row shown under its old name.
     DolviTableWidget::RowKeys keys;
-    keys.rows = EquipmentKeys(IdentitiesOf(equipment), {});
-    keys.shown = EquipmentKeys(IdentitiesShown(table->GetSourceModel()), renamed);
-    const RecordTexts<EquipmentItem> texts(equipment, ItemToMapConversion::EquipmentShownFields(EquipmentColumns()));
-    table->RefillTable(texts, EquipmentColumns(), &keys);
+    keys.rows = EquipmentKeys(equipment, {});
+    if (!renamed.isEmpty()) {
+        QMap<QString, QString> before;
+        for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
+            before.insert(it.value(), it.key());
+        keys.pairing = EquipmentKeys(equipment, before);
+    }
+    ui->EquipmentListTable->RefillTable(
+        std::make_shared<RecordTexts<EquipmentItem>>(equipment,
+                                                    ItemToMapConversion::EquipmentShownFields(EquipmentColumns())),
+        EquipmentColumns(), &keys);
     FillDeviceList(equipment, renamed);
 }
 
@@ -350,17 +311,13 @@ void SchemesManager::FillCables()
 void SchemesManager::FillCables(const QList<CableItem>& cables)
 {
     // A cable row is known by its number.
-    DolviTableWidget* table = ui->CableListTable;
     DolviTableWidget::RowKeys keys;
     keys.rows.reserve(cables.size());
     for (const CableItem& cable : cables)
         keys.rows << qHash(cable.CableNumber);
-    const QStringList shown = SourceColumn(table->GetSourceModel(), QStringLiteral("CableNumber"));
-    keys.shown.reserve(shown.size());
-    for (const QString& number : shown)
-        keys.shown << qHash(number);
-    const RecordTexts<CableItem> texts(cables, ItemToMapConversion::CableShownFields(CableColumns()));
-    table->RefillTable(texts, CableColumns(), &keys);
+    ui->CableListTable->RefillTable(
+        std::make_shared<RecordTexts<CableItem>>(cables, ItemToMapConversion::CableShownFields(CableColumns())),
+        CableColumns(), &keys);
 }
 
 void SchemesManager::FillAssignments()
@@ -371,9 +328,10 @@ void SchemesManager::FillAssignments()
 void SchemesManager::FillAssignments(QList<Assignment> assignments)
 {
     shownAssignments = std::move(assignments);
-    const RecordTexts<Assignment> texts(shownAssignments,
-                                        ItemToMapConversion::AssignmentShownFields(AssignmentColumns()));
-    ui->AssignmentsListTable->RefillTable(texts, AssignmentColumns());
+    ui->AssignmentsListTable->RefillTable(
+        std::make_shared<RecordTexts<Assignment>>(shownAssignments,
+                                                 ItemToMapConversion::AssignmentShownFields(AssignmentColumns())),
+        AssignmentColumns());
 }
 
 void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment, const QMap<QString, QString>& renamed)
