@@ -412,31 +412,6 @@ size_t TargetKey(const Target& target, int row, int keyColumn)
     return hash.Value();
 }
 
-// The rows of ReplaceRowsInPlace: one text list per row.
-class TextRows {
-public:
-    TextRows(const QList<QStringList>& rows, int columns, const QList<size_t>* keys = nullptr)
-        : rows_(rows), columns_(columns), keys_(keys)
-    {
-    }
-
-    int Size() const { return static_cast<int>(rows_.size()); }
-    size_t Key(int row) const { return keys_ ? keys_->value(row) : 0; }
-    QString Text(int row, int column) const { return rows_.at(row).value(column); }
-    template <typename Put>
-    void Read(int row, Put put) const
-    {
-        const QStringList& texts = rows_.at(row);
-        for (int c = 0; c < columns_; ++c)
-            put(c, texts.value(c));
-    }
-
-private:
-    const QList<QStringList>& rows_;
-    int columns_;
-    const QList<size_t>* keys_;
-};
-
 // The cells of rows handed in as maps: each cell the row's value under the
 // column's header (none where the row has no such key). Each row's map is
 // walked once, for where its cells' values are; a text is read where it is
@@ -656,7 +631,7 @@ private:
     std::vector<int> places_;  // per model row from the first on, its row among the texts
 };
 
-// ReplaceRowsInPlace with the target rows read from `target` (see TextRows).
+// ReplaceRowsInPlace with the target rows read from `target` (see KeyedRows).
 // numberColumn: the "Number" column, whose new cells are number cells (-1: none).
 // `shown` tells what the rows from firstRow on show now; where it knows them
 // by keys, the target's own keys pair them (Target::Key), and a row paired out
@@ -1146,10 +1121,24 @@ void DolviTableWidget::ShowContextMenu(const QPoint& position)
 
 // ---------------------------------------------------------------- in place
 
-void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QStringList>& target, int keyColumn,
+void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const TableTexts& target, const TableTexts* shown,
                         const QList<size_t>* oldKeys, const QList<size_t>* keys)
 {
-    if (!oldKeys || !keys || keys->size() != target.size() || oldKeys->size() != model.rowCount() - firstRow)
+    const int oldCount = std::max(0, model.rowCount() - firstRow);
+    if (!oldKeys || !keys || keys->size() != target.RowCount() || oldKeys->size() != oldCount)
         oldKeys = keys = nullptr;
-    ReplaceRows(model, firstRow, TextRows(target, model.columnCount(), keys), keyColumn, -1, ItemsShown(oldKeys));
+    if (shown && shown->RowCount() != oldCount)
+        shown = nullptr;
+    const QList<QString> columns(model.columnCount());
+    const TextCells cells(target, columns);
+    KeyedRows<TextCells> rows(cells, columns, -1);
+    rows.SetKeys(keys);
+    if (shown) {
+        std::vector<int> places(static_cast<size_t>(oldCount));
+        for (int i = 0; i < oldCount; ++i)
+            places[static_cast<size_t>(i)] = i;
+        ReplaceRows(model, firstRow, rows, -1, -1, TextsShown(*shown, oldKeys, std::move(places)));
+    } else {
+        ReplaceRows(model, firstRow, rows, -1, -1, ItemsShown(oldKeys));
+    }
 }

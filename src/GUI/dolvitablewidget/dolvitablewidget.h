@@ -196,16 +196,18 @@ private:
     bool placesNoted = false;  // the rows' first items note places
 };
 
-// Changes the rows of the model from `firstRow` on into `target` (one text per
-// column, in the order given) with as few row changes as it can. Rows are
-// known by their text in `keyColumn` (by all their texts when it is -1): the
-// longest run of known rows in the same order stays, with its items, its
-// changed cells set to their new texts; the other rows are removed or
-// inserted in contiguous blocks. New cells are items of their text, as the
-// table makes them. With keys (oldKeys: one per model row from firstRow on;
-// keys: one per target row) rows are known by them instead, and a row whose
-// place changed moves with its items. The model is expected to have as many columns as every
-// target row has texts, and nothing to watch it: it changes with its signals
-// off, so a view or proxy must let go of it first and take it again after.
-void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const QList<QStringList>& target, int keyColumn,
-                        const QList<size_t>* oldKeys = nullptr, const QList<size_t>* keys = nullptr);
+// Changes the rows of the model from `firstRow` on into `target` (rows kept
+// as texts, a column without a text read as empty) with as few row changes as
+// it can. Rows are known by all their texts: the longest run of known rows in
+// the same order stays, with its items, its changed cells set to their new
+// texts; the other rows are removed or inserted in contiguous blocks. New
+// cells are items of their text, as the table makes them. With keys (oldKeys:
+// one per model row from firstRow on; keys: one per target row) rows are known
+// by them instead, and a row whose place changed moves with its items.
+// `shown`, where given, are the texts the rows from firstRow on show now, row
+// for row: a cell is then compared with its text, not read from its item. The
+// model is expected to have as many columns as the target, and nothing to
+// watch it: it changes with its signals off, so a view or proxy must let go
+// of it first and take it again after.
+void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const TableTexts& target, const TableTexts* shown,
+                        const QList<size_t>* oldKeys, const QList<size_t>* keys);

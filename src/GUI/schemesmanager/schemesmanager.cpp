@@ -177,6 +177,38 @@ QList<size_t> EquipmentKeys(const QList<EquipmentItem>& rows, const QMap<QString
 
 }  // namespace
 
+// The device list's rows: the system name, manufacturer and model of each
+// equipment row that has a system name, read where the list keeps them.
+class DeviceTexts final : public TableTexts {
+public:
+    explicit DeviceTexts(QList<EquipmentItem> equipment) : equipment_(std::move(equipment))
+    {
+        for (qsizetype i = 0; i < equipment_.size(); ++i)
+            if (!equipment_.at(i).Sysname.isEmpty())
+                rows_.push_back(i);
+    }
+    int RowCount() const override { return static_cast<int>(rows_.size()); }
+    const QString* Text(int row, int column) const override
+    {
+        const EquipmentItem& device = Device(row);
+        switch (column) {
+        case 0:
+            return &device.Sysname;
+        case 1:
+            return &device.Manufacturer;
+        case 2:
+            return &device.Model;
+        default:
+            return nullptr;
+        }
+    }
+    const EquipmentItem& Device(int row) const { return equipment_.at(rows_[static_cast<size_t>(row)]); }
+
+private:
+    const QList<EquipmentItem> equipment_;
+    std::vector<qsizetype> rows_;  // the places of the rows with a system name
+};
+
 // The button pictures live in the static library, which the linker would
 // otherwise leave out of the module.
 static void InitResources()
@@ -336,29 +368,29 @@ void SchemesManager::FillAssignments(QList<Assignment> assignments)
 
 void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment, const QMap<QString, QString>& renamed)
 {
-    QList<QStringList> rows;
-    for (const EquipmentItem& item : equipment)
-        if (!item.Sysname.isEmpty())
-            rows.append({item.Sysname, item.Manufacturer, item.Model});
+    auto rows = std::make_shared<DeviceTexts>(equipment);
     if (!deviceList) {
         deviceList = new QStandardItemModel(0, 3, this);
         deviceList->setHorizontalHeaderLabels({"Sysname", "Manufacturer", "Model"});
     }
     // A device is known by its system name, manufacturer and model; a renamed
-    // one by its new name.
-    const auto keyOf = [](const QString& sysname, const QString& manufacturer, const QString& model) {
-        return qHashMulti(0, sysname, manufacturer, model);
-    };
-    QList<size_t> keys, shownKeys;
-    keys.reserve(rows.size());
-    for (const QStringList& row : rows)
-        keys << keyOf(row.at(0), row.at(1), row.at(2));
-    shownKeys.reserve(deviceList->rowCount());
-    for (int r = 0; r < deviceList->rowCount(); ++r) {
-        const QString name = deviceList->item(r, 0) ? deviceList->item(r, 0)->text() : QString();
-        shownKeys << keyOf(renamed.value(name, name), deviceList->item(r, 1) ? deviceList->item(r, 1)->text() : QString(),
-                           deviceList->item(r, 2) ? deviceList->item(r, 2)->text() : QString());
+    // one is paired with the row of its old name.
+    QMap<QString, QString> before;
+    for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
+        before.insert(it.value(), it.key());
+    QList<size_t> keys, pairing;
+    keys.reserve(rows->RowCount());
+    pairing.reserve(rows->RowCount());
+    for (int r = 0; r < rows->RowCount(); ++r) {
+        const QString& name = *rows->Text(r, 0);
+        keys << qHashMulti(0, name, *rows->Text(r, 1), *rows->Text(r, 2));
+        pairing << (before.contains(name) ? qHashMulti(0, before.value(name), *rows->Text(r, 1), *rows->Text(r, 2))
+                                          : keys.last());
     }
+    // Only this function changes the list, row for row as the devices it was
+    // last filled from: their texts and keys tell what it shows.
+    const bool known = shownDevices && shownDevices->RowCount() == deviceList->rowCount() &&
+                       shownDeviceKeys.size() == deviceList->rowCount();
     // The views let go of the list while it changes, so that they do not lay
     // themselves out again for every row, and take it again as a new list:
     // no selection, columns as they start. A view leaves the selection model
@@ -370,8 +402,13 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment, const
         delete oldSelection;
     }
     // Rows that stay keep their items.
-    ReplaceRowsInPlace(*deviceList, 0, rows, 0, &shownKeys, &keys);
-    ForgetDevicesGone(rows);
+    if (known)
+        ReplaceRowsInPlace(*deviceList, 0, *rows, shownDevices.get(), &shownDeviceKeys, &pairing);
+    else
+        ReplaceRowsInPlace(*deviceList, 0, *rows, nullptr, nullptr, nullptr);
+    shownDevices = rows;
+    shownDeviceKeys = std::move(keys);
+    ForgetDevicesGone(*rows);
     for (QAbstractItemView* view : views) {
         QItemSelectionModel* emptySelection = view->selectionModel();
         view->setModel(deviceList);
@@ -379,15 +416,18 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment, const
     }
 }
 
-void SchemesManager::ForgetDevicesGone(const QList<QStringList>& rows)
+void SchemesManager::ForgetDevicesGone(const DeviceTexts& rows)
 {
     // A tab goes on showing its device while the list has a row of it (same
     // name, manufacturer and model); the values of a device gone are not
     // left where a save would write them under a name nothing carries.
     const auto listed = [&rows](const ParameterDevice& device) {
-        return std::any_of(rows.begin(), rows.end(), [&device](const QStringList& row) {
-            return row.at(0) == device.sysname && row.at(1) == device.manufacturer && row.at(2) == device.model;
-        });
+        for (int r = 0; r < rows.RowCount(); ++r) {
+            const EquipmentItem& row = rows.Device(r);
+            if (row.Sysname == device.sysname && row.Manufacturer == device.manufacturer && row.Model == device.model)
+                return true;
+        }
+        return false;
     };
     const struct {
         QTableView* table;
@@ -405,10 +445,12 @@ void SchemesManager::ForgetDevicesGone(const QList<QStringList>& rows)
         // Labels alone: the device was shown without a database to read.
         if (tab.sysname->text().isEmpty())
             continue;
-        const bool stays = std::any_of(rows.begin(), rows.end(), [&tab](const QStringList& row) {
-            return row.at(0) == tab.sysname->text()
-                   && FullModelText({row.at(0), row.at(1), row.at(2)}) == tab.fullModel->text();
-        });
+        bool stays = false;
+        for (int r = 0; r < rows.RowCount() && !stays; ++r) {
+            const EquipmentItem& row = rows.Device(r);
+            stays = row.Sysname == tab.sysname->text() &&
+                    FullModelText({row.Sysname, row.Manufacturer, row.Model}) == tab.fullModel->text();
+        }
         if (!stays)
             ClearShownDevice(tab.table, tab.fullModel, tab.sysname);
     }

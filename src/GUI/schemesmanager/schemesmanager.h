@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 QT_BEGIN_NAMESPACE
@@ -24,6 +25,7 @@ class Ui_SchemesManager;
 QT_END_NAMESPACE
 
 class AcApDocument;
+class DeviceTexts;
 class DolviTableWidget;
 class QMenu;
 class QStandardItemModel;
@@ -91,7 +93,7 @@ private:
     void FillDeviceList(const QList<EquipmentItem>& equipment, const QMap<QString, QString>& renamed = {});
     // Empties a tab whose device the new device list (sysname, manufacturer,
     // model rows) no longer has.
-    void ForgetDevicesGone(const QList<QStringList>& rows);
+    void ForgetDevicesGone(const DeviceTexts& rows);
     // The tables named in `tables`, read again. An erased entity takes the
     // assignments it carried with it, so an edit that erases (`erases`) has the
     // assignments read again, and their table and the equipment rows they add
@@ -127,6 +129,9 @@ private:
     AcApDocument* document = nullptr;  // compared only, never used
     QString documentFile;  // as last seen current in the window's folder
     QStandardItemModel* deviceList = nullptr;
+    // What the device list shows, row for row, and each row's key.
+    std::shared_ptr<const DeviceTexts> shownDevices;
+    QList<size_t> shownDeviceKeys;
     // What the assignment table shows, as read from the drawing.
     QList<Assignment> shownAssignments;
     // The cable list as the running edit leaves the drawing, when the edit
