@@ -150,11 +150,10 @@ QList<size_t> EquipmentKeys(const QList<EquipmentItem>& rows, const QMap<QString
         return QStringView(number).left(point < 0 ? number.size() : point);
     };
     QList<size_t> keys(rows.size());
-    QHash<QStringView, size_t> itemKeys;  // the item part of a number -> its row's key
-    itemKeys.reserve(rows.size());
+    std::vector<bool> options(static_cast<size_t>(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const EquipmentItem& row = rows.at(i);
-        if (IsOptionRow(row.Type))
+        if ((options[static_cast<size_t>(i)] = IsOptionRow(row.Type)))
             continue;
         size_t& key = keys[i];
         if (IsBlockRow(row.Type))
@@ -163,14 +162,32 @@ QList<size_t> EquipmentKeys(const QList<EquipmentItem>& rows, const QMap<QString
             key = qHashMulti(Connector, row.Model);
         else
             key = qHashMulti(Assigned, row.Manufacturer, row.Model, row.Description);
-        itemKeys.insert(itemOf(row.Number), key);
     }
+    // The list puts a device's options right after it: the items of the
+    // numbers are looked up in a table only when an option does not follow
+    // its own item.
+    std::optional<QHash<QStringView, size_t>> itemKeys;  // the item part of a number -> its row's key
+    qsizetype item = -1;                                  // the last row that is not an option
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const EquipmentItem& row = rows.at(i);
-        if (!IsOptionRow(row.Type))
+        if (!options[static_cast<size_t>(i)]) {
+            item = i;
             continue;
-        const QStringView item = itemOf(row.Number);
-        keys[i] = qHashMulti(Option, itemKeys.value(item), QStringView(row.Number).mid(item.size()));
+        }
+        const QString& number = rows.at(i).Number;
+        const QStringView part = itemOf(number);
+        size_t itemKey = 0;
+        if (item >= 0 && itemOf(rows.at(item).Number) == part) {
+            itemKey = keys.at(item);
+        } else {
+            if (!itemKeys) {
+                itemKeys.emplace();
+                for (qsizetype k = 0; k < rows.size(); ++k)
+                    if (!options[static_cast<size_t>(k)])
+                        itemKeys->insert(itemOf(rows.at(k).Number), keys.at(k));
+            }
+            itemKey = itemKeys->value(part);
+        }
+        keys[i] = qHashMulti(Option, itemKey, QStringView(number).mid(part.size()));
     }
     return keys;
 }
