@@ -1039,15 +1039,28 @@ void CableListMethods::ReplaceMTextPrefixesIn(const QMap<QString, QString>& newB
 {
     if (newByOld.isEmpty())
         return;
+    // A label follows a renamed end only when it reads one of the old names
+    // first: the cables of the others are not looked up.
+    std::vector<Label> reading;
+    QSet<QString> numbers;
+    for (const Label& label : labels)
+        for (auto old = newByOld.cbegin(); old != newByOld.cend(); ++old)
+            if (label.contents.startsWith(old.key())) {
+                reading.push_back(label);
+                numbers.insert(label.number);
+                break;
+            }
+    if (reading.empty())
+        return;
     QHash<QString, CableItem> cables;  // by number: the list's item is read from its first number text
-    cables.reserve(list.size());
+    cables.reserve(numbers.size());
     for (const CableItem& cable : list)
-        if (!cables.contains(cable.CableNumber))
+        if (numbers.contains(cable.CableNumber) && !cables.contains(cable.CableNumber))
             cables.insert(cable.CableNumber, cable);
     DrawingScopes::DocumentLock lock(DrawingScopes::CurrentDocument());
     if (!lock.locked())
         return;
-    NoteLabelRenames(newByOld, labels, cables, check);
+    NoteLabelRenames(newByOld, reading, cables, check);
 }
 
 void CableListMethods::NoteLabelRenames(const QMap<QString, QString>& newByOld, const std::vector<Label>& labels,
