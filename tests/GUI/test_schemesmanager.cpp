@@ -1074,9 +1074,10 @@ enum class Before { Nothing, SortDescending, Filter };
 enum class Pick { Values, All, First, Last };
 
 // What another command changed in the drawing between the window's fill and
-// the edit: nothing, a device placed (AMP5), a device erased (AMP3), or the
-// model of AMP2 changed.
-enum class Meanwhile { Nothing, Placed, Erased, ModelChanged };
+// the edit: nothing, a device placed (AMP5), a device erased (AMP3), the
+// model of AMP2 changed, or DSP1 (with its option card) given the assignment
+// AMP1 has.
+enum class Meanwhile { Nothing, Placed, Erased, ModelChanged, Assigned };
 
 struct RefillCase {
     const char* name;
@@ -1157,6 +1158,9 @@ protected:
             ASSERT_EQ(model->setTextString(L"Altamira Audio AP-9000"), Acad::eOk);
             return;
         }
+        case Meanwhile::Assigned:
+            Assign(doc, blocks.at("DSP1"), {{QString(), "Mounts", "Rack ears", "2"}});
+            return;
         }
     }
 
@@ -1285,7 +1289,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefillCase{"DeleteAfterAnErasing", "EquipmentListTable", "Sysname", {"AMP1"}, "Delete", Dialog::Confirm,
                    Before::Nothing, Pick::Values, Meanwhile::Erased},
         RefillCase{"DeleteAfterAModelChange", "EquipmentListTable", "Sysname", {"AMP1"}, "Delete",
-                   Dialog::Confirm, Before::Nothing, Pick::Values, Meanwhile::ModelChanged}),
+                   Dialog::Confirm, Before::Nothing, Pick::Values, Meanwhile::ModelChanged},
+        // A rack deleted takes its drawing of AMP9 with it, and C9's end there
+        // loses its location.
+        RefillCase{"RackWithADeviceDelete", "EquipmentListTable", "Sysname", {"R1"}, "Delete", Dialog::Confirm},
+        // The assignments' rows merge with AMP1's, and part again.
+        RefillCase{"DeviceWithOptionsAndAssignmentsRename", "EquipmentListTable", "Sysname", {"DSP1"}, "Rename",
+                   Dialog::DeviceName, Before::Nothing, Pick::Values, Meanwhile::Assigned, "ZZ"},
+        RefillCase{"DeviceWithOptionsAndAssignmentsDelete", "EquipmentListTable", "Sysname", {"DSP1"}, "Delete",
+                   Dialog::Confirm, Before::Nothing, Pick::Values, Meanwhile::Assigned}),
     [](const ::testing::TestParamInfo<RefillCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- what the open shows

@@ -32,6 +32,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +70,34 @@ public:
     // assignments, they are left there, in model-space order, as
     // EquipmentAssignmentsMethods::GetAssignmentsFromDrawing gives them.
     static QList<EquipmentItem> GetEquipmentListFromDrawing(QList<Assignment>* assignments = nullptr);
+    // The same list read in a walk of model space that an edit makes: Visit
+    // reads each entity as that walk meets it. Once the edit has written,
+    // Reread reads again what it wrote, and Finish gives the list (and the
+    // assignments) the drawing then holds, as GetEquipmentListFromDrawing
+    // would, with no walk of its own. Under the edit's document lock nothing
+    // else changes the drawing, and the edit adds no entity to model space.
+    class ListReading {
+    public:
+        ListReading();
+        ~ListReading();
+        ListReading(const ListReading&) = delete;
+        ListReading& operator=(const ListReading&) = delete;
+
+        // Every entity of model space, in its order, each once.
+        void Visit(const AcDbObjectId& id);
+        // The objects written or erased since their visit: each entity is read
+        // again, an erased one leaves the list, and an object a block reference
+        // owns (an attribute) has its block read again. Ids of no entity
+        // visited and owned by none are passed over.
+        void Reread(const std::vector<AcDbObjectId>& ids);
+        // Called once, after the walk and the writes. None when the walk went
+        // over another drawing than the working one.
+        std::optional<QList<EquipmentItem>> Finish(QList<Assignment>* assignments = nullptr);
+
+    private:
+        struct State;
+        std::unique_ptr<State> state_;
+    };
 
     // True when a block of model space reads as a row of that list with this
     // system name, manufacturer and model (a device, a rack view, a panel);
