@@ -47,15 +47,6 @@ void WriteCheck::Add(const AcDbObjectId& id, const QString& what, Change change)
     objects_.push_back({id, what, std::move(change)});
 }
 
-std::vector<AcDbObjectId> WriteCheck::Objects() const
-{
-    std::vector<AcDbObjectId> ids;
-    ids.reserve(objects_.size());
-    for (const Noted& noted : objects_)
-        ids.push_back(noted.id);
-    return ids;
-}
-
 void WriteCheck::Refuse(const QString& why)
 {
     if (!reasons_.contains(why))

@@ -34,9 +34,6 @@ public:
     // else. The same reason noted twice is given once.
     void Refuse(const QString& why);
     bool IsEmpty() const { return objects_.empty(); }
-    // The objects noted, in the order noted, each once: after ApplyNoted,
-    // every object the edit may have written or erased through the check.
-    std::vector<AcDbObjectId> Objects() const;
     int Count() const { return static_cast<int>(objects_.size()); }
 
     // Opens every noted object for write and closes it again unchanged. The

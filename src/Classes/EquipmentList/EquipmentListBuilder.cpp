@@ -88,124 +88,87 @@ private:
     CommonMethods::IndexTable table_;
 };
 
-// The reading of one entity for the list, with one library, one reading of
-// attributes and the texts shared for a whole build.
-class EntityReader {
-public:
-    EntityReader(LibraryContext& library, std::vector<std::wstring>& connectors)
-    {
-        context_.library = &library;
-        context_.connectors = &connectors;
-        context_.models = &models_;
-        context_.sharedTexts = &sharedTexts_;
-    }
-    EntityReader(const EntityReader&) = delete;
-    EntityReader& operator=(const EntityReader&) = delete;
+// The entities, in model-space order, as they read now: one erased since its
+// id was taken gives nothing, as a walk passes it over.
+DrawingReading ReadEntities(const std::vector<AcDbObjectId>& ids, LibraryContext& library,
+                            std::vector<std::wstring>& connectors)
+{
+    DrawingReading reading;
+    ModelFieldsByText models;
+    ReadContext context;
+    context.library = &library;
+    context.connectors = &connectors;
+    context.models = &models;
+    CommonMethods::SharedTexts sharedTexts;
+    context.sharedTexts = &sharedTexts;
+    // The ids are known first: the rows then go into memory taken once, never
+    // moved about while the list grows (a long list is the bulk of the build's
+    // memory). That memory becomes the list itself: there is room for a row
+    // per entity, which only devices with many options and little else around
+    // them outgrow.
+    reading.rows.reserve(static_cast<qsizetype>(ids.size()));
+    CommonMethods::AdviseHugePages(reading.rows);
 
-    // The entity's assignments go to the end of assignments and the connector
-    // type of a termination panel's drawing to the connectors; the row of a
-    // listed block is given back.
-    std::optional<EquipmentItem> Read(AcDbEntity* entity, QList<Assignment>& assignments)
-    {
-        EquipmentAssignmentsMethods::AppendAssignmentsOf(entity, assignments);
-        AcDbBlockReference* reference = AcDbBlockReference::cast(entity);
-        if (!reference)
-            return std::nullopt;
-        // One reading of attributes for all: its texts keep their memory from
-        // block to block.
-        attributes_.Read(reference);
-        EquipmentItem item = ReadReference(reference, attributes_, context_);
-        if (!IsListed(item))
-            return std::nullopt;
-        return item;
-    }
-
-private:
-    ModelFieldsByText models_;
-    CommonMethods::SharedTexts sharedTexts_;
-    ReadContext context_;
-    StaticGeometry::BlockAttributes attributes_;
-};
-
-// The rows of the listed blocks, given in model-space order, made into a
-// DrawingReading. The rows go into memory taken once, never moved about while
-// the list grows (a long list is the bulk of the build's memory), and that
-// memory becomes the list itself: there is room for a row per entity, which
-// only devices with many options and little else around them outgrow.
-class RowsOfBlocks {
-public:
-    RowsOfBlocks(DrawingReading& reading, size_t entities) : reading_(reading), kept_(reading.rows)
-    {
-        reading.rows.reserve(static_cast<qsizetype>(entities));
-        CommonMethods::AdviseHugePages(reading.rows);
-    }
-    RowsOfBlocks(const RowsOfBlocks&) = delete;
-    RowsOfBlocks& operator=(const RowsOfBlocks&) = delete;
-
-    // Each listed block's row is added at once, and kept or taken back (when
-    // a row of the same key is kept already) once the next listed block has
-    // been read or the rows have ended. The order key is taken while the name
-    // is at hand.
-    void Add(EquipmentItem&& item)
-    {
-        Settle();
-        pending_.options = OptionCount(item);
-        pending_.start = reading_.rows.size();
-        CommonMethods::AppendToLargeList(reading_.rows, std::move(item));
-        pending_.hash = kept_.Announce(static_cast<size_t>(pending_.start));
-    }
-    // After the last row.
-    void End() { Settle(); }
-
-private:
-    void Settle()
-    {
-        if (pending_.start < 0)
-            return;
-        if (kept_.Keep(static_cast<size_t>(pending_.start), pending_.hash)) {
-            reading_.starts.push_back(pending_.start);
-            reading_.sysnameKeys.push_back(CommonMethods::OrderKey(reading_.rows[pending_.start].Sysname));
-            for (qsizetype o = 0; o < pending_.options; ++o)
-                CommonMethods::AppendToLargeList(reading_.rows, EquipmentItem());
-        } else {
-            reading_.rows.removeLast();
-        }
-        pending_.start = -1;
-    }
-
-    DrawingReading& reading_;
-    KeptRows kept_;
+    KeptRows kept(reading.rows);
+    // One reading of attributes for the whole walk: its texts keep their memory
+    // from block to block.
+    StaticGeometry::BlockAttributes attributes;
+    // Each listed block's row is added at once, and kept or taken back (when a
+    // row of the same key is kept already) once the next listed block has been
+    // read or the walk has ended. The order key is taken while the name is at
+    // hand.
     struct {
         qsizetype start = -1;  // none
         qsizetype options = 0;
         uint32_t hash = 0;
-    } pending_;
-};
+    } pending;
+    const auto settle = [&] {
+        if (pending.start < 0)
+            return;
+        if (kept.Keep(static_cast<size_t>(pending.start), pending.hash)) {
+            reading.starts.push_back(pending.start);
+            reading.sysnameKeys.push_back(CommonMethods::OrderKey(reading.rows[pending.start].Sysname));
+            for (qsizetype o = 0; o < pending.options; ++o)
+                CommonMethods::AppendToLargeList(reading.rows, EquipmentItem());
+        } else {
+            reading.rows.removeLast();
+        }
+        pending.start = -1;
+    };
+    for (const AcDbObjectId& id : ids) {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.openStatus() != Acad::eOk)
+            continue;
+        EquipmentAssignmentsMethods::AppendAssignmentsOf(entity.object(), reading.assignments);
+        AcDbBlockReference* reference = AcDbBlockReference::cast(entity.object());
+        if (!reference)
+            continue;
+        attributes.Read(reference);
+        EquipmentItem item = ReadReference(reference, attributes, context);
+        if (!IsListed(item))
+            continue;
+        settle();
+        pending.options = OptionCount(item);
+        pending.start = reading.rows.size();
+        CommonMethods::AppendToLargeList(reading.rows, std::move(item));
+        pending.hash = kept.Announce(static_cast<size_t>(pending.start));
+    }
+    settle();
+    return reading;
+}
 
 DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& connectors)
 {
-    DrawingReading reading;
     AcDbDatabase* db = DrawingScopes::WorkingDatabase();
     if (!db)
-        return reading;
-    // The ids first, so that the rows' memory is taken once.
+        return {};
     std::vector<AcDbObjectId> ids;
     Acad::ErrorStatus es = Acad::eOk;
     DrawingScopes::ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) { ids.push_back(id); }, &es);
     // A model space that cannot be read lists nothing.
     if (es != Acad::eOk)
-        return reading;
-    RowsOfBlocks rows(reading, ids.size());
-    EntityReader reader(library, connectors);
-    for (const AcDbObjectId& id : ids) {
-        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
-        if (entity.openStatus() != Acad::eOk)
-            continue;
-        if (std::optional<EquipmentItem> item = reader.Read(entity.object(), reading.assignments))
-            rows.Add(std::move(*item));
-    }
-    rows.End();
-    return reading;
+        return {};
+    return ReadEntities(ids, library, connectors);
 }
 
 // Where each block's row stands when ordered by system name: stable, so rows
@@ -460,37 +423,9 @@ QList<EquipmentItem> EquipmentListMethods::GetEquipmentListFromDrawing(QList<Ass
 // ---- the list read along another walk
 
 struct EquipmentListMethods::ListReading::State {
-    // What one entity gave the list.
-    struct Entry {
-        AcDbObjectId id;
-        std::optional<EquipmentItem> row;
-        QList<Assignment> assignments;
-        std::vector<std::wstring> connectors;
-    };
-
-    LibraryContext library;
-    std::vector<std::wstring> connectors;  // of the entity being read
-    EntityReader reader{library, connectors};
+    std::vector<AcDbObjectId> ids;  // in walk order
     AcDbDatabase* database = nullptr;  // of the first entity met
     bool ofWorkingDrawing = true;
-    std::vector<Entry> entries;  // in walk order
-    QHash<Adesk::IntDbId, size_t> byId;  // made at the first reading again
-
-    void Read(Entry& entry)
-    {
-        entry.row.reset();
-        entry.assignments.clear();
-        entry.connectors.clear();
-        AcDbObjectPointer<AcDbEntity> entity(entry.id, AcDb::kForRead);
-        // An entity erased (or no longer readable) gives the list nothing,
-        // as a walk passes it over.
-        if (entity.openStatus() != Acad::eOk)
-            return;
-        entry.row = reader.Read(entity.object(), entry.assignments);
-        entry.connectors = std::move(connectors);
-        connectors.clear();
-    }
-
 };
 
 EquipmentListMethods::ListReading::ListReading() : state_(std::make_unique<State>()) {}
@@ -500,64 +435,24 @@ EquipmentListMethods::ListReading::~ListReading() = default;
 void EquipmentListMethods::ListReading::Visit(const AcDbObjectId& id)
 {
     State& state = *state_;
-    if (state.entries.empty()) {
+    if (state.ids.empty()) {
         state.database = id.database();
         state.ofWorkingDrawing = state.database == DrawingScopes::WorkingDatabase();
     } else if (id.database() != state.database) {
         state.ofWorkingDrawing = false;
     }
-    state.entries.push_back({id, std::nullopt, {}, {}});
-    state.Read(state.entries.back());
-}
-
-void EquipmentListMethods::ListReading::Reread(const std::vector<AcDbObjectId>& ids)
-{
-    State& state = *state_;
-    if (state.byId.isEmpty()) {
-        state.byId.reserve(static_cast<qsizetype>(state.entries.size()));
-        for (size_t i = 0; i < state.entries.size(); ++i)
-            state.byId.insert(state.entries[i].id.asOldId(), i);
-    }
-    std::vector<size_t> again;
-    for (const AcDbObjectId& id : ids) {
-        auto found = state.byId.constFind(id.asOldId());
-        if (found == state.byId.constEnd()) {
-            // Not an entity of the space walked: an attribute (or anything
-            // else a block reference owns) is read with its block.
-            AcDbObjectPointer<AcDbObject> object(id, AcDb::kForRead, true);
-            if (object.openStatus() != Acad::eOk)
-                continue;
-            found = state.byId.constFind(object->ownerId().asOldId());
-            if (found == state.byId.constEnd())
-                continue;
-        }
-        again.push_back(found.value());
-    }
-    std::sort(again.begin(), again.end());
-    again.erase(std::unique(again.begin(), again.end()), again.end());
-    for (const size_t i : again)
-        state.Read(state.entries[i]);
+    state.ids.push_back(id);
 }
 
 std::optional<QList<EquipmentItem>> EquipmentListMethods::ListReading::Finish(QList<Assignment>* assignments)
 {
     State& state = *state_;
-    if (!state.ofWorkingDrawing)
+    // A walk that met nothing may have been over another drawing, or none.
+    if (state.ids.empty() || !state.ofWorkingDrawing)
         return std::nullopt;
-    DrawingReading reading;
+    LibraryContext library;
     std::vector<std::wstring> connectors;
-    {
-        RowsOfBlocks rows(reading, state.entries.size());
-        for (State::Entry& entry : state.entries) {
-            reading.assignments.append(std::move(entry.assignments));
-            connectors.insert(connectors.end(), std::make_move_iterator(entry.connectors.begin()),
-                              std::make_move_iterator(entry.connectors.end()));
-            if (entry.row)
-                rows.Add(std::move(*entry.row));
-        }
-        rows.End();
-    }
-    state.entries.clear();
-    state.byId.clear();
-    return FinishList(reading, connectors, state.library, assignments);
+    DrawingReading reading = ReadEntities(state.ids, library, connectors);
+    state.ids = {};
+    return FinishList(reading, connectors, library, assignments);
 }

@@ -70,12 +70,12 @@ public:
     // assignments, they are left there, in model-space order, as
     // EquipmentAssignmentsMethods::GetAssignmentsFromDrawing gives them.
     static QList<EquipmentItem> GetEquipmentListFromDrawing(QList<Assignment>* assignments = nullptr);
-    // The same list read in a walk of model space that an edit makes: Visit
-    // reads each entity as that walk meets it. Once the edit has written,
-    // Reread reads again what it wrote, and Finish gives the list (and the
-    // assignments) the drawing then holds, as GetEquipmentListFromDrawing
-    // would, with no walk of its own. Under the edit's document lock nothing
-    // else changes the drawing, and the edit adds no entity to model space.
+    // The same list of a drawing an edit walks and then writes, with no walk
+    // of its own: Visit takes each entity's id as the edit's walk meets it,
+    // and Finish, once the edit has written, reads those entities as they are
+    // then (one erased gives nothing, as a walk passes it over). Exact for an
+    // edit that adds no entity to model space and holds the document lock
+    // from its walk to Finish, so that nothing else changes the drawing.
     class ListReading {
     public:
         ListReading();
@@ -85,13 +85,9 @@ public:
 
         // Every entity of model space, in its order, each once.
         void Visit(const AcDbObjectId& id);
-        // The objects written or erased since their visit: each entity is read
-        // again, an erased one leaves the list, and an object a block reference
-        // owns (an attribute) has its block read again. Ids of no entity
-        // visited and owned by none are passed over.
-        void Reread(const std::vector<AcDbObjectId>& ids);
-        // Called once, after the walk and the writes. None when the walk went
-        // over another drawing than the working one.
+        // Called once, after the walk and the writes; assignments as
+        // GetEquipmentListFromDrawing gives them. None when the walk met no
+        // entity or went over another drawing than the working one.
         std::optional<QList<EquipmentItem>> Finish(QList<Assignment>* assignments = nullptr);
 
     private:

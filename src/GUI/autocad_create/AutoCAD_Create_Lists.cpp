@@ -106,12 +106,11 @@ Result MissingRows(const std::vector<EquipmentListMethods::Rename>& renames, con
                                              .arg(missing.join(QStringLiteral(", "))));
 }
 
-// The equipment list read along the edit's walk, with what the edit wrote
-// (noted in check) read again.
-void FinishReading(EquipmentListMethods::ListReading& reading, const WriteCheck& check,
+// The equipment list of the entities the edit's walk met, read once the edit
+// has written.
+void FinishReading(EquipmentListMethods::ListReading& reading,
                    std::optional<AutoCAD_Create::EquipmentRead>* equipmentAfter)
 {
-    reading.Reread(check.Objects());
     AutoCAD_Create::EquipmentRead read;
     std::optional<QList<EquipmentItem>> equipment = reading.Finish(&read.assignments);
     if (!equipment)
@@ -213,7 +212,7 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
     if (cablesAfter)
         *cablesAfter = CablesAfter(cables, placements, records);
     if (reading)
-        FinishReading(*reading, check, equipmentAfter);
+        FinishReading(*reading, equipmentAfter);
     Result done = Result::done();
     done.renamed = attributeMoves;
     return done;
@@ -402,9 +401,8 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
         // unless cable ends left a rack after it was read.
         if (cablesAfter && contents.cableEnds.isEmpty())
             *cablesAfter = std::move(remaining);
-        // The cable ends that left a rack were noted in the check as well.
         if (reading)
-            FinishReading(*reading, check, equipmentAfter);
+            FinishReading(*reading, equipmentAfter);
         return Result::done();
     });
 }
