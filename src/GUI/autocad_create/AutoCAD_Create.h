@@ -124,9 +124,9 @@ public:
     // leaves there the cable list as AutoCAD_Get::GetCableList reads it now,
     // from the walk that found the cables; otherwise it is left empty. Given
     // equipmentAfter, a delete that is done leaves there the equipment list
-    // and the assignments as they are read now, from that same walk and what
-    // the delete wrote; otherwise (no such walk, or the drawing walked is not
-    // the working one) it is left empty.
+    // and the assignments as they are read now, from the entities that same
+    // walk met, read once the delete has written; otherwise (no such walk, or
+    // the drawing walked is not the working one) it is left empty.
     static ListEdits::Result DeleteSelectedEquipmentItems(QList<EquipmentItem> items,
                                                           QString projectDatabase = QString(),
                                                           std::optional<QList<CableItem>>* cablesAfter = nullptr,

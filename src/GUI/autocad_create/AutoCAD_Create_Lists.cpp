@@ -147,7 +147,8 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
     // block is read), and reads the cable list the cable ends are read from,
     // which the cable table shows after the rename with the records written
     // put in, and the cable labels, which follow the renamed devices; given
-    // equipmentAfter, the equipment list too.
+    // equipmentAfter, it takes the ids the equipment list is read from once
+    // the rename has written.
     EquipmentListMethods::Blocks blocks;
     CableListMethods::Placements placements;
     std::vector<CableListMethods::Label> labels;
@@ -364,8 +365,9 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
         WriteCheck check;
         std::optional<QList<CableItem>> remaining;
         // One walk finds the rows' blocks and their cables' texts and labels
-        // and, given equipmentAfter, reads the equipment list; rows without a
-        // name own no cable, and their blocks take a walk alone.
+        // and, given equipmentAfter, takes the ids the equipment list is read
+        // from once the delete has written; rows without a name own no cable,
+        // and their blocks take a walk alone.
         bool found = false;
         std::optional<EquipmentListMethods::ListReading> reading;
         if (names.isEmpty()) {
