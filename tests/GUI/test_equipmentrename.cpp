@@ -166,7 +166,8 @@ protected:
 
     // The rename through the facade, the naming dialog answered.
     ListEdits::Result Rename(const RenameCase& c, const QList<EquipmentItem>& rows,
-                             std::optional<QList<CableItem>>* cablesAfter)
+                             std::optional<QList<CableItem>>* cablesAfter,
+                             std::optional<AutoCAD_Create::EquipmentRead>* equipmentAfter)
     {
         EXPECT_EQ(rows.size(), c.rows.size());
         ModalWatcher driver;
@@ -176,7 +177,8 @@ protected:
             ModalWatcher::type(d, "NumberTextBox", c.number);
             ModalWatcher::click(d, "pushButton_2");
         });
-        const ListEdits::Result result = AutoCAD_Create::RenameSelectedEquipmentItems(rows, Database(), cablesAfter);
+        const ListEdits::Result result = AutoCAD_Create::RenameSelectedEquipmentItems(rows, Database(), cablesAfter,
+                                                                                           equipmentAfter);
         EXPECT_EQ(driver.pendingSteps(), 0);
         EXPECT_TRUE(driver.unexpected.isEmpty());
         return result;
@@ -207,18 +209,27 @@ TEST_P(EquipmentRenameTest, LeavesTheDrawingAndTheProjectAsKept)
     const QStringList rowsBefore = ProjectRows();
     const QList<EquipmentItem> rows = Rows(c.rows);
     std::optional<QList<CableItem>> cablesAfter;
+    std::optional<AutoCAD_Create::EquipmentRead> equipmentAfter;
     const int walks = hostsdk::testing::modelSpaceWalks();
-    const ListEdits::Result result = Rename(c, rows, &cablesAfter);
+    const ListEdits::Result result = Rename(c, rows, &cablesAfter, &equipmentAfter);
     EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, c.walks);
     if (result.outcome == Outcome::Refused) {
         EXPECT_EQ(DrawingCells(db), before);
         EXPECT_EQ(ProjectRows(), rowsBefore);
         EXPECT_FALSE(cablesAfter.has_value());
+        EXPECT_FALSE(equipmentAfter.has_value());
     } else {
-        // The list handed on for the cable table is the one a read gives now.
+        // The lists handed on for the tables are the ones a read gives now.
         ASSERT_TRUE(cablesAfter.has_value());
         EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(*cablesAfter),
                   ItemToMapConversion::ConvertToVariantMap(cables::Cables()));
+        ASSERT_TRUE(equipmentAfter.has_value());
+        QList<Assignment> assignments;
+        const QList<EquipmentItem> equipment = AutoCAD_Get::GetEquipmentList(assignments);
+        EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(equipmentAfter->equipment),
+                  ItemToMapConversion::ConvertToVariantMap(equipment));
+        EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(equipmentAfter->assignments),
+                  ItemToMapConversion::ConvertToVariantMap(assignments));
     }
     const QStringList rowsUnsaved = ProjectRows();
     Save();

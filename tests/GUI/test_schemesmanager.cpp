@@ -379,10 +379,11 @@ TEST_F(ManagerTest, RenamingTwoDevicesRenamesBlocksLabelsAndCableEnds)
 }
 
 // From the dialog's OK to the tables refilled, a rename reads the drawing
-// twice: one walk finds its blocks and reads the cable list with the cable
-// labels (the list the cable table then shows), and the equipment list of
-// the refill reads the rest. It used to read it eight times, then four.
-TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingTwice)
+// once: one walk finds its blocks and reads the cable list with the cable
+// labels and the equipment list (what the tables then show, with what the
+// rename wrote read again). It used to read it eight times, then four, then
+// twice.
+TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingOnce)
 {
     auto window = Open();
     ModalWatcher driver;
@@ -397,7 +398,7 @@ TEST_F(ManagerTest, RenamingADeviceReadsTheDrawingTwice)
     Select(equipment, "Sysname", {"AMP2"});
     Trigger(equipment, "Rename");
     ASSERT_GE(walks, 0);
-    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 2);
+    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 1);
     EXPECT_EQ(Column(cables, "SysnameOut"), QStringList({"AMP1", "SPK1", "DSP1"}));
     EXPECT_EQ(Column(cables, "SysnameIn"), QStringList({"SPK1", "AMP3", ""}));
     EXPECT_TRUE(Column(equipment, "Sysname").contains("SPK1"));
@@ -474,11 +475,11 @@ TEST_F(ManagerTest, ARenamedRowMovesWithItsItems)
 }
 
 // From the Yes to the tables refilled, a delete of a device reads the drawing
-// twice: one walk finds its blocks and the texts and labels of its cables
-// (and reads the cable list the cable table then shows), and the equipment
-// list of the refill reads every entity's assignments as it goes. It used to
-// take a walk of its own for the blocks.
-TEST_F(ManagerTest, DeletingADeviceReadsTheDrawingTwice)
+// once: one walk finds its blocks and the texts and labels of its cables and
+// reads the cable list, the equipment list and every entity's assignments
+// (what the tables then show). It used to take a walk of its own for the
+// blocks, then one for the refill's equipment list.
+TEST_F(ManagerTest, DeletingADeviceReadsTheDrawingOnce)
 {
     auto window = Open();
     ModalWatcher driver;
@@ -491,7 +492,7 @@ TEST_F(ManagerTest, DeletingADeviceReadsTheDrawingTwice)
     Select(equipment, "Sysname", {"AMP1"});
     Trigger(equipment, "Delete");
     ASSERT_GE(walks, 0);
-    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 2);
+    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 1);
     EXPECT_EQ(Column(cables, "CableNumber"), QStringList({"C2", "C3"}));
     EXPECT_FALSE(Column(equipment, "Sysname").contains("AMP1"));
     EXPECT_TRUE(Column(assignments, "Description").isEmpty());
@@ -1073,9 +1074,10 @@ enum class Before { Nothing, SortDescending, Filter };
 enum class Pick { Values, All, First, Last };
 
 // What another command changed in the drawing between the window's fill and
-// the edit: nothing, a device placed (AMP5), a device erased (AMP3), or the
-// model of AMP2 changed.
-enum class Meanwhile { Nothing, Placed, Erased, ModelChanged };
+// the edit: nothing, a device placed (AMP5), a device erased (AMP3), the
+// model of AMP2 changed, or DSP1 (with its option card) given the assignment
+// AMP1 has.
+enum class Meanwhile { Nothing, Placed, Erased, ModelChanged, Assigned };
 
 struct RefillCase {
     const char* name;
@@ -1156,6 +1158,9 @@ protected:
             ASSERT_EQ(model->setTextString(L"Altamira Audio AP-9000"), Acad::eOk);
             return;
         }
+        case Meanwhile::Assigned:
+            Assign(doc, blocks.at("DSP1"), {{QString(), "Mounts", "Rack ears", "2"}});
+            return;
         }
     }
 
@@ -1284,7 +1289,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefillCase{"DeleteAfterAnErasing", "EquipmentListTable", "Sysname", {"AMP1"}, "Delete", Dialog::Confirm,
                    Before::Nothing, Pick::Values, Meanwhile::Erased},
         RefillCase{"DeleteAfterAModelChange", "EquipmentListTable", "Sysname", {"AMP1"}, "Delete",
-                   Dialog::Confirm, Before::Nothing, Pick::Values, Meanwhile::ModelChanged}),
+                   Dialog::Confirm, Before::Nothing, Pick::Values, Meanwhile::ModelChanged},
+        // A rack deleted takes its drawing of AMP9 with it, and C9's end there
+        // loses its location.
+        RefillCase{"RackWithADeviceDelete", "EquipmentListTable", "Sysname", {"R1"}, "Delete", Dialog::Confirm},
+        // The assignments' rows merge with AMP1's, and part again.
+        RefillCase{"DeviceWithOptionsAndAssignmentsRename", "EquipmentListTable", "Sysname", {"DSP1"}, "Rename",
+                   Dialog::DeviceName, Before::Nothing, Pick::Values, Meanwhile::Assigned, "ZZ"},
+        RefillCase{"DeviceWithOptionsAndAssignmentsDelete", "EquipmentListTable", "Sysname", {"DSP1"}, "Delete",
+                   Dialog::Confirm, Before::Nothing, Pick::Values, Meanwhile::Assigned}),
     [](const ::testing::TestParamInfo<RefillCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- what the open shows

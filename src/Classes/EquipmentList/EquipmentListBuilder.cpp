@@ -88,12 +88,12 @@ private:
     CommonMethods::IndexTable table_;
 };
 
-DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& connectors)
+// The entities, in model-space order, as they read now: one erased since its
+// id was taken gives nothing, as a walk passes it over.
+DrawingReading ReadEntities(const std::vector<AcDbObjectId>& ids, LibraryContext& library,
+                            std::vector<std::wstring>& connectors)
 {
     DrawingReading reading;
-    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
-    if (!db)
-        return reading;
     ModelFieldsByText models;
     ReadContext context;
     context.library = &library;
@@ -101,16 +101,11 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
     context.models = &models;
     CommonMethods::SharedTexts sharedTexts;
     context.sharedTexts = &sharedTexts;
-    // The ids first: the rows then go into memory taken once, never moved
-    // about while the list grows (a long list is the bulk of the build's memory).
-    // That memory becomes the list itself: there is room for a row per entity,
-    // which only devices with many options and little else around them outgrow.
-    std::vector<AcDbObjectId> ids;
-    Acad::ErrorStatus es = Acad::eOk;
-    DrawingScopes::ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) { ids.push_back(id); }, &es);
-    // A model space that cannot be read lists nothing.
-    if (es != Acad::eOk)
-        return reading;
+    // The ids are known first: the rows then go into memory taken once, never
+    // moved about while the list grows (a long list is the bulk of the build's
+    // memory). That memory becomes the list itself: there is room for a row
+    // per entity, which only devices with many options and little else around
+    // them outgrow.
     reading.rows.reserve(static_cast<qsizetype>(ids.size()));
     CommonMethods::AdviseHugePages(reading.rows);
 
@@ -160,6 +155,20 @@ DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& c
     }
     settle();
     return reading;
+}
+
+DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& connectors)
+{
+    AcDbDatabase* db = DrawingScopes::WorkingDatabase();
+    if (!db)
+        return {};
+    std::vector<AcDbObjectId> ids;
+    Acad::ErrorStatus es = Acad::eOk;
+    DrawingScopes::ForEachModelSpaceEntity(db, [&](const AcDbObjectId& id) { ids.push_back(id); }, &es);
+    // A model space that cannot be read lists nothing.
+    if (es != Acad::eOk)
+        return {};
+    return ReadEntities(ids, library, connectors);
 }
 
 // Where each block's row stands when ordered by system name: stable, so rows
@@ -379,13 +388,13 @@ void NumberRows(QList<EquipmentItem>& list)
 
 }  // namespace
 
-QList<EquipmentItem> EquipmentListMethods::GetEquipmentListFromDrawing(QList<Assignment>* assignments)
-{
-    // The build's own library and connector types; both end with the build.
-    LibraryContext library;
-    std::vector<std::wstring> connectors;
+namespace {
 
-    DrawingReading reading = ReadDrawing(library, connectors);
+// The list made of what was read: rows in name order with their options,
+// then the panel connectors and the merged assignments, all numbered.
+QList<EquipmentItem> FinishList(DrawingReading& reading, const std::vector<std::wstring>& connectors,
+                                LibraryContext& library, QList<Assignment>* assignments)
+{
     const std::vector<qsizetype> order = SortedBySysname(reading);
     QList<EquipmentItem> list = std::move(reading.rows);
     // Room for the rows appended after the options: at most a row per
@@ -398,4 +407,52 @@ QList<EquipmentItem> EquipmentListMethods::GetEquipmentListFromDrawing(QList<Ass
     if (assignments)
         *assignments = std::move(reading.assignments);
     return list;
+}
+
+}  // namespace
+
+QList<EquipmentItem> EquipmentListMethods::GetEquipmentListFromDrawing(QList<Assignment>* assignments)
+{
+    // The build's own library and connector types; both end with the build.
+    LibraryContext library;
+    std::vector<std::wstring> connectors;
+    DrawingReading reading = ReadDrawing(library, connectors);
+    return FinishList(reading, connectors, library, assignments);
+}
+
+// ---- the list read along another walk
+
+struct EquipmentListMethods::ListReading::State {
+    std::vector<AcDbObjectId> ids;  // in walk order
+    AcDbDatabase* database = nullptr;  // of the first entity met
+    bool ofWorkingDrawing = true;
+};
+
+EquipmentListMethods::ListReading::ListReading() : state_(std::make_unique<State>()) {}
+
+EquipmentListMethods::ListReading::~ListReading() = default;
+
+void EquipmentListMethods::ListReading::Visit(const AcDbObjectId& id)
+{
+    State& state = *state_;
+    if (state.ids.empty()) {
+        state.database = id.database();
+        state.ofWorkingDrawing = state.database == DrawingScopes::WorkingDatabase();
+    } else if (id.database() != state.database) {
+        state.ofWorkingDrawing = false;
+    }
+    state.ids.push_back(id);
+}
+
+std::optional<QList<EquipmentItem>> EquipmentListMethods::ListReading::Finish(QList<Assignment>* assignments)
+{
+    State& state = *state_;
+    // A walk that met nothing may have been over another drawing, or none.
+    if (state.ids.empty() || !state.ofWorkingDrawing)
+        return std::nullopt;
+    LibraryContext library;
+    std::vector<std::wstring> connectors;
+    DrawingReading reading = ReadEntities(state.ids, library, connectors);
+    state.ids = {};
+    return FinishList(reading, connectors, library, assignments);
 }

@@ -32,6 +32,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +70,30 @@ public:
     // assignments, they are left there, in model-space order, as
     // EquipmentAssignmentsMethods::GetAssignmentsFromDrawing gives them.
     static QList<EquipmentItem> GetEquipmentListFromDrawing(QList<Assignment>* assignments = nullptr);
+    // The same list of a drawing an edit walks and then writes, with no walk
+    // of its own: Visit takes each entity's id as the edit's walk meets it,
+    // and Finish, once the edit has written, reads those entities as they are
+    // then (one erased gives nothing, as a walk passes it over). Exact for an
+    // edit that adds no entity to model space and holds the document lock
+    // from its walk to Finish, so that nothing else changes the drawing.
+    class ListReading {
+    public:
+        ListReading();
+        ~ListReading();
+        ListReading(const ListReading&) = delete;
+        ListReading& operator=(const ListReading&) = delete;
+
+        // Every entity of model space, in its order, each once.
+        void Visit(const AcDbObjectId& id);
+        // Called once, after the walk and the writes; assignments as
+        // GetEquipmentListFromDrawing gives them. None when the walk met no
+        // entity or went over another drawing than the working one.
+        std::optional<QList<EquipmentItem>> Finish(QList<Assignment>* assignments = nullptr);
+
+    private:
+        struct State;
+        std::unique_ptr<State> state_;
+    };
 
     // True when a block of model space reads as a row of that list with this
     // system name, manufacturer and model (a device, a rack view, a panel);

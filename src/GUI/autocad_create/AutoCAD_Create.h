@@ -112,22 +112,35 @@ public:
     // rename to a name another drawing file of that folder carries is refused,
     // as is one when that database cannot be read.
 
+    // The equipment list and the assignments as
+    // AutoCAD_Get::GetEquipmentList(assignments) reads them.
+    struct EquipmentRead {
+        QList<EquipmentItem> equipment;
+        QList<Assignment> assignments;
+    };
+
     // Erases the rows' blocks and every cable with an end on one of them (by a
     // system name that is not empty). Given cablesAfter, a delete that is done
     // leaves there the cable list as AutoCAD_Get::GetCableList reads it now,
-    // from the walk that found the cables; otherwise it is left empty.
+    // from the walk that found the cables; otherwise it is left empty. Given
+    // equipmentAfter, a delete that is done leaves there the equipment list
+    // and the assignments as they are read now, from the entities that same
+    // walk met, read once the delete has written; otherwise (no such walk, or
+    // the drawing walked is not the working one) it is left empty.
     static ListEdits::Result DeleteSelectedEquipmentItems(QList<EquipmentItem> items,
                                                           QString projectDatabase = QString(),
-                                                          std::optional<QList<CableItem>>* cablesAfter = nullptr);
+                                                          std::optional<QList<CableItem>>* cablesAfter = nullptr,
+                                                          std::optional<EquipmentRead>* equipmentAfter = nullptr);
     // New system names from the system-name dialog: base + number + position.
     // Blocks and cable labels take the new names; a rack's new name follows into
     // the locations of what is placed in it, any other row's into its cable ends.
     // Given cablesAfter, a rename that is done leaves there the cable list as
     // AutoCAD_Get::GetCableList reads it now, from the list its cable ends were
-    // read from; otherwise it is left empty.
+    // read from; otherwise it is left empty. equipmentAfter: as the delete's.
     static ListEdits::Result RenameSelectedEquipmentItems(QList<EquipmentItem> items,
                                                           QString projectDatabase = QString(),
-                                                          std::optional<QList<CableItem>>* cablesAfter = nullptr);
+                                                          std::optional<QList<CableItem>>* cablesAfter = nullptr,
+                                                          std::optional<EquipmentRead>* equipmentAfter = nullptr);
     // Erases the cables' number texts, shapes and labels.
     static ListEdits::Result DeleteSelectedCableItems(QList<CableItem> items);
     // New numbers from the rename dialog: prefix + (start + position) + suffix.

@@ -15,6 +15,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 using ListEdits::Result;
 using Outcome = ListEdits::Result::Outcome;
@@ -104,8 +106,22 @@ Result MissingRows(const std::vector<EquipmentListMethods::Rename>& renames, con
                                              .arg(missing.join(QStringLiteral(", "))));
 }
 
+// The equipment list of the entities the edit's walk met, read once the edit
+// has written.
+void FinishReading(EquipmentListMethods::ListReading& reading,
+                   std::optional<AutoCAD_Create::EquipmentRead>* equipmentAfter)
+{
+    AutoCAD_Create::EquipmentRead read;
+    std::optional<QList<EquipmentItem>> equipment = reading.Finish(&read.assignments);
+    if (!equipment)
+        return;
+    read.equipment = std::move(*equipment);
+    *equipmentAfter = std::move(read);
+}
+
 Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& base, const QString& number,
-                           const QString& projectDatabase, std::optional<QList<CableItem>>* cablesAfter)
+                           const QString& projectDatabase, std::optional<QList<CableItem>>* cablesAfter,
+                           std::optional<AutoCAD_Create::EquipmentRead>* equipmentAfter)
 {
     const QStringList newNames = ListEdits::NewSystemNames(base, number, static_cast<int>(items.size()));
     std::vector<EquipmentListMethods::Rename> renames;
@@ -130,12 +146,22 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
     // name (a rack renamed reaches the location of any block, so then every
     // block is read), and reads the cable list the cable ends are read from,
     // which the cable table shows after the rename with the records written
-    // put in, and the cable labels, which follow the renamed devices.
+    // put in, and the cable labels, which follow the renamed devices; given
+    // equipmentAfter, it takes the ids the equipment list is read from once
+    // the rename has written.
     EquipmentListMethods::Blocks blocks;
     CableListMethods::Placements placements;
     std::vector<CableListMethods::Label> labels;
-    const QList<CableItem> cables = CableListMethods::GetCableList(
-        placements, labels, EquipmentListMethods::ScanBlocksForRenameAlong(racks.isEmpty() ? &names : nullptr, blocks));
+    std::optional<EquipmentListMethods::ListReading> reading;
+    if (equipmentAfter)
+        reading.emplace();
+    const std::function<void(const AcDbObjectId&)> scan =
+        EquipmentListMethods::ScanBlocksForRenameAlong(racks.isEmpty() ? &names : nullptr, blocks);
+    const QList<CableItem> cables = CableListMethods::GetCableList(placements, labels, [&](const AcDbObjectId& id) {
+        scan(id);
+        if (reading)
+            reading->Visit(id);
+    });
     QSet<QString> heldElsewhere;
     for (const auto& entry : blocks) {
         const auto& block = entry.second;
@@ -186,6 +212,8 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
         return Result::with(Outcome::Failed, kNotWritten);
     if (cablesAfter)
         *cablesAfter = CablesAfter(cables, placements, records);
+    if (reading)
+        FinishReading(*reading, equipmentAfter);
     Result done = Result::done();
     done.renamed = attributeMoves;
     return done;
@@ -314,13 +342,16 @@ Result EditCurrentDrawing(Edit edit)
 }  // namespace
 
 Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, QString projectDatabase,
-                                                    std::optional<QList<CableItem>>* cablesAfter)
+                                                    std::optional<QList<CableItem>>* cablesAfter,
+                                                    std::optional<EquipmentRead>* equipmentAfter)
 {
     // The project attribute values of the deleted devices go at the drawing's
     // save, when no block carries their names any more.
     Q_UNUSED(projectDatabase);
     if (cablesAfter)
         cablesAfter->reset();
+    if (equipmentAfter)
+        equipmentAfter->reset();
     return EditCurrentDrawing([&](AcApDocument* doc) {
         // The cables go with their devices; a row without a system name (an option,
         // a panel connector) owns no cable end.
@@ -333,14 +364,24 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
         // nothing else changes the drawing, so they are erased as it noted them.
         WriteCheck check;
         std::optional<QList<CableItem>> remaining;
-        // One walk finds the rows' blocks and their cables' texts and labels;
-        // rows without a name own no cable, and their blocks take a walk alone.
+        // One walk finds the rows' blocks and their cables' texts and labels
+        // and, given equipmentAfter, takes the ids the equipment list is read
+        // from once the delete has written; rows without a name own no cable,
+        // and their blocks take a walk alone.
         bool found = false;
+        std::optional<EquipmentListMethods::ListReading> reading;
         if (names.isEmpty()) {
             found = EquipmentListMethods::RemoveEquipmentItems(items, false, nullptr, &check);
         } else {
             const EquipmentListMethods::RemovalWalk blocks = EquipmentListMethods::RemoveEquipmentItemsAlong(items);
-            const CableListMethods::WalkAlong along{blocks.visit, [&] { blocks.note(check); }};
+            if (equipmentAfter)
+                reading.emplace();
+            const auto visit = [&](const AcDbObjectId& id) {
+                blocks.visit(id);
+                if (reading)
+                    reading->Visit(id);
+            };
+            const CableListMethods::WalkAlong along{visit, [&] { blocks.note(check); }};
             found = CableListMethods::RemoveCablesOfDevices(names, &check, cablesAfter ? &remaining : nullptr, &along);
         }
         if (!found)
@@ -362,22 +403,27 @@ Result AutoCAD_Create::DeleteSelectedEquipmentItems(QList<EquipmentItem> items, 
         // unless cable ends left a rack after it was read.
         if (cablesAfter && contents.cableEnds.isEmpty())
             *cablesAfter = std::move(remaining);
+        if (reading)
+            FinishReading(*reading, equipmentAfter);
         return Result::done();
     });
 }
 
 Result AutoCAD_Create::RenameSelectedEquipmentItems(QList<EquipmentItem> items, QString projectDatabase,
-                                                    std::optional<QList<CableItem>>* cablesAfter)
+                                                    std::optional<QList<CableItem>>* cablesAfter,
+                                                    std::optional<EquipmentRead>* equipmentAfter)
 {
     if (cablesAfter)
         cablesAfter->reset();
+    if (equipmentAfter)
+        equipmentAfter->reset();
     return EditCurrentDrawing([&](AcApDocument* doc) {
         Result result = Result::with(Outcome::Cancelled);
         {
             CheckUniqueNameMultiple dialog(QString(), true, QStringLiteral("1"), true, nullptr);
             if (dialog.exec() == 1)
                 result = RenameEquipmentRows(items, dialog.ReturnSysname(), dialog.ReturnNumber(), projectDatabase,
-                                             cablesAfter);
+                                             cablesAfter, equipmentAfter);
         }
         Regenerate(doc);
         return result;

@@ -474,16 +474,22 @@ void SchemesManager::ForgetDevicesGone(const DeviceTexts& rows)
 }
 
 void SchemesManager::Refill(int tables, bool erases, std::optional<QList<CableItem>> cables,
-                            const QMap<QString, QString>& renamed)
+                            const QMap<QString, QString>& renamed, std::optional<AutoCAD_Create::EquipmentRead> equipment)
 {
     // The assignments read to see whether they changed fill their table. When
     // the equipment table is refilled anyway, one walk of the drawing reads
-    // both lists.
+    // both lists, or the edit's own walk read them: then they are compared
+    // after any edit, as they come without a walk.
     std::optional<QList<Assignment>> assignmentsNow;
     std::optional<QList<EquipmentItem>> equipmentNow;
-    if (erases && !(tables & AssignmentTable)) {
+    const bool equipmentRead = equipment && (tables & EquipmentTable);
+    if (equipmentRead)
+        equipmentNow = std::move(equipment->equipment);
+    if ((erases || equipmentRead) && !(tables & AssignmentTable)) {
         QList<Assignment> now;
-        if (tables & EquipmentTable)
+        if (equipmentRead)
+            now = std::move(equipment->assignments);
+        else if (tables & EquipmentTable)
             equipmentNow = AutoCAD_Get::GetEquipmentList(now);
         else
             now = AutoCAD_Get::GetAssignmentList();
@@ -531,8 +537,8 @@ void SchemesManager::InstallMenus()
                 const QList<EquipmentItem> rows = GetEquipmentItemsFromIndexes(equipment, indexes);
                 // The cable list its ends were read from is the one the cable table shows after.
                 return rows.isEmpty() ? Result::with(Outcome::Cancelled)
-                                      : AutoCAD_Create::RenameSelectedEquipmentItems(rows, databasePath,
-                                                                                     &cablesAfterEdit);
+                                      : AutoCAD_Create::RenameSelectedEquipmentItems(
+                                            rows, databasePath, &cablesAfterEdit, &equipmentAfterEdit);
             });
         });
         // A delete erases blocks and their cables.
@@ -541,8 +547,9 @@ void SchemesManager::InstallMenus()
                 const QList<EquipmentItem> rows = GetEquipmentItemsFromIndexes(equipment, indexes);
                 if (rows.isEmpty() || !ConfirmDelete(EquipmentQuestion(rows)))
                     return Result::with(Outcome::Cancelled);
-                // The walk that finds the cables reads the list the cable table shows after.
-                return AutoCAD_Create::DeleteSelectedEquipmentItems(rows, databasePath, &cablesAfterEdit);
+                // The walk that finds the cables reads the lists the tables show after.
+                return AutoCAD_Create::DeleteSelectedEquipmentItems(rows, databasePath, &cablesAfterEdit,
+                                                                    &equipmentAfterEdit);
             });
         });
     });
@@ -666,14 +673,19 @@ void SchemesManager::RunEdit(const QList<QModelIndex>& indexes, int tables, bool
         return;
     Result result = Result::with(Outcome::Cancelled);
     cablesAfterEdit.reset();
+    equipmentAfterEdit.reset();
     SafeExecute(QStringLiteral("SchemesManager"), [&] { result = edit(); });
-    // A cable list the edit read as it left the drawing is shown when the edit
-    // is done; after anything else (a message box waits for the user first)
-    // the drawing is read again.
+    // Lists the edit read as it left the drawing are shown when the edit is
+    // done; after anything else (a message box waits for the user first) the
+    // drawing is read again.
     std::optional<QList<CableItem>> cables = std::move(cablesAfterEdit);
+    std::optional<AutoCAD_Create::EquipmentRead> equipment = std::move(equipmentAfterEdit);
     cablesAfterEdit.reset();
-    if (result.outcome != Outcome::Done)
+    equipmentAfterEdit.reset();
+    if (result.outcome != Outcome::Done) {
         cables.reset();
+        equipment.reset();
+    }
     Report(result);
     // The tabs show a renamed device under its new name before the device
     // list is read again.
@@ -681,7 +693,8 @@ void SchemesManager::RunEdit(const QList<QModelIndex>& indexes, int tables, bool
         FollowRename(ui->parametersFromSqliteTableView, ui->ParameterSysname, result.renamed);
         FollowRename(ui->pasFromSqliteTableView, ui->ProjectAttributeSysname, result.renamed);
     }
-    SafeExecute(QStringLiteral("SchemesManager"), [&] { Refill(tables, erases, std::move(cables), result.renamed); });
+    SafeExecute(QStringLiteral("SchemesManager"),
+                [&] { Refill(tables, erases, std::move(cables), result.renamed, std::move(equipment)); });
 }
 
 void SchemesManager::Report(const Result& result)

@@ -6,6 +6,7 @@
 // edit can change are read again. The window keeps the path of the drawing folder's project
 // database and makes sure its tables exist; once the drawing is saved into
 // another folder, the window edits, saves and exports nothing more.
+#include "GUI/autocad_create/AutoCAD_Create.h"
 #include "GUI/autocad_create/ListEdits.h"
 #include "GUI/listrecords/assignment.h"
 #include "GUI/listrecords/cableitem.h"
@@ -101,8 +102,11 @@ private:
     // drawing, when the edit read it; the cable table then shows it without a
     // read of its own.
     // renamed: the old system names of a rename with their new ones.
+    // equipment: the equipment list and the assignments as the edit left the
+    // drawing, when the edit read them; neither is then read again.
     void Refill(int tables, bool erases, std::optional<QList<CableItem>> cables = std::nullopt,
-                const QMap<QString, QString>& renamed = {});
+                const QMap<QString, QString>& renamed = {},
+                std::optional<AutoCAD_Create::EquipmentRead> equipment = std::nullopt);
     void InstallMenus();
 
     // True when the drawing this window belongs to is the current one and is
@@ -137,4 +141,6 @@ private:
     // The cable list as the running edit leaves the drawing, when the edit
     // read it so (see RunEdit).
     std::optional<QList<CableItem>> cablesAfterEdit;
+    // The same of the equipment list and the assignments.
+    std::optional<AutoCAD_Create::EquipmentRead> equipmentAfterEdit;
 };
