@@ -55,7 +55,11 @@ bool NoteCableEnds(const QList<CableItem>& cables, const CableListMethods::Place
                    const QMap<QString, QPair<QString, QString>>& nameAndLocationByOld, WriteCheck& check,
                    QHash<qulonglong, CableItem>& records)
 {
-    for (CableItem cable : cables) {
+    for (const CableItem& listed : cables) {
+        // Only a cable with an end on renamed equipment is copied and changed.
+        if (!nameAndLocationByOld.contains(listed.SysnameOut) && !nameAndLocationByOld.contains(listed.SysnameIn))
+            continue;
+        CableItem cable = listed;
         bool changed = false;
         for (auto [name, location] : {std::pair{&cable.SysnameOut, &cable.LocationOut},
                                       std::pair{&cable.SysnameIn, &cable.LocationIn}}) {
@@ -74,12 +78,20 @@ bool NoteCableEnds(const QList<CableItem>& cables, const CableListMethods::Place
 
 // The cable list as a read after the noted records are written gives it: a
 // cable is listed from its first text, so it takes that text's new record.
+// The list is changed where it is (the caller hands over its own), and only
+// the cables that take a record are looked up.
 QList<CableItem> CablesAfter(QList<CableItem> cables, const CableListMethods::Placements& placements,
                              const QHash<qulonglong, CableItem>& records)
 {
     if (records.isEmpty())
         return cables;
-    for (CableItem& cable : cables) {
+    QSet<QString> numbers;
+    for (const CableItem& record : records)
+        numbers.insert(record.CableNumber);
+    for (qsizetype i = 0; i < cables.size(); ++i) {
+        if (!numbers.contains(cables.at(i).CableNumber))
+            continue;
+        CableItem& cable = cables[i];
         const auto placed = placements.constFind(cable.CableNumber);
         if (placed == placements.constEnd() || placed->objects.isEmpty())
             continue;
@@ -157,7 +169,7 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
         reading.emplace();
     const std::function<void(const AcDbObjectId&)> scan =
         EquipmentListMethods::ScanBlocksForRenameAlong(racks.isEmpty() ? &names : nullptr, blocks);
-    const QList<CableItem> cables = CableListMethods::GetCableList(placements, labels, [&](const AcDbObjectId& id) {
+    QList<CableItem> cables = CableListMethods::GetCableList(placements, labels, [&](const AcDbObjectId& id) {
         scan(id);
         if (reading)
             reading->Visit(id);
@@ -211,7 +223,7 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
     if (!check.ApplyNoted())
         return Result::with(Outcome::Failed, kNotWritten);
     if (cablesAfter)
-        *cablesAfter = CablesAfter(cables, placements, records);
+        *cablesAfter = CablesAfter(std::move(cables), placements, records);
     if (reading)
         FinishReading(*reading, equipmentAfter);
     Result done = Result::done();
