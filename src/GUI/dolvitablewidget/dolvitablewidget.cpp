@@ -255,8 +255,15 @@ public:
     {
         if (!fitting_ || option.rect.isValid())
             return QStyledItemDelegate::sizeHint(option, index);
-        const QVariant display = index.data(Qt::DisplayRole);
-        if (display.typeId() != QMetaType::QString || !SizedByTextAlone(index))
+        // The text and every role that sizes a cell besides it, asked for at once.
+        std::array<QModelRoleData, 6> roles{QModelRoleData(Qt::DisplayRole),       QModelRoleData(Qt::SizeHintRole),
+                                            QModelRoleData(Qt::FontRole),          QModelRoleData(Qt::TextAlignmentRole),
+                                            QModelRoleData(Qt::DecorationRole),    QModelRoleData(Qt::CheckStateRole)};
+        index.multiData(roles);
+        const QVariant& display = roles[0].data();
+        const bool textAlone = std::none_of(roles.begin() + 1, roles.end(),
+                                            [](const QModelRoleData& role) { return role.data().isValid(); });
+        if (display.typeId() != QMetaType::QString || !textAlone)
             return QStyledItemDelegate::sizeHint(option, index);
         // A null text shows nothing at all, an empty one an empty text: the
         // two are sized apart.
@@ -268,15 +275,6 @@ public:
     }
 
 private:
-    static bool SizedByTextAlone(const QModelIndex& index)
-    {
-        for (const int role : {Qt::SizeHintRole, Qt::FontRole, Qt::TextAlignmentRole, Qt::DecorationRole,
-                               Qt::CheckStateRole})
-            if (index.data(role).isValid())
-                return false;
-        return true;
-    }
-
     bool fitting_ = false;
     mutable QHash<QString, QSize> sizes_;
     mutable QSize nullSize_;
@@ -581,6 +579,8 @@ public:
 
     bool HasKeys() const { return keys_ != nullptr; }
     size_t Key(int row) const { return keys_->value(row); }
+    // A row's place among the texts it shows: not known.
+    int Place(int) const { return -1; }
     // Model row `row` (row `old` before the refill) takes the texts of the
     // target's row j.
     template <typename Target>
@@ -609,6 +609,7 @@ public:
 
     bool HasKeys() const { return keys_ != nullptr; }
     size_t Key(int row) const { return keys_->value(places_[static_cast<size_t>(row)]); }
+    int Place(int row) const { return places_[static_cast<size_t>(row)]; }
     template <typename Target>
     void Update(QStandardItemModel& model, int row, int old, const Target& target, int j, int numberColumn) const
     {
@@ -636,9 +637,10 @@ private:
 // `shown` tells what the rows from firstRow on show now; where it knows them
 // by keys, the target's own keys pair them (Target::Key), and a row paired out
 // of order is moved with its items rather than made anew.
+// Gives, per target row, the row it was before (-1: made anew).
 template <typename Target, typename Shown = ItemsShown>
-void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, int keyColumn, int numberColumn,
-                 const Shown& shown = Shown())
+std::vector<int> ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, int keyColumn,
+                             int numberColumn, const Shown& shown = Shown())
 {
     const int columns = model.columnCount();
     const int oldCount = std::max(0, model.rowCount() - firstRow);
@@ -664,34 +666,46 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
     // Each old row is paired with a target row of the same key, the n-th row
     // of a key with its n-th row; the pairs whose target positions rise along
     // the old rows, as many as can, are the rows that stay.
-    struct Positions {
-        QList<int> at;
-        int next = 0;
-    };
-    // With no old rows (a first fill) there is nothing to pair.
-    QHash<size_t, Positions> targetRows;
+    // The target rows of a key are a chain: its first row not yet paired,
+    // and from each row the next of the same key (-1: none). With no old rows
+    // (a first fill) there is nothing to pair.
+    QHash<size_t, int> firstUnpaired;
+    std::vector<int> nextOfKey(static_cast<size_t>(target.Size()), -1);
     if (oldCount > 0) {
-        targetRows.reserve(target.Size());
-        for (int j = 0; j < target.Size(); ++j)
-            targetRows[keyed ? target.Key(j) : TargetKey(target, j, keyColumn)].at.append(j);
+        firstUnpaired.reserve(target.Size());
+        for (int j = target.Size() - 1; j >= 0; --j) {
+            const size_t key = keyed ? target.Key(j) : TargetKey(target, j, keyColumn);
+            const auto at = firstUnpaired.find(key);
+            if (at == firstUnpaired.end()) {
+                firstUnpaired.insert(key, j);
+            } else {
+                nextOfKey[static_cast<size_t>(j)] = at.value();
+                at.value() = j;
+            }
+        }
     }
 
     QList<int> pairedOld;
     QList<int> pairedTarget;
+    pairedOld.reserve(std::min(oldCount, target.Size()));
+    pairedTarget.reserve(std::min(oldCount, target.Size()));
     for (int i = 0; i < oldCount; ++i) {
-        const auto found = targetRows.find(oldKey(i));
-        if (found == targetRows.end() || found->next >= found->at.size())
+        const auto found = firstUnpaired.find(oldKey(i));
+        if (found == firstUnpaired.end() || found.value() < 0)
             continue;
         pairedOld.append(i);
-        pairedTarget.append(found->at.at(found->next++));
+        pairedTarget.append(found.value());
+        found.value() = nextOfKey[static_cast<size_t>(found.value())];
     }
     QList<bool> oldKept(oldCount, false);
     QList<bool> targetKept(target.Size(), false);
+    std::vector<int> fromOld(static_cast<size_t>(target.Size()), -1);
     for (const int k : LongestIncreasing(pairedTarget)) {
         const int i = pairedOld.at(k);
         const int j = pairedTarget.at(k);
         oldKept[i] = true;
         targetKept[j] = true;
+        fromOld[static_cast<size_t>(j)] = i;
         // A row that stays takes the texts it has now, cell by cell.
         shown.Update(model, firstRow + i, i, target, j, numberColumn);
     }
@@ -700,8 +714,10 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
     QHash<int, int> movedTo;  // old row -> target row
     if (keyed) {
         for (qsizetype k = 0; k < pairedOld.size(); ++k)
-            if (!oldKept.at(pairedOld.at(k)))
+            if (!oldKept.at(pairedOld.at(k))) {
                 movedTo.insert(pairedOld.at(k), pairedTarget.at(k));
+                fromOld[static_cast<size_t>(pairedTarget.at(k))] = pairedOld.at(k);
+            }
     }
     QHash<int, std::pair<int, QList<QStandardItem*>>> moving;  // target row -> its old row and items
 
@@ -747,6 +763,7 @@ void ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, 
             });
         j = end;
     }
+    return fromOld;
 }
 
 }  // namespace
@@ -964,7 +981,8 @@ void DolviTableWidget::Refill(const Cells& cells, const QList<QString>& headers,
     KeyedRows<Cells> target(cells, headers, InitialSortColumn(headers));
     if (keys)
         target.SetKeys(keys->pairing.isEmpty() ? &keys->rows : &keys->pairing);
-    ReplaceRows(*model, 1, target, ColumnOf(headers, QStringLiteral("Id")), ColumnOf(headers, kNumberHeader), shown);
+    const std::vector<int> fromOld =
+        ReplaceRows(*model, 1, target, ColumnOf(headers, QStringLiteral("Id")), ColumnOf(headers, kNumberHeader), shown);
     // Each row of a fill from texts notes its place among them, for the next
     // refill from texts; the texts themselves are the caller's to keep.
     // Any other fill leaves no place noted, as a new table of it would.
@@ -981,7 +999,12 @@ void DolviTableWidget::Refill(const Cells& cells, const QList<QString>& headers,
                         first->setData(QVariant(), kRowPlaceRole);
                     continue;
                 }
+                // A row that was at the same place among the texts before
+                // notes it already.
                 const int place = static_cast<int>(target.Place(j));
+                const int old = fromOld[static_cast<size_t>(j)];
+                if (old >= 0 && shown.Place(old) == place)
+                    continue;
                 bool ok = false;
                 if (first->data(kRowPlaceRole).toInt(&ok) != place || !ok)
                     first->setData(place, kRowPlaceRole);
