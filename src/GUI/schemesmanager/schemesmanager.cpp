@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using ListEdits::Result;
 using Outcome = ListEdits::Result::Outcome;
@@ -423,7 +424,7 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment, const
         ReplaceRowsInPlace(*deviceList, 0, *rows, shownDevices.get(), &shownDeviceKeys, &pairing);
     else
         ReplaceRowsInPlace(*deviceList, 0, *rows, nullptr, nullptr, nullptr);
-    shownDevices = rows;
+    ReleaseLater(this, std::exchange(shownDevices, rows));
     shownDeviceKeys = std::move(keys);
     ForgetDevicesGone(*rows);
     for (QAbstractItemView* view : views) {
