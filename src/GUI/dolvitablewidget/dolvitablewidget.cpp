@@ -770,12 +770,6 @@ std::vector<int> ReplaceRows(QStandardItemModel& model, int firstRow, const Targ
 
 // ---------------------------------------------------------------- proxies
 
-void ReleaseLater(QObject* context, std::shared_ptr<const void> held)
-{
-    if (held)
-        QMetaObject::invokeMethod(context, [held = std::move(held)] {}, Qt::QueuedConnection);
-}
-
 bool MultiColumnFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     const QAbstractItemModel* source = sourceModel();
@@ -948,10 +942,8 @@ void DolviTableWidget::RefillTable(std::shared_ptr<const TableTexts> rows, const
                 places.push_back(place);
             }
         }
-        // The last texts live on while the refill reads them, and go once
-        // the new rows show, as the old proxy does: a long list takes a while
-        // to tear down.
-        std::shared_ptr<const TableTexts> last = shownTexts;
+        // The last texts live on while the refill reads them.
+        const std::shared_ptr<const TableTexts> last = shownTexts;
         const QList<size_t> lastKeys = shownKeys;
         const bool keyed = keys && !places.empty() && lastKeys.size() == last->RowCount();
         if (!places.empty())
@@ -959,7 +951,6 @@ void DolviTableWidget::RefillTable(std::shared_ptr<const TableTexts> rows, const
                    TextsShown(*last, keyed ? &lastKeys : nullptr, std::move(places)), true);
         else
             Refill(cells, headers, nullptr, ItemsShown(), true);
-        ReleaseLater(this, std::move(last));
     }
     shownTexts = std::move(rows);
     shownKeys = keys ? keys->rows : QList<size_t>();

@@ -211,7 +211,3 @@ private:
 // of it first and take it again after.
 void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const TableTexts& target, const TableTexts* shown,
                         const QList<size_t>* oldKeys, const QList<size_t>* keys);
-
-// Lets go of `held` once the event loop runs again, or with the context where
-// that goes first: what a window showed goes after its new contents show.
-void ReleaseLater(QObject* context, std::shared_ptr<const void> held);

@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
 
 using ListEdits::Result;
 using Outcome = ListEdits::Result::Outcome;
@@ -424,7 +423,7 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment, const
         ReplaceRowsInPlace(*deviceList, 0, *rows, shownDevices.get(), &shownDeviceKeys, &pairing);
     else
         ReplaceRowsInPlace(*deviceList, 0, *rows, nullptr, nullptr, nullptr);
-    ReleaseLater(this, std::exchange(shownDevices, rows));
+    shownDevices = rows;
     shownDeviceKeys = std::move(keys);
     ForgetDevicesGone(*rows);
     for (QAbstractItemView* view : views) {
