@@ -136,19 +136,23 @@ bool IsBlockRow(const QString& type)
            || type == QLatin1String("Patch Panel") || type == QLatin1String("Termination Panel");
 }
 
-// The keys the list builder knows its rows by, as hashes: a device, rack or
-// panel by manufacturer, model and system name (a name in `renamed` read as
-// the name it maps to); an option by its device's key and its place among the
-// device's options (the part of its number after the point); a
-// panel-connector row by its model; an assignment row by manufacturer, model
-// and description.
-QList<size_t> EquipmentKeys(const QList<EquipmentItem>& rows, const QMap<QString, QString>& renamed)
+enum KeyKind : size_t { Block = 1, Connector, Assigned, Option };
+
+// The item part of a row's number ("00012" of "00012.3").
+QStringView ItemOf(const QString& number)
 {
-    enum Kind : size_t { Block = 1, Connector, Assigned, Option };
-    const auto itemOf = [](const QString& number) {
-        const qsizetype point = number.indexOf(QLatin1Char('.'));
-        return QStringView(number).left(point < 0 ? number.size() : point);
-    };
+    const qsizetype point = number.indexOf(QLatin1Char('.'));
+    return QStringView(number).left(point < 0 ? number.size() : point);
+}
+
+// The keys the list builder knows its rows by, as hashes: a device, rack or
+// panel by manufacturer, model and system name; an option by its device's key
+// and its place among the device's options (the part of its number after the
+// point); a panel-connector row by its model; an assignment row by
+// manufacturer, model and description.
+QList<size_t> EquipmentKeys(const QList<EquipmentItem>& rows)
+{
+    const auto itemOf = ItemOf;
     QList<size_t> keys(rows.size());
     std::vector<bool> options(static_cast<size_t>(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -157,7 +161,7 @@ QList<size_t> EquipmentKeys(const QList<EquipmentItem>& rows, const QMap<QString
             continue;
         size_t& key = keys[i];
         if (IsBlockRow(row.Type))
-            key = qHashMulti(Block, row.Manufacturer, row.Model, renamed.value(row.Sysname, row.Sysname));
+            key = qHashMulti(Block, row.Manufacturer, row.Model, row.Sysname);
         else if (row.Type == QLatin1String("Panel Connector"))
             key = qHashMulti(Connector, row.Model);
         else
@@ -188,6 +192,25 @@ QList<size_t> EquipmentKeys(const QList<EquipmentItem>& rows, const QMap<QString
             itemKey = itemKeys->value(part);
         }
         keys[i] = qHashMulti(Option, itemKey, QStringView(number).mid(part.size()));
+    }
+    return keys;
+}
+
+// The same keys with the names in `renamed` read as the names they map to,
+// made from `keys`: only the rows of those names and the options right after
+// them differ.
+QList<size_t> RenamedKeys(const QList<EquipmentItem>& rows, QList<size_t> keys, const QMap<QString, QString>& renamed)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const EquipmentItem& row = rows.at(i);
+        const auto name = renamed.constFind(row.Sysname);
+        if (row.Sysname.isEmpty() || name == renamed.constEnd() || !IsBlockRow(row.Type))
+            continue;
+        keys[i] = qHashMulti(Block, row.Manufacturer, row.Model, name.value());
+        const QStringView item = ItemOf(row.Number);
+        for (qsizetype k = i + 1; k < rows.size() && IsOptionRow(rows.at(k).Type) && ItemOf(rows.at(k).Number) == item;
+             ++k)
+            keys[k] = qHashMulti(Option, keys.at(i), QStringView(rows.at(k).Number).mid(item.size()));
     }
     return keys;
 }
@@ -335,15 +358,15 @@ void SchemesManager::FillEquipment()
 void SchemesManager::FillEquipment(const QList<EquipmentItem>& equipment, const QMap<QString, QString>& renamed)
 {
     // Rows the table shows are paired with the list's by the builder's keys,
-    // so that a renamed row moves with its items.
-    // A renamed row is paired with the row shown under its old name.
+    // so that a renamed row moves with its items: a renamed row is paired
+    // with the row shown under its old name.
     DolviTableWidget::RowKeys keys;
-    keys.rows = EquipmentKeys(equipment, {});
+    keys.rows = EquipmentKeys(equipment);
     if (!renamed.isEmpty()) {
         QMap<QString, QString> before;
         for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
             before.insert(it.value(), it.key());
-        keys.pairing = EquipmentKeys(equipment, before);
+        keys.pairing = RenamedKeys(equipment, keys.rows, before);
     }
     ui->EquipmentListTable->RefillTable(
         std::make_shared<RecordTexts<EquipmentItem>>(equipment,
