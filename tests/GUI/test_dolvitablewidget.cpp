@@ -481,16 +481,9 @@ const QStringList kFive{"11|Device|1|AMP1", "12|Device|2|AMP2", "13|Device|3|AMP
 
 class TableRefill : public TableWidget, public ::testing::WithParamInterface<RefillCase> {};
 
-// After any refill, the table shows and holds what a new table of the same
-// rows does: every cell, its roles and flags, the row order, the filter row,
-// the filters (cleared), the sort (reset), the selection (gone), the widths
-// and column positions.
-TEST_P(TableRefill, ShowsWhatANewTableShows)
+void UserDoes(DolviTableWidget& table, UserStep step)
 {
-    const RefillCase& c = GetParam();
-    table.SetupTable(RefillRowsOf(c.headers, c.before), c.headers);
-    QHeaderView* header = table.View()->horizontalHeader();
-    switch (c.step) {
+    switch (step) {
     case UserStep::Nothing:
         break;
     case UserStep::SortDescending:
@@ -505,9 +498,21 @@ TEST_P(TableRefill, ShowsWhatANewTableShows)
         break;
     case UserStep::ResizeAndMove:
         table.View()->setColumnWidth(1, 333);
-        header->moveSection(2, 0);
+        table.View()->horizontalHeader()->moveSection(2, 0);
         break;
     }
+}
+
+
+// After any refill, the table shows and holds what a new table of the same
+// rows does: every cell, its roles and flags, the row order, the filter row,
+// the filters (cleared), the sort (reset), the selection (gone), the widths
+// and column positions.
+TEST_P(TableRefill, ShowsWhatANewTableShows)
+{
+    const RefillCase& c = GetParam();
+    table.SetupTable(RefillRowsOf(c.headers, c.before), c.headers);
+    UserDoes(table, c.step);
     const QStandardItemModel* model = table.GetSourceModel();
 
     table.RefillTable(RefillRowsOf(c.headers, c.after), c.headers);
@@ -551,27 +556,6 @@ private:
     QList<QStringList> rows_;
 };
 
-void UserDoes(DolviTableWidget& table, UserStep step)
-{
-    switch (step) {
-    case UserStep::Nothing:
-        break;
-    case UserStep::SortDescending:
-        table.View()->sortByColumn(1, Qt::DescendingOrder);
-        break;
-    case UserStep::Filter:
-        FilterField(table, 1)->setText("e");
-        break;
-    case UserStep::Select:
-        table.View()->selectAll();
-        table.View()->setCurrentIndex(table.GetProxy()->index(1, 1));
-        break;
-    case UserStep::ResizeAndMove:
-        table.View()->setColumnWidth(1, 333);
-        table.View()->horizontalHeader()->moveSection(2, 0);
-        break;
-    }
-}
 
 // The same from texts, the rows known by their first cell: the refill
 // compares the cells with the texts the table was filled from.
