@@ -619,9 +619,11 @@ const ShownWindow kShownWindows[] = {
 };
 
 // A modeless window opened by a command, looked at, hidden and shown again, closed.
+// Hidden for a second: on a loaded machine the window manager and the
+// recorder's polls are slow, and a shorter gap could pass unseen.
 QString ShowTwice(const char* command, const char* window)
 {
-    return QStringLiteral("command %1\nwait shown %2\nwait 600\nhide %2\nwait 300\nshow %2\nwait 600\nclose %2\nwait closed %2\n")
+    return QStringLiteral("command %1\nwait shown %2\nwait 600\nhide %2\nwait 1000\nshow %2\nwait 600\nclose %2\nwait closed %2\n")
         .arg(QLatin1String(command), QLatin1String(window));
 }
 
@@ -631,21 +633,21 @@ QString ShowTwice(const char* command, const char* window)
 // for the second run.
 const char* const kFirstRun = R"(wait 600
 hide DolviHostMainWindow
-wait 300
+wait 1000
 show DolviHostMainWindow
 wait 600
 command KUVO
 wait shown KUVO
 wait 600
 hide KUVO
-wait 300
+wait 1000
 show KUVO
 wait 600
 click KUVO addKitToDrawingButton
 wait shown Kits
 wait 600
 hide Kits
-wait 300
+wait 1000
 show Kits
 wait 600
 close Kits
@@ -722,7 +724,7 @@ command SchemesManager
 wait shown SchemesManager
 wait 600
 hide SchemesManager
-wait 300
+wait 1000
 show SchemesManager
 wait 600
 click SchemesManager ExportEquip_BTN
@@ -736,7 +738,7 @@ click SchemesManager PasBtn
 wait shown ProjectAttributes
 wait 600
 hide ProjectAttributes
-wait 300
+wait 1000
 show ProjectAttributes
 wait 600
 close ProjectAttributes
