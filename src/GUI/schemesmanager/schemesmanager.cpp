@@ -215,6 +215,15 @@ QList<size_t> RenamedKeys(const QList<EquipmentItem>& rows, QList<size_t> keys, 
     return keys;
 }
 
+// The old name of each new name of a rename (`renamed`: old -> new).
+QMap<QString, QString> OldNames(const QMap<QString, QString>& renamed)
+{
+    QMap<QString, QString> before;
+    for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
+        before.insert(it.value(), it.key());
+    return before;
+}
+
 }  // namespace
 
 // The device list's rows: the system name, manufacturer and model of each
@@ -363,10 +372,7 @@ void SchemesManager::FillEquipment(const QList<EquipmentItem>& equipment, const 
     DolviTableWidget::RowKeys keys;
     keys.rows = EquipmentKeys(equipment);
     if (!renamed.isEmpty()) {
-        QMap<QString, QString> before;
-        for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
-            before.insert(it.value(), it.key());
-        keys.pairing = RenamedKeys(equipment, keys.rows, before);
+        keys.pairing = RenamedKeys(equipment, keys.rows, OldNames(renamed));
     }
     ui->EquipmentListTable->RefillTable(
         std::make_shared<RecordTexts<EquipmentItem>>(equipment,
@@ -415,9 +421,7 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment, const
     }
     // A device is known by its system name, manufacturer and model; a renamed
     // one is paired with the row of its old name.
-    QMap<QString, QString> before;
-    for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
-        before.insert(it.value(), it.key());
+    const QMap<QString, QString> before = OldNames(renamed);
     QList<size_t> keys, pairing;
     keys.reserve(rows->RowCount());
     pairing.reserve(rows->RowCount());
