@@ -239,6 +239,61 @@ TEST_P(EquipmentRenameTest, LeavesTheDrawingAndTheProjectAsKept)
         QStringLiteral(DOLVI_BINARY_DIR "/equipment_rename_") + c.name + ".actual.txt");
 }
 
+// The lists a rename hands on are read as the rename left the drawing:
+// assignments on cable number texts, on a block renamed and on another, and a
+// second block under the old name (another model), which a rename of the name
+// takes along, all in their places.
+TEST_F(EquipmentRenameTest, HandsOnWhatAReadGivesAfterIt)
+{
+    std::vector<AcDbObjectId> texts;
+    for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(db)) {
+        AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
+        if (text.openStatus() == Acad::eOk)
+            texts.push_back(id);
+    }
+    ASSERT_GE(texts.size(), 2u);
+    AcDbObjectId amp, second;
+    {
+        hostsdk::testing::TestLock lock(doc);
+        second = placeBlock(db, deviceBlock(DeviceOf("AMP1", "Altamira Audio", "AX-1608")), {0, 1200, 0},
+                         {{"LOCATION", "Booth"}});
+    }
+    for (const AcDbObjectId& id : dolvi::fixtures::modelSpaceIds(db)) {
+        AcDbObjectPointer<AcDbBlockReference> block(id, AcDb::kForRead);
+        if (block.openStatus() == Acad::eOk && amp.isNull())
+            amp = id;
+    }
+    Assign(doc, texts.front(), {{QString(), "Mounts", "Rack ears", "2"}});
+    Assign(doc, texts.back(), {{QString(), "Cables", "Spare loom", "1"}});
+    Assign(doc, amp, {{QString(), "Mounts", "Rack ears", "1"}});
+    Assign(doc, second, {{QString(), "Power", "Strip", "3"}});
+
+    const RenameCase c{"Shared", {"AMP1"}, "AMP", "7", 1};
+    QList<EquipmentItem> rows;
+    for (const EquipmentItem& item : Rows({"AMP1"}))
+        if (item.Model == "AP-4250")
+            rows << item;
+    std::optional<QList<CableItem>> cablesAfter;
+    std::optional<AutoCAD_Create::EquipmentRead> equipmentAfter;
+    const int walks = hostsdk::testing::modelSpaceWalks();
+    const ListEdits::Result result = Rename(c, rows, &cablesAfter, &equipmentAfter);
+    ASSERT_EQ(result.outcome, Outcome::Done) << result.message.toStdString();
+    EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 1);
+    ASSERT_TRUE(equipmentAfter.has_value());
+    QList<Assignment> assignments;
+    const QList<EquipmentItem> equipment = AutoCAD_Get::GetEquipmentList(assignments);
+    EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(equipmentAfter->equipment),
+              ItemToMapConversion::ConvertToVariantMap(equipment));
+    EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(equipmentAfter->assignments),
+              ItemToMapConversion::ConvertToVariantMap(assignments));
+    QStringList names;
+    for (const EquipmentItem& item : equipment)
+        names << item.Sysname + "/" + item.Model;
+    EXPECT_TRUE(names.contains("AMP7/AP-4250")) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains("AMP7/AX-1608")) << names.join(", ").toStdString();
+    EXPECT_EQ(assignments.size(), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, EquipmentRenameTest,
     ::testing::Values(RenameCase{"DeviceWithACableBackToItself", {"AMP1"}, "AMP", "5", 1},
