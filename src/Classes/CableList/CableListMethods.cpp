@@ -375,8 +375,10 @@ public:
     }
 
     // The list; every text's id goes into placements when given (which is
-    // not cleared first). Ids run 1, 2, ... in list order.
-    QList<CableItem> Take(CableListMethods::Placements* given)
+    // not cleared first), or only those of the cables `placed` takes, where
+    // given. Ids run 1, 2, ... in list order.
+    QList<CableItem> Take(CableListMethods::Placements* given,
+                          const std::function<bool(const CableItem&)>& placed = {})
     {
         if (!given) {
             texts_.clear();
@@ -396,7 +398,8 @@ public:
         std::vector<Place> places;
         places.reserve(static_cast<size_t>(cables_.size()));
         for (qsizetype i = 0; i < cables_.size(); ++i)
-            places.push_back({fresh ? CommonMethods::OrderKey(cables_.at(i).CableNumber) : 0, i});
+            if (!placed || placed(cables_.at(i)))
+                places.push_back({fresh ? CommonMethods::OrderKey(cables_.at(i).CableNumber) : 0, i});
         if (fresh) {
             std::sort(places.begin(), places.end(), [this](const Place& a, const Place& b) {
                 if (a.key != b.key)
@@ -523,7 +526,8 @@ namespace {
 
 // The cable list, and the labels where asked for, in one walk.
 QList<CableItem> ReadCableList(CableListMethods::Placements& placements, std::vector<CableListMethods::Label>* labels,
-                               const std::function<void(const AcDbObjectId&)>& visit = {})
+                               const std::function<void(const AcDbObjectId&)>& visit = {},
+                               const std::function<bool(const CableItem&)>& placed = {})
 {
     AcDbDatabase* db = WorkingDatabase();
     if (!db)
@@ -546,7 +550,7 @@ QList<CableItem> ReadCableList(CableListMethods::Placements& placements, std::ve
             labels->push_back({id, ToQString(ContentsOf(text.object()).kwszPtr()),
                                ToQString(cabling->rbnext->resval.rstring)});
     });
-    return reading.Take(&placements);
+    return reading.Take(&placements, placed);
 }
 
 }  // namespace
@@ -557,10 +561,11 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
 }
 
 QList<CableItem> CableListMethods::GetCableList(Placements& placements, std::vector<Label>& labels,
-                                                const std::function<void(const AcDbObjectId&)>& visit)
+                                                const std::function<void(const AcDbObjectId&)>& visit,
+                                                const std::function<bool(const CableItem&)>& placed)
 {
     labels.clear();
-    return ReadCableList(placements, &labels, visit);
+    return ReadCableList(placements, &labels, visit, placed);
 }
 
 QSet<QString> CableListMethods::CablesOfDevices(const QStringList& sysnames)

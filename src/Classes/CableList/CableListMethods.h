@@ -82,9 +82,12 @@ public:
     // The same list, and in the same walk every cable label of the drawing in
     // model-space order, for an edit that renames the devices they name.
     // visit, where given, takes each entity's id as the walk meets it, for a
-    // reading another edit makes in the same walk.
+    // reading another edit makes in the same walk. placed, where given, says
+    // which cables go into placements: an edit that writes a few cables'
+    // records need not place every cable.
     static QList<CableItem> GetCableList(Placements& placements, std::vector<Label>& labels,
-                                         const std::function<void(const AcDbObjectId&)>& visit = {});
+                                         const std::function<void(const AcDbObjectId&)>& visit = {},
+                                         const std::function<bool(const CableItem&)>& placed = {});
     // The numbers of the items of that list with an end on one of the system
     // names (an empty name owns no end), each read only as far as its number
     // and the names of its ends.

@@ -169,11 +169,22 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
         reading.emplace();
     const std::function<void(const AcDbObjectId&)> scan =
         EquipmentListMethods::ScanBlocksForRenameAlong(racks.isEmpty() ? &names : nullptr, blocks);
-    QList<CableItem> cables = CableListMethods::GetCableList(placements, labels, [&](const AcDbObjectId& id) {
-        scan(id);
-        if (reading)
-            reading->Visit(id);
-    });
+    // Only the cables whose records the rename writes are placed: those with
+    // an end on a renamed device, or with racks renamed (their cables'
+    // locations change) every one.
+    std::function<bool(const CableItem&)> placed;
+    if (racks.isEmpty())
+        placed = [&ends](const CableItem& cable) {
+            return ends.contains(cable.SysnameOut) || ends.contains(cable.SysnameIn);
+        };
+    QList<CableItem> cables = CableListMethods::GetCableList(
+        placements, labels,
+        [&](const AcDbObjectId& id) {
+            scan(id);
+            if (reading)
+                reading->Visit(id);
+        },
+        placed);
     QSet<QString> heldElsewhere;
     for (const auto& entry : blocks) {
         const auto& block = entry.second;
