@@ -14,12 +14,14 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStandardItemModel>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -742,6 +744,108 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{"A rather long column name", "a"}, {"Another long column name", "b"}, {"S", "s"}},
                    {{"A rather long column name", "a"}, {"Another long column name", "b"}, {"S", "ssssssssssss"}}}}),
     [](const ::testing::TestParamInfo<WidthCase>& info) { return std::string(info.param.name); });
+
+// What changes how the view sizes a text between two fits of the same rows.
+struct SizingChange {
+    const char* name;
+    std::function<void(DolviTableWidget&)> apply;
+    bool widens;  // the fitted columns are wider after it
+    // What the tables have before their first fill, where anything.
+    std::function<void(DolviTableWidget&)> before = {};
+};
+void PrintTo(const SizingChange& c, std::ostream* os) { *os << c.name; }
+
+class TableSizing : public TableWidget, public ::testing::WithParamInterface<SizingChange> {};
+
+// The sizes of the texts measured by one fit serve the next fits only while
+// nothing else that sizes a text has changed: a refill after the change
+// gives the widths that measuring every cell with the plain delegate gives,
+// the table of the plain delegate going through the same fills and change.
+TEST_P(TableSizing, RefillAfterTheChangeFitsAsThePlainDelegate)
+{
+    const SizingChange& c = GetParam();
+    const Rows rows = EquipmentRows(60, 10);
+    DolviTableWidget plain;
+    plain.View()->setItemDelegate(new QStyledItemDelegate(plain.View()));
+    if (c.before) {
+        c.before(table);
+        c.before(plain);
+    }
+    table.SetupTable(rows, kEleven);
+    plain.SetupTable(rows, kEleven);
+    QList<int> before;
+    for (int col = 0; col < kEleven.size(); ++col)
+        before << table.View()->columnWidth(col);
+
+    c.apply(table);
+    c.apply(plain);
+    table.RefillTable(rows, kEleven);
+    plain.RefillTable(rows, kEleven);
+    QList<int> after;
+    for (int col = 0; col < kEleven.size(); ++col) {
+        after << table.View()->columnWidth(col);
+        EXPECT_EQ(table.View()->columnWidth(col), plain.View()->columnWidth(col)) << "column " << col;
+    }
+    if (c.widens) {
+        EXPECT_GT(after.at(4), before.at(4)) << "the maker column";
+    }
+
+    // And once more with fewer rows, every text of which was measured before.
+    const Rows fewer = rows.mid(0, 20);
+    table.RefillTable(fewer, kEleven);
+    plain.RefillTable(fewer, kEleven);
+    for (int col = 0; col < kEleven.size(); ++col)
+        EXPECT_EQ(table.View()->columnWidth(col), plain.View()->columnWidth(col)) << "column " << col;
+}
+
+// A style of another kind than the application's, for as long as the tests run.
+QStyle* WindowsStyle()
+{
+    static QStyle* const style = [] {
+        QStyle* made = QStyleFactory::create("Windows");
+        made->setParent(qApp);
+        return made;
+    }();
+    return style;
+}
+
+QFont Doubled(const QFont& font)
+{
+    QFont bigger = font;
+    if (font.pointSizeF() > 0)
+        bigger.setPointSizeF(font.pointSizeF() * 2);
+    else
+        bigger.setPixelSize(font.pixelSize() * 2);
+    return bigger;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TableSizing,
+    ::testing::Values(
+        SizingChange{"Nothing", [](DolviTableWidget&) {}, false},
+        SizingChange{"ViewFont", [](DolviTableWidget& t) { t.View()->setFont(Doubled(t.View()->font())); }, true},
+        SizingChange{"TableFont", [](DolviTableWidget& t) { t.setFont(Doubled(t.font())); }, true},
+        SizingChange{"ItemPaddingOfTheView",
+                     [](DolviTableWidget& t) { t.View()->setStyleSheet("QTableView::item { padding: 0 40px; }"); },
+                     true},
+        SizingChange{"ItemPaddingOfTheTable",
+                     [](DolviTableWidget& t) { t.setStyleSheet("QTableView::item { padding: 0 40px; }"); }, true},
+        SizingChange{"FontOfTheStyleSheet",
+                     [](DolviTableWidget& t) { t.View()->setStyleSheet("QTableView { font-size: 30px; }"); }, true},
+        SizingChange{"NoWordWrap", [](DolviTableWidget& t) { t.View()->setWordWrap(false); }, false},
+        SizingChange{"ElideInTheMiddle", [](DolviTableWidget& t) { t.View()->setTextElideMode(Qt::ElideMiddle); },
+                     false},
+        SizingChange{"RightToLeft", [](DolviTableWidget& t) { t.setLayoutDirection(Qt::RightToLeft); }, false},
+        SizingChange{"Disabled", [](DolviTableWidget& t) { t.setEnabled(false); }, false},
+        SizingChange{"OtherItemPadding",
+                     [](DolviTableWidget& t) { t.View()->setStyleSheet("QTableView::item { padding: 0 40px; }"); },
+                     true,
+                     [](DolviTableWidget& t) { t.View()->setStyleSheet("QTableView::item { padding: 0 4px; }"); }},
+        // What every window of the program does as it opens.
+        SizingChange{"NewApplicationStyleOfTheSameKind", [](DolviTableWidget&) { QApplication::setStyle("Fusion"); },
+                     false},
+        SizingChange{"StyleOfAnotherKind", [](DolviTableWidget& t) { t.View()->setStyle(WindowsStyle()); }, false}),
+    [](const ::testing::TestParamInfo<SizingChange>& info) { return std::string(info.param.name); });
 
 // Row numbers past five digits and options past nine keep their order: in a
 // new table, after a sort the user asks for either way, and after a refill.
