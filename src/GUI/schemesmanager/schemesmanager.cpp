@@ -196,32 +196,55 @@ QList<size_t> EquipmentKeys(const QList<EquipmentItem>& rows)
     return keys;
 }
 
-// The same keys with the names in `renamed` read as the names they map to,
-// made from `keys`: only the rows of those names and the options right after
-// them differ.
-QList<size_t> RenamedKeys(const QList<EquipmentItem>& rows, QList<size_t> keys, const QMap<QString, QString>& renamed)
+// The old name of each new name of a rename (`renamed`: old -> new), looked
+// up for every row of a list: most renames name one device, whose new name
+// is compared directly.
+class OldNames {
+public:
+    explicit OldNames(const QMap<QString, QString>& renamed)
+    {
+        for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
+            before_.insert(it.value(), it.key());
+        if (before_.size() == 1) {
+            onlyNew_ = before_.cbegin().key();
+            onlyOld_ = before_.cbegin().value();
+        }
+    }
+    bool IsEmpty() const { return before_.isEmpty(); }
+    // The old name of a new one; null for a name no rename gave.
+    const QString* Of(const QString& name) const
+    {
+        if (before_.size() <= 1)
+            return !before_.isEmpty() && name == onlyNew_ ? &onlyOld_ : nullptr;
+        const auto found = before_.constFind(name);
+        return found != before_.cend() ? &found.value() : nullptr;
+    }
+
+private:
+    QHash<QString, QString> before_;
+    QString onlyNew_;
+    QString onlyOld_;
+};
+
+// The same keys with the new names of a rename read as their old names, made
+// from `keys`: only the rows of those names and the options right after them
+// differ.
+QList<size_t> RenamedKeys(const QList<EquipmentItem>& rows, QList<size_t> keys, const OldNames& before)
 {
+    if (before.IsEmpty())
+        return keys;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const EquipmentItem& row = rows.at(i);
-        const auto name = renamed.constFind(row.Sysname);
-        if (row.Sysname.isEmpty() || name == renamed.constEnd() || !IsBlockRow(row.Type))
+        const QString* name = before.Of(row.Sysname);
+        if (row.Sysname.isEmpty() || !name || !IsBlockRow(row.Type))
             continue;
-        keys[i] = qHashMulti(Block, row.Manufacturer, row.Model, name.value());
+        keys[i] = qHashMulti(Block, row.Manufacturer, row.Model, *name);
         const QStringView item = ItemOf(row.Number);
         for (qsizetype k = i + 1; k < rows.size() && IsOptionRow(rows.at(k).Type) && ItemOf(rows.at(k).Number) == item;
              ++k)
             keys[k] = qHashMulti(Option, keys.at(i), QStringView(rows.at(k).Number).mid(item.size()));
     }
     return keys;
-}
-
-// The old name of each new name of a rename (`renamed`: old -> new).
-QMap<QString, QString> OldNames(const QMap<QString, QString>& renamed)
-{
-    QMap<QString, QString> before;
-    for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
-        before.insert(it.value(), it.key());
-    return before;
 }
 
 }  // namespace
@@ -421,15 +444,15 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment, const
     }
     // A device is known by its system name, manufacturer and model; a renamed
     // one is paired with the row of its old name.
-    const QMap<QString, QString> before = OldNames(renamed);
+    const OldNames before(renamed);
     QList<size_t> keys, pairing;
     keys.reserve(rows->RowCount());
     pairing.reserve(rows->RowCount());
     for (int r = 0; r < rows->RowCount(); ++r) {
         const QString& name = *rows->Text(r, 0);
         keys << qHashMulti(0, name, *rows->Text(r, 1), *rows->Text(r, 2));
-        pairing << (before.contains(name) ? qHashMulti(0, before.value(name), *rows->Text(r, 1), *rows->Text(r, 2))
-                                          : keys.last());
+        const QString* old = before.Of(name);
+        pairing << (old ? qHashMulti(0, *old, *rows->Text(r, 1), *rows->Text(r, 2)) : keys.last());
     }
     // Only this function changes the list, row for row as the devices it was
     // last filled from: their texts and keys tell what it shows.
