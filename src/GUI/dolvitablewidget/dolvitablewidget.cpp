@@ -771,14 +771,18 @@ private:
 // `shown` tells what the rows from firstRow on show now; where it knows them
 // by keys, the target's own keys pair them (Target::Key), and a row paired out
 // of order is moved with its items rather than made anew.
+// The model changes with its signals off, unless `watch` lets its watchers
+// follow a change of its size (see ReplaceRowsInPlace); `watched`, where
+// given, tells which it was.
 // Gives, per target row, the row it was before (-1: made anew).
 template <typename Target, typename Shown = ItemsShown>
 std::vector<int> ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, int keyColumn,
-                             int numberColumn, const Shown& shown = Shown())
+                             int numberColumn, const Shown& shown = Shown(), const RowsWatch* watch = nullptr,
+                             bool* watched = nullptr)
 {
     const int columns = model.columnCount();
     const int oldCount = std::max(0, model.rowCount() - firstRow);
-    const QSignalBlocker quiet(&model);
+    QSignalBlocker quiet(&model);
     auto textAt = [&model, firstRow](int row, int column) {
         const QStandardItem* item = model.item(firstRow + row, column);
         return item ? item->text() : QString();
@@ -834,15 +838,26 @@ std::vector<int> ReplaceRows(QStandardItemModel& model, int firstRow, const Targ
     QList<bool> oldKept(oldCount, false);
     QList<bool> targetKept(target.Size(), false);
     std::vector<int> fromOld(static_cast<size_t>(target.Size()), -1);
-    for (const int k : LongestIncreasing(pairedTarget)) {
+    const QList<int> kept = LongestIncreasing(pairedTarget);
+    for (const int k : kept) {
         const int i = pairedOld.at(k);
         const int j = pairedTarget.at(k);
         oldKept[i] = true;
         targetKept[j] = true;
         fromOld[static_cast<size_t>(j)] = i;
-        // A row that stays takes the texts it has now, cell by cell.
-        shown.Update(model, firstRow + i, i, target, j, numberColumn);
     }
+    // Watchers follow a change of a few rows; for any other they let go first.
+    const qsizetype rowsChanged = (oldCount - kept.size()) + (target.Size() - kept.size());
+    const bool loud = watch && rowsChanged <= watch->maxRows;
+    if (watch && !loud && watch->letGo)
+        watch->letGo();
+    if (loud)
+        quiet.unblock();
+    if (watched)
+        *watched = loud;
+    // A row that stays takes the texts it has now, cell by cell.
+    for (const int k : kept)
+        shown.Update(model, firstRow + pairedOld.at(k), pairedOld.at(k), target, pairedTarget.at(k), numberColumn);
     // With keys given, a row paired out of order moves: its items are taken
     // out and put in again at its new place.
     QHash<int, int> movedTo;  // old row -> target row
@@ -1278,9 +1293,10 @@ void DolviTableWidget::ShowContextMenu(const QPoint& position)
 
 // ---------------------------------------------------------------- in place
 
-void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const TableTexts& target, const TableTexts* shown,
-                        const QList<size_t>* oldKeys, const QList<size_t>* keys)
+bool ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const TableTexts& target, const TableTexts* shown,
+                        const QList<size_t>* oldKeys, const QList<size_t>* keys, const RowsWatch* watch)
 {
+    bool watched = false;
     const int oldCount = std::max(0, model.rowCount() - firstRow);
     if (!oldKeys || !keys || keys->size() != target.RowCount() || oldKeys->size() != oldCount)
         oldKeys = keys = nullptr;
@@ -1294,8 +1310,9 @@ void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const TableText
         std::vector<int> places(static_cast<size_t>(oldCount));
         for (int i = 0; i < oldCount; ++i)
             places[static_cast<size_t>(i)] = i;
-        ReplaceRows(model, firstRow, rows, -1, -1, TextsShown(*shown, oldKeys, std::move(places)));
+        ReplaceRows(model, firstRow, rows, -1, -1, TextsShown(*shown, oldKeys, std::move(places)), watch, &watched);
     } else {
-        ReplaceRows(model, firstRow, rows, -1, -1, ItemsShown(oldKeys));
+        ReplaceRows(model, firstRow, rows, -1, -1, ItemsShown(oldKeys), watch, &watched);
     }
+    return watched;
 }
