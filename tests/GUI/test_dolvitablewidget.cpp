@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
@@ -528,6 +529,54 @@ TEST_P(TableRefill, ShowsWhatANewTableShows)
     EXPECT_EQ(table.findChildren<QStandardItemModel*>().size(), 1);
     EXPECT_EQ(table.findChildren<FilterProxy*>().size(), 1);
     EXPECT_EQ(table.findChildren<QLineEdit*>().size(), c.headers.size());
+}
+
+// A shown table the user scrolled, selected in and moved columns of shows a
+// refill from its first row, as a new table of the same rows does, and with
+// no current row (a new window's table takes one as it takes the focus).
+TEST_P(TableRefill, ShownStartsAtTheTopAsANewTable)
+{
+    const RefillCase& c = GetParam();
+    const auto many = [](const QStringList& lines) {
+        QStringList out;
+        for (int copy = 0; copy < 40; ++copy)
+            for (const QString& line : lines)
+                out << QString::number(copy) + line;
+        return out;
+    };
+    const auto state = [](DolviTableWidget& t) {
+        QApplication::processEvents();
+        QStringList out = dolvi::fixtures::TableState(t);
+        out.removeLast();
+        out << QStringLiteral("selected %1").arg(t.View()->selectionModel()->selectedIndexes().size());
+        // The headers share the view's selection, and keep at most the one
+        // they made for the proxy they were given.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QHeaderView* header : {t.View()->horizontalHeader(), t.View()->verticalHeader()})
+            out << QStringLiteral("header selection the view's %1, at most one other kept %2")
+                       .arg(header->selectionModel() == t.View()->selectionModel())
+                       .arg(header->findChildren<QItemSelectionModel*>().size() <= 1);
+        out << QStringLiteral("scrolled %1/%2")
+                   .arg(t.View()->verticalScrollBar()->value())
+                   .arg(t.View()->horizontalScrollBar()->value());
+        return out.join("\n").toStdString();
+    };
+    table.resize(300, 240);
+    table.show();
+    table.SetupTable(RefillRowsOf(c.headers, many(c.before)), c.headers);
+    QApplication::processEvents();
+    UserDoes(table, c.step);
+    table.View()->verticalScrollBar()->setValue(table.View()->verticalScrollBar()->maximum());
+    table.View()->horizontalScrollBar()->setValue(table.View()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+
+    table.RefillTable(RefillRowsOf(c.headers, many(c.after)), c.headers);
+    DolviTableWidget fresh;
+    fresh.resize(300, 240);
+    fresh.show();
+    fresh.SetupTable(RefillRowsOf(c.headers, many(c.after)), c.headers);
+    EXPECT_EQ(state(table), state(fresh));
+    EXPECT_FALSE(table.View()->currentIndex().isValid());
 }
 
 // Rows of cells separated by "|" kept as texts, one text per header; a row
