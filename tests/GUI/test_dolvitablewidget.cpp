@@ -13,13 +13,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -528,6 +531,54 @@ TEST_P(TableRefill, ShowsWhatANewTableShows)
     EXPECT_EQ(table.findChildren<QLineEdit*>().size(), c.headers.size());
 }
 
+// A shown table the user scrolled, selected in and moved columns of shows a
+// refill from its first row, as a new table of the same rows does, and with
+// no current row (a new window's table takes one as it takes the focus).
+TEST_P(TableRefill, ShownStartsAtTheTopAsANewTable)
+{
+    const RefillCase& c = GetParam();
+    const auto many = [](const QStringList& lines) {
+        QStringList out;
+        for (int copy = 0; copy < 40; ++copy)
+            for (const QString& line : lines)
+                out << QString::number(copy) + line;
+        return out;
+    };
+    const auto state = [](DolviTableWidget& t) {
+        QApplication::processEvents();
+        QStringList out = dolvi::fixtures::TableState(t);
+        out.removeLast();
+        out << QStringLiteral("selected %1").arg(t.View()->selectionModel()->selectedIndexes().size());
+        // The headers share the view's selection, and keep at most the one
+        // they made for the proxy they were given.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QHeaderView* header : {t.View()->horizontalHeader(), t.View()->verticalHeader()})
+            out << QStringLiteral("header selection the view's %1, at most one other kept %2")
+                       .arg(header->selectionModel() == t.View()->selectionModel())
+                       .arg(header->findChildren<QItemSelectionModel*>().size() <= 1);
+        out << QStringLiteral("scrolled %1/%2")
+                   .arg(t.View()->verticalScrollBar()->value())
+                   .arg(t.View()->horizontalScrollBar()->value());
+        return out.join("\n").toStdString();
+    };
+    table.resize(300, 240);
+    table.show();
+    table.SetupTable(RefillRowsOf(c.headers, many(c.before)), c.headers);
+    QApplication::processEvents();
+    UserDoes(table, c.step);
+    table.View()->verticalScrollBar()->setValue(table.View()->verticalScrollBar()->maximum());
+    table.View()->horizontalScrollBar()->setValue(table.View()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+
+    table.RefillTable(RefillRowsOf(c.headers, many(c.after)), c.headers);
+    DolviTableWidget fresh;
+    fresh.resize(300, 240);
+    fresh.show();
+    fresh.SetupTable(RefillRowsOf(c.headers, many(c.after)), c.headers);
+    EXPECT_EQ(state(table), state(fresh));
+    EXPECT_FALSE(table.View()->currentIndex().isValid());
+}
+
 // Rows of cells separated by "|" kept as texts, one text per header; a row
 // with fewer cells has no text for the columns past them.
 class LineTexts final : public TableTexts {
@@ -742,6 +793,108 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{"A rather long column name", "a"}, {"Another long column name", "b"}, {"S", "s"}},
                    {{"A rather long column name", "a"}, {"Another long column name", "b"}, {"S", "ssssssssssss"}}}}),
     [](const ::testing::TestParamInfo<WidthCase>& info) { return std::string(info.param.name); });
+
+// What changes how the view sizes a text between two fits of the same rows.
+struct SizingChange {
+    const char* name;
+    std::function<void(DolviTableWidget&)> apply;
+    bool widens;  // the fitted columns are wider after it
+    // What the tables have before their first fill, where anything.
+    std::function<void(DolviTableWidget&)> before = {};
+};
+void PrintTo(const SizingChange& c, std::ostream* os) { *os << c.name; }
+
+class TableSizing : public TableWidget, public ::testing::WithParamInterface<SizingChange> {};
+
+// The sizes of the texts measured by one fit serve the next fits only while
+// nothing else that sizes a text has changed: a refill after the change
+// gives the widths that measuring every cell with the plain delegate gives,
+// the table of the plain delegate going through the same fills and change.
+TEST_P(TableSizing, RefillAfterTheChangeFitsAsThePlainDelegate)
+{
+    const SizingChange& c = GetParam();
+    const Rows rows = EquipmentRows(60, 10);
+    DolviTableWidget plain;
+    plain.View()->setItemDelegate(new QStyledItemDelegate(plain.View()));
+    if (c.before) {
+        c.before(table);
+        c.before(plain);
+    }
+    table.SetupTable(rows, kEleven);
+    plain.SetupTable(rows, kEleven);
+    QList<int> before;
+    for (int col = 0; col < kEleven.size(); ++col)
+        before << table.View()->columnWidth(col);
+
+    c.apply(table);
+    c.apply(plain);
+    table.RefillTable(rows, kEleven);
+    plain.RefillTable(rows, kEleven);
+    QList<int> after;
+    for (int col = 0; col < kEleven.size(); ++col) {
+        after << table.View()->columnWidth(col);
+        EXPECT_EQ(table.View()->columnWidth(col), plain.View()->columnWidth(col)) << "column " << col;
+    }
+    if (c.widens) {
+        EXPECT_GT(after.at(4), before.at(4)) << "the maker column";
+    }
+
+    // And once more with fewer rows, every text of which was measured before.
+    const Rows fewer = rows.mid(0, 20);
+    table.RefillTable(fewer, kEleven);
+    plain.RefillTable(fewer, kEleven);
+    for (int col = 0; col < kEleven.size(); ++col)
+        EXPECT_EQ(table.View()->columnWidth(col), plain.View()->columnWidth(col)) << "column " << col;
+}
+
+// A style of another kind than the application's, for as long as the tests run.
+QStyle* WindowsStyle()
+{
+    static QStyle* const style = [] {
+        QStyle* made = QStyleFactory::create("Windows");
+        made->setParent(qApp);
+        return made;
+    }();
+    return style;
+}
+
+QFont Doubled(const QFont& font)
+{
+    QFont bigger = font;
+    if (font.pointSizeF() > 0)
+        bigger.setPointSizeF(font.pointSizeF() * 2);
+    else
+        bigger.setPixelSize(font.pixelSize() * 2);
+    return bigger;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TableSizing,
+    ::testing::Values(
+        SizingChange{"Nothing", [](DolviTableWidget&) {}, false},
+        SizingChange{"ViewFont", [](DolviTableWidget& t) { t.View()->setFont(Doubled(t.View()->font())); }, true},
+        SizingChange{"TableFont", [](DolviTableWidget& t) { t.setFont(Doubled(t.font())); }, true},
+        SizingChange{"ItemPaddingOfTheView",
+                     [](DolviTableWidget& t) { t.View()->setStyleSheet("QTableView::item { padding: 0 40px; }"); },
+                     true},
+        SizingChange{"ItemPaddingOfTheTable",
+                     [](DolviTableWidget& t) { t.setStyleSheet("QTableView::item { padding: 0 40px; }"); }, true},
+        SizingChange{"FontOfTheStyleSheet",
+                     [](DolviTableWidget& t) { t.View()->setStyleSheet("QTableView { font-size: 30px; }"); }, true},
+        SizingChange{"NoWordWrap", [](DolviTableWidget& t) { t.View()->setWordWrap(false); }, false},
+        SizingChange{"ElideInTheMiddle", [](DolviTableWidget& t) { t.View()->setTextElideMode(Qt::ElideMiddle); },
+                     false},
+        SizingChange{"RightToLeft", [](DolviTableWidget& t) { t.setLayoutDirection(Qt::RightToLeft); }, false},
+        SizingChange{"Disabled", [](DolviTableWidget& t) { t.setEnabled(false); }, false},
+        SizingChange{"OtherItemPadding",
+                     [](DolviTableWidget& t) { t.View()->setStyleSheet("QTableView::item { padding: 0 40px; }"); },
+                     true,
+                     [](DolviTableWidget& t) { t.View()->setStyleSheet("QTableView::item { padding: 0 4px; }"); }},
+        // What every window of the program does as it opens.
+        SizingChange{"NewApplicationStyleOfTheSameKind", [](DolviTableWidget&) { QApplication::setStyle("Fusion"); },
+                     false},
+        SizingChange{"StyleOfAnotherKind", [](DolviTableWidget& t) { t.View()->setStyle(WindowsStyle()); }, false}),
+    [](const ::testing::TestParamInfo<SizingChange>& info) { return std::string(info.param.name); });
 
 // Row numbers past five digits and options past nine keep their order: in a
 // new table, after a sort the user asks for either way, and after a refill.

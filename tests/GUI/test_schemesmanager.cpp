@@ -28,6 +28,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -473,6 +476,177 @@ TEST_F(ManagerTest, ARenamedRowMovesWithItsItems)
         EXPECT_EQ(rowTexts(at.at(i)), textsBefore.at(i)) << "row " << i;
     }
 }
+
+// ---------------------------------------------------------------- the device views after a refill
+
+// What the user did to the device views before an edit refilled them.
+enum class DeviceViewStep { Nothing, SelectAndGoTo, ResizeColumn, Scroll, ResizeRow, All };
+// The edit: a few rows change (the views watch the list change), or many
+// devices placed meanwhile come with a new read (the views let go of it).
+enum class DeviceListEdit { Rename, Delete, ManyPlacedRead };
+
+struct DeviceViewCase {
+    const char* name;
+    DeviceViewStep step;
+    DeviceListEdit edit;
+};
+void PrintTo(const DeviceViewCase& c, std::ostream* os) { *os << c.name; }
+
+// ManagerTest's drawing with more devices than the views show at once.
+class DeviceViewsTest : public ManagerTest, public ::testing::WithParamInterface<DeviceViewCase> {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        Place("SPK", 12, 1000);
+    }
+    void Place(const QString& prefix, int count, double x)
+    {
+        hostsdk::testing::TestLock lock(doc);
+        for (int i = 1; i <= count; ++i)
+            placeBlock(db, deviceBlock(DeviceOf(QString("%1%2").arg(prefix).arg(i, 2, 10, QChar('0')), "AP-4250")),
+                       {x, 100.0 * i, 0});
+    }
+    // The window shown small, on the tab of the parameters' device view.
+    std::unique_ptr<SchemesManager> Shown()
+    {
+        auto window = Open();
+        window->resize(520, 300);
+        auto* tabs = window->findChild<QTabWidget*>("tabWidget");
+        tabs->setCurrentWidget(window->findChild<QWidget*>("tab_5"));
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }
+    static const QList<const char*>& Views()
+    {
+        static const QList<const char*> views{"ParametersTableView", "ProjectAttributesTableView"};
+        return views;
+    }
+    // Everything of the device views that a refill sets as a new list does.
+    static QStringList ViewsState(SchemesManager& window)
+    {
+        QApplication::processEvents();
+        QStringList out;
+        for (const char* name : Views()) {
+            auto* view = window.findChild<QTableView*>(name);
+            const QHeaderView* columns = view->horizontalHeader();
+            const QHeaderView* rows = view->verticalHeader();
+            out << QString("%1: rows %2, selected %3, current %4, scrolled %5/%6")
+                       .arg(name)
+                       .arg(view->model()->rowCount())
+                       .arg(view->selectionModel()->selectedIndexes().size())
+                       .arg(view->currentIndex().isValid())
+                       .arg(view->verticalScrollBar()->value())
+                       .arg(view->horizontalScrollBar()->value());
+            for (int c = 0; c < columns->count(); ++c)
+                out << QString("%1: column %2 width %3 at %4 hidden %5")
+                           .arg(name)
+                           .arg(c)
+                           .arg(columns->sectionSize(c))
+                           .arg(columns->visualIndex(c))
+                           .arg(columns->isSectionHidden(c));
+            QStringList heights;
+            for (int r = 0; r < rows->count(); ++r)
+                heights << QString::number(rows->sectionSize(r));
+            out << QString("%1: row heights %2").arg(name, heights.join(","));
+            // The headers share the view's selection, and keep no other.
+            for (const QHeaderView* header : {columns, rows})
+                out << QString("%1: header selection the view's %2, selection models kept %3")
+                           .arg(name)
+                           .arg(header->selectionModel() == view->selectionModel())
+                           .arg(header->findChildren<QItemSelectionModel*>().size());
+        }
+        return out;
+    }
+    static void UserDoes(SchemesManager& window, DeviceViewStep step)
+    {
+        for (const char* name : Views()) {
+            auto* view = window.findChild<QTableView*>(name);
+            const bool all = step == DeviceViewStep::All;
+            if (all || step == DeviceViewStep::SelectAndGoTo) {
+                view->selectRow(2);
+                view->selectionModel()->select(view->model()->index(5, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                view->setCurrentIndex(view->model()->index(9, 1));
+            }
+            if (all || step == DeviceViewStep::ResizeColumn)
+                view->setColumnWidth(0, 240);
+            if (all || step == DeviceViewStep::Scroll) {
+                view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+                view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+            }
+            if (all || step == DeviceViewStep::ResizeRow)
+                view->setRowHeight(3, 77);
+        }
+        QApplication::processEvents();
+    }
+};
+
+// After an edit, the device views show the list as a new window's do: no
+// selection and no current row, the columns and rows as they start, at the
+// top; and their headers keep no selection models of their own.
+TEST_P(DeviceViewsTest, ShowTheListAsANewWindowDoes)
+{
+    const DeviceViewCase& c = GetParam();
+    auto window = Shown();
+    const QStringList untouched = ViewsState(*window);
+    UserDoes(*window, c.step);
+    if (c.step != DeviceViewStep::Nothing) {
+        ASSERT_NE(ViewsState(*window), untouched) << "the user's step changed nothing";
+    }
+
+    ModalWatcher driver;
+    driver.rejectUnexpected();
+    switch (c.edit) {
+    case DeviceListEdit::Rename:
+        driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
+            ModalWatcher::type(d, "SysnameTextBox", "ZZ");
+            ModalWatcher::type(d, "NumberTextBox", "1");
+            ModalWatcher::click(d, "pushButton_2");
+        });
+        Select(equipment, "Sysname", {"AMP1"});
+        Trigger(equipment, "Rename");
+        break;
+    case DeviceListEdit::Delete:
+        driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
+        Select(equipment, "Sysname", {"AMP2"});
+        Trigger(equipment, "Delete");
+        break;
+    case DeviceListEdit::ManyPlacedRead:
+        Place("MIC", 40, 2000);
+        window->findChild<QPushButton*>("ScanAgainBtn")->click();
+        break;
+    }
+    EXPECT_EQ(driver.pendingSteps(), 0);
+
+    const QStringList after = ViewsState(*window);
+    auto fresh = Shown();
+    EXPECT_EQ(after.join("\n").toStdString(), ViewsState(*fresh).join("\n").toStdString());
+
+    // And again after a second edit of the same kind, with nothing done between.
+    if (c.edit == DeviceListEdit::ManyPlacedRead) {
+        Place("LS", 40, 3000);
+        window->findChild<QPushButton*>("ScanAgainBtn")->click();
+        auto fresher = Shown();
+        EXPECT_EQ(ViewsState(*window).join("\n").toStdString(), ViewsState(*fresher).join("\n").toStdString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, DeviceViewsTest,
+    ::testing::Values(DeviceViewCase{"RenameUntouched", DeviceViewStep::Nothing, DeviceListEdit::Rename},
+                      DeviceViewCase{"RenameSelected", DeviceViewStep::SelectAndGoTo, DeviceListEdit::Rename},
+                      DeviceViewCase{"RenameResizedColumn", DeviceViewStep::ResizeColumn, DeviceListEdit::Rename},
+                      DeviceViewCase{"RenameScrolled", DeviceViewStep::Scroll, DeviceListEdit::Rename},
+                      DeviceViewCase{"RenameResizedRow", DeviceViewStep::ResizeRow, DeviceListEdit::Rename},
+                      DeviceViewCase{"RenameAfterEverything", DeviceViewStep::All, DeviceListEdit::Rename},
+                      DeviceViewCase{"DeleteSelected", DeviceViewStep::SelectAndGoTo, DeviceListEdit::Delete},
+                      DeviceViewCase{"DeleteScrolled", DeviceViewStep::Scroll, DeviceListEdit::Delete},
+                      DeviceViewCase{"DeleteAfterEverything", DeviceViewStep::All, DeviceListEdit::Delete},
+                      DeviceViewCase{"ReadUntouched", DeviceViewStep::Nothing, DeviceListEdit::ManyPlacedRead},
+                      DeviceViewCase{"ReadAfterEverything", DeviceViewStep::All, DeviceListEdit::ManyPlacedRead}),
+    [](const ::testing::TestParamInfo<DeviceViewCase>& info) { return std::string(info.param.name); });
 
 // From the Yes to the tables refilled, a delete of a device reads the drawing
 // once: one walk finds its blocks and the texts and labels of its cables and

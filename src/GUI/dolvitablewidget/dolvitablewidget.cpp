@@ -1,5 +1,7 @@
 #include "GUI/dolvitablewidget/dolvitablewidget.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -8,6 +10,7 @@
 #include <QMenu>
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -216,33 +219,48 @@ private:
 };
 
 // The view's delegate: the plain one, whose size hints are remembered by cell
-// text while the table fits its columns to their contents. Fitting measures
-// each cell's text afresh, and a column mostly repeats a few texts; a cell
-// that holds a text and nothing else that sizes it (no font, alignment,
-// decoration, check box or size of its own), measured with no bounds to wrap
-// in, is as wide as any other such cell of the same text, so it is measured
-// once per fit. Outside a fit, and for any other cell, it is the plain
-// delegate.
+// text for the table's fits of its columns to their contents. Fitting
+// measures each cell's text afresh, a column mostly repeats a few texts, and
+// a refill mostly shows the texts of the fill before it; a cell that holds a
+// text and nothing else that sizes it (no font, alignment, decoration, check
+// box or size of its own), measured with no bounds to wrap in, is as wide as
+// any other such cell of the same text under the same view options and
+// style, so it is measured once for as long as they stay.
+//
+// The sizes are forgotten when the option differs in anything that sizes a
+// text (font, features, alignment, elision, direction, decoration, locale,
+// state other than focus), when the view's style becomes one of another kind,
+// past a bound on their number, and when the view is told of a change of
+// font, direction, locale or screen. A new style of the same kind (the
+// windows of this program set the application's style anew whenever one
+// opens) and a change of style or style sheet the view is told of are
+// checked instead: the next fit measures the first remembered texts it
+// meets again, and starts afresh at the first whose size differs. Every fit
+// checks its first remembered text so, whatever else may have changed.
+// Outside a fit, and for any other cell, it is the plain delegate.
 class FittingDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit FittingDelegate(QWidget* view) : QStyledItemDelegate(view)
+    {
+        if (view)
+            view->installEventFilter(new Watch(this));
+    }
 
-    // Remembers sizes while it lives; a null delegate (the view has another
-    // one) is left alone.
+    // Uses and adds to the remembered sizes while it lives; a null delegate
+    // (the view has another one) is left alone.
     class Fit {
     public:
         explicit Fit(FittingDelegate* delegate) : delegate_(delegate)
         {
-            if (delegate_)
-                delegate_->fitting_ = true;
+            if (!delegate_)
+                return;
+            delegate_->fitting_ = true;
+            delegate_->toCheck_ = std::max(delegate_->toCheck_, 1);
         }
         ~Fit()
         {
-            if (!delegate_)
-                return;
-            delegate_->fitting_ = false;
-            delegate_->sizes_.clear();
-            delegate_->nullSize_ = QSize();
+            if (delegate_)
+                delegate_->fitting_ = false;
         }
         Fit(const Fit&) = delete;
         Fit& operator=(const Fit&) = delete;
@@ -265,17 +283,133 @@ public:
                                             [](const QModelRoleData& role) { return role.data().isValid(); });
         if (display.typeId() != QMetaType::QString || !textAlone)
             return QStyledItemDelegate::sizeHint(option, index);
+        TakeSizing(option);
         // A null text shows nothing at all, an empty one an empty text: the
         // two are sized apart.
         const QString text = display.toString();
-        auto& sizes = text.isNull() ? nullSize_ : sizes_[text];
-        if (!sizes.isValid())
-            sizes = QStyledItemDelegate::sizeHint(option, index);
-        return sizes;
+        QSize* remembered = text.isNull() ? &nullSize_ : nullptr;
+        if (!remembered) {
+            const auto found = sizes_.find(text);
+            remembered = found != sizes_.end() ? &found.value() : nullptr;
+        }
+        if (remembered && remembered->isValid()) {
+            if (toCheck_ <= 0)
+                return *remembered;
+            --toCheck_;
+            const QSize now = QStyledItemDelegate::sizeHint(option, index);
+            if (now == *remembered)
+                return now;
+            Forget();
+            Remember(text, now);
+            return now;
+        }
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        Remember(text, size);
+        return size;
     }
 
 private:
+    // Tells the delegate of the view's changes that can size texts anew.
+    class Watch : public QObject {
+    public:
+        explicit Watch(FittingDelegate* delegate) : QObject(delegate), delegate_(delegate) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            switch (event->type()) {
+            case QEvent::StyleChange:
+                delegate_->toCheck_ = kTextsToCheck;
+                break;
+            case QEvent::FontChange:
+            case QEvent::LayoutDirectionChange:
+            case QEvent::LocaleChange:
+            case QEvent::ScreenChangeInternal:
+                delegate_->Forget();
+                break;
+            default:
+                break;
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        FittingDelegate* delegate_;
+    };
+
+    // Past this many texts the sizes start afresh: a fit measures a few
+    // thousand cells at most, and texts of tables long gone are not kept.
+    static constexpr qsizetype kMaxTexts = 20000;
+    // Remembered texts measured again after a change of style.
+    static constexpr int kTextsToCheck = 16;
+    // The states that follow the view's focus and window: no style sizes a
+    // text by them, and a table refilled after a dialog closed would
+    // otherwise measure everything again.
+    static constexpr QStyle::State kFocusStates = QStyle::State_Active | QStyle::State_HasFocus;
+
+    static const QStyle* StyleOf(const QStyleOptionViewItem& option)
+    {
+        return option.widget ? option.widget->style() : QApplication::style();
+    }
+    // True when the option sizes a text cell as the option the sizes were
+    // measured with did, its style aside.
+    bool SizedAlike(const QStyleOptionViewItem& option) const
+    {
+        const QStyleOptionViewItem& was = sizing_;
+        return sized_ && option.widget == was.widget && option.font == was.font && option.features == was.features &&
+               (option.state & ~kFocusStates) == (was.state & ~kFocusStates) && option.direction == was.direction &&
+               option.displayAlignment == was.displayAlignment && option.textElideMode == was.textElideMode &&
+               option.decorationSize == was.decorationSize && option.decorationPosition == was.decorationPosition &&
+               option.decorationAlignment == was.decorationAlignment &&
+               option.showDecorationSelected == was.showDecorationSelected &&
+               option.viewItemPosition == was.viewItemPosition && option.locale == was.locale;
+    }
+    // The sizes go on with this option only where it sizes as theirs did.
+    void TakeSizing(const QStyleOptionViewItem& option) const
+    {
+        const QStyle* style = StyleOf(option);
+        if (!SizedAlike(option)) {
+            Forget();
+        } else if (style != style_) {
+            // The style the sizes were measured with may be gone: it is known
+            // by its kind.
+            if (style->metaObject() == styleClass_ && style->name() == styleName_)
+                toCheck_ = std::max(toCheck_, kTextsToCheck);
+            else
+                Forget();
+        }
+        if (!sized_ || style != style_) {
+            sizing_ = option;
+            style_ = style;
+            styleClass_ = style->metaObject();
+            styleName_ = style->name();
+            sized_ = true;
+        }
+    }
+    void Remember(const QString& text, QSize size) const
+    {
+        if (text.isNull()) {
+            nullSize_ = size;
+            return;
+        }
+        if (sizes_.size() >= kMaxTexts)
+            sizes_.clear();
+        sizes_.insert(text, size);
+    }
+    void Forget() const
+    {
+        sizes_.clear();
+        nullSize_ = QSize();
+        sized_ = false;
+    }
+
     bool fitting_ = false;
+    mutable int toCheck_ = 0;     // remembered texts to measure again before they are trusted
+    mutable bool sized_ = false;  // sizing_ holds the option the sizes were measured with
+    mutable QStyleOptionViewItem sizing_;
+    mutable const QStyle* style_ = nullptr;  // compared only: it may be gone
+    mutable const QMetaObject* styleClass_ = nullptr;
+    mutable QString styleName_;
     mutable QHash<QString, QSize> sizes_;
     mutable QSize nullSize_;
 };
@@ -637,14 +771,18 @@ private:
 // `shown` tells what the rows from firstRow on show now; where it knows them
 // by keys, the target's own keys pair them (Target::Key), and a row paired out
 // of order is moved with its items rather than made anew.
+// The model changes with its signals off, unless `watch` lets its watchers
+// follow a change of its size (see ReplaceRowsInPlace); `watched`, where
+// given, tells which it was.
 // Gives, per target row, the row it was before (-1: made anew).
 template <typename Target, typename Shown = ItemsShown>
 std::vector<int> ReplaceRows(QStandardItemModel& model, int firstRow, const Target& target, int keyColumn,
-                             int numberColumn, const Shown& shown = Shown())
+                             int numberColumn, const Shown& shown = Shown(), const RowsWatch* watch = nullptr,
+                             bool* watched = nullptr)
 {
     const int columns = model.columnCount();
     const int oldCount = std::max(0, model.rowCount() - firstRow);
-    const QSignalBlocker quiet(&model);
+    QSignalBlocker quiet(&model);
     auto textAt = [&model, firstRow](int row, int column) {
         const QStandardItem* item = model.item(firstRow + row, column);
         return item ? item->text() : QString();
@@ -700,15 +838,26 @@ std::vector<int> ReplaceRows(QStandardItemModel& model, int firstRow, const Targ
     QList<bool> oldKept(oldCount, false);
     QList<bool> targetKept(target.Size(), false);
     std::vector<int> fromOld(static_cast<size_t>(target.Size()), -1);
-    for (const int k : LongestIncreasing(pairedTarget)) {
+    const QList<int> kept = LongestIncreasing(pairedTarget);
+    for (const int k : kept) {
         const int i = pairedOld.at(k);
         const int j = pairedTarget.at(k);
         oldKept[i] = true;
         targetKept[j] = true;
         fromOld[static_cast<size_t>(j)] = i;
-        // A row that stays takes the texts it has now, cell by cell.
-        shown.Update(model, firstRow + i, i, target, j, numberColumn);
     }
+    // Watchers follow a change of a few rows; for any other they let go first.
+    const qsizetype rowsChanged = (oldCount - kept.size()) + (target.Size() - kept.size());
+    const bool loud = watch && rowsChanged <= watch->maxRows;
+    if (watch && !loud && watch->letGo)
+        watch->letGo();
+    if (loud)
+        quiet.unblock();
+    if (watched)
+        *watched = loud;
+    // A row that stays takes the texts it has now, cell by cell.
+    for (const int k : kept)
+        shown.Update(model, firstRow + pairedOld.at(k), pairedOld.at(k), target, pairedTarget.at(k), numberColumn);
     // With keys given, a row paired out of order moves: its items are taken
     // out and put in again at its new place.
     QHash<int, int> movedTo;  // old row -> target row
@@ -1144,9 +1293,10 @@ void DolviTableWidget::ShowContextMenu(const QPoint& position)
 
 // ---------------------------------------------------------------- in place
 
-void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const TableTexts& target, const TableTexts* shown,
-                        const QList<size_t>* oldKeys, const QList<size_t>* keys)
+bool ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const TableTexts& target, const TableTexts* shown,
+                        const QList<size_t>* oldKeys, const QList<size_t>* keys, const RowsWatch* watch)
 {
+    bool watched = false;
     const int oldCount = std::max(0, model.rowCount() - firstRow);
     if (!oldKeys || !keys || keys->size() != target.RowCount() || oldKeys->size() != oldCount)
         oldKeys = keys = nullptr;
@@ -1160,8 +1310,9 @@ void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const TableText
         std::vector<int> places(static_cast<size_t>(oldCount));
         for (int i = 0; i < oldCount; ++i)
             places[static_cast<size_t>(i)] = i;
-        ReplaceRows(model, firstRow, rows, -1, -1, TextsShown(*shown, oldKeys, std::move(places)));
+        ReplaceRows(model, firstRow, rows, -1, -1, TextsShown(*shown, oldKeys, std::move(places)), watch, &watched);
     } else {
-        ReplaceRows(model, firstRow, rows, -1, -1, ItemsShown(oldKeys));
+        ReplaceRows(model, firstRow, rows, -1, -1, ItemsShown(oldKeys), watch, &watched);
     }
+    return watched;
 }

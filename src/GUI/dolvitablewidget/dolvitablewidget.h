@@ -206,8 +206,19 @@ private:
 // by them instead, and a row whose place changed moves with its items.
 // `shown`, where given, are the texts the rows from firstRow on show now, row
 // for row: a cell is then compared with its text, not read from its item. The
-// model is expected to have as many columns as the target, and nothing to
-// watch it: it changes with its signals off, so a view or proxy must let go
-// of it first and take it again after.
-void ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const TableTexts& target, const TableTexts* shown,
-                        const QList<size_t>* oldKeys, const QList<size_t>* keys);
+// model is expected to have as many columns as the target.
+//
+// Without `watch`, nothing is expected to watch the model: it changes with
+// its signals off, so a view or proxy must let go of it first and take it
+// again after. With `watch`, views may watch it: when at most
+// `watch->maxRows` rows go or come (a moved row counts as one that goes and
+// one that comes), it changes with its signals on, the views following each
+// step, and the function gives true; otherwise `watch->letGo` runs before
+// anything changes, for the views to let go of the model, which then
+// changes with its signals off (false).
+struct RowsWatch {
+    qsizetype maxRows = 0;
+    std::function<void()> letGo;
+};
+bool ReplaceRowsInPlace(QStandardItemModel& model, int firstRow, const TableTexts& target, const TableTexts* shown,
+                        const QList<size_t>* oldKeys, const QList<size_t>* keys, const RowsWatch* watch = nullptr);

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -196,17 +197,49 @@ QList<size_t> EquipmentKeys(const QList<EquipmentItem>& rows)
     return keys;
 }
 
-// The same keys with the names in `renamed` read as the names they map to,
-// made from `keys`: only the rows of those names and the options right after
-// them differ.
-QList<size_t> RenamedKeys(const QList<EquipmentItem>& rows, QList<size_t> keys, const QMap<QString, QString>& renamed)
+// The old name of each new name of a rename (`renamed`: old -> new), looked
+// up for every row of a list: most renames name one device, whose new name
+// is compared directly.
+class OldNames {
+public:
+    explicit OldNames(const QMap<QString, QString>& renamed)
+    {
+        for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
+            before_.insert(it.value(), it.key());
+        if (before_.size() == 1) {
+            onlyNew_ = before_.cbegin().key();
+            onlyOld_ = before_.cbegin().value();
+        }
+    }
+    bool IsEmpty() const { return before_.isEmpty(); }
+    // The old name of a new one; null for a name no rename gave.
+    const QString* Of(const QString& name) const
+    {
+        if (before_.size() <= 1)
+            return !before_.isEmpty() && name == onlyNew_ ? &onlyOld_ : nullptr;
+        const auto found = before_.constFind(name);
+        return found != before_.cend() ? &found.value() : nullptr;
+    }
+
+private:
+    QHash<QString, QString> before_;
+    QString onlyNew_;
+    QString onlyOld_;
+};
+
+// The same keys with the new names of a rename read as their old names, made
+// from `keys`: only the rows of those names and the options right after them
+// differ.
+QList<size_t> RenamedKeys(const QList<EquipmentItem>& rows, QList<size_t> keys, const OldNames& before)
 {
+    if (before.IsEmpty())
+        return keys;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const EquipmentItem& row = rows.at(i);
-        const auto name = renamed.constFind(row.Sysname);
-        if (row.Sysname.isEmpty() || name == renamed.constEnd() || !IsBlockRow(row.Type))
+        const QString* name = before.Of(row.Sysname);
+        if (row.Sysname.isEmpty() || !name || !IsBlockRow(row.Type))
             continue;
-        keys[i] = qHashMulti(Block, row.Manufacturer, row.Model, name.value());
+        keys[i] = qHashMulti(Block, row.Manufacturer, row.Model, *name);
         const QStringView item = ItemOf(row.Number);
         for (qsizetype k = i + 1; k < rows.size() && IsOptionRow(rows.at(k).Type) && ItemOf(rows.at(k).Number) == item;
              ++k)
@@ -215,13 +248,59 @@ QList<size_t> RenamedKeys(const QList<EquipmentItem>& rows, QList<size_t> keys, 
     return keys;
 }
 
-// The old name of each new name of a rename (`renamed`: old -> new).
-QMap<QString, QString> OldNames(const QMap<QString, QString>& renamed)
+// The most rows of the device list that go or come (a moved row counting
+// twice) with its views watching; a larger change is made with the views let
+// go of the list, which costs them a new layout of every row but no step of
+// their own per row.
+constexpr qsizetype kWatchedDeviceRows = 32;
+
+// A view that takes a model leaves each of its headers the selection models
+// the header made for itself on the way (the view's own replaces them): they
+// go, with their watching of the model.
+void DropHeaderSelections(QTableView* view)
 {
-    QMap<QString, QString> before;
-    for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
-        before.insert(it.value(), it.key());
-    return before;
+    for (QHeaderView* header : {view->horizontalHeader(), view->verticalHeader()})
+        for (QItemSelectionModel* made : header->findChildren<QItemSelectionModel*>(Qt::FindDirectChildrenOnly))
+            if (made != header->selectionModel() && made != view->selectionModel())
+                delete made;
+}
+
+// True when the header's sections are as a new list lays them out: in
+// their order, none hidden, each as wide as a new section, or stretched as
+// the last one.
+bool SectionsAsNew(const QHeaderView& header)
+{
+    if (header.hiddenSectionCount() > 0 || header.sectionsMoved())
+        return false;
+    const int last = header.count() - 1;
+    for (int section = 0; section < header.count(); ++section)
+        if (!(section == last && header.stretchLastSection()) && header.sectionSize(section) != header.defaultSectionSize())
+            return false;
+    return true;
+}
+
+// The view, which watched its list change, shows it as it shows a new list:
+// no selection and no current row, the columns as they start (widths,
+// order, none hidden, the last one stretched), scrolled to the top. Its rows
+// are left as they are: they have the heights a new list gives them unless
+// the user resized them.
+void ShowAsNewList(QTableView* view)
+{
+    QItemSelectionModel* selection = view->selectionModel();
+    selection->clear();
+    // Columns the user changed: the columns' header takes the list again as
+    // a new one, which lays its sections out as they start, and then the
+    // view's selection model again.
+    QHeaderView* header = view->horizontalHeader();
+    if (!SectionsAsNew(*header)) {
+        QAbstractItemModel* list = header->model();
+        header->setModel(nullptr);
+        header->setModel(list);
+        header->setSelectionModel(selection);
+        DropHeaderSelections(view);
+    }
+    view->scrollToTop();
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
 }
 
 }  // namespace
@@ -331,6 +410,10 @@ SchemesManager::SchemesManager(const QString& folder, QWidget* parent)
     }
     ui->ParametersTableView->horizontalHeader()->setStretchLastSection(true);
     ui->ProjectAttributesTableView->horizontalHeader()->setStretchLastSection(true);
+    // Rows the user resizes get their heights back at the next refill of the
+    // device list, as a new list gives them.
+    for (QTableView* view : {ui->ParametersTableView, ui->ProjectAttributesTableView})
+        connect(view->verticalHeader(), &QHeaderView::sectionResized, this, [this] { deviceRowsResized = true; });
 
     // The drawing is read first and the tables built after, so that building
     // a table does not leave its garbage in the way of the next reading. Two
@@ -421,43 +504,66 @@ void SchemesManager::FillDeviceList(const QList<EquipmentItem>& equipment, const
     }
     // A device is known by its system name, manufacturer and model; a renamed
     // one is paired with the row of its old name.
-    const QMap<QString, QString> before = OldNames(renamed);
+    const OldNames before(renamed);
     QList<size_t> keys, pairing;
     keys.reserve(rows->RowCount());
     pairing.reserve(rows->RowCount());
     for (int r = 0; r < rows->RowCount(); ++r) {
         const QString& name = *rows->Text(r, 0);
         keys << qHashMulti(0, name, *rows->Text(r, 1), *rows->Text(r, 2));
-        pairing << (before.contains(name) ? qHashMulti(0, before.value(name), *rows->Text(r, 1), *rows->Text(r, 2))
-                                          : keys.last());
+        const QString* old = before.Of(name);
+        pairing << (old ? qHashMulti(0, *old, *rows->Text(r, 1), *rows->Text(r, 2)) : keys.last());
     }
     // Only this function changes the list, row for row as the devices it was
     // last filled from: their texts and keys tell what it shows.
     const bool known = shownDevices && shownDevices->RowCount() == deviceList->rowCount() &&
                        shownDeviceKeys.size() == deviceList->rowCount();
-    // The views let go of the list while it changes, so that they do not lay
-    // themselves out again for every row, and take it again as a new list:
-    // no selection, columns as they start. A view leaves the selection model
-    // of the list it shows to its owner.
-    const QList<QAbstractItemView*> views{ui->ParametersTableView, ui->ProjectAttributesTableView};
-    for (QAbstractItemView* view : views) {
-        QItemSelectionModel* oldSelection = view->selectionModel();
-        view->setModel(nullptr);
-        delete oldSelection;
-    }
+    // After the refill the views show the list as they show a new one: no
+    // selection and no current row, columns and rows as they start, at the
+    // top. A change of a few rows (a rename, a delete) is made with the views
+    // watching, which are then set as for a new list (ShowAsNewList); for any
+    // other the views let go of the list while it changes, so that they do
+    // not lay themselves out again for every row, and take it again as a new
+    // list. So they also do when the user gave rows heights of their own,
+    // which only a new list sets back. A view leaves the selection model of
+    // the list it shows to its owner.
+    const QList<QTableView*> views{ui->ParametersTableView, ui->ProjectAttributesTableView};
+    bool rowsAsNew = !deviceRowsResized;
+    for (QTableView* view : views)
+        rowsAsNew = rowsAsNew && view->verticalHeader()->hiddenSectionCount() == 0 &&
+                    !view->verticalHeader()->sectionsMoved();
+    bool letGo = false;
+    const auto letViewsGo = [&views, &letGo] {
+        for (QTableView* view : views) {
+            QItemSelectionModel* oldSelection = view->selectionModel();
+            view->setModel(nullptr);
+            delete oldSelection;
+        }
+        letGo = true;
+    };
+    if (!known || !rowsAsNew)
+        letViewsGo();
+    const RowsWatch watch{kWatchedDeviceRows, letViewsGo};
     // Rows that stay keep their items.
     if (known)
-        ReplaceRowsInPlace(*deviceList, 0, *rows, shownDevices.get(), &shownDeviceKeys, &pairing);
+        ReplaceRowsInPlace(*deviceList, 0, *rows, shownDevices.get(), &shownDeviceKeys, &pairing,
+                           letGo ? nullptr : &watch);
     else
         ReplaceRowsInPlace(*deviceList, 0, *rows, nullptr, nullptr, nullptr);
     shownDevices = rows;
     shownDeviceKeys = std::move(keys);
     ForgetDevicesGone(*rows);
-    for (QAbstractItemView* view : views) {
+    for (QTableView* view : views) {
+        if (!letGo) {
+            ShowAsNewList(view);
+            continue;
+        }
         QItemSelectionModel* emptySelection = view->selectionModel();
         view->setModel(deviceList);
         delete emptySelection;
+        DropHeaderSelections(view);
     }
+    deviceRowsResized = false;
 }
 
 void SchemesManager::ForgetDevicesGone(const DeviceTexts& rows)

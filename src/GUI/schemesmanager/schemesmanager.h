@@ -136,6 +136,8 @@ private:
     // What the device list shows, row for row, and each row's key.
     std::shared_ptr<const DeviceTexts> shownDevices;
     QList<size_t> shownDeviceKeys;
+    // A view of the device list had a row resized since the list's last refill.
+    bool deviceRowsResized = false;
     // What the assignment table shows, as read from the drawing.
     QList<Assignment> shownAssignments;
     // The cable list as the running edit leaves the drawing, when the edit
