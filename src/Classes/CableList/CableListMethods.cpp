@@ -527,7 +527,8 @@ namespace {
 // The cable list, and the labels where asked for, in one walk.
 QList<CableItem> ReadCableList(CableListMethods::Placements& placements, std::vector<CableListMethods::Label>* labels,
                                const std::function<void(const AcDbObjectId&)>& visit = {},
-                               const std::function<bool(const CableItem&)>& placed = {})
+                               const std::function<bool(const CableItem&)>& placed = {},
+                               const std::function<void(const AcDbEntity*)>& visitText = {})
 {
     AcDbDatabase* db = WorkingDatabase();
     if (!db)
@@ -541,6 +542,8 @@ QList<CableItem> ReadCableList(CableListMethods::Placements& placements, std::ve
         AcDbObjectPointer<AcDbMText> text(id, AcDb::kForRead);
         if (text.openStatus() != Acad::eOk)
             return;
+        if (visitText)
+            visitText(text.object());
         const Chain report(text->xData(XDataClass::kCableReportApp));
         reading.Add(id, report.get());
         if (!labels)
@@ -562,10 +565,11 @@ QList<CableItem> CableListMethods::GetCableList(Placements& placements)
 
 QList<CableItem> CableListMethods::GetCableList(Placements& placements, std::vector<Label>& labels,
                                                 const std::function<void(const AcDbObjectId&)>& visit,
-                                                const std::function<bool(const CableItem&)>& placed)
+                                                const std::function<bool(const CableItem&)>& placed,
+                                                const std::function<void(const AcDbEntity*)>& visitText)
 {
     labels.clear();
-    return ReadCableList(placements, &labels, visit, placed);
+    return ReadCableList(placements, &labels, visit, placed, visitText);
 }
 
 QSet<QString> CableListMethods::CablesOfDevices(const QStringList& sysnames)

@@ -85,9 +85,12 @@ public:
     // reading another edit makes in the same walk. placed, where given, says
     // which cables go into placements: an edit that writes a few cables'
     // records need not place every cable.
+    // visitText, where given, takes each multiline text the walk holds open
+    // for read, after visit has taken its id.
     static QList<CableItem> GetCableList(Placements& placements, std::vector<Label>& labels,
                                          const std::function<void(const AcDbObjectId&)>& visit = {},
-                                         const std::function<bool(const CableItem&)>& placed = {});
+                                         const std::function<bool(const CableItem&)>& placed = {},
+                                         const std::function<void(const AcDbEntity*)>& visitText = {});
     // The numbers of the items of that list with an end on one of the system
     // names (an empty name owns no end), each read only as far as its number
     // and the names of its ends.

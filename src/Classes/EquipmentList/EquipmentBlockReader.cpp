@@ -234,6 +234,14 @@ bool MayBeNamed(AcDbBlockReference* reference, const QSet<QString>& names)
     return may;
 }
 
+const std::wstring* DecidingName(const Attributes& attributes)
+{
+    for (const auto& kind : kKinds)
+        if (const std::wstring* name = attributes.Known(kind.tag, TagMatch::Exact))
+            return name;
+    return nullptr;
+}
+
 EquipmentItem ReadReference(AcDbBlockReference* ref, const Attributes& attributes, const ReadContext& context)
 {
     for (const auto& kind : kKinds) {

@@ -88,73 +88,114 @@ private:
     CommonMethods::IndexTable table_;
 };
 
-// The entities, in model-space order, as they read now: one erased since its
-// id was taken gives nothing, as a walk passes it over.
-DrawingReading ReadEntities(const std::vector<AcDbObjectId>& ids, LibraryContext& library,
-                            std::vector<std::wstring>& connectors)
-{
-    DrawingReading reading;
-    ModelFieldsByText models;
-    ReadContext context;
-    context.library = &library;
-    context.connectors = &connectors;
-    context.models = &models;
-    CommonMethods::SharedTexts sharedTexts;
-    context.sharedTexts = &sharedTexts;
-    // The ids are known first: the rows then go into memory taken once, never
-    // moved about while the list grows (a long list is the bulk of the build's
-    // memory). That memory becomes the list itself: there is room for a row
-    // per entity, which only devices with many options and little else around
-    // them outgrow.
-    reading.rows.reserve(static_cast<qsizetype>(ids.size()));
-    CommonMethods::AdviseHugePages(reading.rows);
+// Reads entities one by one into a DrawingReading: each entity's assignments
+// and, for a listed block, its row. Each listed block's row is added at once,
+// and kept or taken back (when a row of the same key is kept already) once the
+// next listed block has been read or the reading ends. The order key is taken
+// while the name is at hand.
+class EntityReader {
+public:
+    EntityReader(size_t count, LibraryContext& library, std::vector<std::wstring>& connectors) : kept_(reading_.rows)
+    {
+        context_.library = &library;
+        context_.connectors = &connectors;
+        context_.models = &models_;
+        context_.sharedTexts = &sharedTexts_;
+        // The ids are known first: the rows then go into memory taken once,
+        // never moved about while the list grows (a long list is the bulk of
+        // the build's memory). That memory becomes the list itself: there is
+        // room for a row per entity, which only devices with many options and
+        // little else around them outgrow.
+        reading_.rows.reserve(static_cast<qsizetype>(count));
+        CommonMethods::AdviseHugePages(reading_.rows);
+    }
+    EntityReader(const EntityReader&) = delete;
+    EntityReader& operator=(const EntityReader&) = delete;
 
-    KeptRows kept(reading.rows);
-    // One reading of attributes for the whole walk: its texts keep their memory
-    // from block to block.
-    StaticGeometry::BlockAttributes attributes;
-    // Each listed block's row is added at once, and kept or taken back (when a
-    // row of the same key is kept already) once the next listed block has been
-    // read or the walk has ended. The order key is taken while the name is at
-    // hand.
+    // One entity as it reads now: one erased since its id was taken gives
+    // nothing, as a walk passes it over. Its assignments given withAssignments;
+    // a block that defer(id, reference, attributes) takes gives no row.
+    template <typename Defer>
+    void Read(const AcDbObjectId& id, bool withAssignments, Defer&& defer)
+    {
+        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.openStatus() != Acad::eOk)
+            return;
+        if (withAssignments)
+            EquipmentAssignmentsMethods::AppendAssignmentsOf(entity.object(), reading_.assignments);
+        AcDbBlockReference* reference = AcDbBlockReference::cast(entity.object());
+        if (!reference)
+            return;
+        attributes_.Read(reference);
+        if (defer(id, reference, attributes_))
+            return;
+        EquipmentItem item = ReadReference(reference, attributes_, context_);
+        if (!IsListed(item))
+            return;
+        Settle();
+        pending_.options = OptionCount(item);
+        pending_.start = reading_.rows.size();
+        CommonMethods::AppendToLargeList(reading_.rows, std::move(item));
+        pending_.hash = kept_.Announce(static_cast<size_t>(pending_.start));
+    }
+
+    // Assignments of an entity read elsewhere, in its place among the others.
+    void AppendAssignments(const Assignment* first, const Assignment* last)
+    {
+        for (; first != last; ++first)
+            reading_.assignments.append(*first);
+    }
+
+    // What was read; the reader is done with.
+    DrawingReading Take()
+    {
+        Settle();
+        return std::move(reading_);
+    }
+
+private:
+    void Settle()
+    {
+        if (pending_.start < 0)
+            return;
+        if (kept_.Keep(static_cast<size_t>(pending_.start), pending_.hash)) {
+            reading_.starts.push_back(pending_.start);
+            reading_.sysnameKeys.push_back(CommonMethods::OrderKey(reading_.rows[pending_.start].Sysname));
+            for (qsizetype o = 0; o < pending_.options; ++o)
+                CommonMethods::AppendToLargeList(reading_.rows, EquipmentItem());
+        } else {
+            reading_.rows.removeLast();
+        }
+        pending_.start = -1;
+    }
+
+    DrawingReading reading_;
+    ModelFieldsByText models_;
+    ReadContext context_;
+    CommonMethods::SharedTexts sharedTexts_;
+    KeptRows kept_;
+    // One reading of attributes for the whole walk: its texts keep their
+    // memory from block to block.
+    StaticGeometry::BlockAttributes attributes_;
     struct {
         qsizetype start = -1;  // none
         qsizetype options = 0;
         uint32_t hash = 0;
-    } pending;
-    const auto settle = [&] {
-        if (pending.start < 0)
-            return;
-        if (kept.Keep(static_cast<size_t>(pending.start), pending.hash)) {
-            reading.starts.push_back(pending.start);
-            reading.sysnameKeys.push_back(CommonMethods::OrderKey(reading.rows[pending.start].Sysname));
-            for (qsizetype o = 0; o < pending.options; ++o)
-                CommonMethods::AppendToLargeList(reading.rows, EquipmentItem());
-        } else {
-            reading.rows.removeLast();
-        }
-        pending.start = -1;
-    };
-    for (const AcDbObjectId& id : ids) {
-        AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
-        if (entity.openStatus() != Acad::eOk)
-            continue;
-        EquipmentAssignmentsMethods::AppendAssignmentsOf(entity.object(), reading.assignments);
-        AcDbBlockReference* reference = AcDbBlockReference::cast(entity.object());
-        if (!reference)
-            continue;
-        attributes.Read(reference);
-        EquipmentItem item = ReadReference(reference, attributes, context);
-        if (!IsListed(item))
-            continue;
-        settle();
-        pending.options = OptionCount(item);
-        pending.start = reading.rows.size();
-        CommonMethods::AppendToLargeList(reading.rows, std::move(item));
-        pending.hash = kept.Announce(static_cast<size_t>(pending.start));
-    }
-    settle();
-    return reading;
+    } pending_;
+};
+
+const auto kDeferNone = [](const AcDbObjectId&, AcDbBlockReference*, const StaticGeometry::BlockAttributes&) {
+    return false;
+};
+
+// The entities, in model-space order, as they read now.
+DrawingReading ReadEntities(const std::vector<AcDbObjectId>& ids, LibraryContext& library,
+                            std::vector<std::wstring>& connectors)
+{
+    EntityReader reader(ids.size(), library, connectors);
+    for (const AcDbObjectId& id : ids)
+        reader.Read(id, true, kDeferNone);
+    return reader.Take();
 }
 
 DrawingReading ReadDrawing(LibraryContext& library, std::vector<std::wstring>& connectors)
@@ -426,6 +467,18 @@ struct EquipmentListMethods::ListReading::State {
     std::vector<AcDbObjectId> ids;  // in walk order
     AcDbDatabase* database = nullptr;  // of the first entity met
     bool ofWorkingDrawing = true;
+    // Read before the edit writes (ReadAllBut): what was read, with the build's
+    // library and connector types, and the blocks left to read at Finish.
+    std::unique_ptr<LibraryContext> library;
+    std::vector<std::wstring> connectors;
+    std::unique_ptr<EntityReader> early;
+    std::vector<AcDbObjectId> deferred;  // in walk order
+    bool metAny = false;
+    // Of the entities read in the walk (VisitOpen): their assignments in walk
+    // order, and for each id visited how many of them are its own, or -1 when
+    // it was not read there.
+    QList<Assignment> walkAssignments;
+    std::vector<int> walkRead;
 };
 
 EquipmentListMethods::ListReading::ListReading() : state_(std::make_unique<State>()) {}
@@ -442,11 +495,75 @@ void EquipmentListMethods::ListReading::Visit(const AcDbObjectId& id)
         state.ofWorkingDrawing = false;
     }
     state.ids.push_back(id);
+    state.walkRead.push_back(-1);
+}
+
+void EquipmentListMethods::ListReading::VisitOpen(const AcDbEntity* entity)
+{
+    State& state = *state_;
+    if (state.walkRead.empty() || !entity || entity->objectId() != state.ids.back() ||
+        AcDbBlockReference::cast(entity))
+        return;
+    const qsizetype before = state.walkAssignments.size();
+    EquipmentAssignmentsMethods::AppendAssignmentsOf(entity, state.walkAssignments);
+    state.walkRead.back() = static_cast<int>(state.walkAssignments.size() - before);
+}
+
+void EquipmentListMethods::ListReading::ReadAllBut(const QSet<QString>& names,
+                                                   std::vector<std::pair<AcDbObjectId, EquipmentItem>>& blocks)
+{
+    State& state = *state_;
+    blocks.clear();
+    state.library = std::make_unique<LibraryContext>();
+    state.connectors.clear();
+    state.early = std::make_unique<EntityReader>(state.ids.size(), *state.library, state.connectors);
+    state.deferred.clear();
+    state.metAny = !state.ids.empty();
+    // A named block is known as a scan of the edit's names knows it.
+    ReadContext identity;
+    identity.detail = Detail::Identity;
+    const auto defer = [&](const AcDbObjectId& id, AcDbBlockReference* reference,
+                           const StaticGeometry::BlockAttributes& attributes) {
+        const std::wstring* name = DecidingName(attributes);
+        if (!name || !names.contains(CommonMethods::WideToQString(*name)))
+            return false;
+        EquipmentItem item = ReadReference(reference, attributes, identity);
+        if (item.Type != kNotDolvi)
+            blocks.emplace_back(id, std::move(item));
+        state.deferred.push_back(id);
+        return true;
+    };
+    const Assignment* walkRead = state.walkAssignments.constData();
+    for (size_t i = 0; i < state.ids.size(); ++i) {
+        if (const int count = state.walkRead[i]; count >= 0) {
+            state.early->AppendAssignments(walkRead, walkRead + count);
+            walkRead += count;
+            continue;
+        }
+        state.early->Read(state.ids[i], true, defer);
+    }
+    state.ids = {};
+    state.walkRead = {};
+    state.walkAssignments = {};
 }
 
 std::optional<QList<EquipmentItem>> EquipmentListMethods::ListReading::Finish(QList<Assignment>* assignments)
 {
     State& state = *state_;
+    if (state.early) {
+        // The rows of the named blocks as the edit left them; every other
+        // entity read before it wrote (see ReadAllBut). Their assignments were
+        // read in their places then.
+        for (const AcDbObjectId& id : state.deferred)
+            state.early->Read(id, false, kDeferNone);
+        DrawingReading reading = state.early->Take();
+        state.early.reset();
+        state.deferred = {};
+        // A walk that met nothing may have been over another drawing, or none.
+        if (!state.metAny || !state.ofWorkingDrawing)
+            return std::nullopt;
+        return FinishList(reading, state.connectors, *state.library, assignments);
+    }
     // A walk that met nothing may have been over another drawing, or none.
     if (state.ids.empty() || !state.ofWorkingDrawing)
         return std::nullopt;

@@ -85,6 +85,19 @@ public:
 
         // Every entity of model space, in its order, each once.
         void Visit(const AcDbObjectId& id);
+        // The entity last visited, held open for read by the walk, which is
+        // not a block reference: its assignments are read now, and ReadAllBut
+        // does not open it again. Exact for an edit that does not write its
+        // assignments.
+        void VisitOpen(const AcDbEntity* entity);
+        // Reads the entities visited now, before the edit writes, all but the
+        // blocks whose name the block reader takes is one of names: those it
+        // adds to blocks (emptied first) as ScanBlocksForRename finds them,
+        // with what it found in them only, and reads at Finish, after the
+        // edit has written. Exact for an edit that writes no entity's
+        // assignments and no block's attributes but those blocks'. Once at
+        // most, after the walk.
+        void ReadAllBut(const QSet<QString>& names, std::vector<std::pair<AcDbObjectId, EquipmentItem>>& blocks);
         // Called once, after the walk and the writes; assignments as
         // GetEquipmentListFromDrawing gives them. None when the walk met no
         // entity or went over another drawing than the working one.

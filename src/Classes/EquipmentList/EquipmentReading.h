@@ -89,6 +89,11 @@ Acad::ErrorStatus ForEachEntityIn(AcDbBlockTableRecord* space, Visit&& visit)
 // instead of reading them.
 bool MayBeNamed(AcDbBlockReference* reference, const QSet<QString>& names);
 
+// The name ReadReference takes for a block whose attributes these are: the
+// text of the first name tag it knows, in its order of kinds. Null when it
+// finds none (the block is not one of the program's).
+const std::wstring* DecidingName(const StaticGeometry::BlockAttributes& attributes);
+
 // The block reader: what the block is and what it says (see HandleItem).
 EquipmentItem ReadItem(const AcDbObjectId& id, const ReadContext& context);
 // The same of a reference the caller holds open, its attributes read.

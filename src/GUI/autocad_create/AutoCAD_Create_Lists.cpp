@@ -160,15 +160,20 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
     // which the cable table shows after the rename with the records written
     // put in, and the cable labels, which follow the renamed devices; given
     // equipmentAfter, it takes the ids the equipment list is read from once
-    // the rename has written.
+    // the rename has written. Without racks, those blocks are the only ones
+    // the rename writes, and no assignment: the list is then read right after
+    // the walk (the texts' assignments in it), those blocks found as it reads
+    // them and read again once written, and the walk looks at no block.
     EquipmentListMethods::Blocks blocks;
     CableListMethods::Placements placements;
     std::vector<CableListMethods::Label> labels;
     std::optional<EquipmentListMethods::ListReading> reading;
     if (equipmentAfter)
         reading.emplace();
-    const std::function<void(const AcDbObjectId&)> scan =
-        EquipmentListMethods::ScanBlocksForRenameAlong(racks.isEmpty() ? &names : nullptr, blocks);
+    const bool readFirst = reading && racks.isEmpty();
+    std::function<void(const AcDbObjectId&)> scan;
+    if (!readFirst)
+        scan = EquipmentListMethods::ScanBlocksForRenameAlong(racks.isEmpty() ? &names : nullptr, blocks);
     // Only the cables whose records the rename writes are placed: those with
     // an end on a renamed device, or with racks renamed (their cables'
     // locations change) every one.
@@ -180,11 +185,18 @@ Result RenameEquipmentRows(const QList<EquipmentItem>& items, const QString& bas
     QList<CableItem> cables = CableListMethods::GetCableList(
         placements, labels,
         [&](const AcDbObjectId& id) {
-            scan(id);
+            if (scan)
+                scan(id);
             if (reading)
                 reading->Visit(id);
         },
-        placed);
+        placed,
+        [&](const AcDbEntity* text) {
+            if (readFirst)
+                reading->VisitOpen(text);
+        });
+    if (readFirst)
+        reading->ReadAllBut(names, blocks);
     QSet<QString> heldElsewhere;
     for (const auto& entry : blocks) {
         const auto& block = entry.second;
