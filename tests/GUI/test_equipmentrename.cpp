@@ -164,6 +164,19 @@ protected:
         return rows;
     }
 
+    // Expects the equipment list and assignments handed on for the tables to
+    // be the ones a read gives now; gives that read.
+    static QList<EquipmentItem> ExpectHandedOnAsRead(const AutoCAD_Create::EquipmentRead& handed,
+                                                     QList<Assignment>& assignments)
+    {
+        const QList<EquipmentItem> equipment = AutoCAD_Get::GetEquipmentList(assignments);
+        EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(handed.equipment),
+                  ItemToMapConversion::ConvertToVariantMap(equipment));
+        EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(handed.assignments),
+                  ItemToMapConversion::ConvertToVariantMap(assignments));
+        return equipment;
+    }
+
     // The rename through the facade, the naming dialog answered.
     ListEdits::Result Rename(const RenameCase& c, const QList<EquipmentItem>& rows,
                              std::optional<QList<CableItem>>* cablesAfter,
@@ -225,11 +238,7 @@ TEST_P(EquipmentRenameTest, LeavesTheDrawingAndTheProjectAsKept)
                   ItemToMapConversion::ConvertToVariantMap(cables::Cables()));
         ASSERT_TRUE(equipmentAfter.has_value());
         QList<Assignment> assignments;
-        const QList<EquipmentItem> equipment = AutoCAD_Get::GetEquipmentList(assignments);
-        EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(equipmentAfter->equipment),
-                  ItemToMapConversion::ConvertToVariantMap(equipment));
-        EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(equipmentAfter->assignments),
-                  ItemToMapConversion::ConvertToVariantMap(assignments));
+        ExpectHandedOnAsRead(*equipmentAfter, assignments);
     }
     const QStringList rowsUnsaved = ProjectRows();
     Save();
@@ -281,11 +290,7 @@ TEST_F(EquipmentRenameTest, HandsOnWhatAReadGivesAfterIt)
     EXPECT_EQ(hostsdk::testing::modelSpaceWalks() - walks, 1);
     ASSERT_TRUE(equipmentAfter.has_value());
     QList<Assignment> assignments;
-    const QList<EquipmentItem> equipment = AutoCAD_Get::GetEquipmentList(assignments);
-    EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(equipmentAfter->equipment),
-              ItemToMapConversion::ConvertToVariantMap(equipment));
-    EXPECT_EQ(ItemToMapConversion::ConvertToVariantMap(equipmentAfter->assignments),
-              ItemToMapConversion::ConvertToVariantMap(assignments));
+    const QList<EquipmentItem> equipment = ExpectHandedOnAsRead(*equipmentAfter, assignments);
     QStringList names;
     for (const EquipmentItem& item : equipment)
         names << item.Sysname + "/" + item.Model;

@@ -73,6 +73,16 @@ DeviceFixture DeviceOf(const QString& sysname, const QString& mod)
 }
 
 // Opens a table's context menu on the rows selected and triggers one action.
+// The naming dialog, when it opens, answered with a base name and a number.
+void AnswerNaming(ModalWatcher& watcher, const QString& base, const QString& number)
+{
+    watcher.on("CheckUniqueNameMultiple", [base, number](QWidget* d) {
+        ModalWatcher::type(d, "SysnameTextBox", base);
+        ModalWatcher::type(d, "NumberTextBox", number);
+        ModalWatcher::click(d, "pushButton_2");
+    });
+}
+
 void Trigger(DolviTableWidget* table, const QString& action)
 {
     bool found = false;
@@ -360,11 +370,7 @@ TEST_F(ManagerTest, RenamingTwoDevicesRenamesBlocksLabelsAndCableEnds)
     auto window = Open();
     ModalWatcher driver;
     driver.rejectUnexpected();
-    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
-        ModalWatcher::type(d, "SysnameTextBox", "SPK");
-        ModalWatcher::type(d, "NumberTextBox", "07");
-        ModalWatcher::click(d, "pushButton_2");
-    });
+    AnswerNaming(driver, "SPK", "07");
     Select(equipment, "Sysname", {"AMP1", "AMP2"});
     Trigger(equipment, "Rename");
     EXPECT_EQ(driver.pendingSteps(), 0);
@@ -441,11 +447,7 @@ TEST_F(ManagerTest, ARenamedRowMovesWithItsItems)
 
     ModalWatcher driver;
     driver.rejectUnexpected();
-    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
-        ModalWatcher::type(d, "SysnameTextBox", "ZZ");
-        ModalWatcher::type(d, "NumberTextBox", "1");
-        ModalWatcher::click(d, "pushButton_2");
-    });
+    AnswerNaming(driver, "ZZ", "1");
     Select(equipment, "Sysname", {"AMP1"});
     Trigger(equipment, "Rename");
     ASSERT_EQ(equipment->GetSourceModel(), model);
@@ -600,11 +602,7 @@ TEST_P(DeviceViewsTest, ShowTheListAsANewWindowDoes)
     driver.rejectUnexpected();
     switch (c.edit) {
     case DeviceListEdit::Rename:
-        driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
-            ModalWatcher::type(d, "SysnameTextBox", "ZZ");
-            ModalWatcher::type(d, "NumberTextBox", "1");
-            ModalWatcher::click(d, "pushButton_2");
-        });
+        AnswerNaming(driver, "ZZ", "1");
         Select(equipment, "Sysname", {"AMP1"});
         Trigger(equipment, "Rename");
         break;
@@ -678,11 +676,7 @@ TEST_F(ManagerTest, OverlappingRenameIsAppliedInFull)
     auto window = Open();
     ModalWatcher driver;
     driver.rejectUnexpected();
-    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
-        ModalWatcher::type(d, "SysnameTextBox", "AMP");
-        ModalWatcher::type(d, "NumberTextBox", "2");
-        ModalWatcher::click(d, "pushButton_2");
-    });
+    AnswerNaming(driver, "AMP", "2");
     Select(equipment, "Sysname", {"AMP1", "AMP2", "AMP3"});
     Trigger(equipment, "Rename");
     EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
@@ -711,11 +705,7 @@ TEST_P(RefusedRenameTest, ChangesNothingAndSaysWhy)
     auto window = Open();
     ModalWatcher driver;
     driver.rejectUnexpected();
-    driver.on("CheckUniqueNameMultiple", [&c](QWidget* d) {
-        ModalWatcher::type(d, "SysnameTextBox", c.base);
-        ModalWatcher::type(d, "NumberTextBox", c.number);
-        ModalWatcher::click(d, "pushButton_2");
-    });
+    AnswerNaming(driver, c.base, c.number);
     Select(equipment, "Sysname", c.rows);
     Trigger(equipment, "Rename");
     ASSERT_EQ(driver.texts().size(), 1);
@@ -827,11 +817,7 @@ TEST_F(ManagerTest, ALockedBlockStopsTheWholeRename)
     auto window = Open();
     ModalWatcher driver;
     driver.rejectUnexpected();
-    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
-        ModalWatcher::type(d, "SysnameTextBox", "SW");
-        ModalWatcher::type(d, "NumberTextBox", "1");
-        ModalWatcher::click(d, "pushButton_2");
-    });
+    AnswerNaming(driver, "SW", "1");
     Select(equipment, "Sysname", {"AMP1", "AMP2"});
     Trigger(equipment, "Rename");
     ASSERT_EQ(driver.texts().size(), 1);
@@ -880,11 +866,7 @@ TEST_P(RefusedObjectTest, ChangesNothingAndSaysWhich)
             ModalWatcher::click(d, "SubmitBtn");
         });
     else
-        driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
-            ModalWatcher::type(d, "SysnameTextBox", "SW");
-            ModalWatcher::type(d, "NumberTextBox", "1");
-            ModalWatcher::click(d, "pushButton_2");
-        });
+        AnswerNaming(driver, "SW", "1");
     DolviTableWidget* table = onCables ? cables : equipment;
     Select(table, c.column, c.rows);
     Trigger(table, c.action);
@@ -972,11 +954,7 @@ protected:
     }
     void Rename(const QStringList& rows, const char* base, const char* number)
     {
-        watcher->on("CheckUniqueNameMultiple", [base, number](QWidget* d) {
-            ModalWatcher::type(d, "SysnameTextBox", base);
-            ModalWatcher::type(d, "NumberTextBox", number);
-            ModalWatcher::click(d, "pushButton_2");
-        });
+        AnswerNaming(*watcher, base, number);
         Select(equipment, "Sysname", rows);
         Trigger(equipment, "Rename");
     }
@@ -1120,11 +1098,7 @@ TEST_F(ManagerTest, OverlappingRackRenameMovesEachRacksContents)
     auto window = Open();
     ModalWatcher driver;
     driver.rejectUnexpected();
-    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
-        ModalWatcher::type(d, "SysnameTextBox", "R");
-        ModalWatcher::type(d, "NumberTextBox", "2");
-        ModalWatcher::click(d, "pushButton_2");
-    });
+    AnswerNaming(driver, "R", "2");
     Select(equipment, "Sysname", {"R1", "R2"});
     Trigger(equipment, "Rename");
     EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("|").toStdString();
@@ -1381,11 +1355,7 @@ TEST_P(RefillTest, EveryTableEqualsAFreshRead)
     if (c.dialog == Dialog::Confirm)
         driver.on("ConfirmDelete", [](QWidget* box) { Answer(box, QMessageBox::Yes); });
     if (c.dialog == Dialog::DeviceName || c.dialog == Dialog::RackName)
-        driver.on("CheckUniqueNameMultiple", [&c](QWidget* d) {
-            ModalWatcher::type(d, "SysnameTextBox", c.dialog == Dialog::RackName ? "RK" : c.newName);
-            ModalWatcher::type(d, "NumberTextBox", "7");
-            ModalWatcher::click(d, "pushButton_2");
-        });
+        AnswerNaming(driver, c.dialog == Dialog::RackName ? QStringLiteral("RK") : QString(c.newName), "7");
     if (c.dialog == Dialog::CableNumber)
         driver.on("RenameItem", [](QWidget* d) {
             ModalWatcher::type(d, "PrefixTextBox", "K-");
@@ -1694,11 +1664,7 @@ TEST_F(AttributesTabTest, ARenameIsFollowedWithTheTypedValues)
     const QString model = fullModel->text();
     Type("Floor stand");
     ModalWatcher driver;
-    driver.on("CheckUniqueNameMultiple", [](QWidget* d) {
-        ModalWatcher::type(d, "SysnameTextBox", "SCREEN");
-        ModalWatcher::type(d, "NumberTextBox", "");
-        ModalWatcher::click(d, "pushButton_2");
-    });
+    AnswerNaming(driver, "SCREEN", "");
     Select(equipment, "Sysname", {"AMP3"});
     Trigger(equipment, "Rename");
     ASSERT_EQ(TagText(blocks["AMP3"], L"SYSNAME"), "SCREEN");
@@ -1829,11 +1795,7 @@ TEST_F(AttributesTabTest, ASaveAsInTheSameFolderKeepsTheWindow)
     ModalWatcher driver;
     Save(window.get());
     EXPECT_EQ(Rooms(), QStringList{"AMP2=Floor stand"});
-    driver.on("CheckUniqueNameMultiple", [](QWidget* dialog) {
-        ModalWatcher::type(dialog, "SysnameTextBox", "AMP");
-        ModalWatcher::type(dialog, "NumberTextBox", "9");
-        ModalWatcher::click(dialog, "pushButton_2");
-    });
+    AnswerNaming(driver, "AMP", "9");
     Select(equipment, "Sysname", {"AMP1"});
     Trigger(equipment, "Rename");
     EXPECT_TRUE(driver.texts().isEmpty()) << driver.texts().join("\n").toStdString();
